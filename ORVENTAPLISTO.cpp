@@ -1,0 +1,16 @@
+// ORVENTAPLISTO: a web application server for business record keeping.
+//
+// The program block: register the modules in their fixed order, then run the
+// application until SIGINT or SIGTERM.
+#include "core/ServerModule.h"
+#include "platform/ui/Application.h"
+
+int main(int argc, char** argv) {
+  ui::ApplicationOptions options;
+  if (!ui::parseApplicationOptions(argc, argv, options)) return 2;
+
+  core::registerServerModule();
+
+  ui::Application application(std::move(options));
+  return application.run();
+}

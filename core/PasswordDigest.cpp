@@ -1,0 +1,14 @@
+#include "core/PasswordDigest.h"
+
+#include "platform/base/Md5.h"
+#include "platform/base/Utf8.h"
+
+namespace core {
+
+std::string passwordDigest(std::string_view text) {
+  std::string bytes;
+  for (char32_t ch : base::toU32(text)) bytes.push_back(ch > 127 ? '?' : static_cast<char>(ch));
+  return base::md5Hex(bytes, true);
+}
+
+}  // namespace core

@@ -1,0 +1,39 @@
+// Constants of the program: its name, version and the names of its files,
+// and the default values of the settings that hold the administrator's
+// credentials.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+inline constexpr std::string_view kProductWord = "ORVENTAPLISTO";
+inline constexpr std::string_view kProductWebSite = "https://orventaplisto.example";
+
+// The program's file version ("4.0.0.6").
+std::string FileVersion();
+
+// The configuration file's name, in the files folder.
+std::string configFileName();
+// The configuration file's full path for a files folder path ending in "/".
+std::string configFilePath(std::string_view filesFolderPath);
+
+// Administrator credentials: settings of section [Server] of the
+// configuration file. Only the password's MD5 digest is kept. The defaults
+// are the documented ones; an installation changes them in the file.
+inline constexpr std::string_view kAdminSection = "Server";
+inline constexpr std::string_view kAdminUserKey = "admin_user";
+inline constexpr std::string_view kAdminDigestKey = "admin_password_md5";
+inline constexpr std::string_view kDefaultAdminUser = "orventaadmin";
+inline constexpr std::string_view kDefaultAdminDigest = "A5EBE1C88FD98B0A7C9BD239329CB563";
+
+struct AdminCredentials {
+  std::string userName;
+  std::string passwordDigest;  // 32 upper-case hexadecimal digits
+};
+// Reads them from the configuration file of the files folder; the defaults
+// when the file or the keys are missing.
+AdminCredentials adminCredentials(std::string_view filesFolderPath);
+
+}  // namespace core

@@ -1,0 +1,235 @@
+#include "platform/base/IniFile.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/base/Text.h"
+
+namespace base {
+namespace {
+
+// One mutex per file, shared by every IniFile object on that file.
+std::shared_ptr<std::mutex> fileMutex(const std::filesystem::path& path) {
+  static std::mutex registryMutex;
+  static std::map<std::string, std::shared_ptr<std::mutex>> registry;
+  std::error_code ec;
+  auto key = std::filesystem::weakly_canonical(path, ec).string();
+  if (ec) key = std::filesystem::absolute(path).lexically_normal().string();
+  std::lock_guard lock(registryMutex);
+  auto& m = registry[key];
+  if (!m) m = std::make_shared<std::mutex>();
+  return m;
+}
+
+std::string readWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // UTF-8 byte-order mark
+  return text;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) { reload(); }
+
+bool IniFile::fileExists() const {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path_, ec);
+}
+
+void IniFile::reload() { lines_ = loadLines(); }
+
+std::vector<IniFile::Line> IniFile::loadLines() const { return parse(readWholeFile(path_)); }
+
+std::vector<IniFile::Line> IniFile::parse(std::string_view text) {
+  std::vector<Line> lines;
+  std::string current;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    pos = end + 1;
+
+    Line line;
+    line.raw = std::string(raw);
+    std::string_view t = trimView(raw);
+    if (!t.empty() && t.front() == '[' && t.back() == ']') {
+      line.kind = Line::Kind::Section;
+      current = trim(t.substr(1, t.size() - 2));
+      line.section = current;
+    } else if (!t.empty() && t.front() != ';' && t.front() != '#' && t.find('=') != 0 &&
+               t.find('=') != std::string_view::npos) {
+      size_t eq = t.find('=');
+      line.kind = Line::Kind::Entry;
+      line.section = current;
+      line.key = trim(t.substr(0, eq));
+      line.value = trim(t.substr(eq + 1));
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+const IniFile::Line* IniFile::findEntry(std::string_view section, std::string_view key) const {
+  for (const auto& line : lines_)
+    if (line.kind == Line::Kind::Entry && iequals(line.section, section) && iequals(line.key, key))
+      return &line;
+  return nullptr;
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+  const Line* entry = findEntry(section, key);
+  return entry ? entry->value : std::string(defaultValue);
+}
+
+long long IniFile::readInteger(std::string_view section, std::string_view key,
+                               long long defaultValue) const {
+  const Line* entry = findEntry(section, key);
+  if (!entry) return defaultValue;
+  auto v = parseInt(entry->value);
+  return v ? *v : defaultValue;
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const {
+  return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool IniFile::sectionExists(std::string_view section) const {
+  for (const auto& line : lines_)
+    if (line.kind == Line::Kind::Section && iequals(line.section, section)) return true;
+  return false;
+}
+
+bool IniFile::valueExists(std::string_view section, std::string_view key) const {
+  return findEntry(section, key) != nullptr;
+}
+
+std::vector<std::string> IniFile::readSections() const {
+  std::vector<std::string> out;
+  for (const auto& line : lines_) {
+    if (line.kind != Line::Kind::Section) continue;
+    bool seen = false;
+    for (const auto& s : out) seen = seen || iequals(s, line.section);
+    if (!seen) out.push_back(line.section);
+  }
+  return out;
+}
+
+std::vector<std::string> IniFile::readSection(std::string_view section) const {
+  std::vector<std::string> out;
+  for (const auto& line : lines_)
+    if (line.kind == Line::Kind::Entry && iequals(line.section, section)) out.push_back(line.key);
+  return out;
+}
+
+template <class Change>
+void IniFile::modify(Change&& change) {
+  auto mutex = fileMutex(path_);
+  std::lock_guard lock(*mutex);
+  lines_ = loadLines();  // another writer may have changed the file since we read it
+  change(lines_);
+
+  std::string text;
+  for (const auto& line : lines_) {
+    text += line.raw;
+    text += "\r\n";
+  }
+  static std::atomic<unsigned> counter{0};
+  auto temp = path_;
+  temp += ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      throw std::runtime_error("cannot write " + path_.string());
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path_, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    throw std::runtime_error("cannot replace " + path_.string());
+  }
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+  std::string keyText(trimView(key)), valueText(value), sectionText(trimView(section));
+  modify([&](std::vector<Line>& lines) {
+    auto makeEntry = [&](const std::string& keySpelling) {
+      Line e;
+      e.kind = Line::Kind::Entry;
+      e.section = sectionText;
+      e.key = keySpelling;
+      e.value = trim(valueText);
+      e.raw = keySpelling + "=" + valueText;
+      return e;
+    };
+    long lastOfSection = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      auto& line = lines[i];
+      if (line.kind == Line::Kind::Entry && iequals(line.section, sectionText)) {
+        if (iequals(line.key, keyText)) {
+          line = makeEntry(line.key);
+          return;
+        }
+        lastOfSection = static_cast<long>(i);
+      } else if (line.kind == Line::Kind::Section && iequals(line.section, sectionText) &&
+                 lastOfSection < 0) {
+        lastOfSection = static_cast<long>(i);
+      }
+    }
+    if (lastOfSection >= 0) {
+      lines.insert(lines.begin() + lastOfSection + 1, makeEntry(keyText));
+      return;
+    }
+    if (!lines.empty() && !trimView(lines.back().raw).empty()) lines.push_back(Line{});
+    Line header;
+    header.kind = Line::Kind::Section;
+    header.section = sectionText;
+    header.raw = "[" + sectionText + "]";
+    lines.push_back(header);
+    lines.push_back(makeEntry(keyText));
+  });
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, long long value) {
+  writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
+  writeString(section, key, value ? "1" : "0");
+}
+
+void IniFile::deleteKey(std::string_view section, std::string_view key) {
+  modify([&](std::vector<Line>& lines) {
+    std::erase_if(lines, [&](const Line& l) {
+      return l.kind == Line::Kind::Entry && iequals(l.section, section) && iequals(l.key, key);
+    });
+  });
+}
+
+void IniFile::eraseSection(std::string_view section) {
+  modify([&](std::vector<Line>& lines) {
+    std::erase_if(lines, [&](const Line& l) {
+      return l.kind != Line::Kind::Other ? iequals(l.section, section) : false;
+    });
+  });
+}
+
+}  // namespace base

@@ -1,0 +1,67 @@
+// INI files as the program uses them.
+//
+// Section and key names ignore case; a missing key gives the caller's default;
+// every write reaches the disk at once: the file is read again, changed and
+// replaced by an atomic rename, under a lock per file, so that writes from
+// many sessions never interleave or lose each other's keys. Comments, blank
+// lines and the order of keys survive a write. Text is UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+class IniFile {
+ public:
+  // Reads the file when it exists; a missing file reads as empty.
+  explicit IniFile(std::filesystem::path path);
+
+  const std::filesystem::path& fileName() const { return path_; }
+  bool fileExists() const;
+
+  std::string readString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  // A value that is not an integer gives the default.
+  long long readInteger(std::string_view section, std::string_view key,
+                        long long defaultValue) const;
+  // Stored as "1"/"0"; any integer other than 0 reads as true.
+  bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+  bool sectionExists(std::string_view section) const;
+  bool valueExists(std::string_view section, std::string_view key) const;
+  std::vector<std::string> readSections() const;
+  std::vector<std::string> readSection(std::string_view section) const;  // key names
+
+  // Writes throw std::runtime_error when the file cannot be written.
+  void writeString(std::string_view section, std::string_view key, std::string_view value);
+  void writeInteger(std::string_view section, std::string_view key, long long value);
+  void writeBool(std::string_view section, std::string_view key, bool value);
+  void deleteKey(std::string_view section, std::string_view key);
+  void eraseSection(std::string_view section);
+
+  // Reads the file again (another writer may have changed it).
+  void reload();
+
+ private:
+  struct Line {
+    enum class Kind { Other, Section, Entry } kind = Kind::Other;
+    std::string raw;      // the line as it stands in the file
+    std::string section;  // Section: its name; Entry: the section it belongs to
+    std::string key;      // Entry only
+    std::string value;    // Entry only
+  };
+
+  static std::vector<Line> parse(std::string_view text);
+  std::vector<Line> loadLines() const;
+  template <class Change>
+  void modify(Change&& change);
+  const Line* findEntry(std::string_view section, std::string_view key) const;
+
+  std::filesystem::path path_;
+  std::vector<Line> lines_;
+};
+
+}  // namespace base

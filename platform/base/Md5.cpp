@@ -1,0 +1,24 @@
+#include "platform/base/Md5.h"
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+namespace base {
+
+std::string md5Hex(std::string_view bytes, bool upperCase) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1)
+    throw std::runtime_error("MD5 digest failed");
+  const char* hex = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out.push_back(hex[digest[i] >> 4]);
+    out.push_back(hex[digest[i] & 0x0F]);
+  }
+  return out;
+}
+
+}  // namespace base

@@ -1,0 +1,97 @@
+#include "platform/http/Message.h"
+
+#include "platform/base/Text.h"
+#include "platform/http/Url.h"
+
+namespace http {
+
+std::string_view Request::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (base::iequals(k, name)) return v;
+  return {};
+}
+
+std::string Request::cookie(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (!base::iequals(k, "Cookie")) continue;
+    std::string_view rest = v;
+    while (!rest.empty()) {
+      size_t semi = rest.find(';');
+      std::string_view pair = base::trimView(rest.substr(0, semi));
+      rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
+      size_t eq = pair.find('=');
+      if (eq != std::string_view::npos && pair.substr(0, eq) == name)
+        return std::string(pair.substr(eq + 1));
+    }
+  }
+  return {};
+}
+
+std::string Request::queryParam(std::string_view name) const {
+  std::string_view rest = query;
+  while (!rest.empty()) {
+    size_t amp = rest.find('&');
+    std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    size_t eq = pair.find('=');
+    auto key = percentDecode(pair.substr(0, eq), true);
+    if (key && *key == name) {
+      if (eq == std::string_view::npos) return {};
+      auto value = percentDecode(pair.substr(eq + 1), true);
+      return value ? *value : std::string();
+    }
+  }
+  return {};
+}
+
+Response::Response(int statusCode, std::string contentType, std::string text)
+    : status(statusCode), body(std::make_shared<const std::string>(std::move(text))) {
+  headers.emplace_back("Content-Type", std::move(contentType));
+}
+
+void Response::setHeader(std::string name, std::string value) {
+  for (auto& [k, v] : headers)
+    if (base::iequals(k, name)) {
+      v = std::move(value);
+      return;
+    }
+  headers.emplace_back(std::move(name), std::move(value));
+}
+
+std::string_view Response::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (base::iequals(k, name)) return v;
+  return {};
+}
+
+Response Response::text(int status, std::string text) {
+  return Response(status, "text/plain; charset=utf-8", std::move(text));
+}
+
+Response Response::html(int status, std::string html) {
+  return Response(status, "text/html; charset=utf-8", std::move(html));
+}
+
+std::string_view statusReason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "";
+  }
+}
+
+}  // namespace http

@@ -1,0 +1,54 @@
+// HTTP requests and responses as the rest of the program sees them: plain
+// values, with no trace of the network library underneath.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace http {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+  std::string method;        // "GET", "POST", ...
+  std::string target;        // as sent: path and query, still encoded
+  std::string path;          // the decoded path
+  std::string query;         // after "?", still encoded
+  HeaderList headers;
+  std::string body;
+  std::string remoteHost;    // peer address
+  std::string forwardedFor;  // first address of X-Forwarded-For, if any
+  bool keepAlive = true;
+
+  // The first header of that name (names ignore case), or "".
+  std::string_view header(std::string_view name) const;
+  // The value of one cookie, or "".
+  std::string cookie(std::string_view name) const;
+  // One query parameter, decoded, or "".
+  std::string queryParam(std::string_view name) const;
+};
+
+struct Response {
+  int status = 200;
+  HeaderList headers;
+  // The body is shared so that cached files go out without a copy.
+  std::shared_ptr<const std::string> body;
+
+  Response() = default;
+  Response(int statusCode, std::string contentType, std::string text);
+
+  void setHeader(std::string name, std::string value);
+  std::string_view header(std::string_view name) const;
+  std::string_view bodyText() const { return body ? std::string_view(*body) : std::string_view(); }
+
+  static Response text(int status, std::string text);
+  static Response html(int status, std::string html);
+};
+
+// The reason phrase of a status code ("Not Found").
+std::string_view statusReason(int status);
+
+}  // namespace http

@@ -1,0 +1,57 @@
+// The HTTP server: Boost.Beast over Boost.Asio, a few I/O threads, keep-alive.
+//
+// Each request is handed to the handler as an Exchange. The handler answers at
+// once or keeps the exchange and answers later from any thread; the
+// connection reads its next request only after the answer is out. Idle
+// connections hold no thread. Header and body sizes are bounded; a request
+// the parser rejects is answered 4xx and the connection closed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/http/Message.h"
+
+namespace http {
+
+class Exchange {
+ public:
+  virtual ~Exchange() = default;
+  virtual const Request& request() const = 0;
+  // Sends the answer; later calls are ignored. Safe from any thread.
+  virtual void respond(Response response) = 0;
+};
+
+using Handler = std::function<void(std::shared_ptr<Exchange>)>;
+
+struct ServerOptions {
+  std::string address = "0.0.0.0";
+  std::uint16_t port = 8075;  // 0 picks a free port (tests)
+  int ioThreads = 2;
+  std::size_t maxHeaderBytes = 16 * 1024;
+  std::size_t maxBodyBytes = 64 * 1024 * 1024;
+  int idleSeconds = 75;  // keep-alive connections idle longer than this are closed
+};
+
+class Server {
+ public:
+  Server(ServerOptions options, Handler handler);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and starts the I/O threads; throws std::runtime_error when the
+  // address cannot be bound.
+  void start();
+  // Stops accepting, closes connections and joins the threads.
+  void stop();
+  std::uint16_t port() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace http

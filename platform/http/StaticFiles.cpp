@@ -1,0 +1,154 @@
+#include "platform/http/StaticFiles.h"
+
+#include <zlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/Text.h"
+#include "platform/http/Url.h"
+
+namespace http {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::uintmax_t kMaxCachedBytes = 16 * 1024 * 1024;
+
+bool acceptsGzip(const Request& request) {
+  auto ae = base::asciiLower(request.header("Accept-Encoding"));
+  return ae.find("gzip") != std::string::npos;
+}
+
+bool etagMatches(std::string_view ifNoneMatch, std::string_view etag) {
+  if (ifNoneMatch.empty()) return false;
+  if (base::trimView(ifNoneMatch) == "*") return true;
+  size_t pos = 0;
+  while (pos < ifNoneMatch.size()) {
+    size_t comma = ifNoneMatch.find(',', pos);
+    if (comma == std::string_view::npos) comma = ifNoneMatch.size();
+    auto candidate = base::trimView(ifNoneMatch.substr(pos, comma - pos));
+    if (base::startsWith(candidate, "W/")) candidate.remove_prefix(2);
+    if (candidate == etag) return true;
+    pos = comma + 1;
+  }
+  return false;
+}
+}  // namespace
+
+std::string gzipCompress(std::string_view data) {
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return {};
+  std::string out;
+  out.resize(deflateBound(&zs, data.size()) + 32);
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return rc == Z_STREAM_END ? out : std::string();
+}
+
+StaticFiles::StaticFiles(fs::path root, std::vector<std::string> allowedFolders,
+                         const MimeTable& mimeTypes)
+    : root_(std::move(root)), allowed_(std::move(allowedFolders)), mime_(mimeTypes) {
+  std::error_code ec;
+  canonicalRoot_ = fs::weakly_canonical(root_, ec);
+  if (ec) canonicalRoot_ = fs::absolute(root_).lexically_normal();
+}
+
+std::shared_ptr<const StaticFiles::Entry> StaticFiles::load(const fs::path& file) const {
+  std::error_code ec;
+  auto status = fs::status(file, ec);
+  if (ec || !fs::is_regular_file(status)) return nullptr;
+  auto modified = fs::last_write_time(file, ec);
+  if (ec) return nullptr;
+  auto size = fs::file_size(file, ec);
+  if (ec) return nullptr;
+
+  std::string key = file.string();
+  {
+    std::lock_guard lock(cacheMutex_);
+    auto it = cache_.find(key);
+    if (it != cache_.end() && it->second->modified == modified && it->second->size == size)
+      return it->second;
+  }
+
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  auto entry = std::make_shared<Entry>();
+  entry->modified = modified;
+  entry->size = size;
+  entry->type = mime_.typeOf(file.filename().string());
+  entry->body = std::make_shared<const std::string>(buffer.str());
+  std::ostringstream tag;
+  tag << '"' << std::hex << size << '-' << modified.time_since_epoch().count() << '"';
+  entry->etag = tag.str();
+  if (MimeTable::isText(entry->type) && size > 256) {
+    auto packed = gzipCompress(*entry->body);
+    if (!packed.empty() && packed.size() < size)
+      entry->gzipBody = std::make_shared<const std::string>(std::move(packed));
+  }
+  if (size <= kMaxCachedBytes) {
+    std::lock_guard lock(cacheMutex_);
+    cache_[key] = entry;
+  }
+  return entry;
+}
+
+Response StaticFiles::serve(const Request& request, std::string_view relativePath) const {
+  if (request.method != "GET" && request.method != "HEAD") {
+    auto r = Response::text(405, "Method Not Allowed\n");
+    r.setHeader("Allow", "GET, HEAD");
+    return r;
+  }
+  auto safe = safeRelativePath(relativePath);
+  if (!safe) return Response::text(403, "Forbidden\n");
+  std::string_view first = std::string_view(*safe).substr(0, safe->find('/'));
+  bool allowed = safe->find('/') != std::string::npos;  // files directly in the root are never served
+  if (allowed) {
+    allowed = false;
+    for (const auto& folder : allowed_) allowed = allowed || folder == first;
+  }
+  if (!allowed) return Response::text(403, "Forbidden\n");
+
+  fs::path file = root_ / *safe;
+  // A link inside a served folder must not lead out of the files folder.
+  std::error_code ec;
+  auto real = fs::weakly_canonical(file, ec);
+  if (ec) return Response::text(404, "Not Found\n");
+  auto rel = real.lexically_relative(canonicalRoot_);
+  if (rel.empty() || *rel.begin() == "..") return Response::text(403, "Forbidden\n");
+
+  auto entry = load(real);
+  if (!entry) return Response::text(404, "Not Found\n");
+
+  if (etagMatches(request.header("If-None-Match"), entry->etag)) {
+    Response r;
+    r.status = 304;
+    r.setHeader("ETag", entry->etag);
+    return r;
+  }
+  Response r;
+  r.status = 200;
+  r.setHeader("Content-Type", entry->type);
+  r.setHeader("ETag", entry->etag);
+  r.setHeader("Cache-Control", "no-cache");
+  if (entry->gzipBody) {
+    r.setHeader("Vary", "Accept-Encoding");
+    if (acceptsGzip(request)) {
+      r.setHeader("Content-Encoding", "gzip");
+      r.body = entry->gzipBody;
+      return r;
+    }
+  }
+  r.body = entry->body;
+  return r;
+}
+
+}  // namespace http

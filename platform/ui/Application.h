@@ -1,0 +1,69 @@
+// The application: what runs from the program's start to its end.
+//
+// It refreshes the working files folder from the shipped one, opens the log,
+// makes the registered server module and calls its start hooks (before-init,
+// then create), serves HTTP on the module's port until SIGINT or SIGTERM,
+// then calls the shutdown hooks and stops cleanly.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/http/Message.h"
+#include "platform/ui/ServerModule.h"
+
+namespace ui {
+
+using ServerModuleFactory = std::function<std::unique_ptr<ServerModule>()>;
+
+// Registers the application's server module class; called once at start.
+void registerServerModuleClass(ServerModuleFactory factory);
+
+template <class T>
+void registerServerModuleClass() {
+  registerServerModuleClass([] { return std::make_unique<T>(); });
+}
+
+struct ApplicationOptions {
+  std::filesystem::path home;          // start folder: files/, uploads/, logs/ live below it
+  std::filesystem::path shippedFiles;  // the files folder of the checkout
+  int ioThreads = 2;
+};
+
+// Reads --home and --files from the command line (and ORVENTAPLISTO_HOME);
+// returns false and prints the usage when they are wrong.
+bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options);
+
+class Application {
+ public:
+  explicit Application(ApplicationOptions options);
+  ~Application();
+
+  // Runs until SIGINT or SIGTERM; returns the process exit code.
+  int run();
+
+  // The steps of run(), for tests: start() makes the server module and
+  // listens; stop() shuts down.
+  void start();
+  void stop();
+  ServerModule& serverModule() { return *module_; }
+  std::uint16_t listeningPort() const;
+  const std::string& windowTitle() const { return windowTitle_; }
+
+  // Answers one request: the command hook, then the routes.
+  http::Response handle(const http::Request& request);
+
+ private:
+  struct Impl;
+  ApplicationOptions options_;
+  std::unique_ptr<ServerModule> module_;
+  std::unique_ptr<Impl> impl_;
+  std::string windowTitle_;
+};
+
+// The folders the browser may load from the files folder.
+const std::vector<std::string>& servedFileFolders();
+
+}  // namespace ui

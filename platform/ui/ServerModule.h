@@ -1,0 +1,160 @@
+// The server module: one per process, made by the application from the class
+// it registered. It holds the server-wide settings (port, title, options,
+// MIME table, HTTPS settings, the server's texts) and the server-wide state
+// that sessions share (style sheet, page-head lines, language setting), and
+// receives the server's hooks.
+//
+// Shared state changes under a lock. The request mark is not server-wide: it
+// belongs to the request being handled on the current thread, so a control
+// panel request never leaks its mark into another session's work.
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/http/Message.h"
+#include "platform/http/MimeTypes.h"
+
+namespace ui {
+
+enum class ServerOption : unsigned {
+  AutoPlatformSwitch = 1u << 0,
+  RestartSessionOnTimeout = 1u << 1,
+  WipeShadowSessions = 1u << 2,
+  EnableSessionMonitor = 1u << 3,
+  EnableSessionMonitorAdmin = 1u << 4,
+};
+
+class ServerOptionSet {
+ public:
+  ServerOptionSet() = default;
+  ServerOptionSet(std::initializer_list<ServerOption> options) {
+    for (auto o : options) include(o);
+  }
+  void include(ServerOption o) { bits_ |= static_cast<unsigned>(o); }
+  bool has(ServerOption o) const { return (bits_ & static_cast<unsigned>(o)) != 0; }
+  bool operator==(const ServerOptionSet&) const = default;
+
+ private:
+  unsigned bits_ = 0;
+};
+
+struct HttpsSettings {
+  bool enabled = false;
+  int sslPort = 9191;
+  std::string method = "TLSv1_2";
+  bool verifyPeer = false;
+  std::string certFile = "cert.pem";
+  std::string keyFile = "key.pem";
+  std::string rootCertFile = "root.pem";
+  std::string keyPassword;  // a setting; never logged
+};
+
+struct ConnectionFailureRecovery {
+  std::string errorMessage = "Connection Error";
+  std::string retryMessage = "Retrying...";
+};
+
+struct ServerMessages {
+  std::string exceptionTemplate;
+  std::string terminateTemplate;   // session-end page
+  std::string invalidSessionMessage;
+  std::string terminateMessage;
+  std::string communicationErrorMessage;
+};
+
+// What the HTTP command hook learns of one request.
+struct RequestMarks {
+  int tag = 0;
+};
+
+class ServerModule {
+ public:
+  ServerModule();
+  virtual ~ServerModule();
+  ServerModule(const ServerModule&) = delete;
+  ServerModule& operator=(const ServerModule&) = delete;
+
+  // Hooks, called by the application.
+  virtual void onBeforeInit() {}
+  virtual void onCreate() {}
+  virtual void onHttpCommand(const http::Request& request, RequestMarks& marks, bool& handled) {}
+  virtual bool onControlPanelLogin(std::string_view user, std::string_view password) { return false; }
+  virtual void onException(const std::exception& error, bool& handled) {}
+  virtual void onBeforeShutdown() {}
+  virtual void onDestroy() {}
+
+  // Settings. Written at start (before requests), read afterwards.
+  std::string Title = "New Application";
+  int Port = 8075;
+  int AjaxTimeout = 60000;
+  std::string TempFolder = "temp/";
+  std::string MainFormDisplayMode = "mfPage";
+  int BGColorLogin = 1315860;
+  ServerOptionSet Options;
+  HttpsSettings SSL;
+  int Tag = 0;  // unused by the platform; the request mark is requestMark()
+
+  http::MimeTable& mimeTable() { return mimeTable_; }
+  const http::MimeTable& mimeTable() const { return mimeTable_; }
+
+  // Folders: the start folder of the server and its files folder (both end
+  // with "/"), set by the application before the hooks run.
+  const std::string& startPath() const { return startPath_; }
+  const std::string& filesFolderPath() const { return filesFolderPath_; }
+  void setPaths(const std::filesystem::path& start, const std::filesystem::path& files);
+
+  // The mark that the HTTP command hook set for the request handled on this
+  // thread; 0 when no request is current.
+  int requestMark() const;
+
+  // Server-wide state shared by sessions.
+  std::string customCSS() const;
+  void setCustomCSS(std::string css);
+  std::string customMeta() const;
+  void setCustomMeta(std::string lines);
+  std::string extLocale() const;
+  void setExtLocale(std::string locale);
+  ConnectionFailureRecovery connectionFailureRecovery() const;
+  void setConnectionFailureRecovery(ConnectionFailureRecovery texts);
+  ServerMessages serverMessages() const;
+  void setServerMessages(ServerMessages messages);
+  // Runs f with the shared state locked, for changes made of several steps.
+  template <class F>
+  auto withSharedStateLocked(F&& f) {
+    std::lock_guard lock(sharedMutex_);
+    return f();
+  }
+
+ private:
+  http::MimeTable mimeTable_;
+  std::string startPath_;
+  std::string filesFolderPath_;
+
+  mutable std::recursive_mutex sharedMutex_;
+  std::string customCSS_;
+  std::string customMeta_;
+  std::string extLocale_ = "[Auto]";
+  ConnectionFailureRecovery recovery_;
+  ServerMessages messages_;
+};
+
+// Makes marks the current request's marks on this thread while it lives.
+class CurrentRequestScope {
+ public:
+  explicit CurrentRequestScope(const RequestMarks& marks);
+  ~CurrentRequestScope();
+  CurrentRequestScope(const CurrentRequestScope&) = delete;
+  CurrentRequestScope& operator=(const CurrentRequestScope&) = delete;
+
+ private:
+  const RequestMarks* saved_;
+};
+
+// The process's server module; null before the application made it.
+ServerModule* serverModule();
+
+}  // namespace ui
