@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds the server, its tests and the browser
+# libraries of the files folder. Build output goes to build/ (or $BUILD_DIR).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+"$ROOT/scripts/setup.sh"
+
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+fi
+# Two jobs keep a 2-core machine responsive and its memory in bounds.
+ninja -C "$BUILD_DIR" -j "${BUILD_JOBS:-2}"
+
+node "$ROOT/web/copy-libraries.mjs" "$ROOT/files"

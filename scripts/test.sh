@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the unit and database tests through
+# CTest, then the browser tests through node's test runner. Ends with one
+# summary line; exits non-zero when anything failed.
+set -uo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+export BUILD_DIR
+
+if ! "$ROOT/scripts/build.sh"; then
+  echo "TESTS: FAILED (the build failed)"
+  exit 1
+fi
+
+ctest_status=0
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "${TEST_JOBS:-2}" --timeout 600) || ctest_status=$?
+
+browser_status=0
+shopt -s nullglob
+browser_tests=("$ROOT"/tests/browser/*.test.mjs)
+if [ ${#browser_tests[@]} -gt 0 ]; then
+  node --test --test-concurrency=1 "${browser_tests[@]}" || browser_status=$?
+fi
+
+if [ $ctest_status -eq 0 ] && [ $browser_status -eq 0 ]; then
+  echo "TESTS: PASSED (unit and database tests, ${#browser_tests[@]} browser test files)"
+  exit 0
+fi
+echo "TESTS: FAILED (ctest exit $ctest_status, browser tests exit $browser_status)"
+exit 1

@@ -1,0 +1,111 @@
+// Test harness: starts the server in a temporary home folder and drives
+// Debian's Chromium through playwright-core.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import net from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+const buildDir = process.env.BUILD_DIR ?? join(root, 'build');
+export const serverBinary = join(buildDir, 'orventaplisto');
+export const configName = 'ORVENTAPLISTO_cfg.ini';
+
+// A free TCP port on loopback.
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.once('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+export async function portIsFree(port) {
+  return new Promise((resolve) => {
+    const srv = net.createServer();
+    srv.once('error', () => resolve(false));
+    srv.listen(port, '0.0.0.0', () => srv.close(() => resolve(true)));
+  });
+}
+
+// Starts the server. `config` (text) is written as the configuration file
+// first, unless it is null (then the server makes its own). Resolves when the
+// server prints that it listens.
+export async function startServer({ config = null, port = null } = {}) {
+  const home = mkdtempSync(join(tmpdir(), 'ov-home-'));
+  mkdirSync(join(home, 'files'), { recursive: true });
+  if (port !== null && config === null) config = `[App]\r\napp_port=${port}\r\nsession_log=s\r\n`;
+  if (config !== null) writeFileSync(join(home, 'files', configName), config);
+  const child = spawn(serverBinary, ['--home', home, '--files', join(root, 'files')], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stdout = '';
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  const listening = await new Promise((resolve) => {
+    child.stdout.on('data', (d) => {
+      stdout += d;
+      const m = stdout.match(/listening on http:\/\/localhost:(\d+)\//);
+      if (m) resolve(Number(m[1]));
+    });
+    exited.then(() => resolve(null));
+  });
+  const server = {
+    home,
+    child,
+    port: listening,
+    url: listening ? `http://127.0.0.1:${listening}` : null,
+    output: () => ({ stdout, stderr }),
+    exited,
+    configText: () => readFileSync(join(home, 'files', configName), 'utf8'),
+    logText: () => {
+      const log = join(home, 'logs', 'ORVENTAPLISTO.log');
+      return existsSync(log) ? readFileSync(log, 'utf8') : '';
+    },
+    async stop(signal = 'SIGINT') {
+      if (child.exitCode === null) child.kill(signal);
+      return exited;
+    },
+    cleanup() {
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+  return server;
+}
+
+// Debian's Chromium, headless, with the flags this machine needs.
+export async function launchBrowser() {
+  const require = createRequire(join(root, 'web', 'package.json'));
+  const { chromium } = require('playwright-core');
+  const userDataDir = mkdtempSync(join(tmpdir(), 'ov-chromium-'));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  return {
+    context,
+    async newPage() {
+      return context.newPage();
+    },
+    async close() {
+      await context.close();
+      rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,128 @@
+// The server from the outside: start-up with its configuration file, the
+// page at "/", what the files folder serves and refuses, and a clean stop.
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { test } from 'node:test';
+import { configName, freePort, launchBrowser, portIsFree, startServer } from './lib/harness.mjs';
+
+// A raw GET, so that paths reach the server exactly as written.
+function rawGet(port, path) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port, path, method: 'GET' }, (res) => {
+      let body = '';
+      res.on('data', (d) => (body += d));
+      res.on('end', () => resolve({ status: res.statusCode, body, headers: res.headers }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+test('a missing configuration file is made with the default port, and the page has the product title', async (t) => {
+  if (!(await portIsFree(8075))) return t.skip('port 8075 is in use on this machine');
+  const server = await startServer();
+  try {
+    assert.equal(server.port, 8075);
+    assert.match(server.configText(), /\[App\]\r?\napp_port=8075\r?\nsession_log=s/);
+    assert.match(server.output().stdout, /^ORVENTAPLISTO 4\.0\.0\.6 \[8075\]$/m);
+    const res = await rawGet(8075, '/');
+    assert.equal(res.status, 200);
+    assert.match(res.body, /<title>ORVENTAPLISTO<\/title>/);
+  } finally {
+    await server.stop();
+    server.cleanup();
+  }
+});
+
+test('the configured port moves the server; a port that is not a number gives 8075', async (t) => {
+  const port = await freePort();
+  const moved = await startServer({ config: `[App]\napp_port=${port}\n` });
+  try {
+    assert.equal(moved.port, port);
+    assert.match(moved.output().stdout, new RegExp(`\\[${port}\\]`));
+  } finally {
+    await moved.stop();
+    moved.cleanup();
+  }
+  if (!(await portIsFree(8075))) return t.skip('port 8075 is in use on this machine');
+  const fallback = await startServer({ config: '[App]\napp_port=eighty\n' });
+  try {
+    assert.equal(fallback.port, 8075);
+  } finally {
+    await fallback.stop();
+    fallback.cleanup();
+  }
+});
+
+test('the files folder serves allow-listed folders only', async () => {
+  const server = await startServer({ port: await freePort() });
+  try {
+    const refused = [
+      `/files/${configName}`,
+      `/files/css/../${configName}`,
+      `/files/css/%2e%2e/${configName}`,
+      `/files/database/x.fdb`,
+      `/files/..%2f${configName}`,
+    ];
+    for (const path of refused) {
+      const res = await rawGet(server.port, path);
+      assert.ok(res.status >= 400 && res.status < 500, `${path} gave ${res.status}`);
+      assert.doesNotMatch(res.body, /app_port/, path);
+    }
+    const css = await rawGet(server.port, '/files/bootstrap-4.6.0/css/bootstrap.min.css');
+    assert.equal(css.status, 200);
+    assert.match(css.headers['content-type'], /^text\/css/);
+    assert.ok(css.headers.etag);
+    const font = await rawGet(server.port, '/files/vendor/fontawesome/webfonts/fa-solid-900.woff2');
+    assert.equal(font.status, 200);
+    assert.equal(font.headers['content-type'], 'application/font');
+  } finally {
+    await server.stop();
+    server.cleanup();
+  }
+});
+
+test('a malformed request gets a 4xx and the server goes on', async () => {
+  const server = await startServer({ port: await freePort() });
+  try {
+    const net = await import('node:net');
+    const answer = await new Promise((resolve) => {
+      const socket = net.connect(server.port, '127.0.0.1', () => socket.write('NOT A REQUEST\r\n\r\n'));
+      let data = '';
+      socket.on('data', (d) => (data += d));
+      socket.on('close', () => resolve(data));
+    });
+    assert.match(answer, /^HTTP\/1\.1 4\d\d/);
+    assert.equal((await rawGet(server.port, '/')).status, 200);
+  } finally {
+    await server.stop();
+    server.cleanup();
+  }
+});
+
+test('SIGINT and SIGTERM stop the server cleanly with the shutdown line', async () => {
+  for (const signal of ['SIGINT', 'SIGTERM']) {
+    const server = await startServer({ port: await freePort() });
+    try {
+      const code = await server.stop(signal);
+      assert.equal(code, 0);
+      assert.match(server.logText(), />>> sm\.UniGUIServerModuleBeforeShutdown/);
+    } finally {
+      server.cleanup();
+    }
+  }
+});
+
+test('a browser opening the server sees the product title', async () => {
+  const server = await startServer({ port: await freePort() });
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.goto(server.url + '/');
+    assert.equal(await page.title(), 'ORVENTAPLISTO');
+  } finally {
+    await browser.close();
+    await server.stop();
+    server.cleanup();
+  }
+});
