@@ -1,5 +1,5 @@
-// Copies the browser libraries from node_modules into the files folder, where
-// the server serves them. The copies are build output (git ignores them);
+// Copies the browser libraries from node_modules, and our browser runtime from
+// runtime/, into the files folder, where the server serves them. The copies are build output (git ignores them);
 // versions are pinned by package-lock.json.
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -36,6 +36,13 @@ if (!existsSync(modules)) {
   console.error('copy-libraries: run "npm ci" in web/ first');
   process.exit(1);
 }
+// The runtime is ours: copied every time, it is small.
+mkdirSync(join(files, 'js'), { recursive: true });
+for (const name of ['ov-runtime.js', 'ov-runtime.css']) {
+  const source = join(web, 'runtime', name);
+  if (existsSync(source)) cpSync(source, join(files, 'js', name));
+}
+
 // Skip the copy when the libraries in place come from the same lock file.
 const lock = readFileSync(join(web, 'package-lock.json'), 'utf8');
 const stampFile = join(files, 'vendor', '.package-lock.json');
