@@ -4,6 +4,8 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -26,13 +28,24 @@ class ExchangeImpl final : public Exchange {
  public:
   ExchangeImpl(std::shared_ptr<Connection> connection, Request request)
       : connection_(std::move(connection)), request_(std::move(request)) {}
+  // An exchange dropped unanswered still ends its answer, so the browser
+  // never waits for nothing.
+  ~ExchangeImpl() override {
+    if (!answered_) respond(Response::text(500, "Internal Server Error\n"));
+    else if (streaming_ && !ended_) endStream();
+  }
   const Request& request() const override { return request_; }
   void respond(Response response) override;
+  void beginStream(int status, HeaderList headers) override;
+  void writeChunk(std::string data) override;
+  void endStream() override;
 
  private:
   std::shared_ptr<Connection> connection_;
   Request request_;
   std::atomic<bool> answered_{false};
+  std::atomic<bool> streaming_{false};
+  std::atomic<bool> ended_{false};
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -48,6 +61,49 @@ class Connection : public std::enable_shared_from_this<Connection> {
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
   }
 
+  // Streaming, called by the exchange from any thread; kept in order.
+  void streamHead(int status, HeaderList headers, bool keepAlive) {
+    net::dispatch(stream_.get_executor(), [self = shared_from_this(), status,
+                                           headers = std::move(headers), keepAlive]() mutable {
+      auto head = std::make_shared<bhttp::response<bhttp::empty_body>>();
+      head->version(11);
+      head->result(static_cast<unsigned>(status));
+      for (auto& [name, value] : headers) head->insert(name, value);
+      head->set(bhttp::field::server, "ORVENTAPLISTO");
+      head->keep_alive(keepAlive);
+      head->chunked(true);
+      auto serializer = std::make_shared<bhttp::response_serializer<bhttp::empty_body>>(*head);
+      self->streamKeepAlive_ = keepAlive;
+      self->enqueue([self, head, serializer](auto done) {
+        bhttp::async_write_header(self->stream_, *serializer,
+                                  [head, serializer, done](beast::error_code ec, std::size_t) { done(ec); });
+      });
+    });
+  }
+  void streamChunk(std::string data) {
+    auto buffer = std::make_shared<std::string>(std::move(data));
+    net::dispatch(stream_.get_executor(), [self = shared_from_this(), buffer] {
+      if (buffer->empty()) return;  // an empty chunk would end the body
+      self->enqueue([self, buffer](auto done) {
+        net::async_write(self->stream_, bhttp::make_chunk(net::buffer(*buffer)),
+                         [buffer, done](beast::error_code ec, std::size_t) { done(ec); });
+      });
+    });
+  }
+  void streamEnd() {
+    net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      self->enqueue([self](auto done) {
+        net::async_write(self->stream_, bhttp::make_chunk_last(),
+                         [done](beast::error_code ec, std::size_t) { done(ec); });
+      });
+      self->enqueue([self](auto done) {
+        if (self->streamKeepAlive_ && !self->streamFailed_) self->read();
+        else self->close();
+        done({});
+      });
+    });
+  }
+
   // Called by the exchange from any thread.
   void send(Response response, bool headOnly, bool keepAlive) {
     net::dispatch(stream_.get_executor(),
@@ -57,6 +113,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   void read() {
+    streamFailed_ = false;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(options_.maxHeaderBytes));
     parser_->body_limit(options_.maxBodyBytes);
@@ -154,7 +211,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
     stream_.socket().close(ignored);
   }
 
+  // Stream writes run one after another on the strand.
+  using Step = std::function<void(std::function<void(beast::error_code)>)>;
+  void enqueue(Step step) {
+    steps_.push_back(std::move(step));
+    if (!writing_) next();
+  }
+  void next() {
+    if (steps_.empty()) {
+      writing_ = false;
+      return;
+    }
+    writing_ = true;
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    stream_.expires_after(std::chrono::seconds(options_.idleSeconds));
+    step([self = shared_from_this()](beast::error_code ec) {
+      if (ec) self->streamFailed_ = true;
+      self->next();
+    });
+  }
+
   friend class ExchangeImpl;
+  std::deque<Step> steps_;
+  bool writing_ = false;
+  bool streamKeepAlive_ = true;
+  bool streamFailed_ = false;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
@@ -168,6 +250,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
 void ExchangeImpl::respond(Response response) {
   if (answered_.exchange(true)) return;
   connection_->send(std::move(response), connection_->headOnly_, connection_->keepAlive_);
+}
+
+void ExchangeImpl::beginStream(int status, HeaderList headers) {
+  if (answered_.exchange(true)) return;
+  streaming_ = true;
+  connection_->streamHead(status, std::move(headers), connection_->keepAlive_);
+}
+
+void ExchangeImpl::writeChunk(std::string data) {
+  if (streaming_ && !ended_) connection_->streamChunk(std::move(data));
+}
+
+void ExchangeImpl::endStream() {
+  if (streaming_ && !ended_.exchange(true)) connection_->streamEnd();
 }
 
 }  // namespace

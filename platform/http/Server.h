@@ -22,6 +22,11 @@ class Exchange {
   virtual const Request& request() const = 0;
   // Sends the answer; later calls are ignored. Safe from any thread.
   virtual void respond(Response response) = 0;
+  // Or streams it: the head, then chunks as they come, then the end. An
+  // exchange answered one way ignores the other.
+  virtual void beginStream(int status, HeaderList headers) = 0;
+  virtual void writeChunk(std::string data) = 0;
+  virtual void endStream() = 0;
 };
 
 using Handler = std::function<void(std::shared_ptr<Exchange>)>;

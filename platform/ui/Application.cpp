@@ -13,6 +13,7 @@
 #include "platform/http/StaticFiles.h"
 #include "platform/ui/ControlPanel.h"
 #include "platform/ui/PageShell.h"
+#include "platform/ui/SessionManager.h"
 
 #ifndef ORVENTAPLISTO_SHIPPED_FILES
 #define ORVENTAPLISTO_SHIPPED_FILES "files"
@@ -63,6 +64,7 @@ bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options)
 
 struct Application::Impl {
   std::unique_ptr<http::StaticFiles> staticFiles;
+  std::unique_ptr<SessionManager> sessions;
   std::unique_ptr<http::Server> server;
 };
 
@@ -95,10 +97,9 @@ void Application::start() {
   http::ServerOptions serverOptions;
   serverOptions.port = static_cast<std::uint16_t>(module_->Port);
   serverOptions.ioThreads = options_.ioThreads;
+  impl_->sessions = std::make_unique<SessionManager>(*module_, options_.workerThreads);
   impl_->server = std::make_unique<http::Server>(
-      serverOptions, [this](std::shared_ptr<http::Exchange> exchange) {
-        exchange->respond(handle(exchange->request()));
-      });
+      serverOptions, [this](std::shared_ptr<http::Exchange> exchange) { dispatch(exchange); });
   impl_->server->start();
 }
 
@@ -109,11 +110,26 @@ std::uint16_t Application::listeningPort() const {
 void Application::stop() {
   if (!module_) return;
   module_->onBeforeShutdown();
+  if (impl_->sessions) impl_->sessions->closeAll();
   if (impl_->server) impl_->server->stop();
   impl_->server.reset();
+  impl_->sessions.reset();
   module_->onDestroy();
   module_.reset();
 }
+
+void Application::dispatch(const std::shared_ptr<http::Exchange>& exchange) {
+  const http::Request& request = exchange->request();
+  base::LogOrigin origin({request.remoteHost, request.forwardedFor});
+  RequestMarks marks;
+  bool handled = false;
+  module_->onHttpCommand(request, marks, handled);
+  // Session routes answer from a worker thread; the rest answer here.
+  if (impl_->sessions && impl_->sessions->handle(exchange)) return;
+  exchange->respond(handle(request));
+}
+
+SessionManager* Application::sessions() { return impl_->sessions.get(); }
 
 http::Response Application::handle(const http::Request& request) {
   base::LogOrigin origin({request.remoteHost, request.forwardedFor});
@@ -124,7 +140,6 @@ http::Response Application::handle(const http::Request& request) {
     CurrentRequestScope scope(marks);
 
     const std::string& path = request.path;
-    if (path == "/") return pageShell(*module_, request);
     if (path.rfind("/files/", 0) == 0)
       return impl_->staticFiles->serve(request, std::string_view(path).substr(7));
     if (path == "/server" || path.rfind("/server/", 0) == 0) return controlPanel(*module_, request);

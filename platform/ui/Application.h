@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/http/Message.h"
+#include "platform/http/Server.h"
 #include "platform/ui/ServerModule.h"
 
 namespace ui {
@@ -30,11 +31,14 @@ struct ApplicationOptions {
   std::filesystem::path home;          // start folder: files/, uploads/, logs/ live below it
   std::filesystem::path shippedFiles;  // the files folder of the checkout
   int ioThreads = 2;
+  int workerThreads = 4;  // kept ready for session events
 };
 
 // Reads --home and --files from the command line (and ORVENTAPLISTO_HOME);
 // returns false and prints the usage when they are wrong.
 bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options);
+
+class SessionManager;
 
 class Application {
  public:
@@ -52,10 +56,13 @@ class Application {
   std::uint16_t listeningPort() const;
   const std::string& windowTitle() const { return windowTitle_; }
 
-  // Answers one request: the command hook, then the routes.
+  // Answers one request that no session route takes: the command hook,
+  // then the files folder and the control panel.
   http::Response handle(const http::Request& request);
+  SessionManager* sessions();
 
  private:
+  void dispatch(const std::shared_ptr<http::Exchange>& exchange);
   struct Impl;
   ApplicationOptions options_;
   std::unique_ptr<ServerModule> module_;

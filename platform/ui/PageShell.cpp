@@ -1,25 +1,63 @@
 #include "platform/ui/PageShell.h"
 
+#include "platform/base/Json.h"
 #include "platform/base/Text.h"
+#include "platform/ui/SessionManager.h"
 
 namespace ui {
 
-http::Response pageShell(const ServerModule& module, const http::Request& request) {
-  if (request.method != "GET" && request.method != "HEAD") {
-    auto r = http::Response::text(405, "Method Not Allowed\n");
-    r.setHeader("Allow", "GET, HEAD");
-    return r;
-  }
+namespace {
+bool looksMobile(std::string_view userAgent) {
+  return userAgent.find("Mobi") != std::string_view::npos ||
+         userAgent.find("Android") != std::string_view::npos ||
+         userAgent.find("iPhone") != std::string_view::npos ||
+         userAgent.find("iPad") != std::string_view::npos;
+}
+}  // namespace
+
+http::Response pageShell(const ServerModule& module, const http::Request& request,
+                         const std::string& sessionId, const std::string& firstBatch) {
+  bool mobile = looksMobile(request.header("User-Agent"));
   std::string page;
   page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
   page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   page += "<title>" + base::htmlEscape(module.Title) + "</title>\n";
+  page += "<link rel=\"stylesheet\" href=\"/files/js/ov-runtime.css\">\n";
+  std::string scripts;
+  for (const Library& lib : registeredLibraries()) {
+    if (mobile ? !lib.mobile : !lib.desktop) continue;
+    std::string href = "/files/" + base::htmlEscape(lib.path);
+    if (lib.kind == LibraryKind::StyleSheet)
+      page += "<link rel=\"stylesheet\" href=\"" + href + "\">\n";
+    else
+      scripts += "<script src=\"" + href + "\" defer></script>\n";
+  }
   page += module.customMeta();  // the server's own head lines (themes)
   if (auto css = module.customCSS(); !css.empty()) page += "<style>\n" + css + "\n</style>\n";
-  page += "</head>\n<body>\n<div id=\"ov-root\"></div>\n</body>\n</html>\n";
+  page += scripts;
+  page += "<script src=\"/files/js/ov-runtime.js\" defer></script>\n";
+  // JSON inside a script element: jsonString escapes "<", so no "</script>"
+  // can end it early.
+  page += "<script type=\"application/json\" id=\"ov-boot\">{\"session\":" + base::jsonString(sessionId) +
+          ",\"batch\":" + firstBatch + "}</script>\n";
+  page += "</head>\n<body class=\"ov-body\">\n<div id=\"ov-root\"></div>\n</body>\n</html>\n";
   auto response = http::Response::html(200, std::move(page));
   response.setHeader("Cache-Control", "no-store");
   response.setHeader("X-Content-Type-Options", "nosniff");
+  return response;
+}
+
+http::Response sessionEndPage(const ServerModule& module, const http::Request& request) {
+  std::string page = module.serverMessages().terminateTemplate;
+  if (page.empty())
+    page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + base::htmlEscape(module.Title) +
+           "</title></head><body style=\"font-family:sans-serif;text-align:center;margin-top:10%\">"
+           "<p>" + base::htmlEscape(module.serverMessages().terminateMessage.empty()
+                                        ? std::string("The session has ended.")
+                                        : module.serverMessages().terminateMessage) +
+           "</p><p><a href=\"/\">" + base::htmlEscape(module.Title) + "</a></p></body></html>";
+  auto response = http::Response::html(200, std::move(page));
+  response.setHeader("Cache-Control", "no-store");
   return response;
 }
 

@@ -1,0 +1,13 @@
+# Writes OUT: a C++ source registering the texts of INPUTS under FUNCTION.
+set(body "// Generated from form definition files; do not edit.\n#include \"platform/ui/FormLoader.h\"\n\nvoid ${FUNCTION}() {\n")
+string(REPLACE "|" ";" INPUTS "${INPUTS}")
+foreach(input ${INPUTS})
+  file(READ "${input}" text HEX)
+  file(RELATIVE_PATH key "${ROOT}" "${input}")
+  string(LENGTH "${text}" hexLength)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${text}")
+  string(APPEND body "  ui::registerDefinition(\"${key}\", std::string(\"${escaped}\", ${hexLength} / 2));\n")
+endforeach()
+string(APPEND body "}\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

@@ -1,0 +1,342 @@
+// The component model.
+//
+// A Component has a name, an owner that frees it, and the components it owns
+// in creation order. A Control adds a parent and children, geometry and look;
+// the browser draws controls, and after every event the session sends only
+// what changed. Classes describe themselves in a ClassInfo: their name as the
+// program knows it ("TUniLabel"), their base class, a factory, their
+// properties by name (for form definitions and run-time lookups) and, for
+// forms and frames, the handlers their definition may bind by name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/base/Colors.h"
+#include "platform/base/Text.h"
+
+namespace ui {
+
+class Session;
+class Component;
+class Control;
+class PropWriter;
+
+using PropValue =
+    std::variant<std::monostate, bool, long long, double, std::string, std::vector<std::string>>;
+
+// What a browser event carries to its handler.
+struct EventArgs {
+  std::string browserEvent;  // "click", "keydown", "ajax", ...
+  std::vector<std::pair<std::string, std::string>> params;
+  std::string eventName;  // of an ajax event: the name its script gave
+  int key = 0;            // of a key event: the key code
+  bool shift = false, ctrl = false, alt = false;
+
+  // A parameter's value ("" when missing); names ignore case.
+  std::string param(std::string_view name) const;
+};
+
+using EventHandler = std::function<void(Component& sender, EventArgs& args)>;
+
+struct PropertyInfo {
+  std::string name;
+  std::function<PropValue(const Component&)> get;
+  // False when the value does not fit the property.
+  std::function<bool(Component&, const PropValue&)> set;
+};
+
+using BoundHandler = std::function<void(Component& self, Component& sender, EventArgs& args)>;
+
+struct ClassInfo {
+  std::string name;
+  const ClassInfo* parent = nullptr;
+  std::function<std::unique_ptr<Component>(Component* owner)> factory;  // null: abstract
+  std::vector<PropertyInfo> properties;
+  std::string definition;  // key of the class's form definition, if it has one
+  std::map<std::string, BoundHandler, base::ILess> handlers;
+
+  const PropertyInfo* findProperty(std::string_view propName) const;
+  const BoundHandler* findHandler(std::string_view handlerName) const;
+  // This class or one of its bases is called className (case ignored).
+  bool inheritsFrom(std::string_view className) const;
+};
+
+class Component {
+ public:
+  explicit Component(Component* owner);
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  static const ClassInfo& staticClassInfo();
+  virtual const ClassInfo& classInfo() const { return staticClassInfo(); }
+  const std::string& ClassName() const { return classInfo().name; }
+  bool InheritsFrom(std::string_view className) const { return classInfo().inheritsFrom(className); }
+
+  std::string Name;
+  long long Tag = 0;
+  std::string Hint;
+
+  Component* Owner() const { return owner_; }
+  Session* session() const { return session_; }
+  // A number unique in the session, given at creation.
+  int id() const { return id_; }
+
+  // Owned components in creation order.
+  const std::vector<std::unique_ptr<Component>>& ownedComponents() const { return owned_; }
+  int ComponentCount() const { return static_cast<int>(owned_.size()); }
+  Component* Components(int index) const { return owned_.at(static_cast<size_t>(index)).get(); }
+  // A directly owned component by name, case ignored; null when none.
+  Component* FindComponent(std::string_view name) const;
+
+  // Takes ownership of a component made with this as its owner.
+  Component* adopt(std::unique_ptr<Component> component);
+  // Frees this component (and what it owns) now.
+  void Free();
+
+  // Properties by name.
+  bool hasProperty(std::string_view name) const;
+  PropValue getProperty(std::string_view name) const;
+  bool setProperty(std::string_view name, const PropValue& value);
+
+  // Event slots by property name ("OnClick"); an empty handler when unset.
+  EventHandler& event(std::string_view name);
+  const EventHandler* findEvent(std::string_view name) const;
+  bool hasEvent(std::string_view name) const;
+
+ protected:
+  // Called by a subclass whose destructor needs owned components gone first.
+  void freeOwned();
+
+ private:
+  std::unique_ptr<Component> release(Component* child);
+
+  Component* owner_ = nullptr;
+  Session* session_ = nullptr;
+  int id_ = 0;
+  std::vector<std::unique_ptr<Component>> owned_;
+  std::map<std::string, EventHandler, base::ILess> events_;
+};
+
+// Makes a component of class T owned by owner (or by the current session
+// when owner is null) and returns it; the owner frees it.
+template <class T, class... Args>
+T* make(Component* owner, Args&&... args);
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+
+struct TAnchors {
+  bool akLeft = true, akTop = true, akRight = false, akBottom = false;
+  bool operator==(const TAnchors&) const = default;
+};
+
+struct TMargins {
+  int Left = 3, Top = 3, Right = 3, Bottom = 3;
+  bool operator==(const TMargins&) const = default;
+};
+
+struct TFont {
+  std::string Name;  // "" = the theme's font
+  int Size = 0;      // points; 0 = the theme's size
+  base::Color Color = base::clDefault;
+  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+  bool operator==(const TFont&) const = default;
+};
+
+class Control : public Component {
+ public:
+  explicit Control(Component* owner);
+  ~Control() override;
+
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  Control* Parent() const { return parent_; }
+  void setParent(Control* parent);
+  const std::vector<Control*>& Controls() const { return children_; }
+  int ControlCount() const { return static_cast<int>(children_.size()); }
+
+  int Left = 0, Top = 0, Width = 100, Height = 25;
+  TAlign Align = TAlign::alNone;
+  TAnchors Anchors;
+  TMargins Margins;
+  bool AlignWithMargins = false;
+  bool Visible = true;
+  bool Enabled = true;
+  base::Color Color = base::clDefault;
+  TFont Font;
+  bool ShowHint = false;
+  int TabOrder = -1;
+  std::vector<std::string> CssClasses;
+  // Browser scripts run by the runtime on its events: "afterrender",
+  // "beforeInit" (sender, config), "click", "focus", "blur", "keydown", ...
+  std::map<std::string, std::string> ClientEvents;
+
+  void SetBounds(int left, int top, int width, int height);
+  void AddCls(std::string_view cssClass);
+  void RemoveCls(std::string_view cssClass);
+  bool HasCls(std::string_view cssClass) const;
+
+  // The name of the control's browser object ("O1A"); its element's id is
+  // JSName() + "_id".
+  std::string JSName() const;
+  // The form this control stands on (itself for a form); null when none.
+  Control* ParentForm() const;
+  // Visible (enabled) here and in every parent.
+  bool isShowing() const;
+  bool isEnabledInTree() const;
+  virtual bool isForm() const { return false; }
+
+  // The browser's class of this control ("Label") and its properties.
+  virtual std::string_view browserClass() const { return "Panel"; }
+  virtual void describe(PropWriter& out) const;
+  // Whether the browser posts the event of this slot ("OnClick").
+  virtual bool wantsBrowserEvent(std::string_view slot) const { return hasEvent(slot); }
+  // A value the user changed in the browser; false when the control does
+  // not take that property from the browser.
+  virtual bool acceptBrowserValue(std::string_view prop, const PropValue& value) { return false; }
+
+ private:
+  Control* parent_ = nullptr;
+  std::vector<Control*> children_;
+};
+
+// Writes a control's browser properties: names and JSON values, in a fixed
+// order per class, so the session can tell what changed since the last batch.
+class PropWriter {
+ public:
+  void add(std::string_view name, bool value);
+  void add(std::string_view name, int value);
+  void add(std::string_view name, long long value);
+  void add(std::string_view name, double value);
+  void add(std::string_view name, std::string_view text);
+  void add(std::string_view name, const char* text) { add(name, std::string_view(text)); }
+  void add(std::string_view name, const std::vector<std::string>& texts);
+  void addJson(std::string_view name, std::string json);  // already JSON
+
+  const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+// Names of enumerations as form definitions and browsers write them.
+std::string_view alignName(TAlign align);
+bool alignFromName(std::string_view name, TAlign& align);
+
+// The class registry: classes in registration order.
+void RegisterClass(const ClassInfo& info);
+// The first registered class whose name ends with name, case ignored.
+const ClassInfo* FindAnyClass(std::string_view name);
+// The registered class of exactly that name, case ignored.
+const ClassInfo* FindClass(std::string_view name);
+const std::vector<const ClassInfo*>& registeredClasses();
+
+// Helps a class declare its ClassInfo: properties bound to members.
+template <class T>
+class ClassBuilder {
+ public:
+  ClassBuilder(std::string name, const ClassInfo* parent) {
+    info_.name = std::move(name);
+    info_.parent = parent;
+    if constexpr (std::is_constructible_v<T, Component*> && !std::is_abstract_v<T>)
+      info_.factory = [](Component* owner) -> std::unique_ptr<Component> {
+        return std::make_unique<T>(owner);
+      };
+  }
+  ClassBuilder& abstract() {
+    info_.factory = nullptr;
+    return *this;
+  }
+  ClassBuilder& definition(std::string key) {
+    info_.definition = std::move(key);
+    return *this;
+  }
+  template <class M>
+  ClassBuilder& prop(std::string name, M T::*member);
+  ClassBuilder& prop(std::string name, std::function<PropValue(const T&)> get,
+                     std::function<bool(T&, const PropValue&)> set) {
+    info_.properties.push_back(
+        {std::move(name), [get](const Component& c) { return get(static_cast<const T&>(c)); },
+         [set](Component& c, const PropValue& v) { return set(static_cast<T&>(c), v); }});
+    return *this;
+  }
+  // A handler the class's form definition may bind by name.
+  ClassBuilder& handler(std::string name, void (T::*method)(Component* sender)) {
+    info_.handlers[std::move(name)] = [method](Component& self, Component& sender, EventArgs&) {
+      (static_cast<T&>(self).*method)(&sender);
+    };
+    return *this;
+  }
+  ClassBuilder& handler(std::string name, void (T::*method)(Component* sender, EventArgs& args)) {
+    info_.handlers[std::move(name)] = [method](Component& self, Component& sender, EventArgs& a) {
+      (static_cast<T&>(self).*method)(&sender, a);
+    };
+    return *this;
+  }
+  ClassInfo build() { return std::move(info_); }
+
+ private:
+  ClassInfo info_;
+};
+
+// Conversions used by property setters.
+bool propToBool(const PropValue& v, bool& out);
+bool propToInt(const PropValue& v, long long& out);
+bool propToDouble(const PropValue& v, double& out);
+bool propToString(const PropValue& v, std::string& out);
+bool propToStrings(const PropValue& v, std::vector<std::string>& out);
+bool propToColor(const PropValue& v, base::Color& out);
+
+template <class T>
+template <class M>
+ClassBuilder<T>& ClassBuilder<T>::prop(std::string name, M T::*member) {
+  PropertyInfo p;
+  p.name = std::move(name);
+  p.get = [member](const Component& c) -> PropValue {
+    const M& v = static_cast<const T&>(c).*member;
+    if constexpr (std::is_same_v<M, bool>) return v;
+    else if constexpr (std::is_integral_v<M>) return static_cast<long long>(v);
+    else if constexpr (std::is_floating_point_v<M>) return static_cast<double>(v);
+    else return v;
+  };
+  p.set = [member](Component& c, const PropValue& v) -> bool {
+    M& target = static_cast<T&>(c).*member;
+    if constexpr (std::is_same_v<M, bool>) return propToBool(v, target);
+    else if constexpr (std::is_integral_v<M>) {
+      long long n;
+      if (!propToInt(v, n)) return false;
+      target = static_cast<M>(n);
+      return true;
+    } else if constexpr (std::is_floating_point_v<M>) {
+      double d;
+      if (!propToDouble(v, d)) return false;
+      target = static_cast<M>(d);
+      return true;
+    } else if constexpr (std::is_same_v<M, std::string>) return propToString(v, target);
+    else return propToStrings(v, target);
+  };
+  info_.properties.push_back(std::move(p));
+  return *this;
+}
+
+// Creation of a component in an owner; defined with the session.
+Component* adoptByOwnerOrSession(Component* owner, std::unique_ptr<Component> component);
+
+template <class T, class... Args>
+T* make(Component* owner, Args&&... args) {
+  auto object = std::make_unique<T>(owner, std::forward<Args>(args)...);
+  T* raw = object.get();
+  adoptByOwnerOrSession(owner, std::move(object));
+  return raw;
+}
+
+}  // namespace ui

@@ -1,0 +1,168 @@
+// The basic controls: containers, label, edits, buttons, check box, lists,
+// image and the HTML and URL frames. Each answers to the class name the
+// program tests ("TUniLabel", ...), describes itself to the browser and takes
+// from the browser only the values a user can change in it.
+#pragma once
+
+#include "platform/ui/Component.h"
+
+namespace ui {
+
+#define OV_CONTROL_CLASS(Type)                                          \
+ public:                                                                \
+  explicit Type(Component* owner);                                      \
+  static const ClassInfo& staticClassInfo();                            \
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+class Panel : public Control {
+  OV_CONTROL_CLASS(Panel)
+  std::string_view browserClass() const override { return "Panel"; }
+  void describe(PropWriter& out) const override;
+  std::string Caption;
+  bool ShowCaption = false;
+  std::string BorderStyle = "ubsDefault";
+};
+
+class ContainerPanel : public Panel {
+  OV_CONTROL_CLASS(ContainerPanel)
+  std::string_view browserClass() const override { return "ContainerPanel"; }
+};
+
+class SimplePanel : public Panel {
+  OV_CONTROL_CLASS(SimplePanel)
+  std::string_view browserClass() const override { return "SimplePanel"; }
+};
+
+class ScrollBox : public Control {
+  OV_CONTROL_CLASS(ScrollBox)
+  std::string_view browserClass() const override { return "ScrollBox"; }
+};
+
+class Label : public Control {
+  OV_CONTROL_CLASS(Label)
+  std::string_view browserClass() const override { return "Label"; }
+  void describe(PropWriter& out) const override;
+  std::string Caption;
+  bool TextConversionHTML = false;  // the caption is HTML
+  std::string Alignment = "taLeftJustify";
+  bool AutoSize = true;
+  bool WordWrap = false;
+};
+
+class Edit : public Control {
+  OV_CONTROL_CLASS(Edit)
+  std::string_view browserClass() const override { return "Edit"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+  std::string Text;
+  std::string PasswordChar;
+  std::string EmptyText;
+  std::string CharCase = "ecNormal";
+  bool ReadOnly = false;
+  int MaxLength = 0;
+  std::string FieldLabel;
+  std::string FieldLabelAlign = "laLeft";
+  int FieldLabelWidth = 100;
+  std::string InputType = "text";
+};
+
+class Memo : public Control {
+  OV_CONTROL_CLASS(Memo)
+  std::string_view browserClass() const override { return "Memo"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+  std::string Text;  // lines joined with "\r\n"
+  bool ReadOnly = false;
+  std::string EmptyText;
+  std::string FieldLabel;
+  std::string FieldLabelAlign = "laLeft";
+  int FieldLabelWidth = 100;
+};
+
+class Button : public Control {
+  OV_CONTROL_CLASS(Button)
+  std::string_view browserClass() const override { return "Button"; }
+  void describe(PropWriter& out) const override;
+  std::string Caption;  // HTML
+  std::string IconCls;
+  int ModalResult = 0;  // closes its form with this result when clicked
+  bool wantsBrowserEvent(std::string_view slot) const override;
+  // Runs the click as if the user had clicked.
+  void Click();
+};
+
+class BitBtn : public Button {
+  OV_CONTROL_CLASS(BitBtn)
+  std::string_view browserClass() const override { return "BitBtn"; }
+};
+
+class CheckBox : public Control {
+  OV_CONTROL_CLASS(CheckBox)
+  std::string_view browserClass() const override { return "CheckBox"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+  std::string Caption;
+  bool Checked = false;
+  bool ReadOnly = false;
+};
+
+class ComboBox : public Control {
+  OV_CONTROL_CLASS(ComboBox)
+  std::string_view browserClass() const override { return "ComboBox"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+  std::vector<std::string> Items;
+  int ItemIndex = -1;
+  std::string Text;
+  std::string Style = "csDropDownList";
+  std::string EmptyText;
+  std::string FieldLabel;
+  std::string FieldLabelAlign = "laLeft";
+  int FieldLabelWidth = 100;
+};
+
+class ListBox : public Control {
+  OV_CONTROL_CLASS(ListBox)
+  std::string_view browserClass() const override { return "ListBox"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+  std::vector<std::string> Items;
+  int ItemIndex = -1;
+};
+
+class Image : public Control {
+  OV_CONTROL_CLASS(Image)
+  std::string_view browserClass() const override { return "Image"; }
+  void describe(PropWriter& out) const override;
+  std::string Url;  // what the browser loads
+  bool Stretch = false;
+  bool Proportional = false;
+  bool Center = false;
+  // Shows a picture file of the files folder, or picture bytes (served
+  // from a per-session address).
+  void LoadFromFile(const std::string& path);
+  void LoadFromBytes(std::string bytes, std::string mimeType);
+};
+
+class HTMLFrame : public Control {
+  OV_CONTROL_CLASS(HTMLFrame)
+  std::string_view browserClass() const override { return "HTMLFrame"; }
+  void describe(PropWriter& out) const override;
+  std::string HTML;  // scripts in it run, styles apply
+};
+
+class URLFrame : public Control {
+  OV_CONTROL_CLASS(URLFrame)
+  std::string_view browserClass() const override { return "URLFrame"; }
+  void describe(PropWriter& out) const override;
+  std::string URL;
+  std::string HTML;
+};
+
+#undef OV_CONTROL_CLASS
+
+// Registers the platform's classes; called once at start, before the
+// application's classes.
+void registerPlatformClasses();
+
+}  // namespace ui

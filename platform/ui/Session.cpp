@@ -1,0 +1,817 @@
+#include "platform/ui/Session.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/base/Json.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormLoader.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/SessionManager.h"
+
+namespace ui {
+
+using json = nlohmann::json;
+
+namespace {
+thread_local Session* tlsSession = nullptr;
+
+// Browser events and the slots that handle them.
+std::string_view slotOf(std::string_view browserEvent) {
+  if (browserEvent == "click") return "OnClick";
+  if (browserEvent == "dblclick") return "OnDblClick";
+  if (browserEvent == "change") return "OnChange";
+  if (browserEvent == "enter") return "OnEnter";
+  if (browserEvent == "exit") return "OnExit";
+  if (browserEvent == "keydown") return "OnKeyDown";
+  if (browserEvent == "select") return "OnSelect";
+  if (browserEvent == "ajax") return "OnAjaxEvent";
+  return {};
+}
+
+std::uint64_t hashText(std::string_view text) {
+  return std::hash<std::string_view>{}(text);
+}
+
+PropValue fromJson(const json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number_integer()) return v.get<long long>();
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) return v.get<std::string>();
+  return {};
+}
+
+std::string paramText(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  if (v.is_number()) return v.dump();
+  return {};
+}
+}  // namespace
+
+struct Session::Known {
+  int parentId = 0;
+  std::vector<std::uint64_t> hashes;
+};
+
+Session* Session::current() { return tlsSession; }
+
+CurrentSessionScope::CurrentSessionScope(Session* session) : saved_(tlsSession) { tlsSession = session; }
+CurrentSessionScope::~CurrentSessionScope() { tlsSession = saved_; }
+
+std::string encodeCookieName(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '-' || c == '_') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+Session::Session(SessionManager& manager, std::string id, std::string browserToken)
+    : manager_(manager), id_(std::move(id)), browserToken_(std::move(browserToken)) {
+  lastActivity_ = std::chrono::steady_clock::now();
+}
+
+Session::~Session() {
+  CurrentSessionScope scope(this);
+  // Forms first, then modules, the main module last: forms use modules.
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto it = roots_.rbegin(); it != roots_.rend();) {
+      bool isModule = dynamic_cast<DataModule*>(it->get()) != nullptr;
+      if ((pass == 0 && !isModule) || pass == 1) {
+        auto doomed = std::move(*it);
+        roots_.erase(std::next(it).base());
+        doomed.reset();
+        it = roots_.rbegin();
+      } else {
+        ++it;
+      }
+    }
+}
+
+// ---- components ----
+
+int Session::registerComponent(Component* component) {
+  int id = nextId_++;
+  components_[id] = component;
+  return id;
+}
+
+void Session::unregisterComponent(Component* component) {
+  components_.erase(component->id());
+  if (currentComponent_ == component) currentComponent_ = nullptr;
+  if (mainForm_ == component) mainForm_ = nullptr;
+  if (loginForm_ == component) loginForm_ = nullptr;
+  if (focusId_ == component->id()) focusId_ = 0;
+}
+
+Component* Session::findById(int id) const {
+  auto it = components_.find(id);
+  return it == components_.end() ? nullptr : it->second;
+}
+
+Component* Session::adoptRoot(std::unique_ptr<Component> component) {
+  roots_.push_back(std::move(component));
+  return roots_.back().get();
+}
+
+void Session::freeRoot(Component* component) {
+  for (auto it = roots_.begin(); it != roots_.end(); ++it)
+    if (it->get() == component) {
+      auto doomed = std::move(*it);
+      roots_.erase(it);
+      return;  // doomed frees the component here
+    }
+}
+
+DataModule* Session::module(std::string_view className) const {
+  for (DataModule* m : modules_)
+    if (m->InheritsFrom(className)) return m;
+  if (mainModule_ && mainModule_->InheritsFrom(className)) return mainModule_;
+  return nullptr;
+}
+
+// ---- what handlers add ----
+
+void Session::addScript(std::string script) { scripts_.push_back(std::move(script)); }
+void Session::setFocus(Control* control) { focusId_ = control ? control->id() : 0; }
+void Session::setCookie(CookieToSet cookie) { cookiesToSet_.push_back(std::move(cookie)); }
+
+std::string Session::cookie(std::string_view name) const {
+  std::string encoded = encodeCookieName(name);
+  // A cookie set during this event is what the browser will send next.
+  for (auto it = cookiesToSet_.rbegin(); it != cookiesToSet_.rend(); ++it)
+    if (it->name == name) return it->value;
+  for (const auto& [k, v] : requestCookies_)
+    if (k == encoded) {
+      std::string decoded;
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '%' && i + 2 < v.size()) {
+          decoded.push_back(static_cast<char>(std::stoi(v.substr(i + 1, 2), nullptr, 16)));
+          i += 2;
+        } else {
+          decoded.push_back(v[i]);
+        }
+      }
+      return decoded;
+    }
+  return {};
+}
+
+void Session::download(std::string url, std::string fileName) {
+  downloadJson_ = "{\"url\":" + base::jsonString(url) + ",\"name\":" + base::jsonString(fileName) + "}";
+}
+
+void Session::setRightToLeft(bool rtl) { rtl_ = rtl; }
+
+struct PublishedResource {
+  std::string bytes, type;
+};
+
+std::string Session::publish(std::string bytes, std::string mimeType) {
+  std::string token = base::randomHex(12);
+  resources_[token] = std::make_shared<const std::pair<std::string, std::string>>(std::move(bytes), std::move(mimeType));
+  return "/ov/res/" + id_ + "/" + token;
+}
+
+std::shared_ptr<const std::pair<std::string, std::string>> Session::resource(const std::string& token) const {
+  std::lock_guard lock(queueMutex_);
+  auto it = resources_.find(token);
+  return it == resources_.end() ? nullptr : it->second;
+}
+
+void Session::terminate(std::string message) {
+  {
+    std::lock_guard lock(queueMutex_);
+    terminated_ = true;
+  }
+  terminateMessage_ = std::move(message);
+  queueReady_.notify_all();
+}
+
+// ---- the request ----
+
+void Session::setRequestFacts(const http::Request& request) {
+  remoteHost_ = request.remoteHost;
+  forwardedFor_ = request.forwardedFor;
+  if (userAgent_.empty()) userAgent_ = std::string(request.header("User-Agent"));
+  if (browserLanguage_.empty()) {
+    std::string_view al = request.header("Accept-Language");
+    browserLanguage_ = std::string(al.substr(0, al.find_first_of(",;")));
+  }
+  requestCookies_.clear();
+  for (const auto& [k, v] : request.headers) {
+    if (!base::iequals(k, "Cookie")) continue;
+    std::string_view rest = v;
+    while (!rest.empty()) {
+      size_t semi = rest.find(';');
+      std::string_view pair = base::trimView(rest.substr(0, semi));
+      rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
+      size_t eq = pair.find('=');
+      if (eq != std::string_view::npos)
+        requestCookies_.emplace_back(std::string(pair.substr(0, eq)), std::string(pair.substr(eq + 1)));
+    }
+  }
+}
+
+std::string Session::start(const http::Request& request) {
+  CurrentSessionScope scope(this);
+  base::LogOrigin origin({request.remoteHost, request.forwardedFor});
+  setRequestFacts(request);
+  SessionClasses classes = sessionClasses();
+  try {
+    if (classes.mainModule) {
+      mainModule_ = dynamic_cast<DataModule*>(instantiate(*classes.mainModule, nullptr));
+      EventArgs args;
+      if (const EventHandler* h = mainModule_->findEvent("OnCreate")) (*h)(*mainModule_, args);
+    }
+    for (const ClassInfo* info : classes.modules) {
+      auto* m = dynamic_cast<DataModule*>(instantiate(*info, nullptr));
+      modules_.push_back(m);
+      EventArgs args;
+      if (const EventHandler* h = m->findEvent("OnCreate")) (*h)(*m, args);
+    }
+    const ClassInfo* first = classes.loginForm ? classes.loginForm : classes.mainForm;
+    if (first) {
+      auto* form = dynamic_cast<Form*>(instantiate(*first, nullptr));
+      if (first == classes.loginForm) loginForm_ = form;
+      else mainForm_ = form;
+      currentComponent_ = form;
+      form->fireCreate();
+      form->Show();
+      if (first == classes.mainForm) form->PageMode = true;
+    }
+    runReadyHandlers();
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    reportException(e);
+  }
+  currentComponent_ = nullptr;
+  return takeBatch(false);
+}
+
+void Session::reportException(const std::exception& e) {
+  bool handled = false;
+  if (ServerModule* sm = serverModule()) {
+    try {
+      sm->onException(e, handled);
+    } catch (const std::exception& inner) {
+      base::logLine(std::string(">>> exception in the exception hook: ") + inner.what());
+    }
+  }
+  if (!handled) {
+    base::logLine(std::string(">>> unhandled ") + exceptionClassName(e) + ": " + e.what());
+    addScript("alert(" + base::jsonString(e.what()) + ");");
+  }
+}
+
+void Session::runReadyHandlers() {
+  // OnReady runs once a shown form has reached the browser's tree; its
+  // changes travel in the same answer, applied after the form is drawn.
+  for (int guard = 0; guard < 8; ++guard) {
+    std::vector<Form*> pending;
+    for (const auto& [id, c] : components_)
+      if (auto* f = dynamic_cast<Form*>(c); f && f->readyPending()) pending.push_back(f);
+    if (pending.empty()) return;
+    std::sort(pending.begin(), pending.end(), [](Form* a, Form* b) { return a->id() < b->id(); });
+    for (Form* f : pending) {
+      if (!findById(f->id())) continue;
+      currentComponent_ = f;
+      try {
+        f->fireReady();
+      } catch (const EAbort&) {
+      } catch (const SessionEnded&) {
+        throw;
+      } catch (const std::exception& e) {
+        reportException(e);
+      }
+    }
+  }
+}
+
+void Session::formClosed(Form& form, bool freeIt) {
+  if (freeIt) doomed_.push_back(form.id());
+  SessionClasses classes = sessionClasses();
+  if (&form == loginForm_) {
+    if (form.ModalResult == mrOk && classes.mainForm) {
+      auto* main = dynamic_cast<Form*>(instantiate(*classes.mainForm, nullptr));
+      mainForm_ = main;
+      main->PageMode = true;
+      main->fireCreate();
+      main->Show();
+    } else {
+      terminate();
+    }
+  } else if (&form == mainForm_) {
+    terminate();
+  }
+}
+
+void Session::freeDoomed() {
+  // Forms closed with caFree go once no handler of theirs can be running.
+  auto doomed = std::move(doomed_);
+  doomed_.clear();
+  for (int id : doomed) {
+    Component* c = findById(id);
+    if (!c) continue;
+    auto* form = dynamic_cast<Form*>(c);
+    if (form && form->shown()) continue;  // shown again meanwhile
+    c->Free();
+  }
+}
+
+// ---- batches ----
+
+void Session::collect(Control& control, int parentId, std::string& creates, std::string& updates,
+                      std::unordered_map<int, bool>& seen, bool reset) {
+  PropWriter writer;
+  control.describe(writer);
+  const auto& entries = writer.entries();
+  auto it = known_.find(control.id());
+  bool create = reset || it == known_.end() || it->second->parentId != parentId ||
+                it->second->hashes.size() != entries.size();
+  if (create) {
+    if (it != known_.end() && !reset) {
+      // Moved to another parent: the browser drops it and makes it again.
+      destroyed_.push_back(control.id());
+      for (Control* child : control.Controls()) known_.erase(child->id());
+    }
+    auto known = std::make_unique<Known>();
+    known->parentId = parentId;
+    std::string props = "{";
+    for (const auto& [k, v] : entries) {
+      known->hashes.push_back(hashText(v));
+      if (props.size() > 1) props += ",";
+      props += base::jsonString(k) + ":" + v;
+    }
+    props += "}";
+    if (!creates.empty()) creates += ",";
+    creates += "{\"id\":" + std::to_string(control.id()) + ",\"cls\":" +
+               base::jsonString(control.browserClass()) + ",\"parent\":" + std::to_string(parentId) +
+               ",\"props\":" + props + "}";
+    known_[control.id()] = std::move(known);
+  } else {
+    auto& hashes = it->second->hashes;
+    std::string props;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::uint64_t h = hashText(entries[i].second);
+      if (h == hashes[i]) continue;
+      hashes[i] = h;
+      if (!props.empty()) props += ",";
+      props += base::jsonString(entries[i].first) + ":" + entries[i].second;
+    }
+    if (!props.empty()) {
+      if (!updates.empty()) updates += ",";
+      updates += "{\"id\":" + std::to_string(control.id()) + ",\"props\":{" + props + "}}";
+    }
+  }
+  seen[control.id()] = true;
+  for (Control* child : control.Controls()) collect(*child, control.id(), creates, updates, seen, reset);
+}
+
+std::string Session::takeBatch(bool reset) {
+  std::string creates, updates;
+  std::unordered_map<int, bool> seen;
+  if (reset) known_.clear();
+  destroyed_.clear();
+
+  // Forms (controls without a parent), in creation order, wherever owned.
+  std::vector<Control*> forms;
+  std::function<void(Component&)> walk = [&](Component& c) {
+    if (auto* control = dynamic_cast<Control*>(&c); control && control->isForm() && !control->Parent())
+      forms.push_back(control);
+    for (const auto& owned : c.ownedComponents()) walk(*owned);
+  };
+  for (const auto& root : roots_) walk(*root);
+  std::sort(forms.begin(), forms.end(), [](Control* a, Control* b) { return a->id() < b->id(); });
+  for (Control* form : forms) collect(*form, 0, creates, updates, seen, reset);
+
+  std::string destroy;
+  for (auto it = known_.begin(); it != known_.end();) {
+    if (!seen.count(it->first)) {
+      destroyed_.push_back(it->first);
+      it = known_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (int id : destroyed_) destroy += (destroy.empty() ? "" : ",") + std::to_string(id);
+
+  std::string batch = "{\"seq\":" + std::to_string(++seq_);
+  if (reset) batch += ",\"reset\":true";
+  if (reset || rtl_ != rtlSent_) {
+    batch += std::string(",\"rtl\":") + (rtl_ ? "true" : "false");
+    rtlSent_ = rtl_;
+  }
+  if (!destroy.empty()) batch += ",\"destroy\":[" + destroy + "]";
+  if (!creates.empty()) batch += ",\"create\":[" + creates + "]";
+  if (!updates.empty()) batch += ",\"update\":[" + updates + "]";
+  if (!cookiesToSet_.empty()) {
+    batch += ",\"cookies\":[";
+    for (size_t i = 0; i < cookiesToSet_.size(); ++i) {
+      const auto& c = cookiesToSet_[i];
+      std::string value;
+      for (unsigned char ch : c.value) {
+        if (std::isalnum(ch) || std::string_view("-_.!~*'()@").find(static_cast<char>(ch)) != std::string_view::npos)
+          value.push_back(static_cast<char>(ch));
+        else {
+          char buf[4];
+          std::snprintf(buf, sizeof buf, "%%%02X", ch);
+          value += buf;
+        }
+      }
+      batch += std::string(i ? "," : "") + "{\"name\":" + base::jsonString(encodeCookieName(c.name)) +
+               ",\"value\":" + base::jsonString(value) + ",\"path\":" + base::jsonString(c.path) +
+               ",\"expires\":" + base::jsonString(c.expires) + "}";
+    }
+    batch += "]";
+    // The browser has them from now on.
+    for (auto& c : cookiesToSet_) {
+      std::string encoded = encodeCookieName(c.name);
+      std::erase_if(requestCookies_, [&](const auto& p) { return p.first == encoded; });
+      requestCookies_.emplace_back(encoded, c.value);
+    }
+    cookiesToSet_.clear();
+  }
+  if (!scripts_.empty()) {
+    batch += ",\"scripts\":" + base::jsonStringArray(scripts_);
+    scripts_.clear();
+  }
+  if (focusId_) {
+    batch += ",\"focus\":" + std::to_string(focusId_);
+    focusId_ = 0;
+  }
+  if (!downloadJson_.empty()) {
+    batch += ",\"download\":" + downloadJson_;
+    downloadJson_.clear();
+  }
+  if (terminated_) batch += ",\"end\":{\"url\":" + base::jsonString("/ov/end?s=" + id_) + "}";
+  batch += "}";
+  return batch;
+}
+
+std::string Session::resetBatch() {
+  CurrentSessionScope scope(this);
+  return takeBatch(true);
+}
+
+void Session::flush() {
+  if (!exchange_) return;
+  if (!streaming_) {
+    exchange_->beginStream(200, {{"Content-Type", "application/x-ndjson; charset=utf-8"},
+                                 {"Cache-Control", "no-store"}});
+    streaming_ = true;
+  }
+  exchange_->writeChunk(takeBatch(false) + "\n");
+}
+
+void Session::endCurrentAnswer() {
+  if (!exchange_) return;
+  std::string last = takeBatch(false) + "\n";
+  if (streaming_) {
+    exchange_->writeChunk(std::move(last));
+    exchange_->endStream();
+  } else {
+    http::Response r(200, "application/x-ndjson; charset=utf-8", std::move(last));
+    r.setHeader("Cache-Control", "no-store");
+    exchange_->respond(std::move(r));
+  }
+  exchange_.reset();
+  streaming_ = false;
+}
+
+// ---- events ----
+
+void Session::post(std::shared_ptr<http::Exchange> exchange) { enqueue(Work{std::move(exchange), {}}); }
+
+void Session::enqueue(Work work) {
+  bool start = false;
+  {
+    std::lock_guard lock(queueMutex_);
+    inbox_.push_back(std::move(work));
+    lastActivity_ = std::chrono::steady_clock::now();
+    if (modalDepth_ > 0) {
+      queueReady_.notify_all();
+    } else if (!running_) {
+      running_ = true;
+      start = true;
+    }
+  }
+  if (start) {
+    auto self = manager_.find(id_);
+    if (!self) return;
+    manager_.workers().submit([self] { self->drain(); });
+  }
+}
+
+void Session::drain() {
+  for (;;) {
+    Work work;
+    {
+      std::lock_guard lock(queueMutex_);
+      if (inbox_.empty() || destroyed_flag_) {
+        running_ = false;
+        return;
+      }
+      work = std::move(inbox_.front());
+      inbox_.pop_front();
+    }
+    handleWork(work);
+    if (terminated_) {
+      finish();
+      return;
+    }
+  }
+}
+
+void Session::handleWork(Work& work) {
+  CurrentSessionScope scope(this);
+  base::LogOrigin origin({remoteHost_, forwardedFor_});
+  try {
+    if (work.task) {
+      work.task();
+    } else {
+      exchange_ = work.exchange;
+      streaming_ = false;
+      setRequestFacts(exchange_->request());
+      base::LogOrigin requestOrigin({remoteHost_, forwardedFor_});
+      applyPost(exchange_->request().body);
+      runReadyHandlers();
+    }
+  } catch (const SessionEnded&) {
+  } catch (const std::exception& e) {
+    reportException(e);
+  }
+  freeDoomed();
+  endCurrentAnswer();
+}
+
+std::chrono::steady_clock::time_point Session::lastActivity() const {
+  std::lock_guard lock(queueMutex_);
+  return lastActivity_;
+}
+
+bool Session::busy() const {
+  std::lock_guard lock(queueMutex_);
+  return running_;
+}
+
+void Session::applyPost(std::string_view body) {
+  json post = json::parse(body, nullptr, false);
+  if (post.is_discarded() || !post.is_object()) throw PlatformError("malformed event post");
+
+  if (auto it = post.find("changes"); it != post.end() && it->is_array()) {
+    for (const auto& change : *it) {
+      if (!change.is_object() || !change.contains("id") || !change["id"].is_number_integer()) continue;
+      auto* control = dynamic_cast<Control*>(findById(change["id"].get<int>()));
+      // Only what the user can see and edit may change from the browser.
+      if (!control || !control->isShowing() || !control->isEnabledInTree()) continue;
+      if (auto props = change.find("props"); props != change.end() && props->is_object())
+        for (const auto& [name, value] : props->items()) control->acceptBrowserValue(name, fromJson(value));
+    }
+  }
+
+  if (auto it = post.find("events"); it != post.end() && it->is_array()) {
+    for (const auto& ev : *it) {
+      if (terminated_) break;
+      if (!ev.is_object() || !ev.contains("id") || !ev["id"].is_number_integer() ||
+          !ev.contains("name") || !ev["name"].is_string())
+        continue;
+      EventArgs args;
+      args.browserEvent = ev["name"].get<std::string>();
+      if (auto params = ev.find("params"); params != ev.end() && params->is_object()) {
+        for (const auto& [k, v] : params->items()) {
+          if (k == "args" && v.is_array()) continue;
+          args.params.emplace_back(k, paramText(v));
+        }
+        if (args.browserEvent == "ajax") {
+          args.eventName = paramText(params->value("event", json()));
+          args.params.clear();
+          if (auto a = params->find("args"); a != params->end() && a->is_array())
+            for (const auto& item : *a) {
+              std::string text = paramText(item);
+              size_t eq = text.find('=');
+              if (eq == std::string::npos) args.params.emplace_back(text, "");
+              else args.params.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+            }
+        }
+        if (args.browserEvent == "keydown") {
+          args.key = static_cast<int>(params->value("keyCode", 0));
+          args.shift = params->value("shift", false);
+          args.ctrl = params->value("ctrl", false);
+          args.alt = params->value("alt", false);
+        }
+      }
+      int id = ev["id"].get<int>();
+      if (id == 0) {
+        sessionEvent(args);
+        continue;
+      }
+      auto* control = dynamic_cast<Control*>(findById(id));
+      if (!control || !control->isShowing() || !control->isEnabledInTree()) {
+        base::logLine(">>> event refused: " + args.browserEvent + " for a control that is gone, "
+                      "hidden or disabled");
+        continue;
+      }
+      dispatch(*control, args);
+    }
+  }
+}
+
+void Session::sessionEvent(EventArgs& args) {
+  if (args.browserEvent != "screen") return;
+  auto number = [&](std::string_view name) {
+    auto v = base::parseInt(args.param(name));
+    return v ? static_cast<int>(*v) : 0;
+  };
+  screenWidth_ = number("width");
+  screenHeight_ = number("height");
+  // The device facts come as a JSON object text.
+  json device = json::parse(args.param("device"), nullptr, false);
+  if (device.is_object()) {
+    device_.mobile = device.value("mobile", false);
+    device_.tablet = device.value("tablet", false);
+    device_.android = device.value("android", false);
+    device_.ios = device.value("ios", false);
+    device_.desktop = device.value("desktop", true);
+    device_.touch = device.value("touch", false);
+    device_.userAgent = device.value("userAgent", std::string());
+    device_.pixelRatio = device.value("pixelRatio", 1.0);
+    device_.portrait = device.value("orientation", std::string()) == "portrait";
+  }
+  if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) mm->onScreenResize(screenWidth_, screenHeight_);
+  for (const auto& [id, c] : components_) {
+    auto* form = dynamic_cast<Form*>(c);
+    if (!form || !form->shown()) continue;
+    if (const EventHandler* h = form->findEvent("OnScreenResize")) {
+      EventArgs resize = args;
+      runHandler(*form, *h, resize);
+    }
+  }
+}
+
+void Session::runHandler(Component& sender, const EventHandler& handler, EventArgs& args) {
+  Component* saved = currentComponent_;
+  currentComponent_ = &sender;
+  try {
+    handler(sender, args);
+  } catch (const EAbort&) {
+  } catch (const SessionEnded&) {
+    throw;
+  } catch (const std::exception& e) {
+    reportException(e);
+  }
+  currentComponent_ = saved;
+}
+
+void Session::dispatch(Control& target, EventArgs& args) {
+  if (args.browserEvent == "close") {
+    if (auto* form = dynamic_cast<Form*>(&target); form && form->Closable) {
+      currentComponent_ = form;
+      form->Close();
+    }
+    return;
+  }
+  std::string_view slot = slotOf(args.browserEvent);
+  if (slot.empty()) return;
+
+  if (args.browserEvent == "keydown") {
+    if (auto* form = dynamic_cast<Form*>(target.ParentForm()); form && form != &target && form->KeyPreview)
+      if (const EventHandler* h = form->findEvent("OnKeyDown")) {
+        runHandler(*form, *h, args);
+        if (!findById(target.id())) return;
+      }
+  }
+  if (const EventHandler* h = target.findEvent(slot)) {
+    EventHandler handler = *h;  // the slot may change while it runs
+    int id = target.id();
+    runHandler(target, handler, args);
+    if (!findById(id)) return;
+  }
+  if (args.browserEvent == "click")
+    if (auto* button = dynamic_cast<Button*>(&target); button && button->ModalResult != 0)
+      if (auto* form = dynamic_cast<Form*>(button->ParentForm())) form->setModalResult(button->ModalResult);
+}
+
+// ---- modal forms ----
+
+void Session::runModal(Form& form) {
+  int formId = form.id();
+  {
+    std::lock_guard lock(queueMutex_);
+    ++modalDepth_;
+  }
+  struct Leave {
+    Session* s;
+    ~Leave() {
+      std::lock_guard lock(s->queueMutex_);
+      --s->modalDepth_;
+    }
+  } leave{this};
+
+  runReadyHandlers();
+  endCurrentAnswer();  // the dialog appears
+  for (;;) {
+    Form* f = dynamic_cast<Form*>(findById(formId));
+    if (!f || f->closing() || !f->shown()) return;
+    Work work = waitForWork();
+    if (work.task) {
+      work.task();
+      if (terminated_) throw SessionEnded();
+      continue;
+    }
+    exchange_ = work.exchange;
+    streaming_ = false;
+    setRequestFacts(exchange_->request());
+    try {
+      applyPost(exchange_->request().body);
+    } catch (const SessionEnded&) {
+      throw;
+    } catch (const std::exception& e) {
+      reportException(e);
+    }
+    f = dynamic_cast<Form*>(findById(formId));
+    if (!f || f->closing() || !f->shown()) return;  // the caller goes on; this answer stays open
+    runReadyHandlers();
+    endCurrentAnswer();
+  }
+}
+
+Session::Work Session::waitForWork() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    if (terminated_) throw SessionEnded();
+    if (!inbox_.empty()) {
+      Work work = std::move(inbox_.front());
+      inbox_.pop_front();
+      return work;
+    }
+    queueReady_.wait_for(lock, std::chrono::seconds(1));
+  }
+}
+
+// ---- end of the session ----
+
+void Session::browserClosed() {
+  enqueue(Work{nullptr, [this] {
+                 base::logLine(">>> browser closed");
+                 if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) mm->onBrowserClose();
+                 terminate();
+               }});
+}
+
+void Session::idleTimeout() {
+  enqueue(Work{nullptr, [this] {
+                 bool extend = false;
+                 std::chrono::milliseconds next{0};
+                 if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) mm->onSessionTimeout(extend, next);
+                 if (extend) {
+                   std::lock_guard lock(queueMutex_);
+                   if (next.count() > 0) timeout_ = next;
+                   lastActivity_ = std::chrono::steady_clock::now();
+                 } else {
+                   terminate();
+                 }
+               }});
+}
+
+void Session::finish() {
+  {
+    std::lock_guard lock(queueMutex_);
+    if (destroyed_flag_) return;
+    destroyed_flag_ = true;
+    running_ = false;
+  }
+  CurrentSessionScope scope(this);
+  base::LogOrigin origin({remoteHost_, forwardedFor_});
+  if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) {
+    try {
+      mm->onSessionDestroy();
+    } catch (const std::exception& e) {
+      base::logLine(std::string(">>> session destroy failed: ") + e.what());
+    }
+  }
+  // Posts that came meanwhile learn that the session is over.
+  std::deque<Work> left;
+  {
+    std::lock_guard lock(queueMutex_);
+    left.swap(inbox_);
+  }
+  for (auto& w : left)
+    if (w.exchange) w.exchange->respond(http::Response::text(410, "Session ended\n"));
+  manager_.remove(id_);
+}
+
+}  // namespace ui

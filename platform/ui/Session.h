@@ -1,0 +1,230 @@
+// A browser session.
+//
+// Each browser page gets a session: its main module, its modules, its forms
+// and every component they own. Events run one at a time per session on the
+// worker threads, never on an I/O thread, with the session current on that
+// thread. After an event the session compares each control with what the
+// browser last got and answers with the difference, the scripts added and the
+// cookies set.
+//
+// A modal form that must return an answer blocks its handler: the answer so
+// far goes to the browser (the dialog appears) and the thread handles this
+// session's next events until the dialog closes; then the handler goes on,
+// and what it changes travels in the answer to the event that closed it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/http/Message.h"
+#include "platform/http/Server.h"
+#include "platform/ui/Component.h"
+
+namespace ui {
+
+class Form;
+class SessionManager;
+class DataModule;
+
+// Thrown into a handler blocked in a dialog when its session ends.
+class SessionEnded : public std::exception {
+ public:
+  const char* what() const noexcept override { return "session ended"; }
+};
+
+struct DeviceInfo {
+  bool mobile = false, tablet = false, android = false, ios = false, desktop = true, touch = false;
+  std::string userAgent;
+  double pixelRatio = 1;
+  bool portrait = false;
+};
+
+struct CookieToSet {
+  std::string name;
+  std::string value;
+  std::string path = "/";
+  std::string expires;  // HTTP date; "" for a cookie of the browser session
+};
+
+class Session {
+ public:
+  Session(SessionManager& manager, std::string id, std::string browserToken);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The session whose event runs on this thread, or null.
+  static Session* current();
+
+  const std::string& id() const { return id_; }
+  const std::string& browserToken() const { return browserToken_; }
+  const std::string& remoteHost() const { return remoteHost_; }
+  const std::string& forwardedFor() const { return forwardedFor_; }
+  const std::string& userAgent() const { return userAgent_; }
+  const std::string& browserLanguage() const { return browserLanguage_; }
+
+  DataModule* mainModule() const { return mainModule_; }
+  // A session module by class name, case ignored.
+  DataModule* module(std::string_view className) const;
+  const std::vector<DataModule*>& modules() const { return modules_; }
+  Form* mainForm() const { return mainForm_; }
+  Form* loginForm() const { return loginForm_; }
+
+  // Forms and modules without an owner belong to the session.
+  Component* adoptRoot(std::unique_ptr<Component> component);
+  void freeRoot(Component* component);
+  const std::vector<std::unique_ptr<Component>>& roots() const { return roots_; }
+  Component* findById(int id) const;
+
+  // ---- what the handlers add to the answer ----
+  void addScript(std::string script);
+  void setFocus(Control* control);
+  void setCookie(CookieToSet cookie);
+  // A cookie of the current request; names are encoded as setCookie does.
+  std::string cookie(std::string_view name) const;
+  void download(std::string url, std::string fileName);
+  // Serves bytes at an unguessable address of this session; returns it.
+  std::string publish(std::string bytes, std::string mimeType);
+  // A published resource: bytes and type, or null.
+  std::shared_ptr<const std::pair<std::string, std::string>> resource(const std::string& token) const;
+  void setRightToLeft(bool rtl);
+  bool rightToLeft() const { return rtl_; }
+  // Sends what changed so far and goes on; the browser applies it at once.
+  void flush();
+
+  // ---- screen ----
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  const DeviceInfo& device() const { return device_; }
+
+  // ---- time-out and end ----
+  std::chrono::milliseconds timeout() const { return timeout_; }
+  void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
+  // Ends the session: the browser goes to the session-end page.
+  void terminate(std::string message = {});
+  bool terminated() const { return terminated_; }
+  const std::string& terminateMessage() const { return terminateMessage_; }
+  // The component whose event is being handled, or null.
+  Component* currentComponent() const { return currentComponent_; }
+
+  // ---- used by the platform ----
+  int registerComponent(Component* component);
+  void unregisterComponent(Component* component);
+  void runModal(Form& form);                          // blocks until the form closes
+  void formClosed(Form& form, bool freeIt);         // a form closed (modal or not)
+
+  void setRequestFacts(const http::Request& request);
+  // Builds the main module, the modules and the first form; returns the
+  // first batch as JSON.
+  std::string start(const http::Request& request);
+  // Queues a browser post; the session handles it on a worker thread.
+  void post(std::shared_ptr<http::Exchange> exchange);
+  // Queues a task to run in the session, between its events.
+  void runTask(std::function<void()> task) { enqueue(Work{nullptr, std::move(task)}); }
+  // The whole tree as one batch (the runtime lost track).
+  std::string resetBatch();
+  void browserClosed();
+  // Called by the manager when the session was idle for its time-out.
+  void idleTimeout();
+  // Ends a session that no event holds (server shutdown).
+  void close() { runTask([this] { terminate(); }); }
+  std::chrono::steady_clock::time_point lastActivity() const;
+  bool busy() const;
+
+ private:
+  friend class SessionManager;
+  struct Known;  // what the browser holds of a control
+  // A browser post to answer, or a task of the platform (close, time-out).
+  struct Work {
+    std::shared_ptr<http::Exchange> exchange;
+    std::function<void()> task;
+  };
+
+  void enqueue(Work work);
+  void drain();
+  void handleWork(Work& work);
+  Work waitForWork();
+  void applyPost(std::string_view body);
+  void dispatch(Control& target, EventArgs& args);
+  void sessionEvent(EventArgs& args);
+  void runHandler(Component& sender, const EventHandler& handler, EventArgs& args);
+  void runReadyHandlers();
+  void reportException(const std::exception& e);
+  void freeDoomed();
+  std::string takeBatch(bool reset);
+  void endCurrentAnswer();
+  void collect(Control& control, int parentId, std::string& creates, std::string& updates,
+               std::unordered_map<int, bool>& seen, bool reset);
+  void finish();
+
+  SessionManager& manager_;
+  std::string id_;
+  std::string browserToken_;
+  std::string remoteHost_, forwardedFor_, userAgent_, browserLanguage_;
+
+  std::vector<std::unique_ptr<Component>> roots_;
+  std::unordered_map<int, Component*> components_;
+  int nextId_ = 1;
+  DataModule* mainModule_ = nullptr;
+  std::vector<DataModule*> modules_;
+  Form* loginForm_ = nullptr;
+  Form* mainForm_ = nullptr;
+  std::vector<int> doomed_;  // forms to free after the event
+
+  // The answer being built.
+  std::vector<std::string> scripts_;
+  std::vector<CookieToSet> cookiesToSet_;
+  std::vector<std::pair<std::string, std::string>> requestCookies_;
+  int focusId_ = 0;
+  std::string downloadJson_;
+  bool rtl_ = false;
+  bool rtlSent_ = false;
+  long long seq_ = 0;
+  std::unordered_map<int, std::unique_ptr<Known>> known_;
+  std::vector<int> destroyed_;
+  std::shared_ptr<http::Exchange> exchange_;  // the post being answered
+  bool streaming_ = false;
+  std::unordered_map<std::string, std::shared_ptr<const std::pair<std::string, std::string>>> resources_;
+
+  int screenWidth_ = 0, screenHeight_ = 0;
+  DeviceInfo device_;
+  Component* currentComponent_ = nullptr;
+
+  // Work waiting for the session, and who does it.
+  mutable std::mutex queueMutex_;
+  std::condition_variable queueReady_;
+  std::deque<Work> inbox_;
+  bool running_ = false;
+  int modalDepth_ = 0;
+  std::chrono::steady_clock::time_point lastActivity_;
+  std::chrono::milliseconds timeout_{std::chrono::minutes(15)};
+  bool terminated_ = false;
+  bool destroyed_flag_ = false;
+  std::string terminateMessage_;
+};
+
+// Sets the current session of this thread while it lives.
+class CurrentSessionScope {
+ public:
+  explicit CurrentSessionScope(Session* session);
+  ~CurrentSessionScope();
+  CurrentSessionScope(const CurrentSessionScope&) = delete;
+  CurrentSessionScope& operator=(const CurrentSessionScope&) = delete;
+
+ private:
+  Session* saved_;
+};
+
+// Cookie names as stored in the browser: characters other than letters,
+// digits, "-" and "_" are percent-encoded ("a@b.c" is "a%40b%2Ec").
+std::string encodeCookieName(std::string_view name);
+
+}  // namespace ui

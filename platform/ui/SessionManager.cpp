@@ -1,0 +1,319 @@
+#include "platform/ui/SessionManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/base/Text.h"
+#include "platform/ui/PageShell.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+
+namespace ui {
+
+// ---- registrations ----
+
+namespace {
+std::mutex registrationMutex;
+SessionClasses& classes() {
+  static SessionClasses c;
+  return c;
+}
+std::vector<Library>& libraries() {
+  static std::vector<Library> l;
+  return l;
+}
+
+bool isHexToken(std::string_view s, size_t length) {
+  return s.size() == length &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+}  // namespace
+
+void registerMainModuleClass(const ClassInfo& info) {
+  std::lock_guard lock(registrationMutex);
+  classes().mainModule = &info;
+}
+void registerModuleClass(const ClassInfo& info) {
+  std::lock_guard lock(registrationMutex);
+  classes().modules.push_back(&info);
+}
+void registerLoginFormClass(const ClassInfo& info) {
+  std::lock_guard lock(registrationMutex);
+  classes().loginForm = &info;
+}
+void registerMainFormClass(const ClassInfo& info) {
+  std::lock_guard lock(registrationMutex);
+  classes().mainForm = &info;
+}
+SessionClasses sessionClasses() {
+  std::lock_guard lock(registrationMutex);
+  return classes();
+}
+void registerLibrary(LibraryKind kind, std::string path, bool desktop, bool mobile) {
+  std::lock_guard lock(registrationMutex);
+  libraries().push_back({kind, std::move(path), desktop, mobile});
+}
+std::vector<Library> registeredLibraries() {
+  std::lock_guard lock(registrationMutex);
+  return libraries();
+}
+
+// ---- worker pool ----
+
+struct WorkerPool::State {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<std::function<void()>> tasks;
+  int threads = 0;
+  int idle = 0;
+  int core = 0;
+  bool stopping = false;
+  std::condition_variable allGone;
+};
+
+namespace {
+void workerLoop(std::shared_ptr<WorkerPool::State> state) {
+  std::unique_lock lock(state->mutex);
+  for (;;) {
+    if (state->tasks.empty()) {
+      if (state->stopping) break;
+      ++state->idle;
+      bool woke = state->ready.wait_for(lock, std::chrono::seconds(60), [&] {
+        return !state->tasks.empty() || state->stopping;
+      });
+      --state->idle;
+      // Extra threads leave after a quiet minute.
+      if (!woke && state->threads > state->core) break;
+      continue;
+    }
+    auto task = std::move(state->tasks.front());
+    state->tasks.pop_front();
+    lock.unlock();
+    try {
+      task();
+    } catch (const std::exception& e) {
+      base::logLine(std::string(">>> worker task failed: ") + e.what());
+    }
+    lock.lock();
+  }
+  --state->threads;
+  state->allGone.notify_all();
+}
+}  // namespace
+
+WorkerPool::WorkerPool(int coreThreads) : state_(std::make_shared<State>()) {
+  state_->core = std::max(1, coreThreads);
+}
+
+WorkerPool::~WorkerPool() {
+  std::unique_lock lock(state_->mutex);
+  state_->stopping = true;
+  state_->ready.notify_all();
+  state_->allGone.wait_for(lock, std::chrono::seconds(10), [&] { return state_->threads == 0; });
+}
+
+void WorkerPool::submit(std::function<void()> task) {
+  std::lock_guard lock(state_->mutex);
+  state_->tasks.push_back(std::move(task));
+  // Threads stay bounded; past the bound, tasks wait for a free one.
+  if (state_->idle >= static_cast<int>(state_->tasks.size()) || state_->threads >= 256) {
+    state_->ready.notify_one();
+    return;
+  }
+  ++state_->threads;
+  std::thread(workerLoop, state_).detach();
+}
+
+int WorkerPool::threadCount() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->threads;
+}
+
+// ---- the reaper ----
+
+struct SessionManager::Reaper {
+  std::mutex mutex;
+  std::condition_variable stop;
+  bool stopping = false;
+  std::thread thread;
+};
+
+SessionManager::SessionManager(ServerModule& module, int workerThreads)
+    : module_(module), workers_(workerThreads), reaper_(std::make_unique<Reaper>()) {
+  reaper_->thread = std::thread([this] {
+    std::unique_lock lock(reaper_->mutex);
+    while (!reaper_->stop.wait_for(lock, std::chrono::seconds(5), [this] { return reaper_->stopping; })) {
+      lock.unlock();
+      reap();
+      lock.lock();
+    }
+  });
+}
+
+SessionManager::~SessionManager() {
+  {
+    std::lock_guard lock(reaper_->mutex);
+    reaper_->stopping = true;
+  }
+  reaper_->stop.notify_all();
+  if (reaper_->thread.joinable()) reaper_->thread.join();
+  closeAll();
+}
+
+void SessionManager::reap() {
+  std::vector<std::shared_ptr<Session>> idle;
+  auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, s] : sessions_)
+      if (now - s->lastActivity() > s->timeout()) idle.push_back(s);
+  }
+  for (auto& s : idle) {
+    if (s->busy() && s->modalDepth_ > 0) {
+      // Blocked in a dialog that nobody answers: end it.
+      s->terminate();
+    } else if (!s->busy()) {
+      s->idleTimeout();
+    }
+  }
+}
+
+size_t SessionManager::sessionCount() const {
+  std::lock_guard lock(mutex_);
+  return sessions_.size();
+}
+
+std::shared_ptr<Session> SessionManager::find(const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(id);
+  return it == sessions_.end() ? nullptr : it->second;
+}
+
+void SessionManager::remove(const std::string& id) {
+  std::shared_ptr<Session> doomed;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return;
+    doomed = std::move(it->second);
+    sessions_.erase(it);
+  }
+  // The last owner frees the session's components; the worker still inside
+  // it holds its own reference until it returns.
+  workers_.submit([doomed]() mutable { doomed.reset(); });
+}
+
+void SessionManager::closeAll() {
+  std::vector<std::shared_ptr<Session>> all;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, s] : sessions_) all.push_back(s);
+  }
+  for (auto& s : all) s->close();
+  // Give running events a moment to see the end.
+  for (int i = 0; i < 50 && sessionCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// ---- routes ----
+
+std::shared_ptr<Session> SessionManager::authorised(const http::Request& request, const std::string& id) const {
+  auto session = find(id);
+  if (!session) return nullptr;
+  // The session id alone is not enough: the browser must hold the token the
+  // session was made for, in its HttpOnly cookie.
+  if (request.cookie(kBrowserCookie) != session->browserToken()) return nullptr;
+  return session;
+}
+
+bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
+  const http::Request& request = exchange->request();
+  const std::string& path = request.path;
+
+  if (path == "/") {
+    if (request.method != "GET" && request.method != "HEAD") {
+      exchange->respond(http::Response::text(405, "Method Not Allowed\n"));
+      return true;
+    }
+    newSession(exchange);
+    return true;
+  }
+  if (path.rfind("/ov/", 0) != 0) return false;
+
+  if (path == "/ov/end") {
+    exchange->respond(sessionEndPage(module_, request));
+    return true;
+  }
+  if (path.rfind("/ov/res/", 0) == 0) {
+    std::string_view rest = std::string_view(path).substr(8);
+    size_t slash = rest.find('/');
+    auto session = slash == std::string_view::npos ? nullptr : authorised(request, std::string(rest.substr(0, slash)));
+    auto res = session ? session->resource(std::string(rest.substr(slash + 1))) : nullptr;
+    if (!res) {
+      exchange->respond(http::Response::text(404, "Not Found\n"));
+      return true;
+    }
+    http::Response r;
+    r.status = 200;
+    r.setHeader("Content-Type", res->second);
+    r.setHeader("Cache-Control", "private, max-age=3600");
+    r.body = std::shared_ptr<const std::string>(res, &res->first);
+    exchange->respond(std::move(r));
+    return true;
+  }
+
+  if (request.method != "POST") {
+    exchange->respond(http::Response::text(405, "Method Not Allowed\n"));
+    return true;
+  }
+  std::string id(request.header("X-OV-Session"));
+  if (id.empty()) id = request.queryParam("s");
+  auto session = authorised(request, id);
+  if (!session) {
+    exchange->respond(http::Response::text(410, "Session ended\n"));
+    return true;
+  }
+  if (path == "/ov/event") {
+    session->post(exchange);
+  } else if (path == "/ov/tree") {
+    session->runTask([session, exchange] {
+      http::Response r(200, "application/x-ndjson; charset=utf-8", session->resetBatch() + "\n");
+      r.setHeader("Cache-Control", "no-store");
+      exchange->respond(std::move(r));
+    });
+  } else if (path == "/ov/close") {
+    session->browserClosed();
+    exchange->respond(http::Response::text(204, ""));
+  } else {
+    exchange->respond(http::Response::text(404, "Not Found\n"));
+  }
+  return true;
+}
+
+void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange) {
+  const http::Request& request = exchange->request();
+  std::string token = request.cookie(kBrowserCookie);
+  bool newToken = !isHexToken(token, 32);
+  if (newToken) token = base::randomHex(16);
+  auto session = std::make_shared<Session>(*this, base::randomHex(16), token);
+  {
+    std::lock_guard lock(mutex_);
+    sessions_[session->id()] = session;
+  }
+  // The session's own code runs on a worker, one event at a time, like any
+  // other event of it.
+  session->runTask([this, session, exchange, token, newToken] {
+    std::string batch = session->start(exchange->request());
+    http::Response page = pageShell(module_, exchange->request(), session->id(), batch);
+    if (newToken)
+      page.headers.emplace_back("Set-Cookie", std::string(kBrowserCookie) + "=" + token +
+                                                  "; Path=/; HttpOnly; SameSite=Strict");
+    exchange->respond(std::move(page));
+  });
+}
+
+}  // namespace ui

@@ -1,0 +1,94 @@
+// Sessions of the server: the application's session classes, the sessions
+// alive, the worker threads that run their events, the reaper of idle
+// sessions, and the browser runtime's routes ("/" and "/ov/...").
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/http/Server.h"
+#include "platform/ui/Component.h"
+
+namespace ui {
+
+class Session;
+class ServerModule;
+
+// The classes a session is made of, registered by the application at start.
+void registerMainModuleClass(const ClassInfo& info);
+void registerModuleClass(const ClassInfo& info);
+void registerLoginFormClass(const ClassInfo& info);
+void registerMainFormClass(const ClassInfo& info);
+
+struct SessionClasses {
+  const ClassInfo* mainModule = nullptr;
+  std::vector<const ClassInfo*> modules;
+  const ClassInfo* loginForm = nullptr;
+  const ClassInfo* mainForm = nullptr;
+};
+SessionClasses sessionClasses();
+
+// Style sheets and scripts of the files folder that every page loads.
+enum class LibraryKind { StyleSheet, Script };
+void registerLibrary(LibraryKind kind, std::string path, bool desktop = true, bool mobile = true);
+struct Library {
+  LibraryKind kind;
+  std::string path;  // below the files folder: "vendor/jquery/jquery.min.js"
+  bool desktop, mobile;
+};
+std::vector<Library> registeredLibraries();
+
+// Worker threads: a few kept, more made while all are busy (a handler
+// blocked in a dialog holds one), idle extras end after a while.
+class WorkerPool {
+ public:
+  explicit WorkerPool(int coreThreads);
+  ~WorkerPool();
+  void submit(std::function<void()> task);
+  int threadCount() const;
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+class SessionManager {
+ public:
+  SessionManager(ServerModule& module, int workerThreads = 4);
+  ~SessionManager();
+
+  // Answers "/" and "/ov/..."; false when the path is not ours.
+  bool handle(const std::shared_ptr<http::Exchange>& exchange);
+
+  ServerModule& serverModule() { return module_; }
+  WorkerPool& workers() { return workers_; }
+  size_t sessionCount() const;
+  std::shared_ptr<Session> find(const std::string& id) const;
+  // Called by a session that ended.
+  void remove(const std::string& id);
+  // Ends every session (server shutdown).
+  void closeAll();
+  // Checks idle sessions now (the reaper does it every few seconds).
+  void reap();
+
+ private:
+  void newSession(const std::shared_ptr<http::Exchange>& exchange);
+  std::shared_ptr<Session> authorised(const http::Request& request, const std::string& id) const;
+
+  ServerModule& module_;
+  WorkerPool workers_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
+  struct Reaper;
+  std::unique_ptr<Reaper> reaper_;
+};
+
+// The name of the cookie that ties a browser to its sessions.
+inline constexpr const char* kBrowserCookie = "ov_browser";
+
+}  // namespace ui
