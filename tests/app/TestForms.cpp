@@ -33,7 +33,7 @@ const ui::ClassInfo& TfrmTestMain::staticClassInfo() {
                                         .definition("tests/app/untTestMain.form")
                                         .handler("FormCreate", &T::FormCreate)
                                         .handler("FormScreenResize", &T::FormScreenResize)
-                                        .handler("FormAjaxEvent", &T::FormAjaxEvent)
+                                        .handler("htmlFrameAjaxEvent", &T::htmlFrameAjaxEvent)
                                         .handler("btnHelloClick", &T::btnHelloClick)
                                         .handler("btnAskClick", &T::btnAskClick)
                                         .handler("btnCallbackClick", &T::btnCallbackClick)
@@ -57,7 +57,7 @@ void TfrmTestMain::FormScreenResize(ui::Component*, ui::EventArgs&) {
       std::to_string(session()->screenWidth()) + "x" + std::to_string(session()->screenHeight());
 }
 
-void TfrmTestMain::FormAjaxEvent(ui::Component* sender, ui::EventArgs& args) {
+void TfrmTestMain::htmlFrameAjaxEvent(ui::Component* sender, ui::EventArgs& args) {
   label("labResult")->Caption = "ajax " + args.eventName + " from " + sender->Name + ": a=" +
                                 args.param("a") + ", b=" + args.param("b");
 }

@@ -29,7 +29,7 @@ class TfrmTestMain : public TfrmTestMiddle {
 
   void FormCreate(ui::Component* sender);
   void FormScreenResize(ui::Component* sender, ui::EventArgs& args);
-  void FormAjaxEvent(ui::Component* sender, ui::EventArgs& args);
+  void htmlFrameAjaxEvent(ui::Component* sender, ui::EventArgs& args);
   void btnHelloClick(ui::Component* sender);
   void btnAskClick(ui::Component* sender);
   void btnCallbackClick(ui::Component* sender);

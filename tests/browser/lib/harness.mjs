@@ -79,6 +79,37 @@ export async function startServer({ config = null, port = null } = {}) {
   return server;
 }
 
+// Starts the test application of tests/app on a free port.
+export async function startTestApp() {
+  const home = mkdtempSync(join(tmpdir(), 'ov-app-'));
+  const port = await freePort();
+  const child = spawn(join(buildDir, 'tests', 'app', 'ov_test_app'), ['--home', home, '--files', join(root, 'files')], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, OV_TEST_PORT: String(port) },
+  });
+  let stdout = '';
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  const started = await new Promise((resolve) => {
+    child.stdout.on('data', (d) => {
+      stdout += d;
+      if (/listening on/.test(stdout)) resolve(true);
+    });
+    exited.then(() => resolve(false));
+  });
+  if (!started) throw new Error(`test application did not start: ${stderr}`);
+  return {
+    url: `http://127.0.0.1:${port}`,
+    log: () => stderr,
+    async stop() {
+      if (child.exitCode === null) child.kill('SIGINT');
+      await exited;
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
 // Debian's Chromium, headless, with the flags this machine needs.
 export async function launchBrowser() {
   const require = createRequire(join(root, 'web', 'package.json'));

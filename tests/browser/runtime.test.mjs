@@ -1,0 +1,488 @@
+// The browser runtime on its own: a fake server (runtime-fixture/) plays the
+// C++ server's side of web/runtime/PROTOCOL.md while Chromium runs
+// web/runtime/ov-runtime.js exactly as the server will serve it.
+import assert from 'node:assert/strict';
+import { dirname, join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser } from './lib/harness.mjs';
+import { FakeServer, hasEvent } from './runtime-fixture/fake-server.mjs';
+
+const runtimeDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'runtime');
+
+let server;
+let browser;
+
+before(async () => {
+  server = new FakeServer(runtimeDir);
+  await server.start();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// ---- building trees ----
+
+function mainForm(props = {}) {
+  return {
+    id: 1, cls: 'Form', parent: 0,
+    props: { name: 'MainForm', jsName: 'O1', path: 'MainForm', windowMode: 'page', borderStyle: 'bsNone',
+      shown: true, visible: true, enabled: true, width: 800, height: 600, ...props },
+  };
+}
+
+// A control of MainForm: jsName O<id>, reachable as MainForm.<name>.
+function child(id, cls, parent, props = {}) {
+  const name = props.name ?? `c${id}`;
+  return {
+    id, cls, parent,
+    props: { name, jsName: `O${id}`, path: `MainForm.${name}`, visible: true, enabled: true,
+      left: 10, top: 10 + 30 * id, width: 150, height: 24, ...props },
+  };
+}
+
+// ---- driving the page ----
+
+// Loads the page shell with `batch` as its boot batch; resolves once the
+// runtime has posted its first screen event, i.e. it is running.
+async function open(t, batch, viewport = { width: 1000, height: 700 }) {
+  server.load(batch);
+  const page = await browser.newPage();
+  t.after(() => page.close());
+  page.errors = [];
+  page.on('console', (m) => m.type() === 'error' && page.errors.push(m.text()));
+  page.on('pageerror', (err) => page.errors.push(String(err)));
+  await page.setViewportSize(viewport);
+  await page.goto(`${server.url}/`);
+  await server.waitFor((p) => hasEvent(p, 'screen'), 0, 'screen event');
+  return page;
+}
+
+// Hands batches to the page through a real post and answer.
+async function deliver(page, ...batches) {
+  const seq = server.answer((p) => hasEvent(p, 'poke'), batches);
+  await page.evaluate(() => ov.post(0, 'poke'));
+  await page.waitForFunction((s) => ov.seq >= s, seq);
+}
+
+const rectOf = (page, jsName) => page.evaluate((js) => {
+  const r = document.getElementById(`${js}_id`).getBoundingClientRect();
+  return [r.x, r.y, r.width, r.height];
+}, jsName);
+
+const nextFrame = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+
+// ---- layout ----
+
+const LAYOUT_TREE = [
+  mainForm(),
+  child(2, 'Panel', 1, { name: 'top', align: 'alTop', height: 50 }),
+  child(3, 'Panel', 1, { name: 'bottom', align: 'alBottom', height: 40, alignWithMargins: true, margins: [5, 6, 7, 8] }),
+  child(4, 'Panel', 1, { name: 'left', align: 'alLeft', width: 120 }),
+  child(5, 'Panel', 1, { name: 'client', align: 'alClient', left: 0, top: 0, width: 600, height: 400 }),
+  child(6, 'Panel', 5, { name: 'side', align: 'alRight', width: 100 }),
+  child(7, 'Panel', 6, { name: 'sideFill', align: 'alClient' }),
+  child(8, 'Button', 5, { name: 'stretched', caption: 'wide', left: 10, top: 20, width: 100, height: 30, anchors: ['akLeft', 'akTop', 'akRight'] }),
+  child(9, 'Label', 5, { name: 'corner', caption: 'corner', left: 300, top: 200, width: 80, height: 20, anchors: ['akRight', 'akBottom'] }),
+];
+
+// [x, y, width, height] of each control, left to right, for a viewport.
+function expectedLayout(vw, vh) {
+  const clientW = vw - 120;
+  const clientH = vh - 50 - (6 + 40 + 8);
+  return {
+    O2: [0, 0, vw, 50],
+    O3: [5, vh - 8 - 40, vw - 5 - 7, 40],
+    O4: [0, 50, 120, clientH],
+    O5: [120, 50, clientW, clientH],
+    O6: [vw - 100, 50, 100, clientH],
+    O7: [vw - 100, 50, 100, clientH],
+    O8: [130, 70, 100 + (clientW - 600), 30],
+    O9: [120 + 300 + (clientW - 600), 50 + 200 + (clientH - 400), 80, 20],
+  };
+}
+
+for (const dir of ['ltr', 'rtl']) {
+  test(`Align layout of nested panels and anchors follow a resize (${dir})`, async (t) => {
+    const page = await open(t, { rtl: dir === 'rtl', create: LAYOUT_TREE });
+    const check = async (vw, vh) => {
+      for (const [js, [x, y, w, h]] of Object.entries(expectedLayout(vw, vh))) {
+        const mirroredX = dir === 'rtl' ? vw - x - w : x;
+        assert.deepEqual(await rectOf(page, js), [mirroredX, y, w, h], `${js} at ${vw}x${vh}`);
+      }
+    };
+    await check(1000, 700);
+    await page.setViewportSize({ width: 900, height: 650 });
+    await page.waitForFunction(() => innerWidth === 900);
+    await nextFrame(page);
+    await check(900, 650);
+    assert.equal(await page.evaluate(() => document.dir), dir);
+  });
+}
+
+// ---- the control objects ----
+
+test('element ids come from jsName, and the control object is window[jsName] and MainForm.<name>', async (t) => {
+  const page = await open(t, {
+    create: [
+      mainForm(),
+      child(2, 'Edit', 1, { name: 'edName', text: 'x' }),
+      child(3, 'CheckBox', 1, { name: 'cbAgree', caption: 'agree' }),
+      child(4, 'ComboBox', 1, { name: 'cbColour', items: ['red', 'green'] }),
+      child(5, 'Memo', 1, { name: 'mmNote' }),
+      child(6, 'Button', 1, { name: 'btnOk', caption: 'OK' }),
+    ],
+  });
+  // [jsName, name, tag of the -inputEl element or null when the outer element is the input]
+  const cases = [
+    ['O2', 'edName', 'INPUT'],
+    ['O3', 'cbAgree', 'INPUT'],
+    ['O4', 'cbColour', 'SELECT'],
+    ['O5', 'mmNote', 'TEXTAREA'],
+    ['O6', 'btnOk', null],
+  ];
+  for (const [js, name, inputTag] of cases) {
+    const seen = await page.evaluate(([js, name]) => {
+      const outer = document.getElementById(`${js}_id`);
+      const input = document.getElementById(`${js}_id-inputEl`);
+      const obj = window[js];
+      return {
+        samePathObject: obj === MainForm[name],
+        name: obj.name,
+        id: obj.id,
+        el: obj.el === outer && obj.getEl().dom === outer && Ext.get(`${js}_id`).dom === outer,
+        namedAccess: window[`${js}_id`] === outer,
+        inputTag: input ? input.tagName : null,
+        inputEl: obj.inputEl === (input || outer) && obj.inputEl.dom === obj.inputEl,
+        inputId: obj.getInputId(),
+      };
+    }, [js, name]);
+    assert.deepEqual(seen, {
+      samePathObject: true,
+      name,
+      id: Number(js.slice(1)),
+      el: true,
+      namedAccess: true,
+      inputTag,
+      inputEl: true,
+      inputId: inputTag ? `${js}_id-inputEl` : `${js}_id`,
+    }, js);
+  }
+  assert.equal(await page.evaluate(() => window.MainForm === window.O1 && MainForm.el.id), 'O1_id');
+});
+
+test('destroy removes the elements and globals of a control and of its children', async (t) => {
+  const page = await open(t, {
+    create: [
+      mainForm(),
+      child(2, 'Panel', 1, { name: 'pnl' }),
+      child(3, 'Edit', 2, { name: 'edInner' }),
+      child(4, 'Label', 1, { name: 'lblKeep', caption: 'keep' }),
+    ],
+  });
+  const state = () => page.evaluate(() => ({
+    elements: ['O1_id', 'O2_id', 'O3_id', 'O3_id-inputEl', 'O4_id'].filter((id) => document.getElementById(id)),
+    globals: ['O1', 'O2', 'O3', 'O4', 'MainForm'].filter((g) => g in window),
+    paths: window.MainForm ? ['pnl', 'edInner', 'lblKeep'].filter((n) => n in MainForm) : [],
+    controls: [...ov.controls.keys()],
+  }));
+  await deliver(page, { destroy: [2] });
+  assert.deepEqual(await state(), {
+    elements: ['O1_id', 'O4_id'],
+    globals: ['O1', 'O4', 'MainForm'],
+    paths: ['lblKeep'],
+    controls: [1, 4],
+  });
+  await deliver(page, { destroy: [1] });
+  assert.deepEqual(await state(), { elements: [], globals: [], paths: [], controls: [] });
+  assert.equal(await page.evaluate(() => document.getElementById('ov-root').children.length), 0);
+});
+
+test('only HTML props are inserted as HTML; every other text shows literally', async (t) => {
+  const markup = '<b>bold</b>';
+  // [what, control, shown as HTML]
+  const cases = [
+    ['Label caption, html false', child(2, 'Label', 1, { caption: markup, html: false }), false],
+    ['Label caption, html true', child(3, 'Label', 1, { caption: markup, html: true }), true],
+    ['Button caption', child(4, 'Button', 1, { caption: markup }), true],
+    ['Edit fieldLabel', child(5, 'Edit', 1, { fieldLabel: markup, text: markup, width: 300 }), true],
+    ['CheckBox caption', child(6, 'CheckBox', 1, { caption: markup }), false],
+    ['ComboBox item', child(7, 'ComboBox', 1, { items: [markup], itemIndex: 0 }), false],
+    ['Panel caption', child(8, 'Panel', 1, { caption: markup, showCaption: true, height: 60 }), false],
+    ['window caption', { id: 9, cls: 'Form', parent: 0, props: { name: 'Dlg', jsName: 'O9', path: 'Dlg', windowMode: 'window',
+      shown: true, caption: markup, borderStyle: 'bsSingle', left: 500, top: 20, width: 200, height: 100 } }, false],
+  ];
+  const page = await open(t, { create: [mainForm(), ...cases.map(([, control]) => control)] });
+  for (const [what, control, asHtml] of cases) {
+    const seen = await page.evaluate((id) => {
+      const el = document.getElementById(`${id}_id`);
+      return { bold: el.querySelector('b')?.textContent ?? null, literal: el.textContent.includes('<b>bold</b>') };
+    }, control.props.jsName);
+    assert.deepEqual(seen, asHtml ? { bold: 'bold', literal: false } : { bold: null, literal: true }, what);
+  }
+  assert.equal(await page.evaluate(() => O5.inputEl.value), markup);
+});
+
+// ---- events ----
+
+test('a click posts its event with the values the user changed since the last post', async (t) => {
+  const page = await open(t, {
+    create: [
+      mainForm(),
+      child(2, 'Edit', 1, {}),
+      child(3, 'Edit', 1, { charCase: 'ecUpperCase' }),
+      child(4, 'Memo', 1, { height: 60 }),
+      child(5, 'CheckBox', 1, { caption: 'quiet' }),
+      child(6, 'ComboBox', 1, { items: ['red', 'green', 'blue'], itemIndex: 0, top: 200 }),
+      child(7, 'ListBox', 1, { items: ['a', 'b', 'c'], top: 240, height: 70 }),
+      child(8, 'CheckBox', 1, { caption: 'loud', events: ['click'], top: 320 }),
+      child(9, 'Button', 1, { caption: 'Save', events: ['click'], left: 300 }),
+    ],
+  });
+  // Each row changes something; the button click (or the control itself)
+  // then posts, carrying only that row's changes.
+  const cases = [
+    ['text typed into an Edit', (p) => p.locator('#O2_id-inputEl').pressSequentially('hello'), [[2, { text: 'hello' }]]],
+    ['an upper-case Edit', (p) => p.locator('#O3_id-inputEl').pressSequentially('MiXed'), [[3, { text: 'MIXED' }]]],
+    ['two lines of a Memo', (p) => p.locator('#O4_id-inputEl').pressSequentially('a\nb'), [[4, { text: 'a\nb' }]]],
+    ['a CheckBox ticked', (p) => p.click('#O5_id'), [[5, { checked: true }]]],
+    ['a ComboBox choice', (p) => p.selectOption('#O6_id-inputEl', { label: 'blue' }), [[6, { itemIndex: 2, text: 'blue' }]]],
+    ['a ListBox choice', (p) => p.selectOption('#O7_id', { label: 'b' }), [[7, { itemIndex: 1 }]]],
+    ['a CheckBox handling click posts at once', (p) => p.click('#O8_id'), [[8, { checked: true }]], [8, 'click']],
+    ['nothing changed', async () => {}, []],
+  ];
+  for (const [what, act, changes, [id, name] = [9, 'click']] of cases) {
+    const mark = server.posts.length;
+    await act(page);
+    if (id === 9) await page.click('#O9_id');
+    const post = await server.waitFor((p) => hasEvent(p, name, id), mark, what);
+    assert.deepEqual(post.body.changes, changes.map(([cid, props]) => ({ id: cid, props })), what);
+    assert.deepEqual(post.body.events, [{ id, name, params: {} }], what);
+    assert.equal(post.body.seq, 1, what);
+    assert.equal(post.session, server.session, what);
+  }
+  assert.equal(await page.evaluate(() => O3.inputEl.value), 'MIXED');
+});
+
+test('keyPreview posts the form keydown before the control one; enterMovesNext moves the focus', async (t) => {
+  const page = await open(t, {
+    create: [
+      mainForm({ keyPreview: true, enterMovesNext: true, events: ['keydown'] }),
+      child(2, 'Edit', 1, { events: ['keydown'] }),
+      child(3, 'Edit', 1, {}),
+    ],
+  });
+  await page.focus('#O2_id-inputEl');
+  await page.keyboard.press('Shift+KeyQ'); // Shift is a keydown of its own, posted before Q
+  const isQ = (p) => hasEvent(p, 'keydown') && p.body.events.some((e) => e.params.key === 'Q');
+  const post = await server.waitFor(isQ, 0, 'keydown of Q');
+  const params = { key: 'Q', keyCode: 81, shift: true, ctrl: false, alt: false };
+  assert.deepEqual(post.body.events, [{ id: 1, name: 'keydown', params }, { id: 2, name: 'keydown', params }]);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.activeElement.id === 'O3_id-inputEl');
+});
+
+test('an answer streamed as two lines applies the first before the second arrives', async (t) => {
+  const page = await open(t, {
+    create: [mainForm(), child(2, 'Label', 1, { caption: 'zero' }), child(3, 'Button', 1, { caption: 'Go', events: ['click'] })],
+  });
+  let release;
+  const gate = new Promise((resolve) => (release = resolve));
+  server.answer((p) => hasEvent(p, 'click'), async (send) => {
+    send({ update: [{ id: 2, props: { caption: 'one' } }] });
+    await gate;
+    send({ update: [{ id: 2, props: { caption: 'two' } }] });
+  });
+  await page.click('#O3_id');
+  await page.waitForFunction(() => O2.el.textContent === 'one');
+  // still in flight: the page says so, and new clicks wait for the next post
+  await page.waitForFunction(() => document.body.classList.contains('ov-busy'));
+  const mark = server.posts.length;
+  const eventPosts = () => server.posts.filter((p) => p.path === '/ov/event').length;
+  const before = eventPosts();
+  await page.click('#O3_id');
+  await page.click('#O3_id');
+  assert.equal(await page.evaluate(() => [O2.el.textContent, ov.seq].join()), 'one,2');
+  assert.equal(eventPosts(), before);
+  release();
+  await page.waitForFunction(() => O2.el.textContent === 'two' && ov.seq === 3);
+  const next = await server.waitFor((p) => hasEvent(p, 'click'), mark);
+  assert.deepEqual(next.body.events.map((e) => e.name), ['click', 'click']);
+  assert.equal(next.body.seq, 3);
+  await page.waitForFunction(() => !document.body.classList.contains('ov-busy'));
+});
+
+test('scripts run after the batch updated the DOM, a failing one does not stop the rest, focus comes last', async (t) => {
+  const page = await open(t, { create: [mainForm(), child(2, 'Label', 1, { caption: 'old' }), child(3, 'Edit', 1, {})] });
+  await deliver(page, {
+    create: [child(4, 'Label', 1, { caption: 'created' })],
+    update: [{ id: 2, props: { caption: 'updated' } }],
+    scripts: [
+      'window.seen = [O4_id.textContent, O2.el.textContent, document.activeElement === O3.inputEl]',
+      "throw new Error('broken script')",
+      "window.seen.push('after the failure')",
+    ],
+    focus: 3,
+  });
+  assert.deepEqual(await page.evaluate(() => window.seen), ['created', 'updated', false, 'after the failure']);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'O3_id-inputEl');
+  assert.ok(page.errors.some((e) => e.includes('broken script')), page.errors.join('\n'));
+});
+
+test('ajaxRequest posts the ajax event with its name and params', async (t) => {
+  const page = await open(t, { create: [mainForm(), child(2, 'HTMLFrame', 1, { name: 'htmlFrame', html: '' }), child(3, 'Edit', 1, {})] });
+  await page.locator('#O3_id-inputEl').pressSequentially('abc');
+  await page.evaluate(() => ajaxRequest(MainForm.htmlFrame, 'evt', ['a=1', 'b=2']));
+  const post = await server.waitFor((p) => hasEvent(p, 'ajax'));
+  assert.deepEqual(post.body.events, [{ id: 2, name: 'ajax', params: { event: 'evt', args: ['a=1', 'b=2'] } }]);
+  assert.deepEqual(post.body.changes, [{ id: 3, props: { text: 'abc' } }]);
+});
+
+test('HTMLFrame html runs its scripts and applies its styles, from a batch and from update()', async (t) => {
+  const html = '<style>#hf-box { color: rgb(1, 2, 3); }</style><div id="hf-box">box</div>' +
+    '<script>window.hfRan = document.getElementById("hf-box").textContent + " " + typeof MainForm.htmlFrame;</script>';
+  const page = await open(t, { create: [mainForm(), child(2, 'HTMLFrame', 1, { name: 'htmlFrame', html, height: 100 })] });
+  assert.equal(await page.evaluate(() => window.hfRan), 'box object');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('hf-box')).color), 'rgb(1, 2, 3)');
+  await page.evaluate(() => MainForm.htmlFrame.update('<p id="second">2</p><script>window.hfUpdated = second.textContent</script>'));
+  assert.equal(await page.evaluate(() => [window.hfUpdated, !!document.getElementById('hf-box')].join()), '2,false');
+});
+
+test('a modal window blocks clicks below its overlay; Escape and the close button post close', async (t) => {
+  const dialog = {
+    id: 10, cls: 'Form', parent: 0,
+    props: { name: 'Dialog', jsName: 'O10', path: 'Dialog', windowMode: 'window', modal: true, shown: true, closable: true,
+      position: 'poScreenCenter', borderStyle: 'bsSingle', caption: 'Dialog', width: 300, height: 200 },
+  };
+  const page = await open(t, {
+    create: [mainForm(), child(2, 'Button', 1, { caption: 'Below', events: ['click'], left: 20, top: 20, width: 100, height: 30 }), dialog],
+  });
+  assert.deepEqual(await rectOf(page, 'O10'), [350, 250, 300, 200]);
+  const [bx, by, bw, bh] = await rectOf(page, 'O2');
+  const [x, y] = [bx + bw / 2, by + bh / 2];
+  assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).className, [x, y]), 'ov-overlay');
+  const mark = server.posts.length;
+  await page.mouse.click(x, y);
+  await page.keyboard.press('Escape');
+  await server.waitFor((p) => hasEvent(p, 'close', 10), mark, 'close on Escape');
+  const afterEscape = server.posts.length;
+  await page.getByRole('button', { name: 'Close' }).click();
+  await server.waitFor((p) => hasEvent(p, 'close', 10), afterEscape, 'close from the button');
+  assert.ok(!server.posts.some((p) => hasEvent(p, 'click')), 'the click below the overlay was posted');
+  // once the window is gone, the same click reaches the button
+  await deliver(page, { update: [{ id: 10, props: { shown: false } }] });
+  await page.mouse.click(x, y);
+  await server.waitFor((p) => hasEvent(p, 'click', 2), mark, 'click after the window closed');
+});
+
+// ---- session ----
+
+test('the screen event at start carries the viewport and device, as Ext.getBody().getViewSize() sees it', async (t) => {
+  const page = await open(t, { create: [mainForm()] });
+  const first = server.posts.find((p) => p.path === '/ov/event');
+  assert.equal(first.session, server.session);
+  assert.equal(first.body.seq, 1);
+  const [screen] = first.body.events;
+  assert.equal(screen.id, 0);
+  assert.equal(screen.name, 'screen');
+  const { width, height, device } = screen.params;
+  assert.deepEqual({ width, height }, { width: 1000, height: 700 });
+  assert.deepEqual(await page.evaluate(() => Ext.getBody().getViewSize()), { width, height });
+  assert.deepEqual(Object.keys(device).sort(),
+    ['android', 'desktop', 'ios', 'mobile', 'orientation', 'pixelRatio', 'tablet', 'touch', 'userAgent']);
+  assert.deepEqual({ desktop: device.desktop, mobile: device.mobile, tablet: device.tablet, ios: device.ios, android: device.android },
+    { desktop: true, mobile: false, tablet: false, ios: false, android: false });
+  assert.equal(device.userAgent, await page.evaluate(() => navigator.userAgent));
+  assert.ok(['portrait', 'landscape'].includes(device.orientation));
+  assert.equal(typeof device.pixelRatio, 'number');
+  const mark = server.posts.length;
+  await page.setViewportSize({ width: 800, height: 600 });
+  const resized = await server.waitFor((p) => hasEvent(p, 'screen'), mark, 'screen after resize');
+  assert.deepEqual([resized.body.events[0].params.width, resized.body.events[0].params.height], [800, 600]);
+});
+
+test('beforeInit may change the config before the element exists; afterrender and click scripts run', async (t) => {
+  const page = await open(t, {
+    create: [
+      mainForm(),
+      child(2, 'Label', 1, {
+        caption: 'original',
+        clientEvents: {
+          beforeInit: 'function(sender, config){ window.log = ["beforeInit " + sender.el + " " + config.caption]; config.caption = "from beforeInit"; }',
+          afterrender: 'function(sender){ window.log.push("afterrender " + document.body.contains(sender.el) + " " + sender.el.textContent + " " + (this === sender)); }',
+        },
+      }),
+      child(3, 'Button', 1, {
+        name: 'btnGo', caption: 'Go', events: ['click'],
+        clientEvents: { click: 'function(sender, e){ window.log.push("click " + sender.name + " " + e.type); }' },
+      }),
+    ],
+  });
+  assert.deepEqual(await page.evaluate(() => window.log), ['beforeInit null original', 'afterrender true from beforeInit true']);
+  await page.click('#O3_id');
+  await server.waitFor((p) => hasEvent(p, 'click', 3));
+  assert.deepEqual((await page.evaluate(() => window.log)).at(-1), 'click btnGo click');
+});
+
+test('cookies of a batch are set in document.cookie and go back with the next post', async (t) => {
+  const page = await open(t, { create: [mainForm()] });
+  t.after(() => browser.context.clearCookies());
+  await deliver(page, {
+    cookies: [
+      { name: 'ovPlain', value: 'v1', path: '/' },
+      { name: 'ovSpaced', value: 'a b;c', path: '/', expires: 'Fri, 01 Jan 2100 00:00:00 GMT' },
+      { name: 'ovExpired', value: 'gone', path: '/', expires: 'Thu, 01 Jan 1970 00:00:00 GMT' },
+    ],
+  });
+  const jar = (await page.evaluate(() => document.cookie)).split('; ').sort();
+  assert.deepEqual(jar, ['ovPlain=v1', 'ovSpaced=a%20b%3Bc']);
+  const mark = server.posts.length;
+  await page.evaluate(() => ov.post(0, 'ping'));
+  const post = await server.waitFor((p) => hasEvent(p, 'ping'), mark);
+  assert.match(post.cookie, /ovPlain=v1/);
+});
+
+test('a gap in seq fetches the whole tree, and its reset batch rebuilds the page', async (t) => {
+  const page = await open(t, {
+    create: [mainForm(), child(2, 'Label', 1, { caption: 'before' }), child(3, 'Button', 1, { caption: 'Go', events: ['click'] })],
+  });
+  server.tree = {
+    seq: 3,
+    reset: true,
+    create: [mainForm(), child(5, 'Label', 1, { caption: 'after' }), child(6, 'Button', 1, { caption: 'Again', events: ['click'] })],
+  };
+  // seq 2 never arrives
+  server.answer((p) => hasEvent(p, 'click', 3), [{ seq: 3, update: [{ id: 2, props: { caption: 'skipped' } }] }]);
+  await page.click('#O3_id');
+  const treePost = await server.waitFor((p) => p.path === '/ov/tree', 0, 'tree request');
+  assert.equal(treePost.session, server.session);
+  await page.waitForFunction(() => ov.seq === 3 && !!window.O5);
+  assert.deepEqual(await page.evaluate(() => ({
+    controls: [...ov.controls.keys()],
+    old: ['O2', 'O3'].filter((g) => g in window || document.getElementById(`${g}_id`)),
+    label: O5.el.textContent,
+    skippedShown: document.body.textContent.includes('skipped'),
+  })), { controls: [1, 5, 6], old: [], label: 'after', skippedShown: false });
+  const mark = server.posts.length;
+  await page.click('#O6_id');
+  const next = await server.waitFor((p) => hasEvent(p, 'click', 6), mark);
+  assert.equal(next.body.seq, 3);
+});
+
+test('the session ends on a batch with end and on a 410 answer', async (t) => {
+  // [what, answer to the post, where the page goes]
+  const cases = [
+    ['end in a batch', [{ end: { url: '/ov/end?s=c0ffee42&why=logout' } }], '/ov/end?s=c0ffee42&why=logout'],
+    ['status 410', { status: 410 }, '/ov/end?s=c0ffee42'],
+  ];
+  for (const [what, reply, target] of cases) {
+    const page = await open(t, { create: [mainForm()] });
+    server.answer((p) => hasEvent(p, 'poke'), reply);
+    await page.evaluate(() => ov.post(0, 'poke'));
+    await page.waitForURL((url) => url.pathname + url.search === target);
+    assert.match(await page.textContent('body'), /session ended/, what);
+  }
+});

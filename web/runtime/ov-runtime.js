@@ -1,0 +1,1154 @@
+/*
+ * ov-runtime.js: the browser half of ORVENTAPLISTO.
+ *
+ * The server keeps a tree of components per session. This script draws that
+ * tree inside #ov-root, posts what the user does to /ov/event, and applies the
+ * batches of changes the server answers with, line by line as they stream in.
+ * PROTOCOL.md next to this file is the contract with the server.
+ *
+ * Reading order: helpers, the control object, one renderer per control class
+ * (RENDERERS), the Align/anchor layout, batch application, posting, DOM event
+ * plumbing, and the globals the server's scripts call (Ext, ajaxRequest).
+ * Plain ES2020 without dependencies, so the server serves it as it is.
+ */
+(() => {
+  'use strict';
+
+  const controls = new Map();       // server id -> Control
+  const byElement = new WeakMap();  // outer element -> Control, for delegated DOM events
+  const forms = [];                 // top-level controls, in creation order
+  const pending = new Map();        // id -> props the user changed since the last post
+  let events = [];                  // events waiting for the next post
+  let rootEl = null;
+  let sessionId = '';
+  let lastSeq = 0;
+  let rtl = false;
+  let posting = false;              // a post is under way (or about to start)
+  let needTree = false;             // a batch was lost: fetch the whole tree next
+  let ended = false;                // the session is over: post nothing more
+  let deferred = null;              // work held until the current batch is laid out
+  let zTop = 0;                     // stacking counter of shown forms
+  let lastScreen = null;
+  let resizeTimer = 0;
+
+  // ---- helpers ----
+
+  const make = (tag, cls) => {
+    const el = document.createElement(tag);
+    if (cls) el.className = cls;
+    return el;
+  };
+  const num = (v, dflt = 0) => (typeof v === 'number' && Number.isFinite(v) ? v : dflt);
+  const px = (v) => `${Math.round(v)}px`;
+  const classList = (c) => String(c || '').split(/\s+/).filter(Boolean);
+  // Server scripts reach elements as `x.dom` (Ext style) as well as directly.
+  const withDom = (el) => Object.assign(el, { dom: el });
+
+  function safely(what, fn) {
+    try {
+      return fn();
+    } catch (err) {
+      console.error(`ov: ${what} failed:`, err);
+      return undefined;
+    }
+  }
+
+  function each(list, fn, what) {
+    if (Array.isArray(list)) for (const item of list) safely(what, () => fn(item));
+  }
+
+  // Runs now, or after layout when a batch is being applied (so scripts of
+  // inserted HTML see the whole batch's DOM).
+  function later(fn) {
+    if (deferred) deferred.push(fn);
+    else safely('deferred work', fn);
+  }
+
+  const viewSize = () => ({
+    width: document.documentElement.clientWidth,
+    height: document.documentElement.clientHeight,
+  });
+
+  const UNITLESS = new Set(['opacity', 'zIndex', 'z-index', 'fontWeight', 'font-weight', 'lineHeight', 'line-height', 'flex']);
+
+  // The small element wrapper server scripts know: getEl(), Ext.get(), Ext.getBody().
+  function wrapEl(dom) {
+    return {
+      dom,
+      id: dom.id,
+      addCls(c) { dom.classList.add(...classList(c)); return this; },
+      removeCls(c) { dom.classList.remove(...classList(c)); return this; },
+      setStyle(prop, value) {
+        if (prop && typeof prop === 'object') {
+          for (const [k, v] of Object.entries(prop)) this.setStyle(k, v);
+          return this;
+        }
+        const v = typeof value === 'number' && !UNITLESS.has(prop) ? `${value}px` : (value ?? '');
+        if (prop.includes('-')) dom.style.setProperty(prop, String(v));
+        else dom.style[prop] = v;
+        return this;
+      },
+      getWidth: () => dom.offsetWidth,
+      getHeight: () => dom.offsetHeight,
+    };
+  }
+
+  // Inserts server HTML; <script> elements inserted by innerHTML never run, so
+  // they are re-created once the batch is in place.
+  function setHtml(el, html) {
+    el.innerHTML = html ?? '';
+    const scripts = [...el.querySelectorAll('script')];
+    if (scripts.length) later(() => scripts.forEach(reviveScript));
+  }
+
+  function reviveScript(old) {
+    if (!old.isConnected) return;
+    const fresh = document.createElement('script');
+    for (const a of old.attributes) fresh.setAttribute(a.name, a.value);
+    fresh.text = old.text;
+    old.replaceWith(fresh);
+  }
+
+  function runScript(text) {
+    try {
+      new Function(text)();
+    } catch (err) {
+      console.error('ov: script failed:', err, text);
+    }
+  }
+
+  function runClientEvent(ctl, name, ...args) {
+    const text = ctl.config.clientEvents && ctl.config.clientEvents[name];
+    if (!text) return;
+    safely(`client event ${name} of ${ctl.name || ctl.id}`, () =>
+      new Function(`return (${text})`)().call(ctl, ctl, ...args));
+  }
+
+  // ---- the control object ----
+
+  class Control {
+    constructor(id, cls, parent) {
+      this.id = id;
+      this.name = '';
+      this.config = {};
+      this.el = null;
+      this.inputEl = null;
+      this.bodyEl = null;
+      this._cls = cls;
+      this._r = RENDERERS[cls] || RENDERERS.Panel;
+      this._parent = parent;
+      this._kids = [];
+    }
+
+    getEl() { return wrapEl(this.el); }
+    addCls(c) { this.el.classList.add(...classList(c)); }
+    removeCls(c) { this.el.classList.remove(...classList(c)); }
+    getInputId() { return this.inputEl.id; }
+    focus() { this.inputEl.focus(); }
+    show() { this.setVisible(true); }
+    hide() { this.setVisible(false); }
+
+    setVisible(visible) {
+      this.config.visible = !!visible;
+      showVisible(this);
+      layoutAll();
+    }
+
+    update(html) {
+      if (this._cls === 'Label') Object.assign(this.config, { caption: html, html: true });
+      else if (this._cls === 'HTMLFrame') this.config.html = html;
+      else return;
+      setHtml(this.el, html);
+    }
+
+    // Moves and fades a window with a CSS transition; x counts like `left`.
+    animate({ duration = 250, to = {} } = {}) {
+      const s = this.el.style;
+      const side = rtl ? 'right' : 'left';
+      s.transition = ['left', 'right', 'top', 'opacity'].map((p) => `${p} ${duration}ms`).join(', ');
+      if ('x' in to || 'y' in to) {
+        this._moved = { x: num(to.x, parseFloat(s[side]) || 0), y: num(to.y, parseFloat(s.top) || 0) };
+        s[side] = px(this._moved.x);
+        s.top = px(this._moved.y);
+      }
+      if ('opacity' in to) s.opacity = String(to.opacity);
+      return this;
+    }
+  }
+
+  // ---- common properties ----
+
+  function showVisible(ctl) {
+    ctl.el.classList.toggle('ov-invisible', ctl.config.visible === false);
+  }
+
+  function assignIds(ctl) {
+    const js = ctl.config.jsName;
+    if (!js) return;
+    ctl.el.id = `${js}_id`;
+    if (ctl.inputEl !== ctl.el) {
+      ctl.inputEl.id = `${js}_id-inputEl`;
+      if (ctl._label) ctl._label.htmlFor = ctl.inputEl.id;
+    }
+  }
+
+  function setJsName(ctl, js) {
+    if (ctl._js && window[ctl._js] === ctl) delete window[ctl._js];
+    ctl._js = js || null;
+    if (js) window[js] = ctl;
+    assignIds(ctl);
+  }
+
+  // "MainForm.edName" makes the control window.MainForm.edName. A name that
+  // would hide something the object already has (a method, `id`, ...) is
+  // skipped: the control stays reachable as window[jsName].
+  function setPath(ctl, path) {
+    unlinkPath(ctl);
+    const parts = String(path || '').split('.').filter(Boolean);
+    const key = parts.pop();
+    if (!key) return;
+    let host = window;
+    for (const p of parts) {
+      if (host[p] == null) host[p] = {};
+      host = host[p];
+    }
+    const old = host[key];
+    if (old !== undefined && !(old instanceof Control) && !(old instanceof Element)) {
+      console.warn(`ov: ${path} would hide an existing property; use window.${ctl._js}`);
+      return;
+    }
+    host[key] = ctl;
+    ctl._link = { host, key };
+  }
+
+  function unlinkPath(ctl) {
+    const link = ctl._link;
+    if (link && link.host[link.key] === ctl) delete link.host[link.key];
+    ctl._link = null;
+  }
+
+  function setEnabled(ctl, enabled) {
+    const off = enabled === false;
+    ctl.el.inert = off;
+    ctl.el.classList.toggle('ov-disabled', off);
+    if ('disabled' in ctl.inputEl) ctl.inputEl.disabled = off;
+  }
+
+  function setFont(ctl, font) {
+    const f = font || {};
+    const s = ctl.el.style;
+    s.fontFamily = f.name || '';
+    s.fontSize = f.size ? `${f.size}pt` : '';
+    s.color = f.color || '';
+    s.fontWeight = f.bold ? 'bold' : '';
+    s.fontStyle = f.italic ? 'italic' : '';
+    s.textDecoration = f.underline ? 'underline' : '';
+  }
+
+  function setClasses(ctl, cls) {
+    ctl.el.classList.remove(...(ctl._extraCls || []));
+    ctl._extraCls = (Array.isArray(cls) ? cls : classList(cls)).filter(Boolean);
+    ctl.el.classList.add(...ctl._extraCls);
+  }
+
+  function setHint(ctl) {
+    const { hint, showHint } = ctl.config;
+    ctl.el.title = showHint && hint ? String(hint) : '';
+  }
+
+  const COMMON = {
+    name: (ctl, v) => { ctl.name = v ?? ''; },
+    jsName: setJsName,
+    path: setPath,
+    visible: showVisible,
+    enabled: setEnabled,
+    color: (ctl, v) => { ctl.el.style.backgroundColor = v || ''; },
+    font: setFont,
+    cls: setClasses,
+    hint: setHint,
+    showHint: setHint,
+    tabIndex: (ctl, v) => { ctl.inputEl.tabIndex = num(v, 0); },
+  };
+
+  // ---- renderers: one per class; `props` maps a property to its setter ----
+
+  // A container with a (hidden) header line and the client area below it.
+  function buildBox(ctl) {
+    const el = make('div', 'ov-box');
+    const header = make('div', 'ov-header');
+    const title = make('span', 'ov-title');
+    header.append(title);
+    header.hidden = true;
+    ctl.bodyEl = make('div', 'ov-client');
+    el.append(header, ctl.bodyEl);
+    Object.assign(ctl, { _header: header, _title: title });
+    return el;
+  }
+
+  const setTitle = (ctl, v) => { ctl._title.textContent = v ?? ''; };
+
+  function buildForm(ctl) {
+    const el = buildBox(ctl);
+    const close = make('button', 'ov-close');
+    close.type = 'button';
+    close.textContent = '\u00d7';
+    close.title = 'Close';
+    close.setAttribute('aria-label', 'Close');
+    close.addEventListener('click', (e) => {
+      e.stopPropagation();
+      queueEvent(ctl.id, 'close');
+    });
+    ctl._header.append(close);
+    ctl._close = close;
+    return el;
+  }
+
+  function refreshFormFrame(ctl) {
+    const c = ctl.config;
+    const win = c.windowMode === 'window';
+    ctl.el.classList.toggle('ov-window', win);
+    ctl.el.classList.toggle('ov-page', !win);
+    ctl._header.hidden = c.borderStyle === 'bsNone';
+    ctl._close.hidden = !c.closable;
+    const modal = win && !!c.modal;
+    if (modal && !ctl._overlay) {
+      ctl._overlay = make('div', 'ov-overlay');
+      ctl.el.before(ctl._overlay);
+    } else if (!modal && ctl._overlay) {
+      ctl._overlay.remove();
+      ctl._overlay = null;
+    }
+  }
+
+  const clearMoved = (ctl) => { ctl._moved = null; };
+
+  function refreshPanel(ctl) {
+    const c = ctl.config;
+    ctl._header.hidden = !(ctl._cls === 'Panel' && c.showCaption);
+    ctl.el.classList.toggle('ov-border', c.borderStyle != null && c.borderStyle !== 'ubsNone');
+  }
+
+  function refreshLabel(ctl) {
+    const { caption, html } = ctl.config;
+    if (html) setHtml(ctl.el, caption);
+    else ctl.el.textContent = caption ?? '';
+  }
+
+  const TEXT_ALIGN = { taLeftJustify: 'start', taCenter: 'center', taRightJustify: 'end' };
+
+  // Edit, Memo and ComboBox: an optional field label before or above the input.
+  function buildField(ctl, input) {
+    const el = make('div', 'ov-field');
+    const label = make('label', 'ov-field-label');
+    label.hidden = true;
+    el.append(label, input);
+    ctl._label = label;
+    ctl.inputEl = input;
+    return el;
+  }
+
+  function refreshFieldLabel(ctl) {
+    const c = ctl.config;
+    const top = c.fieldLabelAlign === 'laTop';
+    ctl._label.hidden = !c.fieldLabel;
+    ctl._label.innerHTML = c.fieldLabel || '';
+    ctl._label.style.width = top ? '' : px(num(c.fieldLabelWidth, 100));
+    ctl.el.classList.toggle('ov-label-top', top);
+  }
+
+  function setText(ctl, v) {
+    const text = v ?? '';
+    if (ctl.inputEl.value !== text) ctl.inputEl.value = text;
+  }
+
+  function setInputType(ctl) {
+    const c = ctl.config;
+    ctl.inputEl.type = c.passwordChar ? 'password' : c.inputType || 'text';
+  }
+
+  function setMaxLength(ctl, v) {
+    if (num(v) > 0) ctl.inputEl.maxLength = v;
+    else ctl.inputEl.removeAttribute('maxlength');
+  }
+
+  // Typing keeps the case the server asked for, then records the text.
+  function onTextInput(ctl) {
+    const input = ctl.inputEl;
+    const mode = ctl.config.charCase;
+    if (mode === 'ecUpperCase' || mode === 'ecLowerCase') {
+      const cased = mode === 'ecUpperCase' ? input.value.toUpperCase() : input.value.toLowerCase();
+      if (cased !== input.value) {
+        const at = input.selectionStart;
+        input.value = cased;
+        safely('caret', () => input.setSelectionRange(at, at));
+      }
+    }
+    recordChange(ctl, { text: input.value });
+  }
+
+  function onTextChange(ctl, e) {
+    recordChange(ctl, { text: ctl.inputEl.value });
+    fire(ctl, 'change', e);
+  }
+
+  const FIELD_LABEL = { fieldLabel: refreshFieldLabel, fieldLabelAlign: refreshFieldLabel, fieldLabelWidth: refreshFieldLabel };
+  const TEXT_PROPS = {
+    ...FIELD_LABEL,
+    text: setText,
+    readOnly: (ctl, v) => { ctl.inputEl.readOnly = !!v; },
+    emptyText: (ctl, v) => { ctl.inputEl.placeholder = v ?? ''; },
+  };
+
+  function buildButton(ctl) {
+    const el = make('button', 'ov-button');
+    el.type = 'button';
+    ctl._icon = make('i');
+    ctl._icon.hidden = true;
+    ctl._caption = make('span');
+    el.append(ctl._icon, ctl._caption);
+    return el;
+  }
+
+  function buildCheckBox(ctl) {
+    const el = make('label', 'ov-checkbox');
+    const input = make('input');
+    input.type = 'checkbox';
+    input.addEventListener('click', (e) => { if (ctl.config.readOnly) e.preventDefault(); });
+    ctl._caption = make('span');
+    el.append(input, ctl._caption);
+    ctl.inputEl = input;
+    return el;
+  }
+
+  function option(text, value) {
+    const o = make('option');
+    o.textContent = text;
+    o.value = value;
+    return o;
+  }
+
+  // csDropDown is a free text input with suggestions; other styles a select
+  // whose option values are the item indexes.
+  function refreshCombo(ctl) {
+    const c = ctl.config;
+    const items = c.items || [];
+    const free = c.style === 'csDropDown';
+    let input = ctl.inputEl;
+    if (free !== (input.tagName === 'INPUT')) {
+      const fresh = withDom(make(free ? 'input' : 'select'));
+      input.replaceWith(fresh);
+      ctl.inputEl = input = fresh;
+      assignIds(ctl);
+      if (c.tabIndex != null) fresh.tabIndex = c.tabIndex;
+      fresh.disabled = c.enabled === false;
+    }
+    const index = num(c.itemIndex, -1);
+    if (free) {
+      if (!ctl._list) {
+        ctl._list = make('datalist');
+        ctl._list.id = `ov-list-${ctl.id}`;
+        ctl.el.append(ctl._list);
+      }
+      input.setAttribute('list', ctl._list.id);
+      ctl._list.replaceChildren(...items.map((t) => option(t, t)));
+      input.placeholder = c.emptyText ?? '';
+      input.value = c.text ?? items[index] ?? '';
+    } else {
+      const options = items.map((t, i) => option(t, String(i)));
+      if (c.emptyText) {
+        const hint = option(c.emptyText, '-1');
+        hint.disabled = hint.hidden = true;
+        options.unshift(hint);
+      }
+      input.replaceChildren(...options);
+      input.value = String(index >= 0 ? index : items.indexOf(c.text));
+    }
+  }
+
+  function refreshListBox(ctl) {
+    const items = ctl.config.items || [];
+    ctl.inputEl.replaceChildren(...items.map((t, i) => option(t, String(i))));
+    ctl.inputEl.value = String(num(ctl.config.itemIndex, -1));
+  }
+
+  function readChoice(ctl) {
+    const items = ctl.config.items || [];
+    const input = ctl.inputEl;
+    if (input.tagName === 'INPUT') return { text: input.value, itemIndex: items.indexOf(input.value) };
+    const index = input.selectedIndex < 0 ? -1 : Number(input.value);
+    return ctl._cls === 'ListBox' ? { itemIndex: index } : { itemIndex: index, text: items[index] ?? '' };
+  }
+
+  function onPick(ctl, e) {
+    recordChange(ctl, readChoice(ctl));
+    fire(ctl, 'change', e);
+    fire(ctl, 'select', e);
+  }
+
+  function buildImage(ctl) {
+    const el = make('div', 'ov-image');
+    ctl._img = make('img');
+    ctl._img.alt = '';
+    el.append(ctl._img);
+    return el;
+  }
+
+  function refreshImage(ctl) {
+    const { url, stretch, proportional, center } = ctl.config;
+    const img = ctl._img;
+    if (url) img.src = url;
+    else img.removeAttribute('src');
+    img.style.objectFit = stretch ? (proportional ? 'contain' : 'fill') : (proportional ? 'scale-down' : 'none');
+    img.style.objectPosition = center ? 'center' : 'left top';
+  }
+
+  function refreshUrlFrame(ctl) {
+    const { url, html } = ctl.config;
+    const frame = ctl.el;
+    if (html) {
+      frame.srcdoc = html;
+      return;
+    }
+    frame.removeAttribute('srcdoc');
+    const src = url || 'about:blank';
+    if (frame.getAttribute('src') !== src) frame.src = src;
+  }
+
+  const PANEL = { build: buildBox, props: { caption: setTitle, showCaption: refreshPanel, borderStyle: refreshPanel } };
+
+  const RENDERERS = {
+    Form: {
+      build: buildForm,
+      props: {
+        caption: setTitle,
+        windowMode: refreshFormFrame, modal: refreshFormFrame, borderStyle: refreshFormFrame, closable: refreshFormFrame,
+        left: clearMoved, top: clearMoved, position: clearMoved,
+      },
+    },
+    Frame: PANEL,
+    Panel: PANEL,
+    ContainerPanel: PANEL,
+    SimplePanel: PANEL,
+    ScrollBox: { build: () => make('div', 'ov-scrollbox') },
+    Label: {
+      build: () => make('div', 'ov-label'),
+      props: {
+        caption: refreshLabel,
+        html: refreshLabel,
+        alignment: (ctl, v) => { ctl.el.style.textAlign = TEXT_ALIGN[v] || ''; },
+        wordWrap: (ctl, v) => { ctl.el.classList.toggle('ov-nowrap', !v); },
+      },
+      // [width, height] that follow the content instead of the design size
+      autoSize: (ctl) => (ctl.config.autoSize ? [!ctl.config.wordWrap, true] : null),
+    },
+    Edit: {
+      build: (ctl) => buildField(ctl, make('input')),
+      props: { ...TEXT_PROPS, passwordChar: setInputType, inputType: setInputType, maxLength: setMaxLength },
+      onInput: onTextInput,
+      onChange: onTextChange,
+    },
+    Memo: {
+      build: (ctl) => buildField(ctl, make('textarea')),
+      props: TEXT_PROPS,
+      onInput: onTextInput,
+      onChange: onTextChange,
+    },
+    Button: {
+      build: buildButton,
+      props: {
+        caption: (ctl, v) => { ctl._caption.innerHTML = v ?? ''; },
+        iconCls: (ctl, v) => { ctl._icon.className = v || ''; ctl._icon.hidden = !v; },
+      },
+    },
+    CheckBox: {
+      build: buildCheckBox,
+      props: {
+        caption: (ctl, v) => { ctl._caption.textContent = v ?? ''; },
+        checked: (ctl, v) => { ctl.inputEl.checked = !!v; },
+      },
+      ownClick: true, // the click is posted from `change`, once the box has toggled
+      onChange(ctl, e) {
+        recordChange(ctl, { checked: ctl.inputEl.checked });
+        fire(ctl, 'click', e);
+        fire(ctl, 'change', e);
+      },
+    },
+    ComboBox: {
+      build: (ctl) => buildField(ctl, make('select')),
+      props: { ...FIELD_LABEL, items: refreshCombo, itemIndex: refreshCombo, text: refreshCombo, style: refreshCombo, emptyText: refreshCombo },
+      onInput: (ctl) => recordChange(ctl, readChoice(ctl)),
+      onChange: onPick,
+    },
+    ListBox: {
+      build: () => Object.assign(make('select', 'ov-listbox'), { size: 2 }),
+      props: { items: refreshListBox, itemIndex: refreshListBox },
+      onChange: onPick,
+    },
+    Image: {
+      build: buildImage,
+      props: { url: refreshImage, stretch: refreshImage, proportional: refreshImage, center: refreshImage },
+    },
+    HTMLFrame: { build: () => make('div', 'ov-htmlframe'), props: { html: (ctl, v) => setHtml(ctl.el, v) } },
+    URLFrame: { build: () => make('iframe', 'ov-urlframe'), props: { url: refreshUrlFrame, html: refreshUrlFrame } },
+  };
+  RENDERERS.BitBtn = RENDERERS.Button;
+
+  // Applies props through the setters. On creation every own setter runs, so
+  // a control starts from its class defaults even for props the server left out.
+  function applyProps(ctl, props, creating) {
+    if (!creating) Object.assign(ctl.config, props);
+    const own = ctl._r.props || {};
+    const keys = creating ? [...Object.keys(own), ...Object.keys(props)] : Object.keys(props);
+    const done = new Set();
+    for (const key of keys) {
+      const setter = own[key] || COMMON[key];
+      if (!setter || done.has(setter)) continue;
+      done.add(setter);
+      safely(`${ctl._cls}.${key}`, () => setter(ctl, ctl.config[key]));
+    }
+  }
+
+  // ---- tree changes ----
+
+  function createControl({ id, cls, parent = 0, props = {} }) {
+    if (controls.has(id)) destroyControl(id);
+    const owner = parent ? controls.get(parent) : null;
+    if (parent && !owner) throw new Error(`parent ${parent} of ${id} is unknown`);
+    if (!RENDERERS[cls]) console.warn(`ov: unknown class ${cls}, drawn as a panel`);
+    const ctl = new Control(id, cls, owner);
+    const config = (ctl.config = { ...props });
+    runClientEvent(ctl, 'beforeInit', config);
+    ctl.el = withDom(ctl._r.build(ctl));
+    ctl.inputEl = withDom(ctl.inputEl || ctl.el);
+    ctl.bodyEl = withDom(ctl.bodyEl || ctl.el);
+    ctl.el.classList.add('ov-ctl', `ov-${cls}`);
+    byElement.set(ctl.el, ctl);
+    controls.set(id, ctl);
+    (owner ? owner._kids : forms).push(ctl);
+    (owner ? owner.bodyEl : rootEl).append(ctl.el);
+    applyProps(ctl, config, true);
+    later(() => runClientEvent(ctl, 'afterrender'));
+  }
+
+  function updateControl({ id, props = {} }) {
+    const ctl = controls.get(id);
+    if (!ctl) throw new Error(`update of unknown control ${id}`);
+    // The server's value wins over an unsent edit of the same property.
+    for (const key of Object.keys(props)) dropPending(id, key);
+    applyProps(ctl, props, false);
+  }
+
+  function destroyControl(id) {
+    const ctl = controls.get(id);
+    if (!ctl) return;
+    const siblings = ctl._parent ? ctl._parent._kids : forms;
+    siblings.splice(siblings.indexOf(ctl), 1);
+    forget(ctl);
+    ctl.el.remove();
+    if (ctl._overlay) ctl._overlay.remove();
+  }
+
+  function forget(ctl) {
+    ctl._kids.forEach(forget);
+    controls.delete(ctl.id);
+    pending.delete(ctl.id);
+    unlinkPath(ctl);
+    if (ctl._js && window[ctl._js] === ctl) delete window[ctl._js];
+  }
+
+  function resetTree() {
+    [...forms].forEach((f) => destroyControl(f.id));
+    pending.clear();
+    zTop = 0;
+  }
+
+  function setRtl(on) {
+    rtl = !!on;
+    document.dir = rtl ? 'rtl' : 'ltr';
+  }
+
+  // ---- layout ----
+
+  const ALIGN_ORDER = ['alTop', 'alBottom', 'alLeft', 'alRight', 'alClient'];
+  const DEFAULT_ANCHORS = ['akLeft', 'akTop'];
+
+  // x counts from the left edge, or from the right one in right-to-left mode:
+  // that alone mirrors the whole layout, alLeft/alRight included.
+  function place(ctl, x, y, w, h) {
+    const s = ctl.el.style;
+    s[rtl ? 'right' : 'left'] = px(x);
+    s[rtl ? 'left' : 'right'] = '';
+    s.top = px(y);
+    s.width = w == null ? '' : px(Math.max(0, w));
+    s.height = h == null ? '' : px(Math.max(0, h));
+  }
+
+  function layoutAll() {
+    if (!rootEl) return;
+    for (const form of forms) if (placeForm(form)) layoutChildren(form);
+  }
+
+  // Shows or hides a form, stacks it, and positions it when it is a window.
+  function placeForm(form) {
+    const c = form.config;
+    const el = form.el;
+    const shown = c.shown === true && c.visible !== false;
+    el.classList.toggle('ov-unshown', !shown);
+    if (form._overlay) form._overlay.hidden = !shown;
+    if (!shown) {
+      form._z = 0;
+      return false;
+    }
+    if (!form._z) form._z = ++zTop;
+    el.style.zIndex = String(2 * form._z + 1);
+    if (form._overlay) form._overlay.style.zIndex = String(2 * form._z);
+    if (c.windowMode !== 'window') {
+      for (const p of ['left', 'right', 'top', 'width', 'height']) el.style[p] = '';
+      return true;
+    }
+    const w = num(c.width, 400);
+    const h = num(c.height, 300);
+    let { x, y } = form._moved || { x: num(c.left), y: num(c.top) };
+    if (!form._moved && c.position === 'poScreenCenter') {
+      x = Math.max(0, (rootEl.clientWidth - w) / 2);
+      y = Math.max(0, (rootEl.clientHeight - h) / 2);
+    }
+    place(form, x, y, w, h);
+    return true;
+  }
+
+  // Lays out the children of a container in its client area, then theirs.
+  function layoutChildren(box) {
+    const kids = box._kids.filter((k) => k.config.visible !== false);
+    if (!kids.length) return;
+    const area = { x: 0, y: 0, w: box.bodyEl.clientWidth, h: box.bodyEl.clientHeight };
+    // how much the container grew from its design size, for anchors
+    const grow = {
+      w: typeof box.config.width === 'number' ? box.el.offsetWidth - box.config.width : 0,
+      h: typeof box.config.height === 'number' ? box.el.offsetHeight - box.config.height : 0,
+    };
+    for (const align of ALIGN_ORDER) {
+      for (const k of kids) if (k.config.align === align) placeAligned(k, align, area);
+    }
+    for (const k of kids) if (!ALIGN_ORDER.includes(k.config.align)) placeAnchored(k, grow);
+    kids.forEach(layoutChildren);
+  }
+
+  // Takes the child's slice of `area` (and its margins) and shrinks the area.
+  function placeAligned(k, align, a) {
+    const c = k.config;
+    const [ml, mt, mr, mb] = c.alignWithMargins && Array.isArray(c.margins) ? c.margins.map((m) => num(m)) : [0, 0, 0, 0];
+    const w = num(c.width);
+    const h = num(c.height);
+    switch (align) {
+      case 'alTop':
+        place(k, a.x + ml, a.y + mt, a.w - ml - mr, h);
+        a.y += mt + h + mb;
+        a.h -= mt + h + mb;
+        break;
+      case 'alBottom':
+        place(k, a.x + ml, a.y + a.h - mb - h, a.w - ml - mr, h);
+        a.h -= mt + h + mb;
+        break;
+      case 'alLeft':
+        place(k, a.x + ml, a.y + mt, w, a.h - mt - mb);
+        a.x += ml + w + mr;
+        a.w -= ml + w + mr;
+        break;
+      case 'alRight':
+        place(k, a.x + a.w - mr - w, a.y + mt, w, a.h - mt - mb);
+        a.w -= ml + w + mr;
+        break;
+      default:
+        place(k, a.x + ml, a.y + mt, a.w - ml - mr, a.h - mt - mb);
+    }
+  }
+
+  // Design position; akRight/akBottom keep the designed distance to the far
+  // edge, by stretching (anchored on both sides) or by moving.
+  function placeAnchored(k, grow) {
+    const c = k.config;
+    const anchors = Array.isArray(c.anchors) ? c.anchors : DEFAULT_ANCHORS;
+    let x = num(c.left);
+    let y = num(c.top);
+    let w = num(c.width);
+    let h = num(c.height);
+    if (anchors.includes('akRight')) {
+      if (anchors.includes('akLeft')) w += grow.w;
+      else x += grow.w;
+    }
+    if (anchors.includes('akBottom')) {
+      if (anchors.includes('akTop')) h += grow.h;
+      else y += grow.h;
+    }
+    const auto = k._r.autoSize ? k._r.autoSize(k) : null;
+    place(k, x, y, auto && auto[0] ? null : w, auto && auto[1] ? null : h);
+  }
+
+  // ---- batches ----
+
+  function setCookie(c) {
+    // Characters a cookie value cannot carry are percent-encoded.
+    let text = `${c.name}=${String(c.value ?? '').replace(/[;,\s"\\%]/g, encodeURIComponent)}`;
+    if (c.path) text += `; path=${c.path}`;
+    if (c.domain) text += `; domain=${c.domain}`;
+    if (c.expires) text += `; expires=${c.expires}`;
+    if (c.maxAge != null) text += `; max-age=${c.maxAge}`;
+    if (c.sameSite) text += `; samesite=${c.sameSite}`;
+    if (c.secure) text += '; secure';
+    document.cookie = text;
+  }
+
+  function download({ url, name }) {
+    const a = make('a');
+    a.href = url;
+    a.download = name || '';
+    a.hidden = true;
+    document.body.append(a);
+    a.click();
+    a.remove();
+  }
+
+  function endSession(url) {
+    ended = true;
+    location.href = url;
+  }
+
+  function applyBatch(b) {
+    if (typeof b.seq === 'number') lastSeq = b.seq;
+    deferred = [];
+    let held;
+    try {
+      if (b.reset) resetTree();
+      if ('rtl' in b) setRtl(b.rtl);
+      each(b.destroy, destroyControl, 'destroy');
+      each(b.create, createControl, 'create');
+      each(b.update, updateControl, 'update');
+      each(b.cookies, setCookie, 'cookie');
+      safely('layout', layoutAll);
+    } finally {
+      held = deferred;
+      deferred = null;
+    }
+    each(held, (fn) => fn(), 'after render');
+    if (Array.isArray(b.scripts)) b.scripts.forEach(runScript);
+    if (b.focus != null) safely('focus', () => controls.get(b.focus).focus());
+    if (b.download) safely('download', () => download(b.download));
+    if (b.end) endSession(b.end.url);
+  }
+
+  // Applies a batch unless one before it went missing; then the whole tree is
+  // fetched instead. Returns false for a gap, so the rest of the answer is skipped.
+  function receive(batch, wholeTree = false) {
+    if (!batch || typeof batch !== 'object') return true;
+    if (!wholeTree && !batch.reset && typeof batch.seq === 'number' && batch.seq !== lastSeq + 1) {
+      console.warn(`ov: batch ${batch.seq} after ${lastSeq}; fetching the whole tree`);
+      needTree = true;
+      kick();
+      return false;
+    }
+    applyBatch(batch);
+    return true;
+  }
+
+  // ---- posting ----
+
+  function recordChange(ctl, props) {
+    Object.assign(ctl.config, props);
+    pending.set(ctl.id, Object.assign(pending.get(ctl.id) || {}, props));
+  }
+
+  function dropPending(id, key) {
+    const props = pending.get(id);
+    if (!props) return;
+    delete props[key];
+    if (!Object.keys(props).length) pending.delete(id);
+  }
+
+  function queueEvent(id, name, params = {}) {
+    if (ended) return;
+    events.push({ id, name, params });
+    kick();
+  }
+
+  function kick() {
+    if (posting || ended) return;
+    posting = true;
+    queueMicrotask(pump); // events raised in the same task travel together
+  }
+
+  // One request at a time; whatever was raised meanwhile goes in the next one.
+  async function pump() {
+    const busy = setTimeout(() => document.body.classList.add('ov-busy'), 300);
+    try {
+      while (!ended && (needTree || events.length)) {
+        if (needTree) {
+          needTree = false;
+          await request('/ov/tree', {}, true);
+        } else {
+          await request('/ov/event', takeOutbox(), false);
+        }
+      }
+    } finally {
+      clearTimeout(busy);
+      document.body.classList.remove('ov-busy');
+      posting = false;
+    }
+  }
+
+  function takeOutbox() {
+    const body = {
+      seq: lastSeq,
+      changes: [...pending].map(([id, props]) => ({ id, props })),
+      events,
+    };
+    pending.clear();
+    events = [];
+    return body;
+  }
+
+  async function request(url, body, wholeTree) {
+    let res;
+    try {
+      res = await fetch(url, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-OV-Session': sessionId },
+        body: JSON.stringify(body),
+      });
+    } catch (err) {
+      console.error(`ov: ${url} failed:`, err);
+      return;
+    }
+    if (res.status === 410) {
+      endSession(`/ov/end?s=${encodeURIComponent(sessionId)}`);
+      return;
+    }
+    if (!res.ok) {
+      console.error(`ov: ${url} answered ${res.status}`);
+      return;
+    }
+    let lost = false;
+    await readLines(res, (line) => {
+      if (lost) return;
+      const batch = safely('reading a batch', () => JSON.parse(line));
+      lost = !receive(batch, wholeTree);
+    });
+  }
+
+  // NDJSON: each line is handed over as soon as it has arrived.
+  async function readLines(res, onLine) {
+    if (!res.body) {
+      (await res.text()).split('\n').forEach((line) => line.trim() && onLine(line));
+      return;
+    }
+    const reader = res.body.getReader();
+    const decoder = new TextDecoder();
+    let buffer = '';
+    for (;;) {
+      const { done, value } = await reader.read();
+      buffer += decoder.decode(value, { stream: !done });
+      let nl;
+      while ((nl = buffer.indexOf('\n')) >= 0) {
+        const line = buffer.slice(0, nl);
+        buffer = buffer.slice(nl + 1);
+        if (line.trim()) onLine(line);
+      }
+      if (done) break;
+    }
+    if (buffer.trim()) onLine(buffer);
+  }
+
+  // ---- DOM events ----
+
+  const CLIENT_EVENT = { click: 'click', dblclick: 'dblclick', enter: 'focus', exit: 'blur', keydown: 'keydown', change: 'change' };
+
+  // The control's client script first, then the server event if it wants it.
+  function fire(ctl, name, domEvent, params = {}) {
+    const client = CLIENT_EVENT[name];
+    if (client) runClientEvent(ctl, client, domEvent);
+    if ((ctl.config.events || []).includes(name)) queueEvent(ctl.id, name, params);
+  }
+
+  function ctlOf(node) {
+    for (let n = node; n && n !== rootEl; n = n.parentNode) {
+      const ctl = byElement.get(n);
+      if (ctl) return ctl;
+    }
+    return null;
+  }
+
+  const formOf = (ctl) => {
+    let c = ctl;
+    while (c._parent) c = c._parent;
+    return c._cls === 'Form' ? c : null;
+  };
+
+  function onKeyDown(ctl, e) {
+    const params = { key: e.key, keyCode: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey };
+    const form = formOf(ctl);
+    if (form && form !== ctl && form.config.keyPreview) fire(form, 'keydown', e, params);
+    fire(ctl, 'keydown', e, params);
+    if (e.key === 'Enter' && form && form.config.enterMovesNext && /^(INPUT|SELECT)$/.test(e.target.tagName)) {
+      e.preventDefault();
+      focusNext(form, e.target);
+    }
+  }
+
+  function focusNext(form, from) {
+    const inputs = [...form.el.querySelectorAll('input, select, textarea, button:not(.ov-close)')]
+      .filter((el) => !el.disabled && el.tabIndex >= 0 && el.offsetParent && !el.closest('[inert]'));
+    const next = inputs[inputs.indexOf(from) + 1];
+    if (next) next.focus();
+  }
+
+  function closeTopModal() {
+    const modal = forms.filter((f) => f._overlay && !f._overlay.hidden).sort((a, b) => b._z - a._z)[0];
+    if (modal) queueEvent(modal.id, 'close');
+  }
+
+  const DOM_EVENTS = {
+    click: (ctl, e) => { if (!ctl._r.ownClick) fire(ctl, 'click', e); },
+    dblclick: (ctl, e) => fire(ctl, 'dblclick', e),
+    input: (ctl, e) => ctl._r.onInput && ctl._r.onInput(ctl, e),
+    change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
+    // focus moving inside one control is no enter/exit
+    focusin: (ctl, e) => { if (!ctl.el.contains(e.relatedTarget)) fire(ctl, 'enter', e); },
+    focusout: (ctl, e) => { if (!ctl.el.contains(e.relatedTarget)) fire(ctl, 'exit', e); },
+    keydown: onKeyDown,
+  };
+
+  function listen() {
+    for (const [type, handler] of Object.entries(DOM_EVENTS)) {
+      document.addEventListener(type, (e) => {
+        const ctl = ctlOf(e.target);
+        if (ctl) handler(ctl, e);
+      });
+    }
+    document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
+    window.addEventListener('resize', onResize);
+    window.addEventListener('pagehide', () => {
+      if (!ended) navigator.sendBeacon(`/ov/close?s=${encodeURIComponent(sessionId)}`);
+    });
+  }
+
+  // ---- screen ----
+
+  function deviceInfo() {
+    const ua = navigator.userAgent;
+    const touchPoints = navigator.maxTouchPoints || 0;
+    const android = /Android/i.test(ua);
+    const ios = /iPhone|iPad|iPod/.test(ua) || (/Macintosh/.test(ua) && touchPoints > 1);
+    const tablet = /iPad|Tablet/i.test(ua) || (android && !/Mobile/i.test(ua)) || (ios && !/iPhone|iPod/.test(ua));
+    const mobile = !tablet && (android || /Mobi|iPhone|iPod/i.test(ua));
+    const type = screen.orientation && screen.orientation.type;
+    const portrait = type ? type.startsWith('portrait') : screen.height >= screen.width;
+    return {
+      mobile,
+      tablet,
+      android,
+      ios,
+      desktop: !mobile && !tablet,
+      touch: touchPoints > 0 || 'ontouchstart' in window,
+      userAgent: ua,
+      pixelRatio: window.devicePixelRatio || 1,
+      orientation: portrait ? 'portrait' : 'landscape',
+    };
+  }
+
+  function postScreen(always) {
+    const size = viewSize();
+    if (!always && lastScreen && size.width === lastScreen.width && size.height === lastScreen.height) return;
+    lastScreen = size;
+    queueEvent(0, 'screen', { ...size, device: deviceInfo() });
+  }
+
+  function onResize() {
+    layoutAll();
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => postScreen(false), 250);
+  }
+
+  // ---- globals for the server's scripts ----
+
+  function attachTip({ target, html } = {}) {
+    const el = typeof target === 'string' ? document.getElementById(target.replace(/^#/, '')) : target && (target.dom || target);
+    if (!(el instanceof Element)) return null;
+    let tip = null;
+    const hide = () => { if (tip) tip.remove(); tip = null; };
+    const show = () => {
+      hide();
+      tip = make('div', 'ov-tip');
+      tip.innerHTML = html ?? '';
+      const r = el.getBoundingClientRect();
+      tip.style.left = px(r.left);
+      tip.style.top = px(r.bottom + 4);
+      document.body.append(tip);
+    };
+    el.addEventListener('mouseenter', show);
+    el.addEventListener('mouseleave', hide);
+    return {
+      target: el,
+      show,
+      hide,
+      setHtml(h) { html = h; if (tip) tip.innerHTML = h ?? ''; },
+      destroy() {
+        hide();
+        el.removeEventListener('mouseenter', show);
+        el.removeEventListener('mouseleave', hide);
+      },
+    };
+  }
+
+  window.Ext = {
+    getBody: () => Object.assign(wrapEl(document.body), { getViewSize: viewSize }),
+    get(ref) {
+      const dom = typeof ref === 'string' ? document.getElementById(ref.replace(/^#/, '')) : ref && (ref.dom || ref);
+      return dom instanceof Element ? wrapEl(dom) : null;
+    },
+    create(name, config) {
+      if (/^Ext\.(tip\.)?ToolTip$/.test(name)) return attachTip(config);
+      console.warn(`ov: Ext.create('${name}') is not supported`);
+      return null;
+    },
+  };
+
+  window.ajaxRequest = (target, eventName, params = []) => {
+    const id = typeof target === 'number' ? target : target && target.id;
+    if (typeof id !== 'number') {
+      console.warn('ov: ajaxRequest needs a control', target);
+      return;
+    }
+    const args = Array.isArray(params)
+      ? params.map(String)
+      : Object.entries(params || {}).map(([k, v]) => `${k}=${v}`);
+    queueEvent(id, 'ajax', { event: String(eventName), args });
+  };
+
+  window.ov = {
+    get sessionId() { return sessionId; },
+    get seq() { return lastSeq; },
+    controls,
+    post: queueEvent,
+    apply: receive,
+    layout: layoutAll,
+  };
+
+  // ---- start ----
+
+  function boot() {
+    rootEl = document.getElementById('ov-root');
+    if (!rootEl) {
+      rootEl = make('div');
+      rootEl.id = 'ov-root';
+      document.body.append(rootEl);
+    }
+    const data = safely('reading #ov-boot', () => JSON.parse(document.getElementById('ov-boot').textContent)) || {};
+    sessionId = String(data.session || '');
+    listen();
+    if (data.batch) receive(data.batch);
+    postScreen(true);
+  }
+
+  if (document.readyState === 'complete') boot();
+  else document.addEventListener('DOMContentLoaded', boot);
+})();
