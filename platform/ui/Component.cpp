@@ -193,7 +193,15 @@ std::unique_ptr<Component> Component::release(Component* child) {
   return nullptr;
 }
 
+void Component::notifyDestroying() {
+  if (destroyNotified_) return;
+  destroyNotified_ = true;
+  destroying();
+  for (auto& c : owned_) c->notifyDestroying();
+}
+
 void Component::Free() {
+  notifyDestroying();
   if (owner_) {
     auto self = owner_->release(this);
     return;  // self goes out of scope here and frees this

@@ -101,6 +101,9 @@ class Component {
   Component* adopt(std::unique_ptr<Component> component);
   // Frees this component (and what it owns) now.
   void Free();
+  // Runs the destroy handlers of this component and of what it owns, while
+  // they are still whole objects; Free() and the session's end call it.
+  void notifyDestroying();
 
   // Properties by name.
   bool hasProperty(std::string_view name) const;
@@ -115,6 +118,8 @@ class Component {
  protected:
   // Called by a subclass whose destructor needs owned components gone first.
   void freeOwned();
+  // This component is about to be freed (its OnDestroy handler, say).
+  virtual void destroying() {}
 
  private:
   std::unique_ptr<Component> release(Component* child);
@@ -122,6 +127,7 @@ class Component {
   Component* owner_ = nullptr;
   Session* session_ = nullptr;
   int id_ = 0;
+  bool destroyNotified_ = false;
   std::vector<std::unique_ptr<Component>> owned_;
   std::map<std::string, EventHandler, base::ILess> events_;
 };

@@ -6,6 +6,9 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
+
+#include <mutex>
 
 namespace ui {
 
@@ -356,7 +359,7 @@ void URLFrame::describe(PropWriter& out) const {
 
 void registerPlatformClasses() {
   for (const ClassInfo* info :
-       {&Form::staticClassInfo(), &Frame::staticClassInfo(), &DataModule::staticClassInfo(),
+       {&Form::staticClassInfo(), &LoginForm::staticClassInfo(), &Frame::staticClassInfo(), &DataModule::staticClassInfo(),
         &MainModule::staticClassInfo(), &Panel::staticClassInfo(), &ContainerPanel::staticClassInfo(),
         &SimplePanel::staticClassInfo(), &ScrollBox::staticClassInfo(), &Label::staticClassInfo(),
         &Edit::staticClassInfo(), &Memo::staticClassInfo(), &Button::staticClassInfo(),
@@ -364,6 +367,12 @@ void registerPlatformClasses() {
         &ListBox::staticClassInfo(), &Image::staticClassInfo(), &HTMLFrame::staticClassInfo(),
         &URLFrame::staticClassInfo()})
     RegisterClass(*info);
+  // The platform's own browser libraries: jQuery and its input masks.
+  static std::once_flag libraries;
+  std::call_once(libraries, [] {
+    registerLibrary(LibraryKind::Script, "vendor/jquery/jquery.min.js");
+    registerLibrary(LibraryKind::Script, "vendor/inputmask/jquery.inputmask.min.js");
+  });
 }
 
 }  // namespace ui

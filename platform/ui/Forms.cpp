@@ -73,6 +73,23 @@ void Form::describe(PropWriter& out) const {
   out.add("keyPreview", KeyPreview);
 }
 
+void Form::destroying() {
+  EventArgs args;
+  if (const EventHandler* h = findEvent("OnDestroy")) {
+    try {
+      (*h)(*this, args);
+    } catch (const std::exception&) {
+      // A form that fails to clean up is freed all the same.
+    }
+  }
+}
+
+LoginForm::LoginForm(Component* owner) : Form(owner) {}
+const ClassInfo& LoginForm::staticClassInfo() {
+  static const ClassInfo info = ClassBuilder<LoginForm>("TUniLoginForm", &Form::staticClassInfo()).build();
+  return info;
+}
+
 void Form::fireCreate() {
   EventArgs args;
   if (const EventHandler* h = findEvent("OnCreate")) (*h)(*this, args);

@@ -76,6 +76,11 @@ class Form : public Control {
   bool shown() const { return shown_; }
   bool modal() const { return modal_; }
 
+ protected:
+  void destroying() override;
+
+ public:
+
   // Creates a form of class T from its definition, owned by the session.
   template <class T>
   static T* create();
@@ -95,6 +100,15 @@ class Form : public Control {
   bool closing_ = false;
   std::function<void(int)> closeCallback_;
   friend class Session;
+};
+
+// A log-in form: the first form of a session; the main form follows when it
+// closes with mrOk.
+class LoginForm : public Form {
+ public:
+  explicit LoginForm(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
 class Frame : public Control {

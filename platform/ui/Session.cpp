@@ -86,6 +86,7 @@ Session::Session(SessionManager& manager, std::string id, std::string browserTok
 
 Session::~Session() {
   CurrentSessionScope scope(this);
+  for (auto& root : roots_) root->notifyDestroying();
   // Forms first, then modules, the main module last: forms use modules.
   for (int pass = 0; pass < 2; ++pass)
     for (auto it = roots_.rbegin(); it != roots_.rend();) {
@@ -344,9 +345,16 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
                 it->second->hashes.size() != entries.size();
   if (create) {
     if (it != known_.end() && !reset) {
-      // Moved to another parent: the browser drops it and makes it again.
+      // Moved to another parent: the browser drops it with everything inside
+      // and makes it again, so the whole subtree must be sent again.
       destroyed_.push_back(control.id());
-      for (Control* child : control.Controls()) known_.erase(child->id());
+      std::function<void(const Control&)> forgetInside = [&](const Control& c) {
+        for (Control* child : c.Controls()) {
+          known_.erase(child->id());
+          forgetInside(*child);
+        }
+      };
+      forgetInside(control);
     }
     auto known = std::make_unique<Known>();
     known->parentId = parentId;
@@ -578,8 +586,21 @@ void Session::applyPost(std::string_view body) {
       auto* control = dynamic_cast<Control*>(findById(change["id"].get<int>()));
       // Only what the user can see and edit may change from the browser.
       if (!control || !control->isShowing() || !control->isEnabledInTree()) continue;
-      if (auto props = change.find("props"); props != change.end() && props->is_object())
-        for (const auto& [name, value] : props->items()) control->acceptBrowserValue(name, fromJson(value));
+      auto props = change.find("props");
+      if (props == change.end() || !props->is_object()) continue;
+      std::vector<std::string> accepted;
+      for (const auto& [name, value] : props->items())
+        if (control->acceptBrowserValue(name, fromJson(value))) accepted.push_back(name);
+      // The browser shows these values already: no need to send them back.
+      auto known = known_.find(control->id());
+      if (accepted.empty() || known == known_.end()) continue;
+      PropWriter writer;
+      control->describe(writer);
+      const auto& entries = writer.entries();
+      if (entries.size() != known->second->hashes.size()) continue;
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (std::find(accepted.begin(), accepted.end(), entries[i].first) != accepted.end())
+          known->second->hashes[i] = hashText(entries[i].second);
     }
   }
 
