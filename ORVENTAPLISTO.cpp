@@ -4,11 +4,13 @@
 // application until SIGINT or SIGTERM.
 #include "core/ServerModule.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 
 int main(int argc, char** argv) {
   ui::ApplicationOptions options;
   if (!ui::parseApplicationOptions(argc, argv, options)) return 2;
 
+  ui::registerPlatformClasses();
   core::registerServerModule();
 
   ui::Application application(std::move(options));

@@ -1,7 +1,7 @@
 // Copies the browser libraries from node_modules, and our browser runtime from
 // runtime/, into the files folder, where the server serves them. The copies are build output (git ignores them);
 // versions are pinned by package-lock.json.
-import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -38,9 +38,8 @@ if (!existsSync(modules)) {
 }
 // The runtime is ours: copied every time, it is small.
 mkdirSync(join(files, 'js'), { recursive: true });
-for (const name of ['ov-runtime.js', 'ov-runtime.css']) {
-  const source = join(web, 'runtime', name);
-  if (existsSync(source)) cpSync(source, join(files, 'js', name));
+for (const name of readdirSync(join(web, 'runtime'))) {
+  if (/^ov-.*\.(js|css)$/.test(name)) cpSync(join(web, 'runtime', name), join(files, 'js', name));
 }
 
 // Skip the copy when the libraries in place come from the same lock file.

@@ -36,6 +36,8 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
   if (auto css = module.customCSS(); !css.empty()) page += "<style>\n" + css + "\n</style>\n";
   page += scripts;
   page += "<script src=\"/files/js/ov-runtime.js\" defer></script>\n";
+  for (const std::string& ext : runtimeExtensions())
+    page += "<script src=\"/files/" + base::htmlEscape(ext) + "\" defer></script>\n";
   // JSON inside a script element: jsonString escapes "<", so no "</script>"
   // can end it early.
   page += "<script type=\"application/json\" id=\"ov-boot\">{\"session\":" + base::jsonString(sessionId) +

@@ -62,6 +62,21 @@ std::vector<Library> registeredLibraries() {
   std::lock_guard lock(registrationMutex);
   return libraries();
 }
+namespace {
+std::vector<std::string>& extensions() {
+  static std::vector<std::string> e;
+  return e;
+}
+}  // namespace
+void registerRuntimeExtension(std::string path) {
+  std::lock_guard lock(registrationMutex);
+  if (std::find(extensions().begin(), extensions().end(), path) == extensions().end())
+    extensions().push_back(std::move(path));
+}
+std::vector<std::string> runtimeExtensions() {
+  std::lock_guard lock(registrationMutex);
+  return extensions();
+}
 
 // ---- worker pool ----
 

@@ -42,6 +42,10 @@ struct Library {
   bool desktop, mobile;
 };
 std::vector<Library> registeredLibraries();
+// Scripts of the browser runtime that add control classes ("js/ov-grid.js"),
+// loaded right after the runtime itself.
+void registerRuntimeExtension(std::string path);
+std::vector<std::string> runtimeExtensions();
 
 // Worker threads: a few kept, more made while all are busy (a handler
 // blocked in a dialog holds one), idle extras end after a while.

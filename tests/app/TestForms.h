@@ -65,5 +65,8 @@ class TestMainModule : public ui::MainModule {
 };
 
 void registerTestClasses();
+// Further test forms, one file each (TestControlsMore.cpp, TestServices.cpp).
+void registerTestControlsMore();
+void registerTestServices();
 
 }  // namespace testapp

@@ -1131,6 +1131,13 @@
     post: queueEvent,
     apply: receive,
     layout: layoutAll,
+    // Extension scripts (ov-*.js, loaded after this one and before the page
+    // starts) add control classes with the same building blocks.
+    defineControl(cls, renderer) { RENDERERS[cls] = renderer; },
+    kit: {
+      make, withDom, safely, later, setHtml, runScript, buildBox, buildField, recordChange, fire,
+      queueEvent, layoutAll, onTextInput, onTextChange, FIELD_LABEL, TEXT_PROPS, PANEL, COMMON,
+    },
   };
 
   // ---- start ----
