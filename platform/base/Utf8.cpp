@@ -29,7 +29,8 @@ std::u32string toU32(std::string_view s) {
     }
     if (i + extra >= s.size()) {  // sequence cut off by the end of the text
       out.push_back(U'\uFFFD');
-      break;
+      ++i;  // what follows the broken lead byte is still text
+      continue;
     }
     bool ok = true;
     for (size_t k = 1; k <= extra; ++k) {

@@ -109,21 +109,23 @@ Response StaticFiles::serve(const Request& request, std::string_view relativePat
   }
   auto safe = safeRelativePath(relativePath);
   if (!safe) return Response::text(403, "Forbidden\n");
-  std::string_view first = std::string_view(*safe).substr(0, safe->find('/'));
-  bool allowed = safe->find('/') != std::string::npos;  // files directly in the root are never served
-  if (allowed) {
-    allowed = false;
-    for (const auto& folder : allowed_) allowed = allowed || folder == first;
-  }
-  if (!allowed) return Response::text(403, "Forbidden\n");
+  auto served = [this](std::string_view path) {
+    size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return false;  // files directly in the root are never served
+    for (const auto& folder : allowed_)
+      if (folder == path.substr(0, slash)) return true;
+    return false;
+  };
+  if (!served(*safe)) return Response::text(403, "Forbidden\n");
 
   fs::path file = root_ / *safe;
-  // A link inside a served folder must not lead out of the files folder.
+  // A link inside a served folder must not lead out of the served folders.
   std::error_code ec;
   auto real = fs::weakly_canonical(file, ec);
   if (ec) return Response::text(404, "Not Found\n");
   auto rel = real.lexically_relative(canonicalRoot_);
-  if (rel.empty() || *rel.begin() == "..") return Response::text(403, "Forbidden\n");
+  if (rel.empty() || *rel.begin() == ".." || !served(rel.generic_string()))
+    return Response::text(403, "Forbidden\n");
 
   auto entry = load(real);
   if (!entry) return Response::text(404, "Not Found\n");

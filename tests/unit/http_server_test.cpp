@@ -1,0 +1,318 @@
+#include "platform/http/Server.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace http {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = net::ip::tcp;
+using Reply = bhttp::response<bhttp::string_body>;
+
+// Only there so that a server that never answers (or a handler that is never
+// called) fails the test instead of hanging it.
+constexpr auto kWatchdog = std::chrono::seconds(30);
+
+// A blocking client on one connection: raw bytes out, parsed answers in.
+class Client {
+ public:
+  explicit Client(std::uint16_t port) : stream_(ioc_) {
+    stream_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  }
+
+  void send(std::string_view raw) {
+    beast::error_code result;
+    stream_.expires_after(kWatchdog);
+    net::async_write(stream_, net::buffer(raw.data(), raw.size()),
+                     [&](beast::error_code ec, std::size_t) { result = ec; });
+    run();
+    EXPECT_FALSE(result) << result.message();
+  }
+
+  // The next answer; nothing when the connection ended (or the watchdog fired) first.
+  std::optional<Reply> receive(bool headOnly = false) {
+    bhttp::response_parser<bhttp::string_body> parser;
+    parser.skip(headOnly);
+    beast::error_code result;
+    stream_.expires_after(kWatchdog);
+    bhttp::async_read(stream_, buffer_, parser,
+                      [&](beast::error_code ec, std::size_t) { result = ec; });
+    run();
+    if (result) {
+      ADD_FAILURE() << "no answer: " << result.message();
+      return std::nullopt;
+    }
+    return parser.release();
+  }
+
+  // True when the server has closed the connection and sent nothing more.
+  bool closedByServer() {
+    if (buffer_.size() != 0) return false;
+    char byte = 0;
+    beast::error_code result;
+    stream_.expires_after(kWatchdog);
+    stream_.async_read_some(net::buffer(&byte, 1),
+                            [&](beast::error_code ec, std::size_t) { result = ec; });
+    run();
+    return result == net::error::eof || result == net::error::connection_reset;
+  }
+
+ private:
+  void run() {
+    ioc_.restart();
+    ioc_.run();
+  }
+
+  net::io_context ioc_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+};
+
+std::string get(std::string_view target, std::string_view extraHeaders = "") {
+  return "GET " + std::string(target) + " HTTP/1.1\r\nHost: test\r\n" + std::string(extraHeaders) +
+         "\r\n";
+}
+
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void start(Handler handler, ServerOptions options = {}) {
+    options.address = "127.0.0.1";
+    options.port = 0;
+    server_ = std::make_unique<Server>(options, std::move(handler));
+    server_->start();
+  }
+  void TearDown() override {
+    if (server_) server_->stop();
+  }
+
+  std::uint16_t port() const { return server_->port(); }
+
+  // Answers with what it was asked and counts the requests it saw.
+  Handler echo() {
+    return [this](std::shared_ptr<Exchange> exchange) {
+      ++handled_;
+      const auto& r = exchange->request();
+      exchange->respond(
+          Response::text(200, r.method + " " + r.path + " " + std::to_string(r.body.size())));
+    };
+  }
+
+  std::unique_ptr<Server> server_;
+  std::atomic<int> handled_{0};
+};
+
+TEST_F(HttpServerTest, KeepAliveAnswersEveryRequestOnOneConnection) {
+  start(echo());
+  ASSERT_NE(port(), 0);
+  Client client(port());
+  for (std::string_view path : {"/one", "/two"}) {
+    client.send(get(path));
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), 200);
+    EXPECT_EQ(reply->body(), "GET " + std::string(path) + " 0");
+    EXPECT_TRUE(reply->keep_alive());
+  }
+  // Two requests in one write are answered in order.
+  client.send(get("/three") + get("/four"));
+  for (std::string_view path : {"/three", "/four"}) {
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body(), "GET " + std::string(path) + " 0");
+  }
+}
+
+TEST_F(HttpServerTest, HandlerGetsTheRequestDecoded) {
+  std::promise<Request> seen;
+  start([&seen](std::shared_ptr<Exchange> exchange) {
+    seen.set_value(exchange->request());
+    exchange->respond(Response::text(200, "ok"));
+  });
+  Client client(port());
+  client.send(
+      "POST /a%20b/c?x=1&y=%41 HTTP/1.1\r\nHost: test\r\n"
+      "X-Forwarded-For: 203.0.113.9, 10.0.0.1\r\nContent-Length: 5\r\n\r\nhello");
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->result_int(), 200);
+  auto request = seen.get_future();
+  ASSERT_EQ(request.wait_for(kWatchdog), std::future_status::ready);
+  const Request r = request.get();
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.target, "/a%20b/c?x=1&y=%41");
+  EXPECT_EQ(r.path, "/a b/c");
+  EXPECT_EQ(r.query, "x=1&y=%41");
+  EXPECT_EQ(r.queryParam("y"), "A");
+  EXPECT_EQ(r.body, "hello");
+  EXPECT_EQ(r.remoteHost, "127.0.0.1");
+  EXPECT_EQ(r.forwardedFor, "203.0.113.9");
+  EXPECT_TRUE(r.keepAlive);
+}
+
+TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {
+  start(echo());
+  for (std::string_view raw : {
+           std::string_view("NONSENSE\r\n\r\n"),
+           std::string_view("GET /a%zz HTTP/1.1\r\nHost: test\r\n\r\n"),
+           std::string_view("GET /a%00 HTTP/1.1\r\nHost: test\r\n\r\n"),
+           std::string_view("GET relative HTTP/1.1\r\nHost: test\r\n\r\n"),
+           std::string_view("GET / HTTP/1.1\r\nNo colon here\r\n\r\n"),
+       }) {
+    SCOPED_TRACE(raw);
+    Client client(port());
+    client.send(raw);
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), 400);
+    EXPECT_TRUE(client.closedByServer());
+  }
+  EXPECT_EQ(handled_, 0);
+
+  Client client(port());
+  client.send(get("/still"));
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result_int(), 200);
+}
+
+TEST_F(HttpServerTest, OversizedHeaderGets431) {
+  ServerOptions options;
+  options.maxHeaderBytes = 1024;
+  start(echo(), options);
+  struct Case {
+    std::size_t headerBytes;
+    int status;
+  };
+  for (const Case c : {Case{500, 200}, Case{4000, 431}}) {
+    SCOPED_TRACE(c.headerBytes);
+    Client client(port());
+    client.send(get("/", "X-Big: " + std::string(c.headerBytes, 'h') + "\r\n"));
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), c.status);
+  }
+  EXPECT_EQ(handled_, 1);
+}
+
+TEST_F(HttpServerTest, OversizedBodyGets413) {
+  ServerOptions options;
+  options.maxBodyBytes = 100;
+  start(echo(), options);
+  const std::string head = "POST /up HTTP/1.1\r\nHost: test\r\n";
+  struct Case {
+    std::string name, request;
+    int status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"at the limit", head + "Content-Length: 100\r\n\r\n" + std::string(100, 'b'), 200,
+       "POST /up 100"},
+      {"one byte over", head + "Content-Length: 101\r\n\r\n" + std::string(101, 'b'), 413, ""},
+      {"chunked over",
+       head + "Transfer-Encoding: chunked\r\n\r\n96\r\n" + std::string(150, 'b') + "\r\n0\r\n\r\n",
+       413, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client client(port());
+    client.send(c.request);
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(reply->body(), c.body);
+    }
+  }
+}
+
+TEST_F(HttpServerTest, KeptExchangeIsAnsweredLaterFromAnotherThread) {
+  std::promise<std::shared_ptr<Exchange>> kept;
+  start([&kept](std::shared_ptr<Exchange> exchange) {
+    if (exchange->request().path == "/later")
+      kept.set_value(std::move(exchange));
+    else
+      exchange->respond(Response::text(200, "now"));
+  });
+  Client client(port());
+  client.send(get("/later"));
+  auto keptExchange = kept.get_future();
+  ASSERT_EQ(keptExchange.wait_for(kWatchdog), std::future_status::ready);
+  auto exchange = keptExchange.get();
+  std::thread answerer([exchange] {
+    exchange->respond(Response::text(202, "later"));
+    exchange->respond(Response::text(200, "twice"));  // ignored
+  });
+  auto reply = client.receive();
+  answerer.join();
+  exchange.reset();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result_int(), 202);
+  EXPECT_EQ(reply->body(), "later");
+
+  // The connection goes on with the next request, and the second answer never went out.
+  client.send(get("/next"));
+  reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "now");
+}
+
+TEST_F(HttpServerTest, HeadGetsHeadersWithoutBody) {
+  std::mutex mutex;
+  std::vector<std::string> methods;
+  start([&](std::shared_ptr<Exchange> exchange) {
+    {
+      std::lock_guard lock(mutex);
+      methods.push_back(exchange->request().method);
+    }
+    exchange->respond(Response::text(200, "hello world"));
+  });
+  Client client(port());
+  client.send("HEAD / HTTP/1.1\r\nHost: test\r\n\r\n");
+  auto head = client.receive(/*headOnly=*/true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->result_int(), 200);
+  EXPECT_EQ((*head)[bhttp::field::content_length], "11");
+  EXPECT_TRUE(head->body().empty());
+
+  // A body sent after the HEAD answer would be read as the start of this one.
+  client.send(get("/"));
+  auto full = client.receive();
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->body(), "hello world");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(methods, (std::vector<std::string>{"HEAD", "GET"}));
+}
+
+TEST_F(HttpServerTest, FailingHandlerGets500) {
+  start([](std::shared_ptr<Exchange> exchange) {
+    if (exchange->request().path == "/fail") throw std::runtime_error("broken");
+    exchange->respond(Response::text(200, "fine"));
+  });
+  Client client(port());
+  client.send(get("/fail"));
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result_int(), 500);
+  client.send(get("/ok"));
+  reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "fine");
+}
+
+}  // namespace
+}  // namespace http
