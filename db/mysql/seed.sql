@@ -1,0 +1,333 @@
+-- ORVENTAPLISTO seed data: MySQL / MariaDB. Run after schema.sql with the
+-- connection in utf8mb4, dates are relative to the day the seed is loaded.
+--
+-- All names, addresses, e-mail addresses and document numbers here are made up.
+-- The four seed files hold the same rows, keep them in step.
+
+
+SET NAMES utf8mb4;
+
+-- States: the 27 federative units, by abbreviation.
+INSERT INTO ufs (codigo, descricao) VALUES (1, 'AC');
+INSERT INTO ufs (codigo, descricao) VALUES (2, 'AL');
+INSERT INTO ufs (codigo, descricao) VALUES (3, 'AM');
+INSERT INTO ufs (codigo, descricao) VALUES (4, 'AP');
+INSERT INTO ufs (codigo, descricao) VALUES (5, 'BA');
+INSERT INTO ufs (codigo, descricao) VALUES (6, 'CE');
+INSERT INTO ufs (codigo, descricao) VALUES (7, 'DF');
+INSERT INTO ufs (codigo, descricao) VALUES (8, 'ES');
+INSERT INTO ufs (codigo, descricao) VALUES (9, 'GO');
+INSERT INTO ufs (codigo, descricao) VALUES (10, 'MA');
+INSERT INTO ufs (codigo, descricao) VALUES (11, 'MG');
+INSERT INTO ufs (codigo, descricao) VALUES (12, 'MS');
+INSERT INTO ufs (codigo, descricao) VALUES (13, 'MT');
+INSERT INTO ufs (codigo, descricao) VALUES (14, 'PA');
+INSERT INTO ufs (codigo, descricao) VALUES (15, 'PB');
+INSERT INTO ufs (codigo, descricao) VALUES (16, 'PE');
+INSERT INTO ufs (codigo, descricao) VALUES (17, 'PI');
+INSERT INTO ufs (codigo, descricao) VALUES (18, 'PR');
+INSERT INTO ufs (codigo, descricao) VALUES (19, 'RJ');
+INSERT INTO ufs (codigo, descricao) VALUES (20, 'RN');
+INSERT INTO ufs (codigo, descricao) VALUES (21, 'RO');
+INSERT INTO ufs (codigo, descricao) VALUES (22, 'RR');
+INSERT INTO ufs (codigo, descricao) VALUES (23, 'RS');
+INSERT INTO ufs (codigo, descricao) VALUES (24, 'SC');
+INSERT INTO ufs (codigo, descricao) VALUES (25, 'SE');
+INSERT INTO ufs (codigo, descricao) VALUES (26, 'SP');
+INSERT INTO ufs (codigo, descricao) VALUES (27, 'TO');
+
+-- Cities: some state capitals with their IBGE codes.
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (1, 'SÃO PAULO', 'SP', 3550308);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (2, 'RIO DE JANEIRO', 'RJ', 3304557);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (3, 'BELO HORIZONTE', 'MG', 3106200);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (4, 'CURITIBA', 'PR', 4106902);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (5, 'PORTO ALEGRE', 'RS', 4314902);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (6, 'SALVADOR', 'BA', 2927408);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (7, 'RECIFE', 'PE', 2611606);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (8, 'FORTALEZA', 'CE', 2304400);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (9, 'BRASÍLIA', 'DF', 5300108);
+INSERT INTO cidades (codigo, descricao, uf, codiibge) VALUES (10, 'GOIÂNIA', 'GO', 5208707);
+
+-- Basic tables.
+INSERT INTO grupos (codigo, descricao) VALUES (1, 'PEÇAS');
+INSERT INTO grupos (codigo, descricao) VALUES (2, 'LUBRIFICANTES');
+INSERT INTO grupos (codigo, descricao) VALUES (3, 'ACESSÓRIOS');
+INSERT INTO grupos (codigo, descricao) VALUES (4, 'SERVIÇOS');
+
+INSERT INTO marcas (codigo, descricao) VALUES (1, 'MARCA EXEMPLO A');
+INSERT INTO marcas (codigo, descricao) VALUES (2, 'MARCA EXEMPLO B');
+INSERT INTO marcas (codigo, descricao) VALUES (3, 'MARCA EXEMPLO C');
+INSERT INTO marcas (codigo, descricao) VALUES (4, 'MARCA EXEMPLO D');
+
+INSERT INTO montadoras (codigo, descricao) VALUES (1, 'MONTADORA EXEMPLO A');
+INSERT INTO montadoras (codigo, descricao) VALUES (2, 'MONTADORA EXEMPLO B');
+INSERT INTO montadoras (codigo, descricao) VALUES (3, 'MONTADORA EXEMPLO C');
+
+INSERT INTO carros (codigo, descricao) VALUES (1, 'SEDAN EXEMPLO 1.0');
+INSERT INTO carros (codigo, descricao) VALUES (2, 'HATCH EXEMPLO 1.6');
+INSERT INTO carros (codigo, descricao) VALUES (3, 'PICAPE EXEMPLO 2.0');
+INSERT INTO carros (codigo, descricao) VALUES (4, 'SUV EXEMPLO 1.5');
+INSERT INTO carros (codigo, descricao) VALUES (5, 'FURGÃO EXEMPLO 2.2');
+
+-- Company 1, the head office.
+INSERT INTO empresas (codigo, descricao, razsoc, cnpj, endereco, numero, bairro, codiuf, codicidade, cep, site, email, fone1, descrifone1) VALUES (1, 'EMPRESA EXEMPLO LTDA', 'EMPRESA EXEMPLO COMÉRCIO E SERVIÇOS LTDA', '99000000000159', 'RUA EXEMPLO', '100', 'CENTRO', 26, 1, '00000000', 'www.example.com', 'contato@example.com', '11900000000', 'COMERCIAL');
+
+-- Employees.
+INSERT INTO funcionarios (codigo, codiemp, nome, ativo, vendedor, tipo, email, fone1) VALUES (1, 1, 'ANA EXEMPLO', 'S', 'S', 'E', 'ana@example.com', '11900000101');
+INSERT INTO funcionarios (codigo, codiemp, nome, ativo, vendedor, tipo, email, fone1) VALUES (2, 1, 'BRUNO MODELO', 'S', 'S', 'E', 'bruno@example.com', '11900000102');
+INSERT INTO funcionarios (codigo, codiemp, nome, ativo, vendedor, tipo, email, fone1) VALUES (3, 1, 'CARLA TESTE', 'S', 'N', 'T', 'carla@example.com', '11900000103');
+INSERT INTO funcionarios (codigo, codiemp, nome, ativo, vendedor, tipo, email, fone1) VALUES (4, 1, 'DIEGO AMOSTRA', 'N', 'S', 'E', 'diego@example.com', '11900000104');
+
+-- Users. User 1 is the master user (log-in admin@example.com, password "admin":
+-- change it after the first log-in). senha is MD5 over the upper-case name
+-- followed by the password, in upper-case hexadecimal. The other users are
+-- demonstration rows for the dashboards and have no password (they cannot log
+-- in until one is set on the users screen).
+INSERT INTO usuarios (codigo, codiemp, nome, email, senha, master, externo, codifunc, avatar, id_grupo, dtcadastro) VALUES (1, 1, 'ADMINISTRADOR', 'admin@example.com', '15E8982C53555EC54FFE339EED4335AA', 'S', 'N', NULL, 'avatar_1.png', NULL, CURRENT_TIMESTAMP);
+INSERT INTO usuarios (codigo, codiemp, nome, email, senha, master, externo, codifunc, avatar, id_grupo, dtcadastro) VALUES (2, 1, 'ANA EXEMPLO', 'ana@example.com', NULL, 'N', 'S', 1, 'avatar_2.png', NULL, CURRENT_TIMESTAMP);
+INSERT INTO usuarios (codigo, codiemp, nome, email, senha, master, externo, codifunc, avatar, id_grupo, dtcadastro) VALUES (3, 1, 'BRUNO MODELO', 'bruno@example.com', NULL, 'N', 'S', 2, 'avatar_3.png', NULL, CURRENT_TIMESTAMP);
+INSERT INTO usuarios (codigo, codiemp, nome, email, senha, master, externo, codifunc, avatar, id_grupo, dtcadastro) VALUES (4, 1, 'CARLA TESTE', 'carla@example.com', NULL, 'N', 'N', 3, 'avatar_4.png', NULL, CURRENT_TIMESTAMP);
+INSERT INTO usuarios (codigo, codiemp, nome, email, senha, master, externo, codifunc, avatar, id_grupo, dtcadastro) VALUES (5, 1, 'DIEGO AMOSTRA', 'diego@example.com', NULL, 'N', 'S', 4, 'avatar_5.png', 2, CURRENT_TIMESTAMP);
+
+-- Every user may enter company 1.
+INSERT INTO usuarios_empresa (codiuser, codiemp) VALUES (1, 1);
+INSERT INTO usuarios_empresa (codiuser, codiemp) VALUES (2, 1);
+INSERT INTO usuarios_empresa (codiuser, codiemp) VALUES (3, 1);
+INSERT INTO usuarios_empresa (codiuser, codiemp) VALUES (4, 1);
+INSERT INTO usuarios_empresa (codiuser, codiemp) VALUES (5, 1);
+
+-- Restrictions row of the master user. The permission strings are scrambled by
+-- the program with its own key, so the seed leaves them empty: an empty column
+-- grants everything, and a master user is not checked against them anyway.
+-- The demonstration users have no row, which also grants everything.
+INSERT INTO usuarios_restricoes (codiuser, codiemp) VALUES (1, 1);
+
+-- Client classifications and payment methods.
+INSERT INTO tiposclientes (codigo, descricao, valor_p13, valor_p45) VALUES (1, 'VAREJO', 1.0000, 1.0000);
+INSERT INTO tiposclientes (codigo, descricao, valor_p13, valor_p45) VALUES (2, 'ATACADO', 0.9500, 0.9000);
+INSERT INTO tiposclientes (codigo, descricao, valor_p13, valor_p45) VALUES (3, 'ESPECIAL', 0.9000, 0.8500);
+
+INSERT INTO formaspagamento (codigo, descricao) VALUES (1, 'DINHEIRO');
+INSERT INTO formaspagamento (codigo, descricao) VALUES (2, 'PIX');
+INSERT INTO formaspagamento (codigo, descricao) VALUES (3, 'CARTÃO DE CRÉDITO');
+INSERT INTO formaspagamento (codigo, descricao) VALUES (4, 'BOLETO 30 DIAS');
+
+-- Clients of company 1, registered across the last twelve months.
+-- CPF and CNPJ numbers are made up (only their check digits are right).
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (1, 1, CURRENT_DATE - INTERVAL 350 DAY, DATE '1980-02-11', 'J', '99000101000120', '000100001', 'COMÉRCIO EXEMPLO ALFA', 'COMÉRCIO EXEMPLO ALFA LTDA', 'CONTATO EXEMPLO 1', 'RUA', 'RUA EXEMPLO', '110', 'SALA 1', 'CENTRO', NULL, '00000001', 26, 1, 3550308, 'www.example.com', 'cliente01@example.com', '11', '11900000201', 'COMERCIAL', '11', '11300000201', 'FIXO', NULL, NULL, '11910000201', 'AVENIDA MODELO', '201', 'DISTRITO EXEMPLO', '00001001', 26, 1, 'TRAVESSA EXEMPLO', '301', 'CENTRO', '00002001', 26, 1, NULL, 1, 1, 2, NULL, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (2, 1, CURRENT_DATE - INTERVAL 321 DAY, DATE '1985-03-14', 'F', '90000010219', '2000002', 'FULANO DE TAL', 'FULANO DE TAL', NULL, 'RUA', 'RUA EXEMPLO', '120', NULL, 'BAIRRO MODELO', NULL, '00000002', 19, 2, 3304557, NULL, 'cliente02@example.com', '11', '11900000202', 'CELULAR', '11', '11300000202', 'FIXO', NULL, NULL, '11910000202', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 2, 2, 1, NULL, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (3, 1, CURRENT_DATE - INTERVAL 292 DAY, DATE '1992-07-01', 'J', '99000103000119', '000100003', 'OFICINA MODELO BETA', 'OFICINA MODELO BETA LTDA', 'CONTATO EXEMPLO 3', 'RUA', 'RUA EXEMPLO', '130', 'SALA 3', 'CENTRO', NULL, '00000003', 11, 3, 3106200, 'www.example.com', 'cliente03@example.com', '11', '11900000203', 'COMERCIAL', '11', '11300000203', 'FIXO', NULL, NULL, '11910000203', 'AVENIDA MODELO', '203', 'DISTRITO EXEMPLO', '00001003', 11, 3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 3, 3, 2, 2, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (4, 1, CURRENT_DATE - INTERVAL 263 DAY, DATE '1978-11-23', 'F', '90000010480', '2000004', 'BELTRANO DA SILVA EXEMPLO', 'BELTRANO DA SILVA EXEMPLO', NULL, 'RUA', 'RUA EXEMPLO', '140', NULL, 'BAIRRO MODELO', NULL, '00000004', 18, 4, 4106902, NULL, 'cliente04@example.com', '11', '11900000204', 'CELULAR', '11', '11300000204', 'FIXO', NULL, NULL, '11910000204', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1, 4, 1, NULL, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (5, 1, CURRENT_DATE - INTERVAL 234 DAY, DATE '2001-05-30', 'J', '99000105000108', '000100005', 'TRANSPORTES EXEMPLO GAMA', 'TRANSPORTES EXEMPLO GAMA LTDA', 'CONTATO EXEMPLO 5', 'RUA', 'RUA EXEMPLO', '150', 'SALA 5', 'CENTRO', NULL, '00000005', 23, 5, 4314902, 'www.example.com', 'cliente05@example.com', '11', '11900000205', 'COMERCIAL', '11', '11300000205', 'FIXO', NULL, NULL, '11910000205', 'AVENIDA MODELO', '205', 'DISTRITO EXEMPLO', '00001005', 23, 5, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 2, 1, 2, NULL, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (6, 1, CURRENT_DATE - INTERVAL 205 DAY, DATE '1990-01-09', 'F', '90000010642', '2000006', 'SICRANO SOUZA MODELO', 'SICRANO SOUZA MODELO', NULL, 'RUA', 'RUA EXEMPLO', '160', NULL, 'BAIRRO MODELO', NULL, '00000006', 5, 6, 2927408, NULL, 'cliente06@example.com', '11', '11900000206', 'CELULAR', '11', '11300000206', 'FIXO', NULL, NULL, '11910000206', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 3, 2, 1, 2, 'S', 'S');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (7, 1, CURRENT_DATE - INTERVAL 176 DAY, DATE '1999-09-15', 'J', '99000107000105', '000100007', 'DISTRIBUIDORA MODELO DELTA', 'DISTRIBUIDORA MODELO DELTA LTDA', 'CONTATO EXEMPLO 7', 'RUA', 'RUA EXEMPLO', '170', 'SALA 7', 'CENTRO', NULL, '00000007', 16, 7, 2611606, 'www.example.com', 'cliente07@example.com', '11', '11900000207', 'COMERCIAL', '11', '11300000207', 'FIXO', NULL, NULL, '11910000207', NULL, NULL, NULL, NULL, NULL, NULL, 'TRAVESSA EXEMPLO', '307', 'CENTRO', '00002007', 26, 1, NULL, 1, 3, 2, NULL, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (8, 1, CURRENT_DATE - INTERVAL 147 DAY, DATE '1988-06-21', 'F', '90000010804', '2000008', 'MARIA EXEMPLO', 'MARIA EXEMPLO', NULL, 'RUA', 'RUA EXEMPLO', '180', NULL, 'BAIRRO MODELO', NULL, '00000008', 6, 8, 2304400, NULL, 'cliente08@example.com', '11', '11900000208', 'CELULAR', '11', '11300000208', 'FIXO', NULL, NULL, '11910000208', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 7, 2, 4, 1, NULL, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (9, 1, CURRENT_DATE - INTERVAL 118 DAY, DATE '2010-04-04', 'J', '99000109000196', '000100009', 'PADARIA EXEMPLO ÉPSILON', 'PADARIA EXEMPLO ÉPSILON LTDA', 'CONTATO EXEMPLO 9', 'RUA', 'RUA EXEMPLO', '190', 'SALA 9', 'CENTRO', NULL, '00000009', 7, 9, 5300108, 'www.example.com', 'cliente09@example.com', '11', '11900000209', 'COMERCIAL', '11', '11300000209', 'FIXO', NULL, NULL, '11910000209', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 3, 1, 2, 2, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (10, 1, CURRENT_DATE - INTERVAL 89 DAY, DATE '1975-12-02', 'F', '90000011029', '2000010', 'JOÃO MODELO', 'JOÃO MODELO', NULL, 'RUA', 'RUA EXEMPLO', '200', NULL, 'BAIRRO MODELO', NULL, '00000010', 9, 10, 5208707, NULL, 'cliente10@example.com', '11', '11900000210', 'CELULAR', '11', '11300000210', 'FIXO', NULL, NULL, '11910000210', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1, 2, 1, NULL, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (11, 1, CURRENT_DATE - INTERVAL 60 DAY, DATE '2015-08-18', 'J', '99000111000165', '000100011', 'LOCADORA MODELO ZETA', 'LOCADORA MODELO ZETA LTDA', 'CONTATO EXEMPLO 11', 'RUA', 'RUA EXEMPLO', '210', 'SALA 11', 'CENTRO', NULL, '00000011', 26, 1, 3550308, 'www.example.com', 'cliente11@example.com', '11', '11900000211', 'COMERCIAL', '11', '11300000211', 'FIXO', NULL, NULL, '11910000211', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 2, 3, 2, NULL, 'S', 'N');
+INSERT INTO clientes (codigo, codiemp, dtcadastro, dtaniversario, pessoa, cnpj_cpf, cgf_rg, nome, razsoc, contato, tipoendereco, endereco, numero, complemento, bairro, codibairro, cep, codiuf, codicidade, codiibge, site, email, ddd1, fone1, descrifone1, ddd2, fone2, descrifone2, fone3, descrifone3, fone4, enderecoentrega, numeroentrega, bairroentrega, cepentrega, codiufentrega, codicidadeentrega, enderecocobranca, numerocobranca, bairrocobranca, cepcobranca, codiufcobranca, codicidadecobranca, codiclipai, codiclassifcli, codiformapagto, codifunc, codifunc2, ativo, bloqueado) VALUES (12, 1, CURRENT_DATE - INTERVAL 31 DAY, DATE '1995-10-27', 'F', '90000011290', '2000012', 'JOSÉ AMOSTRA', 'JOSÉ AMOSTRA', NULL, 'RUA', 'RUA EXEMPLO', '220', NULL, 'BAIRRO MODELO', NULL, '00000012', 19, 2, 3304557, NULL, 'cliente12@example.com', '11', '11900000212', 'CELULAR', '11', '11300000212', 'FIXO', NULL, NULL, '11910000212', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 3, 4, 1, 2, 'N', 'N');
+
+-- Client vehicles and their revisions.
+INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) VALUES (1, 2, 1, 'EXE1A01', 'S');
+INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) VALUES (2, 2, 4, 'EXE2B02', 'S');
+INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) VALUES (3, 3, 3, 'MOD3C03', 'S');
+INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) VALUES (4, 4, 2, 'MOD4D04', 'S');
+INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) VALUES (5, 6, 5, 'TST5E05', 'N');
+
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (1, 2, 1, 10000, 450.00, CURRENT_DATE - INTERVAL 300 DAY);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (2, 2, 1, 20000, 620.50, CURRENT_DATE - INTERVAL 120 DAY);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (3, 2, 2, 15000, 980.00, CURRENT_DATE - INTERVAL 200 DAY);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (4, 3, 3, 40000, 1350.00, CURRENT_DATE - INTERVAL 90 DAY);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (5, 4, 4, 5000, 310.00, CURRENT_DATE - INTERVAL 45 DAY);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (6, 6, 5, 60000, 1875.40, CURRENT_DATE - INTERVAL 15 DAY);
+
+-- Suppliers.
+INSERT INTO fornecedores (codigo, nome, cnpj, email, fone1) VALUES (1, 'FORNECEDOR EXEMPLO ALFA LTDA', '99000501000135', 'fornecedor01@example.com', '11920000001');
+INSERT INTO fornecedores (codigo, nome, cnpj, email, fone1) VALUES (2, 'FORNECEDOR MODELO BETA LTDA', '99000502000180', 'fornecedor02@example.com', '11920000002');
+INSERT INTO fornecedores (codigo, nome, cnpj, email, fone1) VALUES (3, 'DISTRIBUIDORA EXEMPLO GAMA LTDA', '99000503000124', 'fornecedor03@example.com', '11920000003');
+INSERT INTO fornecedores (codigo, nome, cnpj, email, fone1) VALUES (4, 'AUTOPEÇAS MODELO DELTA LTDA', '99000504000179', 'fornecedor04@example.com', '11920000004');
+INSERT INTO fornecedores (codigo, nome, cnpj, email, fone1) VALUES (5, 'LUBRIFICANTES EXEMPLO ÉPSILON LTDA', '99000505000113', 'fornecedor05@example.com', '11920000005');
+INSERT INTO fornecedores (codigo, nome, cnpj, email, fone1) VALUES (6, 'ACESSÓRIOS MODELO ZETA LTDA', '99000506000168', 'fornecedor06@example.com', '11920000006');
+
+-- Products.
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (1, 'FILTRO DE ÓLEO', 1, 1, 18.50, 32.90);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (2, 'ÓLEO LUBRIFICANTE 5W30 1L', 2, 2, 27.00, 45.00);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (3, 'PASTILHA DE FREIO DIANTEIRA', 1, 3, 64.00, 119.90);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (4, 'VELA DE IGNIÇÃO', 1, 1, 12.40, 24.90);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (5, 'PALHETA DO LIMPADOR', 3, 4, 21.00, 39.90);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (6, 'LÂMPADA DO FAROL H4', 3, 2, 9.80, 19.90);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (7, 'BATERIA 60AH', 1, 3, 289.00, 459.00);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (8, 'FLUIDO DE FREIO DOT4 500ML', 2, 4, 15.20, 29.90);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (9, 'JOGO DE TAPETES DE BORRACHA', 3, 1, 45.00, 89.90);
+INSERT INTO produtos (codigo, descricao, codigrupo, codimarca, valor_compra, valor_venda) VALUES (10, 'MÃO DE OBRA - HORA', 4, 2, 0.00, 120.00);
+
+-- Purchases, two a month over the last twelve months, with their items
+-- (codigo of the items is filled by the database).
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (1, 1, 1, CURRENT_DATE - INTERVAL 5 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (2, 1, 2, CURRENT_DATE - INTERVAL 20 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (3, 1, 3, CURRENT_DATE - INTERVAL 35 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (4, 1, 4, CURRENT_DATE - INTERVAL 50 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (5, 1, 5, CURRENT_DATE - INTERVAL 65 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (6, 1, 6, CURRENT_DATE - INTERVAL 80 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (7, 1, 1, CURRENT_DATE - INTERVAL 95 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (8, 1, 2, CURRENT_DATE - INTERVAL 110 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (9, 1, 3, CURRENT_DATE - INTERVAL 125 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (10, 1, 4, CURRENT_DATE - INTERVAL 140 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (11, 1, 5, CURRENT_DATE - INTERVAL 155 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (12, 1, 6, CURRENT_DATE - INTERVAL 170 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (13, 1, 1, CURRENT_DATE - INTERVAL 185 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (14, 1, 2, CURRENT_DATE - INTERVAL 200 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (15, 1, 3, CURRENT_DATE - INTERVAL 215 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (16, 1, 4, CURRENT_DATE - INTERVAL 230 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (17, 1, 5, CURRENT_DATE - INTERVAL 245 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (18, 1, 6, CURRENT_DATE - INTERVAL 260 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (19, 1, 1, CURRENT_DATE - INTERVAL 275 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (20, 1, 2, CURRENT_DATE - INTERVAL 290 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (21, 1, 3, CURRENT_DATE - INTERVAL 305 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (22, 1, 4, CURRENT_DATE - INTERVAL 320 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (23, 1, 5, CURRENT_DATE - INTERVAL 335 DAY);
+INSERT INTO compras (codigo, codiemp, codiforn, dtcadastro) VALUES (24, 1, 6, CURRENT_DATE - INTERVAL 350 DAY);
+
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 1, CURRENT_DATE - INTERVAL 5 DAY, 1, 1.0000, 18.5000, 18.5000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 1, CURRENT_DATE - INTERVAL 5 DAY, 5, 3.0000, 21.0000, 63.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 2, CURRENT_DATE - INTERVAL 20 DAY, 4, 3.0000, 12.4000, 37.2000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 2, CURRENT_DATE - INTERVAL 20 DAY, 8, 5.0000, 15.2000, 76.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 2, CURRENT_DATE - INTERVAL 20 DAY, 3, 7.0000, 64.0000, 448.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 3, CURRENT_DATE - INTERVAL 35 DAY, 7, 5.0000, 289.0000, 1445.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 3, CURRENT_DATE - INTERVAL 35 DAY, 2, 7.0000, 27.0000, 189.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 4, CURRENT_DATE - INTERVAL 50 DAY, 1, 7.0000, 18.5000, 129.5000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 4, CURRENT_DATE - INTERVAL 50 DAY, 5, 9.0000, 21.0000, 189.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 4, CURRENT_DATE - INTERVAL 50 DAY, 9, 1.0000, 45.0000, 45.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 5, CURRENT_DATE - INTERVAL 65 DAY, 4, 9.0000, 12.4000, 111.6000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 5, CURRENT_DATE - INTERVAL 65 DAY, 8, 1.0000, 15.2000, 15.2000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 6, CURRENT_DATE - INTERVAL 80 DAY, 7, 1.0000, 289.0000, 289.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 6, CURRENT_DATE - INTERVAL 80 DAY, 2, 3.0000, 27.0000, 81.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 6, CURRENT_DATE - INTERVAL 80 DAY, 6, 5.0000, 9.8000, 49.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 7, CURRENT_DATE - INTERVAL 95 DAY, 1, 3.0000, 18.5000, 55.5000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 7, CURRENT_DATE - INTERVAL 95 DAY, 5, 5.0000, 21.0000, 105.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 8, CURRENT_DATE - INTERVAL 110 DAY, 4, 5.0000, 12.4000, 62.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 8, CURRENT_DATE - INTERVAL 110 DAY, 8, 7.0000, 15.2000, 106.4000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 8, CURRENT_DATE - INTERVAL 110 DAY, 3, 9.0000, 64.0000, 576.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 9, CURRENT_DATE - INTERVAL 125 DAY, 7, 7.0000, 289.0000, 2023.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 9, CURRENT_DATE - INTERVAL 125 DAY, 2, 9.0000, 27.0000, 243.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 10, CURRENT_DATE - INTERVAL 140 DAY, 1, 9.0000, 18.5000, 166.5000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 10, CURRENT_DATE - INTERVAL 140 DAY, 5, 1.0000, 21.0000, 21.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 10, CURRENT_DATE - INTERVAL 140 DAY, 9, 3.0000, 45.0000, 135.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 11, CURRENT_DATE - INTERVAL 155 DAY, 4, 1.0000, 12.4000, 12.4000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 11, CURRENT_DATE - INTERVAL 155 DAY, 8, 3.0000, 15.2000, 45.6000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 12, CURRENT_DATE - INTERVAL 170 DAY, 7, 3.0000, 289.0000, 867.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 12, CURRENT_DATE - INTERVAL 170 DAY, 2, 5.0000, 27.0000, 135.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 12, CURRENT_DATE - INTERVAL 170 DAY, 6, 7.0000, 9.8000, 68.6000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 13, CURRENT_DATE - INTERVAL 185 DAY, 1, 5.0000, 18.5000, 92.5000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 13, CURRENT_DATE - INTERVAL 185 DAY, 5, 7.0000, 21.0000, 147.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 14, CURRENT_DATE - INTERVAL 200 DAY, 4, 7.0000, 12.4000, 86.8000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 14, CURRENT_DATE - INTERVAL 200 DAY, 8, 9.0000, 15.2000, 136.8000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 14, CURRENT_DATE - INTERVAL 200 DAY, 3, 1.0000, 64.0000, 64.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 15, CURRENT_DATE - INTERVAL 215 DAY, 7, 9.0000, 289.0000, 2601.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 15, CURRENT_DATE - INTERVAL 215 DAY, 2, 1.0000, 27.0000, 27.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 16, CURRENT_DATE - INTERVAL 230 DAY, 1, 1.0000, 18.5000, 18.5000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 16, CURRENT_DATE - INTERVAL 230 DAY, 5, 3.0000, 21.0000, 63.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 16, CURRENT_DATE - INTERVAL 230 DAY, 9, 5.0000, 45.0000, 225.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 17, CURRENT_DATE - INTERVAL 245 DAY, 4, 3.0000, 12.4000, 37.2000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 17, CURRENT_DATE - INTERVAL 245 DAY, 8, 5.0000, 15.2000, 76.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 18, CURRENT_DATE - INTERVAL 260 DAY, 7, 5.0000, 289.0000, 1445.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 18, CURRENT_DATE - INTERVAL 260 DAY, 2, 7.0000, 27.0000, 189.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 18, CURRENT_DATE - INTERVAL 260 DAY, 6, 9.0000, 9.8000, 88.2000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 19, CURRENT_DATE - INTERVAL 275 DAY, 1, 7.0000, 18.5000, 129.5000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 19, CURRENT_DATE - INTERVAL 275 DAY, 5, 9.0000, 21.0000, 189.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 20, CURRENT_DATE - INTERVAL 290 DAY, 4, 9.0000, 12.4000, 111.6000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 20, CURRENT_DATE - INTERVAL 290 DAY, 8, 1.0000, 15.2000, 15.2000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 20, CURRENT_DATE - INTERVAL 290 DAY, 3, 3.0000, 64.0000, 192.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 21, CURRENT_DATE - INTERVAL 305 DAY, 7, 1.0000, 289.0000, 289.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 21, CURRENT_DATE - INTERVAL 305 DAY, 2, 3.0000, 27.0000, 81.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 22, CURRENT_DATE - INTERVAL 320 DAY, 1, 3.0000, 18.5000, 55.5000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 22, CURRENT_DATE - INTERVAL 320 DAY, 5, 5.0000, 21.0000, 105.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 22, CURRENT_DATE - INTERVAL 320 DAY, 9, 7.0000, 45.0000, 315.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 23, CURRENT_DATE - INTERVAL 335 DAY, 4, 5.0000, 12.4000, 62.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 23, CURRENT_DATE - INTERVAL 335 DAY, 8, 7.0000, 15.2000, 106.4000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 24, CURRENT_DATE - INTERVAL 350 DAY, 7, 7.0000, 289.0000, 2023.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 24, CURRENT_DATE - INTERVAL 350 DAY, 2, 9.0000, 27.0000, 243.0000);
+INSERT INTO compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) VALUES (1, 24, CURRENT_DATE - INTERVAL 350 DAY, 6, 1.0000, 9.8000, 9.8000);
+
+-- Receipts, one a month over the last twelve months.
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (1, 1, CURRENT_DATE - INTERVAL 10 DAY, 'COMÉRCIO EXEMPLO ALFA', 'RUA EXEMPLO, 110 - CENTRO', 350.00, 'SERVIÇOS DE MANUTENÇÃO', NULL, NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 10 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (2, 1, CURRENT_DATE - INTERVAL 40 DAY, 'FULANO DE TAL', 'RUA EXEMPLO, 120 - CENTRO', 487.50, 'SERVIÇOS DE MANUTENÇÃO', 'REVISÃO PERIÓDICA DO VEÍCULO', NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 40 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (3, 1, CURRENT_DATE - INTERVAL 70 DAY, 'OFICINA MODELO BETA', 'RUA EXEMPLO, 130 - CENTRO', 624.00, 'SERVIÇOS DE MANUTENÇÃO', NULL, NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 70 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (4, 1, CURRENT_DATE - INTERVAL 100 DAY, 'BELTRANO DA SILVA EXEMPLO', 'RUA EXEMPLO, 140 - CENTRO', 761.50, 'SERVIÇOS DE MANUTENÇÃO', 'REVISÃO PERIÓDICA DO VEÍCULO', NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 100 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (5, 1, CURRENT_DATE - INTERVAL 130 DAY, 'TRANSPORTES EXEMPLO GAMA', 'RUA EXEMPLO, 150 - CENTRO', 898.00, 'SERVIÇOS DE MANUTENÇÃO', NULL, NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 130 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (6, 1, CURRENT_DATE - INTERVAL 160 DAY, 'SICRANO SOUZA MODELO', 'RUA EXEMPLO, 160 - CENTRO', 1035.50, 'SERVIÇOS DE MANUTENÇÃO', 'REVISÃO PERIÓDICA DO VEÍCULO', NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 160 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (7, 1, CURRENT_DATE - INTERVAL 190 DAY, 'DISTRIBUIDORA MODELO DELTA', 'RUA EXEMPLO, 170 - CENTRO', 1172.00, 'SERVIÇOS DE MANUTENÇÃO', NULL, NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 190 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (8, 1, CURRENT_DATE - INTERVAL 220 DAY, 'MARIA EXEMPLO', 'RUA EXEMPLO, 180 - CENTRO', 409.50, 'SERVIÇOS DE MANUTENÇÃO', 'REVISÃO PERIÓDICA DO VEÍCULO', NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 220 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (9, 1, CURRENT_DATE - INTERVAL 250 DAY, 'PADARIA EXEMPLO ÉPSILON', 'RUA EXEMPLO, 190 - CENTRO', 546.00, 'SERVIÇOS DE MANUTENÇÃO', NULL, NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 250 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (10, 1, CURRENT_DATE - INTERVAL 280 DAY, 'JOÃO MODELO', 'RUA EXEMPLO, 200 - CENTRO', 683.50, 'SERVIÇOS DE MANUTENÇÃO', 'REVISÃO PERIÓDICA DO VEÍCULO', NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 280 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (11, 1, CURRENT_DATE - INTERVAL 310 DAY, 'LOCADORA MODELO ZETA', 'RUA EXEMPLO, 210 - CENTRO', 820.00, 'SERVIÇOS DE MANUTENÇÃO', NULL, NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 310 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+INSERT INTO recibos (codigo, codiemp, data, recebi_de, endereco, valor, descricao, descricao2, descricao3, emitente, emitcnpjcpf, localedata, emitender) VALUES (12, 1, CURRENT_DATE - INTERVAL 340 DAY, 'JOSÉ AMOSTRA', 'RUA EXEMPLO, 220 - CENTRO', 957.50, 'SERVIÇOS DE MANUTENÇÃO', 'REVISÃO PERIÓDICA DO VEÍCULO', NULL, 'EMPRESA EXEMPLO LTDA', '99000000000159', CONCAT('Cidade Exemplo, ', DATE_FORMAT(CURRENT_DATE - INTERVAL 340 DAY, '%d/%m/%Y')), 'RUA EXEMPLO, 100 - CENTRO');
+
+-- Cash movements: openings of cash boxes 1 and 2 over the last twelve months
+-- (some with a negative opening balance).
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (1, 1, CURRENT_DATE - INTERVAL 2 DAY, 1, 1500.00);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (2, 1, CURRENT_DATE - INTERVAL 17 DAY, 2, 1237.25);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (3, 1, CURRENT_DATE - INTERVAL 32 DAY, 1, 974.50);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (4, 1, CURRENT_DATE - INTERVAL 47 DAY, 2, 711.75);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (5, 1, CURRENT_DATE - INTERVAL 62 DAY, 1, 448.00);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (6, 1, CURRENT_DATE - INTERVAL 77 DAY, 2, 185.25);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (7, 1, CURRENT_DATE - INTERVAL 92 DAY, 1, -77.50);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (8, 1, CURRENT_DATE - INTERVAL 107 DAY, 2, -340.25);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (9, 1, CURRENT_DATE - INTERVAL 122 DAY, 1, 1496.00);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (10, 1, CURRENT_DATE - INTERVAL 137 DAY, 2, 1233.25);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (11, 1, CURRENT_DATE - INTERVAL 152 DAY, 1, 970.50);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (12, 1, CURRENT_DATE - INTERVAL 167 DAY, 2, 707.75);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (13, 1, CURRENT_DATE - INTERVAL 182 DAY, 1, 444.00);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (14, 1, CURRENT_DATE - INTERVAL 197 DAY, 2, 181.25);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (15, 1, CURRENT_DATE - INTERVAL 212 DAY, 1, -81.50);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (16, 1, CURRENT_DATE - INTERVAL 227 DAY, 2, -344.25);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (17, 1, CURRENT_DATE - INTERVAL 242 DAY, 1, 1492.00);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (18, 1, CURRENT_DATE - INTERVAL 257 DAY, 2, 1229.25);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (19, 1, CURRENT_DATE - INTERVAL 272 DAY, 1, 966.50);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (20, 1, CURRENT_DATE - INTERVAL 287 DAY, 2, 703.75);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (21, 1, CURRENT_DATE - INTERVAL 302 DAY, 1, 440.00);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (22, 1, CURRENT_DATE - INTERVAL 317 DAY, 2, 177.25);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (23, 1, CURRENT_DATE - INTERVAL 332 DAY, 1, -85.50);
+INSERT INTO movcaixa (codigo, codiemp, data, caixa_id, saldo_ini) VALUES (24, 1, CURRENT_DATE - INTERVAL 347 DAY, 2, -348.25);
+
+-- Holidays of the current year: the fixed national holidays and two made-up
+-- local ones.
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (1, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-01-01'), '%Y-%m-%d'), 'CONFRATERNIZAÇÃO UNIVERSAL', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (2, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-04-21'), '%Y-%m-%d'), 'TIRADENTES', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (3, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-05-01'), '%Y-%m-%d'), 'DIA DO TRABALHO', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (4, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-09-07'), '%Y-%m-%d'), 'INDEPENDÊNCIA DO BRASIL', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (5, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-10-12'), '%Y-%m-%d'), 'NOSSA SENHORA APARECIDA', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (6, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-10-28'), '%Y-%m-%d'), 'DIA DO SERVIDOR PÚBLICO', 'S', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (7, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-11-02'), '%Y-%m-%d'), 'FINADOS', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (8, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-11-15'), '%Y-%m-%d'), 'PROCLAMAÇÃO DA REPÚBLICA', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (9, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-11-20'), '%Y-%m-%d'), 'DIA NACIONAL DE ZUMBI E DA CONSCIÊNCIA NEGRA', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (10, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-12-25'), '%Y-%m-%d'), 'NATAL', 'N', 'N', 'N', 'S', 'F');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (11, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-06-10'), '%Y-%m-%d'), 'DATA ESTADUAL EXEMPLO', 'N', 'N', 'S', 'N', 'E');
+INSERT INTO feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) VALUES (12, STR_TO_DATE(CONCAT(YEAR(CURRENT_DATE), '-08-15'), '%Y-%m-%d'), 'ANIVERSÁRIO DA CIDADE EXEMPLO', 'N', 'S', 'N', 'N', 'M');
+
+-- Example tables.
+INSERT INTO t040001 (codigo, descricao) VALUES ('000001', 'ITEM ALFANUMÉRICO A');
+INSERT INTO t040001 (codigo, descricao) VALUES ('000002', 'ITEM ALFANUMÉRICO B');
+INSERT INTO t040001 (codigo, descricao) VALUES ('000003', 'ITEM ALFANUMÉRICO C');
+INSERT INTO t040001 (codigo, descricao) VALUES ('000004', 'ITEM ALFANUMÉRICO D');
+INSERT INTO t040001 (codigo, descricao) VALUES ('000005', 'ITEM ALFANUMÉRICO E');
+
+INSERT INTO tb_compoundpk (id, itemdate, description) VALUES (1, CURRENT_DATE - INTERVAL 60 DAY, 'ITEM COMPOSTO 1 - PRIMEIRA DATA');
+INSERT INTO tb_compoundpk (id, itemdate, description) VALUES (1, CURRENT_DATE - INTERVAL 30 DAY, 'ITEM COMPOSTO 1 - SEGUNDA DATA');
+INSERT INTO tb_compoundpk (id, itemdate, description) VALUES (2, CURRENT_DATE - INTERVAL 20 DAY, 'ITEM COMPOSTO 2');
+INSERT INTO tb_compoundpk (id, itemdate, description) VALUES (3, CURRENT_DATE - INTERVAL 10 DAY, 'ITEM COMPOSTO 3');
+
+-- Dashboard chart data: one row per month (the CRM dashboard shows them three
+-- at a time, one quarter per chart), value1 products, value2 services.
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (1, 'JAN', 1547.0000, 611.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (2, 'FEV', 1894.0000, 822.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (3, 'MAR', 1341.0000, 533.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (4, 'ABR', 1688.0000, 744.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (5, 'MAI', 2035.0000, 455.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (6, 'JUN', 1482.0000, 666.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (7, 'JUL', 1829.0000, 877.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (8, 'AGO', 1276.0000, 588.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (9, 'SET', 1623.0000, 799.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (10, 'OUT', 1970.0000, 510.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (11, 'NOV', 1417.0000, 721.0000);
+INSERT INTO tb_graphs (codigo, serie, value1, value2) VALUES (12, 'DEZ', 1764.0000, 432.0000);
