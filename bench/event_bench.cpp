@@ -1,0 +1,725 @@
+// Load generator for the event round trip: N browser sessions, each posting
+// one click after another for a fixed time, then one summary of throughput
+// and latency.
+//
+// Each session does what the browser runtime does: GET / with a cookie jar of
+// its own, keeps the ov_browser cookie, reads its session id and the click
+// button's id from the page, then posts click events on its own keep-alive
+// connection, one in flight, and checks that each answer carries the label's
+// new caption. With --open-only it only opens the sessions and waits, so a
+// script can measure what idle sessions cost the server.
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>  // Boost 1.74's awaitable.hpp uses std::exchange without it
+#include <vector>
+
+#include <boost/asio.hpp>
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+struct Options {
+  std::string host = "127.0.0.1";
+  std::string port = "8075";
+  int sessions = 100;
+  int seconds = 10;
+  int warmup = 2;
+  int threads = 2;
+  int openTimeout = 60;  // seconds for opening every session
+  int openParallel = 0;  // sessions being opened at once; 0: all
+  bool openOnly = false;
+  int hold = 0;  // --open-only: seconds to wait; 0 waits for stdin to close
+};
+
+std::optional<long long> parseNumber(std::string_view text) {
+  long long value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--open-only") {
+      options.openOnly = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    std::string_view value = argv[++i];
+    auto number = [&](int& out, long long min, long long max) {
+      auto parsed = parseNumber(value);
+      if (!parsed || *parsed < min || *parsed > max) return false;
+      out = static_cast<int>(*parsed);
+      return true;
+    };
+    int ignored = 0;
+    bool ok = true;
+    if (arg == "--host") {
+      options.host = value;
+    } else if (arg == "--port") {
+      ok = number(ignored, 1, 65535);
+      options.port = value;
+    } else if (arg == "--sessions") {
+      ok = number(options.sessions, 1, 1'000'000);
+    } else if (arg == "--seconds") {
+      ok = number(options.seconds, 1, 86'400);
+    } else if (arg == "--warmup") {
+      ok = number(options.warmup, 0, 86'400);
+    } else if (arg == "--threads") {
+      ok = number(options.threads, 1, 256);
+    } else if (arg == "--open-timeout") {
+      ok = number(options.openTimeout, 1, 86'400);
+    } else if (arg == "--open-parallel") {
+      ok = number(options.openParallel, 0, 1'000'000);
+    } else if (arg == "--hold") {
+      ok = number(options.hold, 0, 86'400);
+    } else {
+      ok = false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return (x | 0x20) == (y | 0x20);  // enough for header names and tokens
+  });
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Reads one HTTP/1.1 answer framed by Content-Length or chunked, fed with
+// whatever the socket delivered. Bytes past the answer are an error: the
+// client never pipelines.
+class ResponseReader {
+ public:
+  enum class Result { More, Done, Bad };
+
+  int status = 0;
+  bool close = false;
+  std::string browserCookie;  // the ov_browser value of a Set-Cookie, if any
+  std::string body;
+
+  void reset() {
+    status = 0;
+    close = false;
+    browserCookie.clear();
+    body.clear();
+    data_.clear();
+    pos_ = 0;
+    state_ = State::Head;
+  }
+
+  Result feed(const char* bytes, std::size_t n) {
+    std::size_t searchFrom = data_.size() >= 3 ? data_.size() - 3 : 0;
+    data_.append(bytes, n);
+    Result result = Result::More;
+    if (state_ == State::Head) {
+      auto end = data_.find("\r\n\r\n", searchFrom);
+      if (end == std::string::npos) return data_.size() > kMaxLine ? Result::Bad : Result::More;
+      if (!parseHead(std::string_view(data_).substr(0, end + 2))) return Result::Bad;
+      pos_ = end + 4;
+    }
+    result = parseBody();
+    // Keep only what is not consumed yet.
+    data_.erase(0, pos_);
+    pos_ = 0;
+    return result;
+  }
+
+ private:
+  static constexpr std::size_t kMaxLine = 64 * 1024;
+  enum class State { Head, Length, ChunkSize, ChunkData, ChunkEnd, Trailer, Done };
+
+  bool parseHead(std::string_view text) {
+    if (text.size() < 12 || text.substr(0, 5) != "HTTP/") return false;
+    auto space = text.find(' ');
+    if (space == std::string_view::npos || space + 4 > text.size()) return false;
+    auto code = parseNumber(text.substr(space + 1, 3));
+    if (!code || *code < 100) return false;
+    status = static_cast<int>(*code);
+    close = text.substr(0, space) == "HTTP/1.0";
+
+    std::optional<std::size_t> length;
+    bool chunked = false;
+    std::size_t lineStart = text.find("\r\n") + 2;
+    while (lineStart < text.size()) {
+      auto lineEnd = text.find("\r\n", lineStart);
+      if (lineEnd == std::string_view::npos) break;
+      std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+      lineStart = lineEnd + 2;
+      auto colon = line.find(':');
+      if (colon == std::string_view::npos) continue;
+      std::string_view name = line.substr(0, colon);
+      std::string_view value = trim(line.substr(colon + 1));
+      if (equalsIgnoreCase(name, "content-length")) {
+        auto parsed = parseNumber(value);
+        if (!parsed || *parsed < 0) return false;
+        length = static_cast<std::size_t>(*parsed);
+      } else if (equalsIgnoreCase(name, "transfer-encoding")) {
+        chunked = equalsIgnoreCase(value, "chunked");
+        if (!chunked) return false;  // no other coding is expected
+      } else if (equalsIgnoreCase(name, "connection")) {
+        close = equalsIgnoreCase(value, "close");
+      } else if (equalsIgnoreCase(name, "set-cookie")) {
+        constexpr std::string_view kPrefix = "ov_browser=";
+        if (value.substr(0, kPrefix.size()) == kPrefix) {
+          value.remove_prefix(kPrefix.size());
+          browserCookie = value.substr(0, value.find(';'));
+        }
+      }
+    }
+    if (status / 100 == 1 || status == 204 || status == 304) {
+      length = 0;
+      chunked = false;
+    }
+    if (chunked) {
+      state_ = State::ChunkSize;
+    } else if (length) {
+      state_ = State::Length;
+      lengthLeft_ = *length;
+    } else {
+      return false;  // an answer ended by closing is not expected either
+    }
+    return true;
+  }
+
+  Result parseBody() {
+    for (;;) {
+      std::string_view rest = std::string_view(data_).substr(pos_);
+      switch (state_) {
+        case State::Length: {
+          std::size_t take = std::min(lengthLeft_, rest.size());
+          body.append(rest.substr(0, take));
+          pos_ += take;
+          lengthLeft_ -= take;
+          if (lengthLeft_ > 0) return Result::More;
+          state_ = State::Done;
+          break;
+        }
+        case State::ChunkSize: {
+          auto eol = rest.find("\r\n");
+          if (eol == std::string_view::npos)
+            return rest.size() > kMaxLine ? Result::Bad : Result::More;
+          std::string_view hex = trim(rest.substr(0, std::min(eol, rest.find(';'))));
+          std::size_t size = 0;
+          auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), size, 16);
+          if (hex.empty() || ec != std::errc() || end != hex.data() + hex.size())
+            return Result::Bad;
+          pos_ += eol + 2;
+          lengthLeft_ = size;
+          state_ = size == 0 ? State::Trailer : State::ChunkData;
+          break;
+        }
+        case State::ChunkData: {
+          std::size_t take = std::min(lengthLeft_, rest.size());
+          body.append(rest.substr(0, take));
+          pos_ += take;
+          lengthLeft_ -= take;
+          if (lengthLeft_ > 0) return Result::More;
+          state_ = State::ChunkEnd;
+          break;
+        }
+        case State::ChunkEnd:
+          if (rest.size() < 2) return Result::More;
+          if (rest.substr(0, 2) != "\r\n") return Result::Bad;
+          pos_ += 2;
+          state_ = State::ChunkSize;
+          break;
+        case State::Trailer: {
+          auto eol = rest.find("\r\n");
+          if (eol == std::string_view::npos)
+            return rest.size() > kMaxLine ? Result::Bad : Result::More;
+          pos_ += eol + 2;
+          if (eol == 0) state_ = State::Done;  // the blank line ends the trailers
+          break;
+        }
+        case State::Done:
+          return pos_ == data_.size() ? Result::Done : Result::Bad;
+        case State::Head:
+          return Result::Bad;
+      }
+    }
+  }
+
+  std::string data_;
+  std::size_t pos_ = 0;
+  std::size_t lengthLeft_ = 0;
+  State state_ = State::Head;
+};
+
+// The number right after key in text, searching from `from`.
+std::optional<long long> numberAfter(std::string_view text, std::string_view key,
+                                     std::size_t from = 0) {
+  auto at = text.find(key, from);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = text.substr(at + key.size());
+  long long value = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  if (ec != std::errc() || end == rest.data()) return std::nullopt;
+  return value;
+}
+
+// What a session needs from its page: the boot JSON's session id, the first
+// batch's seq, the click button's id, and the number of controls made.
+struct Page {
+  std::string sessionId;
+  long long seq = 0;
+  int buttonId = 0;
+  int controls = 0;
+};
+
+std::optional<Page> parsePage(std::string_view html) {
+  auto boot = html.find("id=\"ov-boot\"");
+  if (boot == std::string_view::npos) return std::nullopt;
+  std::string_view json = html.substr(boot);
+  json = json.substr(0, json.find("</script>"));
+
+  Page page;
+  constexpr std::string_view kSession = "\"session\":\"";
+  auto at = json.find(kSession);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view id = json.substr(at + kSession.size());
+  page.sessionId = id.substr(0, id.find('"'));
+  if (page.sessionId.empty() || page.sessionId.size() == id.size()) return std::nullopt;
+
+  auto seq = numberAfter(json, "\"batch\":{\"seq\":");
+  if (!seq) return std::nullopt;
+  page.seq = *seq;
+
+  // Create entries read {"id":N,"cls":...,"props":{"name":...}: the button's
+  // id is the last "id" before its name.
+  auto name = json.find("\"props\":{\"name\":\"btnClick\"");
+  if (name == std::string_view::npos) return std::nullopt;
+  auto entry = json.rfind("{\"id\":", name);
+  auto button =
+      entry == std::string_view::npos ? std::nullopt : numberAfter(json, "{\"id\":", entry);
+  if (!button || *button <= 0) return std::nullopt;
+  page.buttonId = static_cast<int>(*button);
+
+  // Every create entry names its parent; forms have parent 0.
+  constexpr std::string_view kParent = ",\"parent\":";
+  for (auto p = json.find(kParent); p != std::string_view::npos; p = json.find(kParent, p + 1))
+    if (json.substr(p + kParent.size(), 2) != "0,") ++page.controls;
+  return page;
+}
+
+struct Errors {
+  std::uint64_t open = 0;     // page missing, refused or not understood
+  std::uint64_t connect = 0;  // refused or failed connects
+  std::uint64_t io = 0;       // read or write errors, connection closed early
+  std::uint64_t framing = 0;  // malformed answers
+  std::uint64_t status = 0;   // non-2xx event answers
+  std::uint64_t content = 0;  // answers without the expected caption
+  std::uint64_t unfinished = 0;
+
+  std::uint64_t total() const {
+    return open + connect + io + framing + status + content + unfinished;
+  }
+  void add(const Errors& e) {
+    open += e.open;
+    connect += e.connect;
+    io += e.io;
+    framing += e.framing;
+    status += e.status;
+    content += e.content;
+    unfinished += e.unfinished;
+  }
+};
+
+class Session;
+
+// What the run shares between sessions. The atomics are touched from both
+// client threads; the rest is written before the sessions read it.
+struct Run {
+  Run(asio::io_context& io, const Options& options) : io(io), options(options), deadline(io) {}
+
+  asio::io_context& io;
+  const Options& options;
+  tcp::resolver::results_type endpoints;
+  std::string hostHeader;
+  std::vector<std::unique_ptr<Session>> sessions;
+  std::atomic<int> nextToOpen{0};
+  std::atomic<int> settled{0};  // sessions opened or given up
+  std::atomic<int> opened{0};
+  std::atomic<int> finished{0};
+  std::atomic<bool> allSettled{false};
+  Clock::time_point openStart;
+  Clock::time_point openEnd;
+  Clock::time_point measureStart;
+  Clock::time_point measureEnd;
+  asio::steady_timer deadline;
+
+  void openNext();
+  void sessionSettled(bool ok);
+  void sessionFinished() {
+    if (++finished == static_cast<int>(sessions.size())) io.stop();
+  }
+};
+
+// One browser session on one keep-alive connection. Only one operation is
+// outstanding at a time, so its handlers never run concurrently and its
+// counters need no lock.
+class Session {
+ public:
+  explicit Session(Run& run) : run_(run), socket_(run.io), retry_(run.io) {}
+
+  void open() { connect(); }
+  bool isOpen() const { return page_.buttonId != 0; }
+  int controls() const { return page_.controls; }
+
+  void startClicking() {
+    phase_ = Phase::Clicking;
+    if (socket_.is_open()) return send();
+    connect();
+  }
+  // A session that never opened has nothing to click.
+  void giveUp() { finish(); }
+
+  std::vector<std::uint32_t> latenciesUs;
+  Errors errors;
+  std::uint64_t connects = 0;
+  int lastBadStatus = 0;
+  bool done = false;
+
+ private:
+  enum class Phase { Opening, Clicking };
+
+  void connect() {
+    if (phase_ == Phase::Clicking && Clock::now() >= run_.measureEnd) return finish();
+    asio::async_connect(socket_, run_.endpoints, [this](boost::system::error_code ec, auto&&) {
+      if (ec) {
+        ++errors.connect;
+        return retryLater();
+      }
+      ++connects;
+      socket_.set_option(tcp::no_delay(true), ec);
+      send();
+    });
+  }
+
+  void send() {
+    if (phase_ == Phase::Opening) {
+      request_ = "GET / HTTP/1.1\r\nHost: " + run_.hostHeader +
+                 "\r\nAccept: text/html\r\nUser-Agent: event_bench\r\n\r\n";
+    } else {
+      std::string body = "{\"seq\":" + std::to_string(page_.seq) +
+                         ",\"events\":[{\"id\":" + std::to_string(page_.buttonId) +
+                         ",\"name\":\"click\",\"params\":{}}]}";
+      request_ =
+          "POST /ov/event HTTP/1.1\r\nHost: " + run_.hostHeader +
+          "\r\nCookie: ov_browser=" + cookie_ + "\r\nX-OV-Session: " + page_.sessionId +
+          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+          "\r\n\r\n" + body;
+    }
+    reader_.reset();
+    sentAt_ = Clock::now();
+    asio::async_write(socket_, asio::buffer(request_),
+                      [this](boost::system::error_code ec, std::size_t) {
+                        if (ec) return ioFailed();
+                        receive();
+                      });
+  }
+
+  void receive() {
+    socket_.async_read_some(asio::buffer(buffer_),
+                            [this](boost::system::error_code ec, std::size_t n) {
+                              if (ec) return ioFailed();
+                              switch (reader_.feed(buffer_.data(), n)) {
+                                case ResponseReader::Result::More:
+                                  return receive();
+                                case ResponseReader::Result::Bad:
+                                  ++errors.framing;
+                                  return dropConnection();
+                                case ResponseReader::Result::Done:
+                                  return phase_ == Phase::Opening ? opened() : clicked();
+                              }
+                            });
+  }
+
+  void opened() {
+    if (!reader_.browserCookie.empty()) cookie_ = reader_.browserCookie;
+    auto page = reader_.status == 200 ? parsePage(reader_.body) : std::nullopt;
+    if (!page || cookie_.empty()) {
+      ++errors.open;
+      if (reader_.status != 200) lastBadStatus = reader_.status;
+      closeSocket();
+      return run_.sessionSettled(false);
+    }
+    page_ = std::move(*page);
+    // Idle sessions are measured without their connections.
+    if (reader_.close || run_.options.openOnly) closeSocket();
+    run_.sessionSettled(true);
+  }
+
+  void clicked() {
+    auto now = Clock::now();
+    const std::string& body = reader_.body;
+    if (reader_.status / 100 != 2) {
+      ++errors.status;
+      lastBadStatus = reader_.status;
+    } else {
+      // Each click must come back with the label's new caption. After a lost
+      // answer the server is ahead; follow its count.
+      std::string expected = "\"clicks " + std::to_string(clicks_ + 1) + "\"";
+      if (body.find(expected) != std::string::npos) {
+        ++clicks_;
+        if (now >= run_.measureStart && now < run_.measureEnd)
+          latenciesUs.push_back(
+              static_cast<std::uint32_t>(duration_cast<microseconds>(now - sentAt_).count()));
+      } else {
+        ++errors.content;
+        if (auto n = numberAfter(body, "\"clicks ")) clicks_ = *n;
+      }
+      // The seq of the last batch applied goes with the next post.
+      if (auto at = body.rfind("{\"seq\":"); at != std::string::npos)
+        if (auto seq = numberAfter(body, "{\"seq\":", at)) page_.seq = *seq;
+    }
+    if (now >= run_.measureEnd) return finish();
+    if (reader_.status / 100 != 2) return retryLater();
+    if (reader_.close) {
+      closeSocket();
+      return connect();
+    }
+    send();
+  }
+
+  void ioFailed() {
+    ++errors.io;
+    dropConnection();
+  }
+
+  void dropConnection() {
+    closeSocket();
+    if (phase_ == Phase::Opening) return run_.sessionSettled(false);
+    retryLater();
+  }
+
+  // Waits a little before the next try so a failing server is not hammered
+  // in a tight loop.
+  void retryLater() {
+    closeSocket();
+    if (phase_ == Phase::Opening) return run_.sessionSettled(false);
+    if (Clock::now() >= run_.measureEnd) return finish();
+    retry_.expires_after(milliseconds(50));
+    retry_.async_wait([this](boost::system::error_code) { connect(); });
+  }
+
+  void closeSocket() {
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+  }
+
+  void finish() {
+    closeSocket();
+    done = true;
+    run_.sessionFinished();
+  }
+
+  Run& run_;
+  tcp::socket socket_;
+  asio::steady_timer retry_;
+  Phase phase_ = Phase::Opening;
+  std::array<char, 16 * 1024> buffer_;
+  std::string request_;
+  ResponseReader reader_;
+  std::string cookie_;
+  Page page_;
+  long long clicks_ = 0;
+  Clock::time_point sentAt_;
+};
+
+void Run::openNext() {
+  int next = nextToOpen++;
+  if (next < static_cast<int>(sessions.size())) sessions[static_cast<std::size_t>(next)]->open();
+}
+
+void Run::sessionSettled(bool ok) {
+  if (ok) ++opened;
+  if (++settled != static_cast<int>(sessions.size())) return openNext();
+  // The last session to settle starts the measured part; every other session
+  // is waiting, so handing each its first step from here is safe.
+  allSettled = true;
+  openEnd = Clock::now();
+  if (options.openOnly) return io.stop();
+  measureStart = openEnd + std::chrono::seconds(options.warmup);
+  measureEnd = measureStart + std::chrono::seconds(options.seconds);
+  for (auto& s : sessions) {
+    Session* session = s.get();
+    if (session->isOpen())
+      asio::post(io, [session] { session->startClicking(); });
+    else
+      asio::post(io, [session] { session->giveUp(); });
+  }
+  // A session whose answer never comes must not hold the run open.
+  deadline.expires_at(measureEnd + std::chrono::seconds(2));
+  deadline.async_wait([this](boost::system::error_code ec) {
+    if (!ec) io.stop();
+  });
+}
+
+std::uint32_t percentile(const std::vector<std::uint32_t>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  // Nearest rank: the smallest value with at least p of the samples at or below it.
+  auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+  return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+// One descriptor per session and a few more; the soft limit is often 1024.
+void raiseFileLimit(int sessions) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  rlim_t wanted = static_cast<rlim_t>(sessions) + 64;
+  if (limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < wanted)
+    std::fprintf(stderr, "warning: only %llu file descriptors for %d sessions\n",
+                 static_cast<unsigned long long>(limit.rlim_cur), sessions);
+}
+
+// Returns when stdin reaches its end or after holdSeconds (0: no limit).
+void waitForStdinOrTime(int holdSeconds) {
+  auto until = Clock::now() + std::chrono::seconds(holdSeconds);
+  std::array<char, 256> sink;
+  for (;;) {
+    int timeoutMs = -1;
+    if (holdSeconds > 0) {
+      auto left = duration_cast<milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return;
+      timeoutMs = static_cast<int>(left);
+    }
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&in, 1, timeoutMs);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;
+    if (read(STDIN_FILENO, sink.data(), sink.size()) <= 0) return;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: %s [--host 127.0.0.1] [--port 8075] [--sessions 100] [--seconds 10]\n"
+                 "          [--warmup 2] [--threads 2] [--open-timeout 60] [--open-parallel N]\n"
+                 "       %s --open-only [--hold SECONDS] [--host H] [--port P] [--sessions N]\n"
+                 "          [--open-parallel N]\n",
+                 argv[0], argv[0]);
+    return 2;
+  }
+  raiseFileLimit(options.sessions);
+
+  asio::io_context io(options.threads);
+  Run run(io, options);
+  try {
+    run.endpoints = tcp::resolver(io).resolve(options.host, options.port);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cannot resolve %s:%s: %s\n", options.host.c_str(), options.port.c_str(),
+                 e.what());
+    return 1;
+  }
+  run.hostHeader = options.host + ":" + options.port;
+
+  for (int i = 0; i < options.sessions; ++i) run.sessions.push_back(std::make_unique<Session>(run));
+  run.openStart = Clock::now();
+  // Opening them all at once also measures how the server copes with a rush;
+  // a limit opens them more like browsers arriving one after another.
+  int parallel = options.openParallel > 0 ? options.openParallel : options.sessions;
+  for (int i = 0; i < std::min(parallel, options.sessions); ++i) run.openNext();
+  // Sessions the server never opens must not hold the run open either.
+  asio::steady_timer openDeadline(io, std::chrono::seconds(options.openTimeout));
+  openDeadline.async_wait([&run](boost::system::error_code) {
+    if (!run.allSettled) run.io.stop();
+  });
+
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < options.threads; ++i) threads.emplace_back([&io] { io.run(); });
+  }  // joins
+
+  Errors errors;
+  std::uint64_t connects = 0;
+  int controls = 0;
+  int lastBadStatus = 0;
+  std::vector<std::uint32_t> latencies;
+  for (const auto& s : run.sessions) {
+    errors.add(s->errors);
+    connects += s->connects;
+    if (s->isOpen()) controls = s->controls();
+    if (s->lastBadStatus) lastBadStatus = s->lastBadStatus;
+  }
+  int opened = run.opened;
+  errors.open += static_cast<std::uint64_t>(options.sessions - run.settled);  // open timed out
+  double openSeconds =
+      run.allSettled ? std::chrono::duration<double>(run.openEnd - run.openStart).count() : 0;
+
+  if (options.openOnly) {
+    std::printf("opened %d\n", opened);
+    std::printf("controls %d\nopen seconds %.2f\n", controls, openSeconds);
+    std::fflush(stdout);
+    if (errors.total() > 0)
+      std::fprintf(stderr, "%llu sessions did not open (last status %d)\n",
+                   static_cast<unsigned long long>(errors.total()), lastBadStatus);
+    waitForStdinOrTime(options.hold);
+    return opened == options.sessions ? 0 : 1;
+  }
+
+  for (const auto& s : run.sessions) {
+    if (run.allSettled && s->isOpen() && !s->done) ++errors.unfinished;
+    latencies.insert(latencies.end(), s->latenciesUs.begin(), s->latenciesUs.end());
+  }
+  std::sort(latencies.begin(), latencies.end());
+
+  std::printf(
+      "POST /ov/event (click) on http://%s, %d sessions, %d client threads, %d s after %d s "
+      "warm-up\n",
+      run.hostHeader.c_str(), options.sessions, options.threads, options.seconds, options.warmup);
+  std::printf("sessions    %d opened in %.2f s, %d controls each\n", opened, openSeconds, controls);
+  std::printf("requests    %zu\n", latencies.size());
+  std::printf("errors      %llu\n", static_cast<unsigned long long>(errors.total()));
+  if (errors.total() > 0)
+    std::printf(
+        "  open %llu  connect %llu  io %llu  framing %llu  status %llu (last %d)  content %llu  "
+        "unfinished %llu\n",
+        static_cast<unsigned long long>(errors.open),
+        static_cast<unsigned long long>(errors.connect), static_cast<unsigned long long>(errors.io),
+        static_cast<unsigned long long>(errors.framing),
+        static_cast<unsigned long long>(errors.status), lastBadStatus,
+        static_cast<unsigned long long>(errors.content),
+        static_cast<unsigned long long>(errors.unfinished));
+  std::printf("connects    %llu\n", static_cast<unsigned long long>(connects));
+  std::printf("requests/s  %.0f\n", static_cast<double>(latencies.size()) / options.seconds);
+  std::printf("latency us  p50 %u  p99 %u  max %u\n", percentile(latencies, 0.50),
+              percentile(latencies, 0.99), latencies.empty() ? 0u : latencies.back());
+  return latencies.empty() || errors.total() > 0 ? 1 : 0;
+}
