@@ -142,7 +142,8 @@ http::Response Application::handle(const http::Request& request) {
     const std::string& path = request.path;
     if (path.rfind("/files/", 0) == 0)
       return impl_->staticFiles->serve(request, std::string_view(path).substr(7));
-    if (path == "/server" || path.rfind("/server/", 0) == 0) return controlPanel(*module_, request);
+    if (path == "/server" || path.rfind("/server/", 0) == 0)
+      return controlPanel(*module_, impl_->sessions.get(), request);
     return http::Response::text(404, "Not Found\n");
   } catch (const std::exception& e) {
     bool handled = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <shared_mutex>
 
 #include "platform/base/Json.h"
 #include "platform/ui/Session.h"
@@ -19,11 +21,85 @@ std::string EventArgs::param(std::string_view name) const {
 
 // ---- ClassInfo and the registry ----
 
+namespace {
+// Properties attached to classes after the fact; a deque keeps the
+// PropertyInfo addresses that findProperty hands out.
+struct AttachedProperty {
+  const ClassInfo* cls;
+  PropertyInfo info;
+  std::string browserName;
+  PropValue initial;
+};
+std::shared_mutex attachedMutex;
+std::deque<AttachedProperty>& attachedProperties() {
+  static std::deque<AttachedProperty> list;
+  return list;
+}
+const AttachedProperty* findAttached(const ClassInfo* cls, std::string_view name) {
+  for (const auto& a : attachedProperties())
+    if (a.cls == cls && base::iequals(a.info.name, name)) return &a;
+  return nullptr;
+}
+
+bool isOrInherits(const ClassInfo& info, const ClassInfo* base) {
+  for (const ClassInfo* c = &info; c; c = c->parent)
+    if (c == base) return true;
+  return false;
+}
+
+std::string propJson(const PropValue& v) {
+  if (auto b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+  if (auto n = std::get_if<long long>(&v)) return std::to_string(*n);
+  if (auto d = std::get_if<double>(&v)) return base::jsonNumber(*d);
+  if (auto s = std::get_if<std::string>(&v)) return base::jsonString(*s);
+  if (auto l = std::get_if<std::vector<std::string>>(&v)) return base::jsonStringArray(*l);
+  return "null";
+}
+}  // namespace
+
 const PropertyInfo* ClassInfo::findProperty(std::string_view propName) const {
-  for (const ClassInfo* c = this; c; c = c->parent)
+  std::shared_lock lock(attachedMutex);
+  for (const ClassInfo* c = this; c; c = c->parent) {
     for (const auto& p : c->properties)
       if (base::iequals(p.name, propName)) return &p;
+    if (const AttachedProperty* a = findAttached(c, propName)) return &a->info;
+  }
   return nullptr;
+}
+
+void attachProperty(const ClassInfo& cls, std::string name, std::string browserName,
+                    PropValue initial) {
+  std::unique_lock lock(attachedMutex);
+  if (findAttached(&cls, name)) return;
+  PropertyInfo info;
+  info.name = name;
+  info.get = [name](const Component& c) -> PropValue {
+    return static_cast<const Control&>(c).attachedValue(name);
+  };
+  info.set = [name, initial](Component& c, const PropValue& v) {
+    PropValue converted = initial;
+    bool ok = std::visit(
+        [&v](auto& target) -> bool {
+          using T = std::decay_t<decltype(target)>;
+          if constexpr (std::is_same_v<T, bool>)
+            return propToBool(v, target);
+          else if constexpr (std::is_same_v<T, long long>)
+            return propToInt(v, target);
+          else if constexpr (std::is_same_v<T, double>)
+            return propToDouble(v, target);
+          else if constexpr (std::is_same_v<T, std::string>)
+            return propToString(v, target);
+          else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+            return propToStrings(v, target);
+          else
+            return false;
+        },
+        converted);
+    if (ok) static_cast<Control&>(c).setAttachedValue(name, std::move(converted));
+    return ok;
+  };
+  attachedProperties().push_back(
+      {&cls, std::move(info), std::move(browserName), std::move(initial)});
 }
 
 const BoundHandler* ClassInfo::findHandler(std::string_view handlerName) const {
@@ -333,6 +409,18 @@ bool Control::isShowing() const {
   return true;
 }
 
+PropValue Control::attachedValue(std::string_view name) const {
+  if (auto it = attached_.find(name); it != attached_.end()) return it->second;
+  std::shared_lock lock(attachedMutex);
+  for (const ClassInfo* c = &classInfo(); c; c = c->parent)
+    if (const AttachedProperty* a = findAttached(c, name)) return a->initial;
+  return {};
+}
+
+void Control::setAttachedValue(std::string_view name, PropValue value) {
+  attached_[std::string(name)] = std::move(value);
+}
+
 bool Control::isEnabledInTree() const {
   for (const Control* c = this; c; c = c->parent_)
     if (!c->Enabled) return false;
@@ -537,6 +625,13 @@ void Control::describe(PropWriter& out) const {
   client += "}";
   out.addJson("clientEvents", client);
   out.add("tabIndex", TabOrder);
+  // Attached properties, in the order they were attached: fixed per class.
+  std::shared_lock lock(attachedMutex);
+  for (const auto& a : attachedProperties())
+    if (isOrInherits(classInfo(), a.cls)) {
+      auto it = attached_.find(a.info.name);
+      out.addJson(a.browserName, propJson(it != attached_.end() ? it->second : a.initial));
+    }
 }
 
 // ---- PropWriter ----

@@ -115,6 +115,10 @@ class Component {
   const EventHandler* findEvent(std::string_view name) const;
   bool hasEvent(std::string_view name) const;
 
+  // A browser event of the component's own kind (the answer to an alert, a
+  // finished upload), which no event slot names; false when not taken.
+  virtual bool handleOwnEvent(EventArgs& args) { return false; }
+
  protected:
   // Called by a subclass whose destructor needs owned components gone first.
   void freeOwned();
@@ -210,10 +214,24 @@ class Control : public Component {
   // not take that property from the browser.
   virtual bool acceptBrowserValue(std::string_view prop, const PropValue& value) { return false; }
 
+  // The value of an attached property (see attachProperty); its initial
+  // value until set.
+  PropValue attachedValue(std::string_view name) const;
+  void setAttachedValue(std::string_view name, PropValue value);
+
  private:
   Control* parent_ = nullptr;
   std::vector<Control*> children_;
+  std::map<std::string, PropValue, base::ILess> attached_;
 };
+
+// Adds a property to a control class that is defined elsewhere (the wait
+// mask of buttons): definitions and setProperty reach it by name like the
+// class's own, subclasses inherit it, each control keeps its own value, and
+// the browser gets it as browserName. The initial value fixes its type.
+// Called at start; attaching the same name twice changes nothing.
+void attachProperty(const ClassInfo& cls, std::string name, std::string browserName,
+                    PropValue initial);
 
 // Writes a control's browser properties: names and JSON values, in a fixed
 // order per class, so the session can tell what changed since the last batch.

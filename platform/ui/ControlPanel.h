@@ -1,10 +1,27 @@
 // The server control panel under "/server": HTTP basic authentication checked
-// by the server module's control-panel log-in hook, then a status page.
+// by the server module's control-panel log-in hook, then a status page and,
+// when the server's options enable it, the session monitor: the sessions
+// alive, each with a button that ends it (POST /server/terminate, allowed
+// with soEnableSessionMonitorAdmin and guarded by a token of this process
+// embedded in the page).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/http/Message.h"
 #include "platform/ui/ServerModule.h"
+#include "platform/ui/SessionManager.h"
 
 namespace ui {
-http::Response controlPanel(ServerModule& module, const http::Request& request);
-}
+// sessions may be null (no session monitor then).
+http::Response controlPanel(ServerModule& module, SessionManager* sessions,
+                            const http::Request& request);
+
+// The status and monitor page (what the panel shows after the log-in).
+std::string controlPanelPage(const ServerModule& module,
+                             const std::vector<SessionSummary>* sessions, bool canTerminate,
+                             std::string_view notice);
+// The token that a terminate form must carry.
+const std::string& controlPanelToken();
+}  // namespace ui

@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/MoreControls.h"
 #include "platform/ui/ServerModule.h"
+#include "platform/ui/ServiceControls.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
 
@@ -373,6 +375,8 @@ void registerPlatformClasses() {
     registerLibrary(LibraryKind::Script, "vendor/jquery/jquery.min.js");
     registerLibrary(LibraryKind::Script, "vendor/inputmask/jquery.inputmask.min.js");
   });
+  registerMoreControls();
+  registerServiceControls();
 }
 
 }  // namespace ui

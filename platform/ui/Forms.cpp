@@ -63,7 +63,8 @@ const ClassInfo& Form::staticClassInfo() {
 void Form::describe(PropWriter& out) const {
   Control::describe(out);
   out.add("caption", Caption);
-  out.add("windowMode", PageMode ? "page" : "window");
+  // A form placed in a container is drawn inside it, as a page.
+  out.add("windowMode", PageMode || Parent() ? "page" : "window");
   out.add("modal", modal_);
   out.add("borderStyle", BorderStyle);
   out.add("closable", Closable);

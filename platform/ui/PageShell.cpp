@@ -2,6 +2,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Text.h"
+#include "platform/ui/ScreenMask.h"
 #include "platform/ui/SessionManager.h"
 
 namespace ui {
@@ -40,8 +41,13 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
     page += "<script src=\"/files/" + base::htmlEscape(ext) + "\" defer></script>\n";
   // JSON inside a script element: jsonString escapes "<", so no "</script>"
   // can end it early.
-  page += "<script type=\"application/json\" id=\"ov-boot\">{\"session\":" + base::jsonString(sessionId) +
-          ",\"batch\":" + firstBatch + "}</script>\n";
+  ConnectionFailureRecovery recovery = module.connectionFailureRecovery();
+  page += "<script type=\"application/json\" id=\"ov-boot\">{\"session\":" +
+          base::jsonString(sessionId) +
+          ",\"recovery\":{\"error\":" + base::jsonString(recovery.errorMessage) +
+          ",\"retry\":" + base::jsonString(recovery.retryMessage) +
+          "},\"loadMask\":" + base::jsonString(loadMaskImageUrl()) + ",\"batch\":" + firstBatch +
+          "}</script>\n";
   page += "</head>\n<body class=\"ov-body\">\n<div id=\"ov-root\"></div>\n</body>\n</html>\n";
   auto response = http::Response::html(200, std::move(page));
   response.setHeader("Cache-Control", "no-store");
@@ -59,6 +65,39 @@ http::Response sessionEndPage(const ServerModule& module, const http::Request& r
                                         : module.serverMessages().terminateMessage) +
            "</p><p><a href=\"/\">" + base::htmlEscape(module.Title) + "</a></p></body></html>";
   auto response = http::Response::html(200, std::move(page));
+  response.setHeader("Cache-Control", "no-store");
+  return response;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+http::Response exceptionPage(const ServerModule& module, std::string_view message,
+                             std::string_view url) {
+  std::string page = module.serverMessages().exceptionTemplate;
+  if (page.empty())
+    page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+           base::htmlEscape(module.Title) +
+           "</title></head><body style=\"font-family:sans-serif;text-align:center;margin-top:10%\">"
+           "<p>The application met a problem:</p><p>[###message###]</p>"
+           "<p><a href=\"[###url###]\">Restart the application</a></p></body></html>";
+  // One pass, so a message holding a placeholder is not filled in again.
+  const std::pair<std::string_view, std::string> fills[] = {
+      {"[###message###]", base::htmlEscape(message)}, {"[###url###]", base::htmlEscape(url)}};
+  std::string out;
+  for (size_t pos = 0; pos < page.size();) {
+    bool filled = false;
+    for (const auto& [mark, value] : fills)
+      if (page.compare(pos, mark.size(), mark) == 0) {
+        out += value;
+        pos += mark.size();
+        filled = true;
+        break;
+      }
+    if (!filled) out.push_back(page[pos++]);
+  }
+  auto response = http::Response::html(500, std::move(out));
   response.setHeader("Cache-Control", "no-store");
   return response;
 }

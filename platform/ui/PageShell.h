@@ -1,7 +1,7 @@
 // The pages of the browser runtime: the page a browser gets at "/" (the
 // document head with the server's head lines, style sheet and registered
-// libraries, the runtime, and the session's first batch) and the page shown
-// when a session has ended.
+// libraries, the runtime, and the session's first batch), the page shown
+// when a session has ended, and the error page of a page that failed.
 #pragma once
 
 #include <string>
@@ -13,4 +13,8 @@ namespace ui {
 http::Response pageShell(const ServerModule& module, const http::Request& request,
                          const std::string& sessionId, const std::string& firstBatch);
 http::Response sessionEndPage(const ServerModule& module, const http::Request& request);
+// The server's exception template with "[###message###]" and "[###url###]"
+// filled (both HTML-escaped), or a plain page when the template is empty.
+http::Response exceptionPage(const ServerModule& module, std::string_view message,
+                             std::string_view url);
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
+#include "platform/ui/CacheFiles.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormLoader.h"
@@ -100,6 +101,7 @@ Session::~Session() {
         ++it;
       }
     }
+  dropSessionCache(id_);
 }
 
 // ---- components ----
@@ -204,9 +206,28 @@ void Session::terminate(std::string message) {
 
 // ---- the request ----
 
+void Session::setMonitorUser(std::string user) {
+  std::lock_guard lock(queueMutex_);
+  monitorUser_ = std::move(user);
+}
+
+std::string Session::monitorUser() const {
+  std::lock_guard lock(queueMutex_);
+  return monitorUser_;
+}
+
+std::string Session::monitorHost() const {
+  std::lock_guard lock(queueMutex_);
+  return monitorHost_;
+}
+
 void Session::setRequestFacts(const http::Request& request) {
   remoteHost_ = request.remoteHost;
   forwardedFor_ = request.forwardedFor;
+  {
+    std::lock_guard lock(queueMutex_);
+    monitorHost_ = remoteHost_;
+  }
   if (userAgent_.empty()) userAgent_ = std::string(request.header("User-Agent"));
   if (browserLanguage_.empty()) {
     std::string_view al = request.header("Accept-Language");
@@ -257,13 +278,13 @@ std::string Session::start(const http::Request& request) {
     runReadyHandlers();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
-    reportException(e);
+    if (!reportException(e, false)) startFailure_ = e.what();
   }
   currentComponent_ = nullptr;
   return takeBatch(false);
 }
 
-void Session::reportException(const std::exception& e) {
+bool Session::reportException(const std::exception& e, bool alertUser) {
   bool handled = false;
   if (ServerModule* sm = serverModule()) {
     try {
@@ -274,8 +295,9 @@ void Session::reportException(const std::exception& e) {
   }
   if (!handled) {
     base::logLine(std::string(">>> unhandled ") + exceptionClassName(e) + ": " + e.what());
-    addScript("alert(" + base::jsonString(e.what()) + ");");
+    if (alertUser) addScript("alert(" + base::jsonString(e.what()) + ");");
   }
+  return handled;
 }
 
 void Session::runReadyHandlers() {
@@ -640,7 +662,21 @@ void Session::applyPost(std::string_view body) {
         sessionEvent(args);
         continue;
       }
-      auto* control = dynamic_cast<Control*>(findById(id));
+      Component* component = findById(id);
+      if (component && !dynamic_cast<Control*>(component)) {
+        // A component without an element (an alert) answers through its own
+        // events, while the form that owns it, if any, can be used.
+        const Control* form = nullptr;
+        for (Component* o = component->Owner(); o && !form; o = o->Owner())
+          form = dynamic_cast<Control*>(o);
+        if (form && (!form->isShowing() || !form->isEnabledInTree()))
+          base::logLine(">>> event refused: " + args.browserEvent +
+                        " for a component of a hidden form");
+        else
+          runOwnEvent(*component, args);
+        continue;
+      }
+      auto* control = dynamic_cast<Control*>(component);
       if (!control || !control->isShowing() || !control->isEnabledInTree()) {
         base::logLine(">>> event refused: " + args.browserEvent + " for a control that is gone, "
                       "hidden or disabled");
@@ -697,6 +733,11 @@ void Session::runHandler(Component& sender, const EventHandler& handler, EventAr
   currentComponent_ = saved;
 }
 
+void Session::runOwnEvent(Component& target, EventArgs& args) {
+  runHandler(
+      target, [](Component& c, EventArgs& a) { c.handleOwnEvent(a); }, args);
+}
+
 void Session::dispatch(Control& target, EventArgs& args) {
   if (args.browserEvent == "close") {
     if (auto* form = dynamic_cast<Form*>(&target); form && form->Closable) {
@@ -706,7 +747,10 @@ void Session::dispatch(Control& target, EventArgs& args) {
     return;
   }
   std::string_view slot = slotOf(args.browserEvent);
-  if (slot.empty()) return;
+  if (slot.empty()) {
+    runOwnEvent(target, args);
+    return;
+  }
 
   if (args.browserEvent == "keydown") {
     if (auto* form = dynamic_cast<Form*>(target.ParentForm()); form && form != &target && form->KeyPreview)

@@ -66,10 +66,16 @@ class Session {
 
   const std::string& id() const { return id_; }
   const std::string& browserToken() const { return browserToken_; }
+  // Read on the session's own thread; the session monitor uses monitorHost().
   const std::string& remoteHost() const { return remoteHost_; }
   const std::string& forwardedFor() const { return forwardedFor_; }
   const std::string& userAgent() const { return userAgent_; }
   const std::string& browserLanguage() const { return browserLanguage_; }
+
+  // How date and time pickers show and read dates and times ("dd/MM/yyyy",
+  // "HH:mm"): dd, MM, yyyy, yy, HH, mm, ss and their one-letter forms.
+  std::string dateFormat = "dd/MM/yyyy";
+  std::string timeFormat = "HH:mm";
 
   DataModule* mainModule() const { return mainModule_; }
   // A session module by class name, case ignored.
@@ -114,6 +120,15 @@ class Session {
   const std::string& terminateMessage() const { return terminateMessage_; }
   // The component whose event is being handled, or null.
   Component* currentComponent() const { return currentComponent_; }
+  // The message of an exception that no hook handled while the first page
+  // was being made ("" when none): the browser gets the error page instead.
+  const std::string& startFailure() const { return startFailure_; }
+
+  // ---- the session monitor of the control panel (any thread) ----
+  // Who uses the session, as the application wants the monitor to show it.
+  void setMonitorUser(std::string user);
+  std::string monitorUser() const;
+  std::string monitorHost() const;
 
   // ---- used by the platform ----
   int registerComponent(Component* component);
@@ -157,7 +172,10 @@ class Session {
   void sessionEvent(EventArgs& args);
   void runHandler(Component& sender, const EventHandler& handler, EventArgs& args);
   void runReadyHandlers();
-  void reportException(const std::exception& e);
+  // Returns whether the server module's hook handled it; when not, the
+  // exception is logged and, with alertUser, shown in the browser.
+  bool reportException(const std::exception& e, bool alertUser = true);
+  void runOwnEvent(Component& target, EventArgs& args);
   void freeDoomed();
   std::string takeBatch(bool reset);
   void endCurrentAnswer();
@@ -209,6 +227,8 @@ class Session {
   bool terminated_ = false;
   bool destroyed_flag_ = false;
   std::string terminateMessage_;
+  std::string startFailure_;
+  std::string monitorUser_, monitorHost_;  // under queueMutex_
 };
 
 // Sets the current session of this thread while it lives.

@@ -9,6 +9,8 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
+#include "platform/ui/CacheFiles.h"
+#include "platform/ui/FileUpload.h"
 #include "platform/ui/PageShell.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
@@ -234,6 +236,32 @@ void SessionManager::closeAll() {
   for (int i = 0; i < 50 && sessionCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+std::vector<SessionSummary> SessionManager::list() const {
+  std::vector<std::shared_ptr<Session>> all;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, s] : sessions_) all.push_back(s);
+  }
+  auto now = std::chrono::steady_clock::now();
+  std::vector<SessionSummary> out;
+  for (const auto& s : all)
+    out.push_back(
+        {s->id(), s->monitorUser(), s->monitorHost(),
+         std::chrono::duration_cast<std::chrono::seconds>(now - s->lastActivity()).count()});
+  std::sort(out.begin(), out.end(), [](const SessionSummary& a, const SessionSummary& b) {
+    return a.idleSeconds > b.idleSeconds;
+  });
+  return out;
+}
+
+bool SessionManager::terminate(const std::string& id) {
+  auto session = find(id);
+  if (!session) return false;
+  base::logLine(">>> session ended from the control panel");
+  session->close();
+  return true;
+}
+
 // ---- routes ----
 
 std::shared_ptr<Session> SessionManager::authorised(const http::Request& request, const std::string& id) const {
@@ -281,6 +309,26 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
     return true;
   }
 
+  if (path.rfind("/ov/cache/", 0) == 0) {
+    // /ov/cache/<session>/<token>/<name>: the name is only for the browser.
+    std::string_view rest = std::string_view(path).substr(10);
+    size_t slash = rest.find('/');
+    size_t second = slash == std::string_view::npos ? slash : rest.find('/', slash + 1);
+    auto session = second == std::string_view::npos
+                       ? nullptr
+                       : authorised(request, std::string(rest.substr(0, slash)));
+    if (!session || (request.method != "GET" && request.method != "HEAD")) {
+      exchange->respond(http::Response::text(404, "Not Found\n"));
+      return true;
+    }
+    // Files are read on a worker, not on the I/O thread.
+    workers_.submit([exchange, id = session->id(),
+                     token = std::string(rest.substr(slash + 1, second - slash - 1))] {
+      exchange->respond(cacheFileResponse(id, token));
+    });
+    return true;
+  }
+
   if (request.method != "POST") {
     exchange->respond(http::Response::text(405, "Method Not Allowed\n"));
     return true;
@@ -300,6 +348,8 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
       r.setHeader("Cache-Control", "no-store");
       exchange->respond(std::move(r));
     });
+  } else if (path == "/ov/upload") {
+    receiveUpload(session, exchange);
   } else if (path == "/ov/close") {
     session->browserClosed();
     exchange->respond(http::Response::text(204, ""));
@@ -323,6 +373,12 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   // other event of it.
   session->runTask([this, session, exchange, token, newToken] {
     std::string batch = session->start(exchange->request());
+    if (!session->startFailure().empty()) {
+      // The page could not be made: the error page, and the session goes.
+      exchange->respond(exceptionPage(module_, session->startFailure(), "/"));
+      session->terminate();
+      return;
+    }
     http::Response page = pageShell(module_, exchange->request(), session->id(), batch);
     if (newToken)
       page.headers.emplace_back("Set-Cookie", std::string(kBrowserCookie) + "=" + token +

@@ -61,6 +61,14 @@ class WorkerPool {
   std::shared_ptr<State> state_;
 };
 
+// What the session monitor shows of a session.
+struct SessionSummary {
+  std::string id;
+  std::string user;  // the application's monitor text
+  std::string remoteHost;
+  long long idleSeconds = 0;
+};
+
 class SessionManager {
  public:
   SessionManager(ServerModule& module, int workerThreads = 4);
@@ -79,6 +87,11 @@ class SessionManager {
   void closeAll();
   // Checks idle sessions now (the reaper does it every few seconds).
   void reap();
+  // The sessions alive, for the session monitor, oldest activity first.
+  std::vector<SessionSummary> list() const;
+  // Ends one session as its own end would (its browser then gets the
+  // session-end page); false when there is no such session.
+  bool terminate(const std::string& id);
 
  private:
   void newSession(const std::shared_ptr<http::Exchange>& exchange);

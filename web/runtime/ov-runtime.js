@@ -893,6 +893,8 @@
       clearTimeout(busy);
       document.body.classList.remove('ov-busy');
       posting = false;
+      // Every answer is in: extensions drop what they showed meanwhile.
+      document.dispatchEvent(new Event('ov:idle'));
     }
   }
 
@@ -907,18 +909,48 @@
     return body;
   }
 
+  // A post that gets no answer, or a 5xx, is sent again after these pauses,
+  // with a bar saying so; after the last one the bar keeps only the error.
+  const RETRY_PAUSES = [1000, 2000, 4000];
+  const recovery = { error: 'Connection Error', retry: 'Retrying...' };
+  let connectionBar = null;
+
+  function showConnectionBar(retrying) {
+    if (!connectionBar) {
+      connectionBar = make('div', 'ov-connection-bar');
+      connectionBar.setAttribute('role', 'alert');
+      connectionBar.append(make('span', 'ov-connection-error'), make('span', 'ov-connection-retry'));
+      document.body.append(connectionBar);
+    }
+    connectionBar.children[0].textContent = recovery.error;
+    connectionBar.children[1].textContent = retrying ? recovery.retry : '';
+    connectionBar.hidden = false;
+  }
+
   async function request(url, body, wholeTree) {
     let res;
-    try {
-      res = await fetch(url, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'X-OV-Session': sessionId },
-        body: JSON.stringify(body),
-      });
-    } catch (err) {
-      console.error(`ov: ${url} failed:`, err);
-      return;
+    for (let attempt = 0; ; attempt++) {
+      res = null;
+      try {
+        res = await fetch(url, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', 'X-OV-Session': sessionId },
+          body: JSON.stringify(body),
+        });
+      } catch (err) {
+        console.error(`ov: ${url} failed:`, err);
+      }
+      if (res && res.status < 500) break;
+      if (res) console.error(`ov: ${url} answered ${res.status}`);
+      if (attempt >= RETRY_PAUSES.length) {
+        showConnectionBar(false);
+        return;
+      }
+      showConnectionBar(true);
+      await new Promise((resolve) => setTimeout(resolve, RETRY_PAUSES[attempt]));
+      if (ended) return;
     }
+    if (connectionBar) connectionBar.hidden = true;
     if (res.status === 410) {
       endSession(`/ov/end?s=${encodeURIComponent(sessionId)}`);
       return;
@@ -1151,6 +1183,9 @@
     }
     const data = safely('reading #ov-boot', () => JSON.parse(document.getElementById('ov-boot').textContent)) || {};
     sessionId = String(data.session || '');
+    for (const key of ['error', 'retry']) {
+      if (data.recovery && typeof data.recovery[key] === 'string') recovery[key] = data.recovery[key];
+    }
     listen();
     if (data.batch) receive(data.batch);
     postScreen(true);

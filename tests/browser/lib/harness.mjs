@@ -79,13 +79,14 @@ export async function startServer({ config = null, port = null } = {}) {
   return server;
 }
 
-// Starts the test application of tests/app on a free port.
-export async function startTestApp() {
+// Starts the test application of tests/app on a free port. `env` adds
+// variables (OV_TEST_MAIN names the first form's class).
+export async function startTestApp({ env = {} } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'ov-app-'));
   const port = await freePort();
   const child = spawn(join(buildDir, 'tests', 'app', 'ov_test_app'), ['--home', home, '--files', join(root, 'files')], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, OV_TEST_PORT: String(port) },
+    env: { ...process.env, ...env, OV_TEST_PORT: String(port) },
   });
   let stdout = '';
   let stderr = '';
@@ -101,6 +102,7 @@ export async function startTestApp() {
   if (!started) throw new Error(`test application did not start: ${stderr}`);
   return {
     url: `http://127.0.0.1:${port}`,
+    home,
     log: () => stderr,
     async stop() {
       if (child.exitCode === null) child.kill('SIGINT');

@@ -1,0 +1,96 @@
+// The upload component TUniFileUpload: Execute() opens an upload window in
+// the browser; the file the user picks is sent to POST /ov/upload and stored
+// in TargetFolder, then OnCompleted(sender, args) runs with
+// args.param("path") (where it was stored) and args.param("name") (the name
+// the user's file had).
+//
+// The client's file name is only a hint: the stored name keeps letters,
+// digits, ".", "_" and "-" of its last part, never "..", and gets a "-1",
+// "-2", ... suffix when a file of that name exists and Overwrite is off. A
+// file above MaxAllowedSize is refused (413) and the browser says why.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/http/Server.h"
+#include "platform/ui/Component.h"
+
+namespace ui {
+
+class Session;
+
+class FileUpload : public Control {
+ public:
+  explicit FileUpload(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  std::string_view browserClass() const override { return "FileUpload"; }
+  void describe(PropWriter& out) const override;
+
+  std::string Filter;        // what the file dialog offers: "image/*,.pdf"
+  std::string TargetFolder;  // a server folder, set by code; "" = the session's cache folder
+  bool Overwrite = false;
+  std::string Title = "Upload";
+  long long MaxAllowedSize = 10 * 1024 * 1024;  // bytes; 0 = no limit of ours
+  struct Texts {
+    std::string Upload = "Upload";
+    std::string Cancel = "Cancel";
+    std::string Browse = "Choose a file";
+    std::string Uploading = "Uploading...";
+    std::string NoFile = "Choose a file first.";
+    std::string MaxSizeError =
+        "The file is larger than the maximum allowed size (%s).";  // %s: the size
+  } Messages;
+
+  // Opens the upload window; returns at once.
+  void Execute();
+  bool executing() const { return open_; }
+
+  // ---- used by the platform ----
+  // Stores an uploaded file for the open window; returns the token the
+  // browser names it by in its "uploaded" event. Throws UploadRefused.
+  std::string store(std::string_view clientName, const std::string& bytes);
+  bool handleOwnEvent(EventArgs& args) override;
+
+ private:
+  struct Stored {
+    std::string path, name;
+  };
+  bool open_ = false;
+  std::map<std::string, Stored> stored_;  // by token, until the browser names it
+};
+
+// An upload the server does not take: an HTTP status and the user's message.
+class UploadRefused : public std::runtime_error {
+ public:
+  UploadRefused(int status, const std::string& message)
+      : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+// The stored name for a client's file name: its last path part, with only
+// [A-Za-z0-9._-] kept (anything else, one "_" per character), no "..", no
+// leading dot or dash; a generated "upload-<hex>" when nothing is left.
+std::string safeUploadName(std::string_view clientName);
+// Writes bytes as folder/name; without overwrite an existing name gets a
+// "-1", "-2", ... suffix before its extension. Returns the path written.
+std::filesystem::path storeUploadedFile(const std::filesystem::path& folder,
+                                        const std::string& name, const std::string& bytes,
+                                        bool overwrite);
+// "10 MB", "1.5 KB", "200 bytes".
+std::string humanSize(long long bytes);
+
+// Answers POST /ov/upload?id=<component id> of an authorised session: the
+// body is the file, the X-OV-File-Name header its percent-encoded name.
+void receiveUpload(const std::shared_ptr<Session>& session,
+                   const std::shared_ptr<http::Exchange>& exchange);
+
+}  // namespace ui

@@ -1,0 +1,346 @@
+// The service components' server side: safe names for uploaded files, the
+// cache files of a session and their addresses, the Content-Disposition of
+// downloads, the error page, the alert's options, the control panel page and
+// attached properties.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "platform/base/Random.h"
+#include "platform/ui/CacheFiles.h"
+#include "platform/ui/ControlPanel.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/FileUpload.h"
+#include "platform/ui/PageShell.h"
+#include "platform/ui/ScreenMask.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
+#include "platform/ui/SweetAlert.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+// A folder of its own for each test, removed at the end.
+class TempDir {
+ public:
+  TempDir() : path_(fs::temp_directory_path() / ("ov-services-" + base::randomHex(6))) {
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(UiServices, UploadNamesKeepOnlySafeCharactersOfTheLastPart) {
+  struct Case {
+    const char* client;
+    const char* stored;  // null: a generated name
+  } cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"C:\\Users\\ana\\Desktop\\report.pdf", "report.pdf"},
+      {"/home/ana/report.pdf", "report.pdf"},
+      {"../../etc/passwd", "passwd"},
+      {"..\\..\\boot.ini", "boot.ini"},
+      {"a..b.txt", "a.b.txt"},
+      {"....txt", "txt"},
+      {".bashrc", "bashrc"},
+      {"-rf", "rf"},
+      {"trailing.", "trailing"},
+      {"notes été.txt", "notes__t_.txt"},
+      {"日本.txt", "__.txt"},
+      {"semi;colon|pipe$.csv", "semi_colon_pipe_.csv"},
+      {"new\nline.txt", "new_line.txt"},
+      {"", nullptr},
+      {"..", nullptr},
+      {"/", nullptr},
+      {"C:\\", nullptr},
+      {"日本", nullptr},
+  };
+  std::set<std::string> generated;
+  for (const Case& c : cases) {
+    std::string name = ui::safeUploadName(c.client);
+    if (c.stored) {
+      EXPECT_EQ(name, c.stored) << c.client;
+    } else {
+      EXPECT_TRUE(std::regex_match(name, std::regex("upload-[0-9a-f]{12}")))
+          << c.client << " -> " << name;
+      generated.insert(name);
+    }
+    EXPECT_EQ(name.find(".."), std::string::npos) << c.client;
+    EXPECT_EQ(name.find_first_of("/\\"), std::string::npos) << c.client;
+  }
+  EXPECT_EQ(generated.size(), 5u) << "generated names repeat";
+
+  // A long name is cut, its extension kept.
+  std::string longName = ui::safeUploadName(std::string(300, 'a') + ".pdf");
+  EXPECT_EQ(longName.size(), 120u);
+  EXPECT_TRUE(longName.ends_with("a.pdf"));
+}
+
+TEST(UiServices, StoredUploadsGetASuffixUnlessTheyOverwrite) {
+  TempDir dir;
+  struct Step {
+    const char* name;
+    bool overwrite;
+    const char* expected;
+  } steps[] = {
+      {"report.pdf", false, "report.pdf"},   {"report.pdf", false, "report-1.pdf"},
+      {"report.pdf", false, "report-2.pdf"}, {"report.pdf", true, "report.pdf"},
+      {"README", false, "README"},           {"README", false, "README-1"},
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    std::string bytes = "content " + std::to_string(++n);
+    fs::path stored = ui::storeUploadedFile(dir.path(), s.name, bytes, s.overwrite);
+    EXPECT_EQ(stored, dir.path() / s.expected) << n;
+    EXPECT_EQ(readFile(stored), bytes) << n;
+  }
+  // The overwrite left no part file behind, and the first report has the
+  // overwriting content.
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"README", "README-1", "report-1.pdf", "report-2.pdf",
+                                          "report.pdf"}));
+  EXPECT_EQ(readFile(dir.path() / "report.pdf"), "content 4");
+}
+
+TEST(UiServices, HumanSizes) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0 bytes"},   {1000, "1000 bytes"},        {1024, "1 KB"},
+      {1536, "1.5 KB"}, {10 * 1024 * 1024, "10 MB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(ui::humanSize(bytes), text) << bytes;
+}
+
+TEST(UiServices, ContentDispositionCarriesAnAsciiFallbackAndTheExactName) {
+  struct Case {
+    bool attachment;
+    std::string name;
+    const char* header;
+  } cases[] = {
+      {true, "report.pdf", "attachment; filename=\"report.pdf\"; filename*=UTF-8''report.pdf"},
+      {false, "report.pdf", "inline; filename=\"report.pdf\"; filename*=UTF-8''report.pdf"},
+      {true, "Relatório \"final\" de março.pdf",
+       "attachment; filename=\"Relat_rio _final_ de mar_o.pdf\"; "
+       "filename*=UTF-8''Relat%C3%B3rio%20%22final%22%20de%20mar%C3%A7o.pdf"},
+      {true, "a\\b/c;d.txt",
+       "attachment; filename=\"a_b_c;d.txt\"; filename*=UTF-8''a%5Cb%2Fc%3Bd.txt"},
+      {true, "x\r\nSet-Cookie: y",
+       "attachment; filename=\"x__Set-Cookie: y\"; filename*=UTF-8''x%0D%0ASet-Cookie%3A%20y"},
+      {true, "", "attachment"},
+  };
+  for (const Case& c : cases) {
+    std::string header = ui::contentDisposition(c.attachment, c.name);
+    EXPECT_EQ(header, c.header) << c.name;
+    EXPECT_EQ(header.find_first_of("\r\n"), std::string::npos) << c.name;
+  }
+}
+
+class UiCacheFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { module_.setPaths(home_.path(), home_.path() / "files"); }
+
+  TempDir home_;
+  ui::ServerModule module_;
+  ui::SessionManager manager_{module_, 1};
+};
+
+TEST_F(UiCacheFiles, AddressesAreUniqueAndReadOnlyByTheirSession) {
+  std::string id = base::randomHex(16);
+  auto session = std::make_unique<ui::Session>(manager_, id, base::randomHex(16));
+  fs::path folder = home_.path() / "temp" / id;
+
+  std::set<std::string> paths, urls;
+  for (int i = 0; i < 20; ++i) paths.insert(ui::NewCacheFileName(*session, i % 2 ? ".pdf" : "pdf"));
+  EXPECT_EQ(paths.size(), 20u);
+  for (const auto& p : paths) {
+    EXPECT_EQ(fs::path(p).parent_path(), folder) << p;
+    EXPECT_EQ(fs::path(p).extension(), ".pdf") << p;
+  }
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_THROW(ui::NewCacheFileName(*session, "/../../x"), std::invalid_argument);
+
+  std::string path = *paths.begin();
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4 tiny";
+  for (int i = 0; i < 20; ++i) urls.insert(ui::CacheFileUrl(*session, path));
+  EXPECT_EQ(urls.size(), 20u);
+  std::string name = fs::path(path).filename().string();
+  std::regex shape("/ov/cache/" + id + "/([0-9a-f]{32})/" + name);
+  std::smatch m;
+  std::string url = *urls.begin();
+  ASSERT_TRUE(std::regex_match(url, m, shape)) << url;
+  std::string token = m[1];
+
+  http::Response own = ui::cacheFileResponse(id, token);
+  EXPECT_EQ(own.status, 200);
+  EXPECT_EQ(own.bodyText(), "%PDF-1.4 tiny");
+  EXPECT_EQ(own.header("Content-Type"), "application/pdf");
+  EXPECT_EQ(own.header("Content-Disposition").substr(0, 7), "inline;");
+
+  // The token of one session names nothing in another, nor a made-up token.
+  std::string otherId = base::randomHex(16);
+  auto other = std::make_unique<ui::Session>(manager_, otherId, base::randomHex(16));
+  ui::CacheFileUrl(*other, path);
+  EXPECT_EQ(ui::cacheFileResponse(otherId, token).status, 404);
+  EXPECT_EQ(ui::cacheFileResponse(id, std::string(32, '0')).status, 404);
+
+  // The session's end takes its folder and its addresses.
+  session.reset();
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(ui::cacheFileResponse(id, token).status, 404);
+  other.reset();
+}
+
+TEST(UiServices, ExceptionPageFillsTheTemplateOnceAndEscaped) {
+  ui::ServerModule module;
+  struct Case {
+    const char* templ;
+    const char* message;
+    const char* expected;
+  } cases[] = {
+      {"<p>[###message###]</p><a href=\"[###url###]\">again</a>", "bad <b>thing</b> & \"more\"",
+       "<p>bad &lt;b&gt;thing&lt;/b&gt; &amp; &quot;more&quot;</p><a href=\"/\">again</a>"},
+      {"[###message###] [###message###]", "twice", "twice twice"},
+      {"<p>[###message###]</p>", "[###url###]", "<p>[###url###]</p>"},
+  };
+  for (const Case& c : cases) {
+    ui::ServerMessages messages;
+    messages.exceptionTemplate = c.templ;
+    module.setServerMessages(messages);
+    http::Response page = ui::exceptionPage(module, c.message, "/");
+    EXPECT_EQ(page.status, 500);
+    EXPECT_EQ(page.bodyText(), c.expected) << c.templ;
+  }
+  module.setServerMessages({});
+  std::string plain(ui::exceptionPage(module, "<oops>", "/").bodyText());
+  EXPECT_NE(plain.find("&lt;oops&gt;"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("href=\"/\""), std::string::npos) << plain;
+}
+
+TEST(UiServices, AlertOptionsCarryTheSettingsAndTextButtons) {
+  ui::registerPlatformClasses();
+  ui::SweetAlert alert(nullptr);
+  alert.Title = "Title <x>";
+  alert.Text = "<b>bold</b>";
+  alert.ConfirmButtonText = "<i>Yes</i>";
+  alert.Width = 360;
+  ASSERT_TRUE(alert.setProperty("AlertType", std::string("atError")));
+  json options = json::parse(alert.optionsJson());
+  EXPECT_EQ(options["icon"], "error");
+  EXPECT_EQ(options["titleText"], "Title <x>");
+  EXPECT_EQ(options["html"], "<b>bold</b>");
+  EXPECT_EQ(options["confirmButtonText"], "&lt;i&gt;Yes&lt;/i&gt;");
+  EXPECT_EQ(options["width"], 360);
+  EXPECT_FALSE(options.contains("timer"));
+  // The library's numbers and the names of definitions.
+  const std::pair<ui::PropValue, const char*> types[] = {
+      {0LL, "info"}, {1LL, "success"}, {3LL, "warning"}, {std::string("atQuestion"), "question"}};
+  for (const auto& [value, icon] : types) {
+    ASSERT_TRUE(alert.setProperty("AlertType", value)) << icon;
+    EXPECT_EQ(json::parse(alert.optionsJson())["icon"], icon);
+  }
+  EXPECT_FALSE(alert.setProperty("AlertType", 9LL));
+  EXPECT_FALSE(alert.setProperty("AlertType", std::string("atNothing")));
+
+  // No answer is taken while nothing is open.
+  int confirmed = 0;
+  alert.event("OnConfirm") = [&](ui::Component&, ui::EventArgs&) { ++confirmed; };
+  ui::EventArgs answer;
+  answer.browserEvent = "alert";
+  answer.params = {{"result", "confirm"}};
+  EXPECT_TRUE(alert.handleOwnEvent(answer));
+  EXPECT_EQ(confirmed, 0);
+}
+
+TEST(UiServices, ButtonsHaveTheAttachedMaskProperties) {
+  ui::registerPlatformClasses();
+  ui::registerPlatformClasses();  // twice: nothing attached twice
+  ui::BitBtn button(nullptr);
+  ASSERT_TRUE(button.hasProperty("ShowMaskOnClick"));
+  EXPECT_EQ(std::get<bool>(button.getProperty("ShowMaskOnClick")), false);
+  EXPECT_TRUE(button.setProperty("showmaskonclick", std::string("True")));
+  EXPECT_TRUE(button.setProperty("MaskMessage", std::string("Saving...")));
+  EXPECT_FALSE(button.setProperty("ShowMaskOnClick", std::string("maybe")));
+  EXPECT_EQ(std::get<bool>(button.getProperty("ShowMaskOnClick")), true);
+
+  ui::PropWriter out;
+  button.describe(out);
+  std::map<std::string, std::string> props;
+  int masks = 0;
+  for (const auto& [k, v] : out.entries()) {
+    props[k] = v;
+    masks += k == "showMaskOnClick";
+  }
+  EXPECT_EQ(masks, 1);
+  EXPECT_EQ(props["showMaskOnClick"], "true");
+  EXPECT_EQ(props["maskMessage"], "\"Saving...\"");
+  // Other classes do not get them.
+  ui::Label label(nullptr);
+  EXPECT_FALSE(label.hasProperty("ShowMaskOnClick"));
+}
+
+TEST(UiServices, ThePageBootDataCarriesTheRecoveryTextsAndTheMaskPicture) {
+  ui::ServerModule module;
+  module.setConnectionFailureRecovery({"Sem conexão </script>", "Tentando..."});
+  EXPECT_THROW(ui::setLoadMaskImage("../secret.gif"), std::invalid_argument);
+  EXPECT_THROW(ui::setLoadMaskImage("/etc/x.gif"), std::invalid_argument);
+  EXPECT_THROW(ui::setLoadMaskImage("images/a\"onload.gif"), std::invalid_argument);
+  ui::setLoadMaskImage("images\\loader.gif");
+  EXPECT_EQ(ui::loadMaskImageUrl(), "/files/images/loader.gif");
+
+  http::Request request;
+  request.path = "/";
+  std::string page(ui::pageShell(module, request, "abc", "{\"seq\":1}").bodyText());
+  ui::setLoadMaskImage("");
+  const std::string tag = "id=\"ov-boot\">";
+  size_t start = page.find(tag);
+  ASSERT_NE(start, std::string::npos);
+  start += tag.size();
+  std::string text = page.substr(start, page.find("</script>", start) - start);
+  json boot = json::parse(text);
+  EXPECT_EQ(boot["recovery"]["error"], "Sem conexão </script>");
+  EXPECT_EQ(boot["recovery"]["retry"], "Tentando...");
+  EXPECT_EQ(boot["loadMask"], "/files/images/loader.gif");
+  EXPECT_EQ(boot["batch"]["seq"], 1);
+  EXPECT_EQ(ui::loadMaskImageUrl(), "");
+}
+
+TEST(UiServices, ControlPanelPageEscapesWhatItShows) {
+  ui::ServerModule module;
+  module.Title = "Server <1>";
+  std::vector<ui::SessionSummary> sessions = {
+      {"0123456789abcdef0123456789abcdef", "<script>alert(1)</script>", "10.0.0.1\"", 42}};
+  std::string page = ui::controlPanelPage(module, &sessions, true, "done & dusted");
+  EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.find("Server &lt;1&gt;"), std::string::npos);
+  EXPECT_NE(page.find("10.0.0.1&quot;"), std::string::npos);
+  EXPECT_NE(page.find(">01234567</td>"), std::string::npos);
+  EXPECT_NE(page.find("42 s"), std::string::npos);
+  EXPECT_NE(page.find("done &amp; dusted"), std::string::npos);
+  EXPECT_NE(page.find("value=\"" + ui::controlPanelToken() + "\""), std::string::npos);
+  // Without the right to end sessions, no form.
+  EXPECT_EQ(ui::controlPanelPage(module, &sessions, false, {}).find("<form"), std::string::npos);
+}
+
+}  // namespace

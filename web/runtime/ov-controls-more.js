@@ -1,0 +1,580 @@
+/*
+ * ov-controls-more.js: renderers of the further controls (page control and
+ * tab sheets, tree menu, popup menu and items, timer, date and time picker,
+ * spin edit, string grid, status bar), added to ov-runtime.js through
+ * ov.defineControl. PROTOCOL.md lists their properties and events.
+ *
+ * The server decides: a click records the value the user chose (the active
+ * page, the selected node or cell) and posts the control's own event; what
+ * the server makes of it comes back in the answer. Texts that are not HTML
+ * go in as textContent.
+ */
+(() => {
+  'use strict';
+
+  const { make, withDom, buildBox, buildField, recordChange, fire, queueEvent, PANEL } = ov.kit;
+  const alive = (ctl) => ov.controls.get(ctl.id) === ctl;
+
+  // ---- page control ----
+
+  function buildPageControl(ctl) {
+    const el = make('div', 'ov-pagecontrol');
+    ctl._bar = make('div', 'ov-tabbar');
+    ctl._bar.setAttribute('role', 'tablist');
+    ctl.bodyEl = make('div', 'ov-client ov-pages');
+    el.append(ctl._bar, ctl.bodyEl);
+    ctl._bar.addEventListener('click', (e) => onTabClick(ctl, e));
+    return el;
+  }
+
+  function refreshTabs(ctl) {
+    const { tabs = [], activePage } = ctl.config;
+    ctl._bar.replaceChildren(...tabs.map((t) => {
+      const tab = make('div', 'ov-tab');
+      tab.dataset.page = String(t.id);
+      tab.setAttribute('role', 'tab');
+      tab.hidden = t.visible === false;
+      const active = t.id === activePage;
+      tab.classList.toggle('ov-tab-active', active);
+      tab.classList.toggle('ov-tab-disabled', t.enabled === false);
+      tab.setAttribute('aria-selected', String(active));
+      const caption = make('span', 'ov-tab-caption');
+      caption.innerHTML = t.caption ?? '';
+      tab.append(caption);
+      if (t.closable) {
+        const close = make('button', 'ov-tab-close');
+        close.type = 'button';
+        close.textContent = '\u00d7';
+        close.title = 'Close';
+        close.setAttribute('aria-label', 'Close');
+        tab.append(close);
+      }
+      return tab;
+    }));
+  }
+
+  function onTabClick(ctl, e) {
+    const tab = e.target.closest('.ov-tab');
+    if (!tab || tab.parentNode !== ctl._bar) return;
+    const id = Number(tab.dataset.page);
+    const t = (ctl.config.tabs || []).find((x) => x.id === id);
+    if (!t || t.enabled === false || t.visible === false) return;
+    if (e.target.closest('.ov-tab-close')) {
+      queueEvent(ctl.id, 'tabclose', { page: id });
+      return;
+    }
+    if (id === ctl.config.activePage) return;
+    // The server takes the value and answers with the page to show.
+    recordChange(ctl, { activePage: id });
+    refreshTabs(ctl);
+    queueEvent(ctl.id, 'tabchange', { page: id });
+  }
+
+  ov.defineControl('PageControl', {
+    build: buildPageControl,
+    props: {
+      tabs: refreshTabs,
+      activePage: refreshTabs,
+      tabBarVisible: (ctl, v) => { ctl._bar.hidden = v === false; },
+    },
+    ownClick: true,
+  });
+  ov.defineControl('TabSheet', PANEL);
+
+  // ---- tree menu ----
+
+  function buildTree(ctl) {
+    const el = make('div', 'ov-treemenu');
+    el.setAttribute('role', 'tree');
+    el.addEventListener('click', (e) => onNodeClick(ctl, e));
+    el.addEventListener('mouseleave', () => el.classList.remove('ov-tree-open'));
+    return el;
+  }
+
+  // The first letter of a node's text, for a rail node without an icon.
+  function firstLetter(html) {
+    const probe = document.createElement('template');
+    probe.innerHTML = html ?? '';
+    const text = (probe.content.textContent || '').trim();
+    return text ? [...text][0].toUpperCase() : '';
+  }
+
+  function refreshTree(ctl) {
+    const nodes = ctl.config.nodes || [];
+    const lists = new Map(); // node id -> the list of its children
+    const root = make('ul', 'ov-tree-list');
+    lists.set(0, root);
+    ctl._nodes = new Map(nodes.map((n) => [n.id, n]));
+    for (const n of nodes) {
+      const li = make('li', 'ov-tree-node');
+      li.hidden = n.visible === false;
+      const row = make('div', 'ov-tree-row');
+      row.dataset.node = String(n.id);
+      row.setAttribute('role', 'treeitem');
+      row.classList.toggle('ov-tree-disabled', n.enabled === false);
+      const icon = make('span', 'ov-tree-icon');
+      if (n.icon) icon.append(make('i', n.icon));
+      else icon.append(Object.assign(make('span', 'ov-tree-letter'), { textContent: firstLetter(n.text) }));
+      const text = make('span', 'ov-tree-text');
+      text.innerHTML = n.text ?? '';
+      row.append(icon, text);
+      const kids = make('ul', 'ov-tree-list');
+      kids.hidden = !n.expanded;
+      li.append(row, kids);
+      lists.set(n.id, kids);
+      (lists.get(n.parent) || root).append(li);
+    }
+    for (const [id, list] of lists) {
+      if (!id || !list.children.length) continue;
+      const row = list.previousSibling;
+      row.classList.add('ov-tree-parent');
+      row.setAttribute('aria-expanded', String(!list.hidden));
+      row.append(make('span', 'ov-tree-expander'));
+    }
+    ctl.el.replaceChildren(root);
+    markSelectedNode(ctl);
+  }
+
+  function markSelectedNode(ctl) {
+    for (const row of ctl.el.querySelectorAll('.ov-tree-row')) {
+      const on = Number(row.dataset.node) === ctl.config.selected;
+      row.classList.toggle('ov-tree-selected', on);
+      row.setAttribute('aria-selected', String(on));
+    }
+  }
+
+  const nodeUsable = (ctl, id) => {
+    for (let n = ctl._nodes.get(id); n; n = ctl._nodes.get(n.parent))
+      if (n.enabled === false || n.visible === false) return false;
+    return ctl._nodes.has(id);
+  };
+
+  function onNodeClick(ctl, e) {
+    const el = ctl.el;
+    // A rail opens at the first touch where the pointer cannot hover.
+    if (ctl.config.microMode && !el.matches(':hover') && !el.classList.contains('ov-tree-open')) {
+      el.classList.add('ov-tree-open');
+      return;
+    }
+    const row = e.target.closest('.ov-tree-row');
+    if (!row || !el.contains(row)) return;
+    const id = Number(row.dataset.node);
+    if (!nodeUsable(ctl, id)) return;
+    recordChange(ctl, { selected: id });
+    markSelectedNode(ctl);
+    queueEvent(ctl.id, 'nodeclick', { node: id });
+  }
+
+  ov.defineControl('TreeMenu', {
+    build: buildTree,
+    props: {
+      nodes: refreshTree,
+      selected: markSelectedNode,
+      microMode: (ctl, v) => {
+        ctl.el.classList.toggle('ov-tree-micro', !!v);
+        ctl.el.classList.remove('ov-tree-open');
+      },
+    },
+    ownClick: true,
+  });
+
+  // ---- popup menu ----
+
+  const openMenus = new Set();
+
+  function closeMenu(ctl) {
+    openMenus.delete(ctl);
+    if (ctl.el) ctl.el.classList.remove('ov-popup-open');
+  }
+
+  function openMenu(ctl) {
+    const p = ctl.config.popup || {};
+    let x = Number(p.x) || 0;
+    let y = Number(p.y) || 0;
+    const by = p.by ? ov.controls.get(p.by) : null;
+    if (by) {
+      const r = by.el.getBoundingClientRect();
+      x = r.left;
+      y = r.bottom;
+    }
+    const el = ctl.el;
+    el.classList.add('ov-popup-open');
+    // Kept inside the window.
+    const w = el.offsetWidth;
+    const h = el.offsetHeight;
+    const view = document.documentElement;
+    x = Math.max(0, Math.min(x, view.clientWidth - w));
+    y = Math.max(0, Math.min(y, view.clientHeight - h));
+    el.style.setProperty('--ov-x', `${Math.round(x)}px`);
+    el.style.setProperty('--ov-y', `${Math.round(y)}px`);
+    openMenus.add(ctl);
+  }
+
+  // Each Popup() on the server counts up `shown`; a new count opens the menu.
+  function onPopup(ctl, v) {
+    const shown = (v && v.shown) || 0;
+    if (shown === ctl._shown) return;
+    ctl._shown = shown;
+    if (shown > 0) ov.kit.later(() => openMenu(ctl));
+  }
+
+  function buildPopup(ctl) {
+    const el = make('div', 'ov-popupmenu');
+    el.setAttribute('role', 'menu');
+    // A leaf item's click closes the menu; the click itself goes on to the item.
+    el.addEventListener('click', (e) => {
+      const item = e.target.closest('.ov-MenuItem');
+      if (!item || item.classList.contains('ov-menu-sep')) return;
+      if (item.querySelector(':scope > .ov-submenu > .ov-MenuItem:not(.ov-invisible)')) return;
+      closeMenu(ctl);
+    });
+    return el;
+  }
+
+  function buildMenuItem(ctl) {
+    const el = make('div', 'ov-menuitem');
+    el.setAttribute('role', 'menuitem');
+    const row = make('div', 'ov-menuitem-row');
+    ctl._icon = make('i');
+    ctl._caption = make('span', 'ov-menuitem-caption');
+    row.append(ctl._icon, ctl._caption);
+    ctl.bodyEl = make('div', 'ov-submenu');
+    ctl.bodyEl.setAttribute('role', 'menu');
+    el.append(row, ctl.bodyEl);
+    return el;
+  }
+
+  function refreshMenuItem(ctl) {
+    const { caption, iconCls, checked } = ctl.config;
+    const sep = caption === '-';
+    ctl.el.classList.toggle('ov-menu-sep', sep);
+    ctl.el.setAttribute('role', sep ? 'separator' : 'menuitem');
+    ctl._caption.textContent = sep ? '' : caption ?? '';
+    ctl._icon.className = iconCls || (checked ? 'ov-menu-check' : '');
+  }
+
+  window.addEventListener('mousedown', (e) => {
+    for (const m of [...openMenus]) if (!alive(m) || !m.el.contains(e.target)) closeMenu(m);
+  }, true);
+  // Escape closes open menus first (and nothing else with the same key press).
+  window.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || !openMenus.size) return;
+    [...openMenus].forEach(closeMenu);
+    e.stopPropagation();
+  }, true);
+
+  ov.defineControl('PopupMenu', { build: buildPopup, props: { popup: onPopup }, ownClick: true });
+  ov.defineControl('MenuItem', {
+    build: buildMenuItem,
+    props: { caption: refreshMenuItem, iconCls: refreshMenuItem, checked: refreshMenuItem },
+  });
+
+  // ---- timer ----
+
+  // A timer posts only while its parent is drawn; a one-shot waits for the
+  // server's answer to run again.
+  function rearm(ctl) {
+    clearTimeout(ctl._timer);
+    ctl._timer = 0;
+    const c = ctl.config;
+    if (!c.armed || c.enabled === false) return;
+    const wait = Math.max(10, Number(c.interval) || 0);
+    const tick = () => {
+      ctl._timer = 0;
+      if (!alive(ctl)) return;
+      const parent = ctl._parent;
+      if (parent && !parent.el.getClientRects().length) {
+        ctl._timer = setTimeout(tick, wait);
+        return;
+      }
+      queueEvent(ctl.id, 'timer');
+      if (!ctl.config.runOnce) ctl._timer = setTimeout(tick, wait);
+    };
+    ctl._timer = setTimeout(tick, wait);
+  }
+
+  ov.defineControl('Timer', {
+    build: () => make('div', 'ov-timer'),
+    props: { armed: rearm, enabled: rearm, interval: rearm, runOnce: rearm, restarts: rearm },
+  });
+
+  // ---- dates: the same formats as the server ----
+
+  // Fields and literals of a format; see Pickers.h on the server.
+  function tokenize(format) {
+    const tokens = [];
+    const lowerM = [];
+    const FIELD = { y: 'y', M: 'M', d: 'd', H: 'H', h: 'H', n: 'm', m: 'm', s: 's' };
+    for (let i = 0; i < format.length;) {
+      const c = format[i];
+      let run = 1;
+      while (format[i + run] === c) run++;
+      const field = FIELD[c];
+      if (!field) {
+        for (let k = 0; k < run; k++) tokens.push({ literal: c });
+      } else {
+        const t = { field: field === 'y' ? (run >= 3 ? 'yyyy' : 'yy') : field, pad: run >= 2 };
+        if (c === 'm') lowerM.push(tokens.length);
+        tokens.push(t);
+      }
+      i += run;
+    }
+    for (const at of lowerM) {
+      const before = tokens.slice(0, at).reverse().find((t) => t.field);
+      const after = tokens.slice(at + 1).find((t) => t.field);
+      if ((!before || before.field !== 'H') && (!after || after.field !== 's')) tokens[at].field = 'M';
+    }
+    return tokens;
+  }
+
+  const KEYS = { yyyy: 'year', yy: 'year', M: 'month', d: 'day', H: 'hour', m: 'minute', s: 'second' };
+  const pad = (n, width) => String(n).padStart(width, '0');
+
+  function formatParts(p, format) {
+    return tokenize(format).map((t) => {
+      if (!t.field) return t.literal;
+      if (t.field === 'yyyy') return pad(p.year, 4);
+      if (t.field === 'yy') return pad(p.year % 100, 2);
+      return pad(p[KEYS[t.field]], t.pad ? 2 : 1);
+    }).join('');
+  }
+
+  const leap = (y) => (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
+  const monthDays = (y, m) => [31, leap(y) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
+  const validParts = (p) => p.year >= 1 && p.year <= 9999 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
+    p.day <= monthDays(p.year, p.month) && p.hour <= 23 && p.minute <= 59 && p.second <= 59;
+
+  // Parts of a text in a format, or null when it does not fit or is no date.
+  function parseParts(text, format) {
+    const s = String(text).trim();
+    const p = { year: 1899, month: 12, day: 30, hour: 0, minute: 0, second: 0 };
+    let pos = 0;
+    for (const t of tokenize(format)) {
+      if (!t.field) {
+        if (s[pos] !== t.literal) return null;
+        pos++;
+        continue;
+      }
+      const least = t.field === 'yyyy' ? 4 : t.field === 'yy' ? 2 : 1;
+      const most = t.field === 'yyyy' ? 4 : 2;
+      const digits = /^\d+/.exec(s.slice(pos, pos + most));
+      if (!digits || digits[0].length < least) return null;
+      pos += digits[0].length;
+      const n = Number(digits[0]);
+      p[KEYS[t.field]] = t.field === 'yy' ? (n < 50 ? 2000 + n : 1900 + n) : n;
+    }
+    return pos === s.length && validParts(p) ? p : null;
+  }
+
+  // The native pickers speak ISO: "2024-03-15", "13:45", "2024-03-15T13:45".
+  const NATIVE = { tUniDate: 'date', tUniTime: 'time', tUniDateTime: 'datetime-local' };
+
+  function toIso(p, kind) {
+    const date = `${pad(p.year, 4)}-${pad(p.month, 2)}-${pad(p.day, 2)}`;
+    const time = `${pad(p.hour, 2)}:${pad(p.minute, 2)}`;
+    return kind === 'tUniTime' ? time : kind === 'tUniDateTime' ? `${date}T${time}` : date;
+  }
+
+  function fromIso(value) {
+    const m = /^(?:(\d{4})-(\d{2})-(\d{2}))?T?(?:(\d{2}):(\d{2})(?::(\d{2}))?)?/.exec(value || '');
+    if (!m || !value) return null;
+    const n = (i, dflt) => (m[i] === undefined ? dflt : Number(m[i]));
+    return { year: n(1, 1899), month: n(2, 12), day: n(3, 30), hour: n(4, 0), minute: n(5, 0), second: n(6, 0) };
+  }
+
+  // ---- date and time picker ----
+
+  function buildPicker(ctl) {
+    const el = buildField(ctl, make('input'));
+    ctl.inputEl.type = 'text';
+    ctl.inputEl.autocomplete = 'off';
+    const button = make('button', 'ov-dtp-button');
+    button.type = 'button';
+    button.tabIndex = -1;
+    button.title = 'Choose';
+    button.setAttribute('aria-label', 'Choose');
+    ctl._native = withDom(make('input', 'ov-dtp-native'));
+    ctl._native.tabIndex = -1;
+    ctl._native.setAttribute('aria-hidden', 'true');
+    button.addEventListener('click', () => {
+      if (ctl.config.readOnly || ctl.config.enabled === false) return;
+      const p = parseParts(ctl.inputEl.value, ctl.config.format || '');
+      ctl._native.value = p ? toIso(p, ctl.config.kind) : '';
+      ov.kit.safely('date picker', () => ctl._native.showPicker());
+    });
+    el.append(button, ctl._native);
+    return el;
+  }
+
+  function showPickerText(ctl, v) {
+    const text = v ?? '';
+    if (ctl.inputEl.value !== text) ctl.inputEl.value = text;
+    ctl.inputEl.classList.remove('ov-invalid');
+  }
+
+  function onPickerInput(ctl, e) {
+    if (e.target !== ctl.inputEl) return;
+    const value = ctl.inputEl.value;
+    ctl.inputEl.classList.toggle('ov-invalid', !!value && !parseParts(value, ctl.config.format || ''));
+    recordChange(ctl, { dateTime: value });
+  }
+
+  function onPickerChange(ctl, e) {
+    if (e.target === ctl._native) {
+      const p = fromIso(ctl._native.value);
+      if (!p) return;
+      ctl.inputEl.value = formatParts(p, ctl.config.format || '');
+      ctl.inputEl.classList.remove('ov-invalid');
+    } else if (e.target !== ctl.inputEl) {
+      return;
+    }
+    recordChange(ctl, { dateTime: ctl.inputEl.value });
+    fire(ctl, 'change', e);
+  }
+
+  ov.defineControl('DateTimePicker', {
+    build: buildPicker,
+    props: {
+      dateTime: showPickerText,
+      kind: (ctl, v) => { ctl._native.type = NATIVE[v] || 'date'; },
+      format: (ctl, v) => { ctl.inputEl.placeholder = v || ''; },
+      readOnly: (ctl, v) => { ctl.inputEl.readOnly = !!v; },
+    },
+    onInput: onPickerInput,
+    onChange: onPickerChange,
+  });
+
+  // ---- spin edit ----
+
+  function clampSpin(ctl, n) {
+    const { minValue = 0, maxValue = 0 } = ctl.config;
+    return minValue < maxValue ? Math.min(maxValue, Math.max(minValue, n)) : n;
+  }
+
+  function refreshSpinLimits(ctl) {
+    const { minValue = 0, maxValue = 0, increment = 1 } = ctl.config;
+    const input = ctl.inputEl;
+    if (minValue < maxValue) {
+      input.min = String(minValue);
+      input.max = String(maxValue);
+    } else {
+      input.removeAttribute('min');
+      input.removeAttribute('max');
+    }
+    input.step = String(increment || 1);
+  }
+
+  const typedNumber = (input) => {
+    const n = Math.trunc(Number(input.value));
+    return input.value.trim() !== '' && Number.isFinite(n) ? n : null;
+  };
+
+  ov.defineControl('SpinEdit', {
+    build: (ctl) => {
+      const el = buildField(ctl, make('input'));
+      ctl.inputEl.type = 'number';
+      return el;
+    },
+    props: {
+      value: (ctl, v) => { if (typedNumber(ctl.inputEl) !== v) ctl.inputEl.value = String(v ?? 0); },
+      minValue: refreshSpinLimits,
+      maxValue: refreshSpinLimits,
+      increment: refreshSpinLimits,
+      readOnly: (ctl, v) => { ctl.inputEl.readOnly = !!v; },
+    },
+    // While typing the number is taken as it is; on change it is clamped here
+    // as the server will clamp it.
+    onInput: (ctl) => {
+      const n = typedNumber(ctl.inputEl);
+      if (n !== null) recordChange(ctl, { value: n });
+    },
+    onChange: (ctl, e) => {
+      const typed = typedNumber(ctl.inputEl);
+      const n = clampSpin(ctl, typed ?? ctl.config.value ?? 0);
+      ctl.inputEl.value = String(n);
+      recordChange(ctl, { value: n });
+      fire(ctl, 'change', e);
+    },
+  });
+
+  // ---- string grid ----
+
+  function buildGrid(ctl) {
+    const el = make('div', 'ov-stringgrid');
+    ctl._table = make('table', 'ov-grid-table');
+    el.append(ctl._table);
+    el.addEventListener('click', (e) => {
+      const cell = e.target.closest('td');
+      if (!cell || !ctl._table.contains(cell)) return;
+      const col = Number(cell.dataset.col);
+      const row = Number(cell.dataset.row);
+      recordChange(ctl, { row, col });
+      markGridSelection(ctl);
+      queueEvent(ctl.id, 'cellselect', { col, row });
+    });
+    return el;
+  }
+
+  function refreshGrid(ctl) {
+    const { cells = [], colWidths = [], fixedRows = 0, fixedCols = 0 } = ctl.config;
+    const colgroup = make('colgroup');
+    for (const w of colWidths) colgroup.append(Object.assign(make('col'), { style: `width:${Number(w) || 0}px` }));
+    const head = make('thead');
+    const body = make('tbody');
+    cells.forEach((line, r) => {
+      const tr = make('tr');
+      tr.dataset.row = String(r);
+      line.forEach((text, c) => {
+        const fixed = r < fixedRows || c < fixedCols;
+        const cell = make(fixed ? 'th' : 'td');
+        cell.textContent = text ?? '';
+        cell.dataset.col = String(c);
+        cell.dataset.row = String(r);
+        tr.append(cell);
+      });
+      (r < fixedRows ? head : body).append(tr);
+    });
+    ctl._table.replaceChildren(colgroup, head, body);
+    markGridSelection(ctl);
+  }
+
+  function markGridSelection(ctl) {
+    const { row, col, rowSelect } = ctl.config;
+    for (const old of ctl._table.querySelectorAll('.ov-grid-selected')) old.classList.remove('ov-grid-selected');
+    const tr = ctl._table.querySelector(`tr[data-row="${Number(row)}"]`);
+    if (!tr) return;
+    if (rowSelect) tr.classList.add('ov-grid-selected');
+    else {
+      const td = tr.querySelector(`td[data-col="${Number(col)}"]`);
+      if (td) td.classList.add('ov-grid-selected');
+    }
+  }
+
+  ov.defineControl('StringGrid', {
+    build: buildGrid,
+    props: {
+      cells: refreshGrid, colWidths: refreshGrid, fixedRows: refreshGrid, fixedCols: refreshGrid,
+      row: markGridSelection, col: markGridSelection, rowSelect: markGridSelection,
+    },
+    ownClick: true,
+  });
+
+  // ---- status bar ----
+
+  function refreshStatus(ctl) {
+    const { panels = [], simpleText } = ctl.config;
+    const parts = panels.length ? panels : [{ text: simpleText }];
+    ctl.el.replaceChildren(...parts.map((p, i) => {
+      const span = make('span', 'ov-status-panel');
+      span.textContent = p.text ?? '';
+      if (panels.length && i < panels.length - 1) span.style.width = `${Number(p.width) || 0}px`;
+      else span.classList.add('ov-status-last');
+      return span;
+    }));
+  }
+
+  ov.defineControl('StatusBar', {
+    build: () => make('div', 'ov-statusbar'),
+    props: { panels: refreshStatus, simpleText: refreshStatus },
+  });
+})();

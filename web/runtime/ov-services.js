@@ -1,0 +1,249 @@
+/*
+ * ov-services.js: the browser half of the platform's service components,
+ * loaded right after ov-runtime.js.
+ *
+ * - alerts: ov.services.alert(id, options) opens SweetAlert2 and posts the
+ *   user's answer as the event "alert" of the alert component;
+ * - wait masks: ov.services.mask(id, message) / unmask(id) over a control,
+ *   or over the whole page for id 0; a button with showMaskOnClick masks the
+ *   page from its click until the answer has ended (the runtime's `ov:idle`);
+ * - the upload window of FileUpload controls, which sends the chosen file to
+ *   /ov/upload and then posts "uploaded" (or "cancel").
+ * PROTOCOL.md next to this file is the contract with the server.
+ */
+(() => {
+  'use strict';
+
+  const ov = window.ov;
+  if (!ov) {
+    console.error('ov-services: ov-runtime.js is not loaded');
+    return;
+  }
+  const { make, safely } = ov.kit;
+
+  // ---- the boot settings ----
+
+  let boot = null;
+  function bootData() {
+    if (!boot) {
+      boot = safely('reading #ov-boot', () => JSON.parse(document.getElementById('ov-boot').textContent)) || {};
+    }
+    return boot;
+  }
+
+  // ---- wait masks ----
+
+  const masks = new Map(); // id (0: the page, 'click': a button's click) -> overlay
+
+  function buildMask(message, screenWide) {
+    const overlay = make('div', screenWide ? 'ov-mask ov-mask-screen' : 'ov-mask');
+    const box = make('div', 'ov-mask-box');
+    const picture = bootData().loadMask;
+    let spinner;
+    if (picture) {
+      spinner = make('img', 'ov-mask-picture');
+      spinner.src = picture;
+      spinner.alt = '';
+    } else {
+      spinner = make('div', 'ov-mask-spinner');
+    }
+    const text = make('div', 'ov-mask-text');
+    text.textContent = message ?? '';
+    text.hidden = !message;
+    box.append(spinner, text);
+    overlay.append(box);
+    return overlay;
+  }
+
+  function mask(id, message) {
+    unmask(id);
+    const key = typeof id === 'number' ? id : String(id);
+    const ctl = typeof key === 'number' && key !== 0 ? ov.controls.get(key) : null;
+    if (typeof key === 'number' && key !== 0 && !ctl) {
+      console.warn(`ov-services: no control ${key} to mask`);
+      return;
+    }
+    const overlay = buildMask(message, !ctl);
+    (ctl ? ctl.el : document.body).append(overlay);
+    masks.set(key, overlay);
+  }
+
+  function unmask(id) {
+    const key = typeof id === 'number' ? id : String(id);
+    const overlay = masks.get(key);
+    if (overlay) overlay.remove();
+    masks.delete(key);
+  }
+
+  // The button under a click, when its click will be posted and it asks for
+  // the wait mask.
+  function maskingButton(target) {
+    const el = target instanceof Element ? target.closest('.ov-Button, .ov-BitBtn') : null;
+    const ctl = el && el.id ? window[el.id.replace(/_id$/, '')] : null;
+    if (!ctl || ctl.el !== el) return null;
+    const c = ctl.config;
+    if (!c.showMaskOnClick || c.enabled === false || !(c.events || []).includes('click')) return null;
+    return ctl;
+  }
+
+  // Registered before the runtime's own listener, so the mask is up before
+  // the click is posted.
+  document.addEventListener('click', (e) => {
+    const ctl = maskingButton(e.target);
+    if (ctl) mask('click', ctl.config.maskMessage || '');
+  });
+  document.addEventListener('ov:idle', () => unmask('click'));
+
+  // ---- alerts ----
+
+  function alert(id, options) {
+    const answer = (params) => ov.post(id, 'alert', params);
+    if (!window.Swal) {
+      // The library did not load: the browser's own box still lets the user answer.
+      const tmp = make('div');
+      tmp.innerHTML = options.html || '';
+      window.alert([options.titleText, tmp.textContent].filter(Boolean).join('\n\n'));
+      answer({ result: 'confirm' });
+      return;
+    }
+    // The capture listener sees Escape first: it closes the alert, not the
+    // modal form below it.
+    window.Swal.fire({ ...options, keydownListenerCapture: true }).then((r) => {
+      if (r.isConfirmed) answer({ result: 'confirm' });
+      else answer({ result: 'dismiss', reason: String(r.dismiss || '') });
+    });
+  }
+
+  window.addEventListener(
+    'keydown',
+    (e) => {
+      if (e.key === 'Escape' && window.Swal && window.Swal.isVisible()) e.stopPropagation();
+    },
+    true,
+  );
+
+  function showError(message) {
+    if (window.Swal) window.Swal.fire({ icon: 'error', text: message, keydownListenerCapture: true });
+    else window.alert(message);
+  }
+
+  // ---- the upload window ----
+
+  function buildUpload(ctl) {
+    const el = make('div', 'ov-fileupload');
+    const overlay = make('div', 'ov-upload-overlay');
+    overlay.hidden = true;
+    const win = make('div', 'ov-upload-window');
+    win.setAttribute('role', 'dialog');
+    win.setAttribute('aria-modal', 'true');
+    const title = make('div', 'ov-upload-title');
+    const input = make('input', 'ov-upload-input');
+    input.type = 'file';
+    const note = make('div', 'ov-upload-note');
+    const buttons = make('div', 'ov-upload-buttons');
+    const send = make('button', 'ov-upload-send');
+    send.type = 'button';
+    const cancel = make('button', 'ov-upload-cancel');
+    cancel.type = 'button';
+    buttons.append(send, cancel);
+    win.append(title, input, note, buttons);
+    overlay.append(win);
+    // Outside #ov-root: above every form; the runtime removes it with the control.
+    document.body.append(overlay);
+    ctl._overlay = overlay;
+    Object.assign(ctl, { _title: title, _file: input, _note: note, _send: send, _cancel: cancel, _busy: false });
+    ctl.inputEl = input;
+    send.addEventListener('click', () => upload(ctl));
+    cancel.addEventListener('click', () => closeUpload(ctl, true));
+    overlay.addEventListener('keydown', (e) => {
+      if (e.key !== 'Escape') return;
+      e.stopPropagation();
+      closeUpload(ctl, true);
+    });
+    return el;
+  }
+
+  function setNote(ctl, text, error) {
+    ctl._note.textContent = text || '';
+    ctl._note.classList.toggle('ov-upload-error', !!error);
+  }
+
+  function refreshUpload(ctl) {
+    const c = ctl.config;
+    const m = c.messages || {};
+    ctl._title.textContent = c.title || '';
+    ctl._file.accept = c.filter || '';
+    ctl._file.title = m.browse || '';
+    ctl._send.textContent = m.upload || 'Upload';
+    ctl._cancel.textContent = m.cancel || 'Cancel';
+    if (c.jsName) ctl._overlay.id = `${c.jsName}_id-window`;
+    const open = !!c.open;
+    if (open && ctl._overlay.hidden) {
+      ctl._file.value = '';
+      setNote(ctl, '');
+      ctl._overlay.hidden = false;
+      ctl._file.focus();
+    } else if (!open) {
+      ctl._overlay.hidden = true;
+    }
+  }
+
+  function closeUpload(ctl, cancelled) {
+    if (ctl._busy || ctl._overlay.hidden) return;
+    ctl._overlay.hidden = true;
+    ctl.config.open = false;
+    if (cancelled) ov.post(ctl.id, 'cancel', {});
+  }
+
+  async function upload(ctl) {
+    if (ctl._busy) return;
+    const m = ctl.config.messages || {};
+    const file = ctl._file.files && ctl._file.files[0];
+    if (!file) {
+      setNote(ctl, m.noFile || 'Choose a file first.', true);
+      return;
+    }
+    ctl._busy = true;
+    ctl._send.disabled = ctl._cancel.disabled = true;
+    setNote(ctl, m.uploading || 'Uploading...');
+    let res = null;
+    let answer = {};
+    try {
+      res = await fetch(`/ov/upload?id=${ctl.id}`, {
+        method: 'POST',
+        headers: {
+          'X-OV-Session': ov.sessionId,
+          'X-OV-File-Name': encodeURIComponent(file.name),
+          'Content-Type': file.type || 'application/octet-stream',
+        },
+        body: file,
+      });
+      answer = (await res.json().catch(() => ({}))) || {};
+    } catch (err) {
+      console.error('ov-services: upload failed:', err);
+    } finally {
+      ctl._busy = false;
+      ctl._send.disabled = ctl._cancel.disabled = false;
+    }
+    if (res && res.ok && answer.token) {
+      setNote(ctl, '');
+      closeUpload(ctl, false);
+      ov.post(ctl.id, 'uploaded', { token: String(answer.token) });
+      return;
+    }
+    if (res && res.status === 410) {
+      location.href = `/ov/end?s=${encodeURIComponent(ov.sessionId)}`;
+      return;
+    }
+    const message = answer.error || (res ? `${res.status} ${res.statusText}` : 'The server cannot be reached.');
+    setNote(ctl, message, true);
+    showError(message);
+  }
+
+  ov.defineControl('FileUpload', {
+    build: buildUpload,
+    props: { title: refreshUpload, filter: refreshUpload, messages: refreshUpload, open: refreshUpload },
+  });
+
+  ov.services = { alert, mask, unmask };
+})();
