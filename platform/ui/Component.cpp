@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <shared_mutex>
@@ -593,23 +594,35 @@ void Control::describe(PropWriter& out) const {
   if (Anchors.akRight) anchors.push_back("akRight");
   if (Anchors.akBottom) anchors.push_back("akBottom");
   out.add("anchors", anchors);
-  out.addJson("margins", "[" + std::to_string(Margins.Left) + "," + std::to_string(Margins.Top) + "," +
-                             std::to_string(Margins.Right) + "," + std::to_string(Margins.Bottom) + "]");
+  out.addLazy("margins",
+              PropWriter::mix(PropWriter::mix(PropWriter::mix(Margins.Left, Margins.Top), Margins.Right),
+                              Margins.Bottom),
+              [&] {
+                return "[" + std::to_string(Margins.Left) + "," + std::to_string(Margins.Top) + "," +
+                       std::to_string(Margins.Right) + "," + std::to_string(Margins.Bottom) + "]";
+              });
   out.add("alignWithMargins", AlignWithMargins);
   out.add("visible", Visible);
   out.add("enabled", Enabled);
-  std::string css = base::colorToCss(Color);
-  out.addJson("color", css.empty() ? "null" : base::jsonString(css));
-  std::string font = "{";
-  auto sep = [&font] { if (font.size() > 1) font += ","; };
-  if (!Font.Name.empty()) sep(), font += "\"name\":" + base::jsonString(Font.Name);
-  if (Font.Size > 0) sep(), font += "\"size\":" + std::to_string(Font.Size);
-  if (auto fc = base::colorToCss(Font.Color); !fc.empty()) sep(), font += "\"color\":" + base::jsonString(fc);
-  if (Font.Bold) sep(), font += "\"bold\":true";
-  if (Font.Italic) sep(), font += "\"italic\":true";
-  if (Font.Underline) sep(), font += "\"underline\":true";
-  font += "}";
-  out.addJson("font", font);
+  out.addLazy("color", PropWriter::mix(6, static_cast<std::uint64_t>(Color)), [&] {
+    std::string css = base::colorToCss(Color);
+    return css.empty() ? std::string("null") : base::jsonString(css);
+  });
+  std::uint64_t fontPrint = PropWriter::mix(PropWriter::fingerprintOf(Font.Name), Font.Size);
+  fontPrint = PropWriter::mix(fontPrint, static_cast<std::uint64_t>(Font.Color));
+  fontPrint = PropWriter::mix(fontPrint, (Font.Bold ? 1 : 0) | (Font.Italic ? 2 : 0) | (Font.Underline ? 4 : 0));
+  out.addLazy("font", fontPrint, [&] {
+    std::string font = "{";
+    auto sep = [&font] { if (font.size() > 1) font += ","; };
+    if (!Font.Name.empty()) sep(), font += "\"name\":" + base::jsonString(Font.Name);
+    if (Font.Size > 0) sep(), font += "\"size\":" + std::to_string(Font.Size);
+    if (auto fc = base::colorToCss(Font.Color); !fc.empty()) sep(), font += "\"color\":" + base::jsonString(fc);
+    if (Font.Bold) sep(), font += "\"bold\":true";
+    if (Font.Italic) sep(), font += "\"italic\":true";
+    if (Font.Underline) sep(), font += "\"underline\":true";
+    font += "}";
+    return font;
+  });
   out.add("cls", CssClasses);
   out.add("hint", Hint);
   out.add("showHint", ShowHint);
@@ -617,13 +630,18 @@ void Control::describe(PropWriter& out) const {
   for (const auto& [browserName, slot] : kBrowserEvents)
     if (wantsBrowserEvent(slot)) events.emplace_back(browserName);
   out.add("events", events);
-  std::string client = "{";
-  for (const auto& [k, v] : ClientEvents) {
-    if (client.size() > 1) client += ",";
-    client += base::jsonString(k) + ":" + base::jsonString(v);
-  }
-  client += "}";
-  out.addJson("clientEvents", client);
+  std::uint64_t clientPrint = PropWriter::mix(7, ClientEvents.size());
+  for (const auto& [k, v] : ClientEvents)
+    clientPrint = PropWriter::mix(PropWriter::mix(clientPrint, PropWriter::fingerprintOf(k)), PropWriter::fingerprintOf(v));
+  out.addLazy("clientEvents", clientPrint, [&] {
+    std::string client = "{";
+    for (const auto& [k, v] : ClientEvents) {
+      if (client.size() > 1) client += ",";
+      client += base::jsonString(k) + ":" + base::jsonString(v);
+    }
+    client += "}";
+    return client;
+  });
   out.add("tabIndex", TabOrder);
   // Attached properties, in the order they were attached: fixed per class.
   std::shared_lock lock(attachedMutex);
@@ -636,16 +654,36 @@ void Control::describe(PropWriter& out) const {
 
 // ---- PropWriter ----
 
-void PropWriter::add(std::string_view name, bool value) { entries_.emplace_back(name, value ? "true" : "false"); }
-void PropWriter::add(std::string_view name, int value) { entries_.emplace_back(name, std::to_string(value)); }
-void PropWriter::add(std::string_view name, long long value) { entries_.emplace_back(name, std::to_string(value)); }
-void PropWriter::add(std::string_view name, double value) { entries_.emplace_back(name, base::jsonNumber(value)); }
+std::uint64_t PropWriter::fingerprintOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+void PropWriter::add(std::string_view name, bool value) {
+  fingerprints_.push_back(value ? 1 : 2);
+  if (mode_ == Mode::Json) entries_.emplace_back(name, value ? "true" : "false");
+}
+void PropWriter::add(std::string_view name, int value) { add(name, static_cast<long long>(value)); }
+void PropWriter::add(std::string_view name, long long value) {
+  fingerprints_.push_back(mix(3, static_cast<std::uint64_t>(value)));
+  if (mode_ == Mode::Json) entries_.emplace_back(name, std::to_string(value));
+}
+void PropWriter::add(std::string_view name, double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  fingerprints_.push_back(mix(4, bits));
+  if (mode_ == Mode::Json) entries_.emplace_back(name, base::jsonNumber(value));
+}
 void PropWriter::add(std::string_view name, std::string_view text) {
-  entries_.emplace_back(name, base::jsonString(text));
+  fingerprints_.push_back(fingerprintOf(text));
+  if (mode_ == Mode::Json) entries_.emplace_back(name, base::jsonString(text));
 }
 void PropWriter::add(std::string_view name, const std::vector<std::string>& texts) {
-  entries_.emplace_back(name, base::jsonStringArray(texts));
+  std::uint64_t f = mix(5, texts.size());
+  for (const auto& t : texts) f = mix(f, fingerprintOf(t));
+  fingerprints_.push_back(f);
+  if (mode_ == Mode::Json) entries_.emplace_back(name, base::jsonStringArray(texts));
 }
-void PropWriter::addJson(std::string_view name, std::string json) { entries_.emplace_back(name, std::move(json)); }
+void PropWriter::addJson(std::string_view name, std::string json) {
+  fingerprints_.push_back(fingerprintOf(json));
+  if (mode_ == Mode::Json) entries_.emplace_back(name, std::move(json));
+}
 
 }  // namespace ui

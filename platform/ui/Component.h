@@ -235,8 +235,15 @@ void attachProperty(const ClassInfo& cls, std::string name, std::string browserN
 
 // Writes a control's browser properties: names and JSON values, in a fixed
 // order per class, so the session can tell what changed since the last batch.
+//
+// Every property also gets a fingerprint of its raw value. A writer made for
+// fingerprints only builds no JSON at all: the session asks for that after
+// each event, and writes JSON only for the few controls that changed.
 class PropWriter {
  public:
+  enum class Mode { Json, FingerprintsOnly };
+  explicit PropWriter(Mode mode = Mode::Json) : mode_(mode) {}
+
   void add(std::string_view name, bool value);
   void add(std::string_view name, int value);
   void add(std::string_view name, long long value);
@@ -245,11 +252,28 @@ class PropWriter {
   void add(std::string_view name, const char* text) { add(name, std::string_view(text)); }
   void add(std::string_view name, const std::vector<std::string>& texts);
   void addJson(std::string_view name, std::string json);  // already JSON
+  // A value whose JSON costs something to build: makeJson runs only when
+  // JSON is wanted; fingerprint stands for the value.
+  template <class MakeJson>
+  void addLazy(std::string_view name, std::uint64_t fingerprint, MakeJson&& makeJson) {
+    fingerprints_.push_back(fingerprint);
+    if (mode_ == Mode::Json) entries_.emplace_back(name, makeJson());
+  }
 
+  bool wantsJson() const { return mode_ == Mode::Json; }
   const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
+  const std::vector<std::uint64_t>& fingerprints() const { return fingerprints_; }
+
+  static std::uint64_t mix(std::uint64_t seed, std::uint64_t value) {
+    value += 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    return seed ^ (value * 0xbf58476d1ce4e5b9ULL);
+  }
+  static std::uint64_t fingerprintOf(std::string_view text);
 
  private:
+  Mode mode_;
   std::vector<std::pair<std::string, std::string>> entries_;
+  std::vector<std::uint64_t> fingerprints_;
 };
 
 // Names of enumerations as form definitions and browsers write them.

@@ -36,9 +36,6 @@ std::string_view slotOf(std::string_view browserEvent) {
   return {};
 }
 
-std::uint64_t hashText(std::string_view text) {
-  return std::hash<std::string_view>{}(text);
-}
 
 PropValue fromJson(const json& v) {
   if (v.is_boolean()) return v.get<bool>();
@@ -359,12 +356,33 @@ void Session::freeDoomed() {
 
 void Session::collect(Control& control, int parentId, std::string& creates, std::string& updates,
                       std::unordered_map<int, bool>& seen, bool reset) {
-  PropWriter writer;
-  control.describe(writer);
-  const auto& entries = writer.entries();
   auto it = known_.find(control.id());
-  bool create = reset || it == known_.end() || it->second->parentId != parentId ||
-                it->second->hashes.size() != entries.size();
+  bool create = reset || it == known_.end() || it->second->parentId != parentId;
+  if (!create) {
+    // Most controls did not change: compare fingerprints, build no JSON.
+    PropWriter prints(PropWriter::Mode::FingerprintsOnly);
+    control.describe(prints);
+    auto& hashes = it->second->hashes;
+    if (prints.fingerprints().size() != hashes.size()) {
+      create = true;
+    } else if (prints.fingerprints() != hashes) {
+      PropWriter writer;
+      control.describe(writer);
+      const auto& entries = writer.entries();
+      const auto& now = writer.fingerprints();
+      std::string props;
+      for (size_t i = 0; i < entries.size() && i < hashes.size(); ++i) {
+        if (now[i] == hashes[i]) continue;
+        hashes[i] = now[i];
+        if (!props.empty()) props += ",";
+        props += base::jsonString(entries[i].first) + ":" + entries[i].second;
+      }
+      if (!props.empty()) {
+        if (!updates.empty()) updates += ",";
+        updates += "{\"id\":" + std::to_string(control.id()) + ",\"props\":{" + props + "}}";
+      }
+    }
+  }
   if (create) {
     if (it != known_.end() && !reset) {
       // Moved to another parent: the browser drops it with everything inside
@@ -378,11 +396,13 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
       };
       forgetInside(control);
     }
+    PropWriter writer;
+    control.describe(writer);
     auto known = std::make_unique<Known>();
     known->parentId = parentId;
+    known->hashes = writer.fingerprints();
     std::string props = "{";
-    for (const auto& [k, v] : entries) {
-      known->hashes.push_back(hashText(v));
+    for (const auto& [k, v] : writer.entries()) {
       if (props.size() > 1) props += ",";
       props += base::jsonString(k) + ":" + v;
     }
@@ -392,20 +412,6 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
                base::jsonString(control.browserClass()) + ",\"parent\":" + std::to_string(parentId) +
                ",\"props\":" + props + "}";
     known_[control.id()] = std::move(known);
-  } else {
-    auto& hashes = it->second->hashes;
-    std::string props;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      std::uint64_t h = hashText(entries[i].second);
-      if (h == hashes[i]) continue;
-      hashes[i] = h;
-      if (!props.empty()) props += ",";
-      props += base::jsonString(entries[i].first) + ":" + entries[i].second;
-    }
-    if (!props.empty()) {
-      if (!updates.empty()) updates += ",";
-      updates += "{\"id\":" + std::to_string(control.id()) + ",\"props\":{" + props + "}}";
-    }
   }
   seen[control.id()] = true;
   for (Control* child : control.Controls()) collect(*child, control.id(), creates, updates, seen, reset);
@@ -622,7 +628,7 @@ void Session::applyPost(std::string_view body) {
       if (entries.size() != known->second->hashes.size()) continue;
       for (size_t i = 0; i < entries.size(); ++i)
         if (std::find(accepted.begin(), accepted.end(), entries[i].first) != accepted.end())
-          known->second->hashes[i] = hashText(entries[i].second);
+          known->second->hashes[i] = writer.fingerprints()[i];
     }
   }
 

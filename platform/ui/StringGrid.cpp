@@ -83,7 +83,11 @@ void StringGrid::EndUpdate() {
 
 void StringGrid::describe(PropWriter& out) const {
   if (updateDepth_ == 0) return describeNow(out);
-  for (const auto& [name, json] : frozen_.entries()) out.addJson(name, json);
+  // Replay the frozen state with its own fingerprints, so nothing looks changed.
+  const auto& entries = frozen_.entries();
+  const auto& prints = frozen_.fingerprints();
+  for (size_t i = 0; i < entries.size(); ++i)
+    out.addLazy(entries[i].first, prints[i], [&] { return entries[i].second; });
 }
 
 void StringGrid::describeNow(PropWriter& out) const {

@@ -1,0 +1,278 @@
+// Connection: parameters, opening, transactions and the one retry after a
+// lost connection (see Connection.h). The kind-specific work is in the
+// drivers (Driver*.cpp), each over its database's own client library.
+//
+// Why not through SOCI's dynamic rows: they turn NUMERIC into double (cents
+// get lost), refuse Firebird BOOLEAN columns, send PostgreSQL bytes as text,
+// hide which table a column comes from, and SOCI's connection strings cannot
+// carry a path or password with a blank in it. Each client library gives all
+// of that directly.
+#include "platform/data/Connection.h"
+
+#include "platform/base/Text.h"
+#include "platform/data/Driver.h"
+#include "platform/data/TextFold.h"
+
+namespace data {
+
+std::string_view DriverKindName(DriverKind kind) {
+  switch (kind) {
+    case DriverKind::FIREBIRD:
+      return "FIREBIRD";
+    case DriverKind::PGSQL:
+      return "PGSQL";
+    case DriverKind::MYSQL:
+      return "MYSQL";
+    case DriverKind::SQLITE:
+      return "SQLITE";
+  }
+  return "";
+}
+
+std::optional<DriverKind> ParseDriverKind(std::string_view text) {
+  const std::string t = FoldCase(base::trimView(text));
+  if (t == "firebird" || t == "fb" || t == "ib") return DriverKind::FIREBIRD;
+  if (t == "pgsql" || t == "pg" || t == "postgresql") return DriverKind::PGSQL;
+  if (t == "mysql" || t == "mariadb") return DriverKind::MYSQL;
+  if (t == "sqlite") return DriverKind::SQLITE;
+  return std::nullopt;
+}
+
+struct Connection::Impl {
+  DriverKind kind = DriverKind::FIREBIRD;
+  std::vector<std::string> params;
+  std::unique_ptr<Driver> driver;
+  bool inTransaction = false;
+  bool autoReconnect = true;
+
+  ConnectionConfig Config() const {
+    ConnectionConfig c;
+    c.kind = kind;
+    for (const std::string& line : params) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = FoldCase(base::trimView(std::string_view(line).substr(0, eq)));
+      const std::string value = base::trim(std::string_view(line).substr(eq + 1));
+      if (key == "server") {
+        c.server = value;
+      } else if (key == "database") {
+        c.database = value;
+      } else if (key == "user_name" || key == "user") {
+        c.user = value;
+      } else if (key == "password") {
+        c.password = value;
+      } else if (key == "port") {
+        c.port = static_cast<int>(base::parseInt(value).value_or(0));
+      } else if (key == "driverid") {
+        if (auto k = ParseDriverKind(value)) c.kind = *k;
+      }
+      // CharacterSet/CharSet, Protocol, OpenMode and the rest: the layer
+      // always talks UTF-8 and picks the protocol from Server.
+    }
+    return c;
+  }
+
+  void Open() {
+    if (driver && driver->IsOpen()) return;
+    const ConnectionConfig config = Config();
+    kind = config.kind;
+    std::unique_ptr<Driver> d;
+    switch (config.kind) {
+      case DriverKind::FIREBIRD:
+        d = MakeFirebirdDriver();
+        break;
+      case DriverKind::PGSQL:
+        d = MakePostgresDriver();
+        break;
+      case DriverKind::MYSQL:
+        d = MakeMysqlDriver();
+        break;
+      case DriverKind::SQLITE:
+        d = MakeSqliteDriver();
+        break;
+    }
+    d->Open(config);
+    driver = std::move(d);
+    inTransaction = false;
+  }
+
+  void Close() noexcept {
+    if (driver) driver->Close();
+    driver.reset();
+    inTransaction = false;
+  }
+
+  // A failure that may have come from a dead link: the driver says so, or
+  // the server no longer answers (re-checked only when the error alone
+  // cannot tell, so that ordinary errors cost no round trip).
+  bool Lost(const DatabaseError& e) {
+    if (e.ConnectionLost()) return true;
+    if (kind == DriverKind::SQLITE || !driver) return false;
+    // Constraint, syntax and permission errors come from a live server.
+    const std::string& state = e.SqlState();
+    if (!state.empty() && state.rfind("08", 0) != 0 && state.rfind("57", 0) != 0 &&
+        state != "HY000") {
+      return false;
+    }
+    return !driver->Alive();
+  }
+
+  Result Run(std::string_view sql, const std::vector<Value>& values) {
+    const ParsedSql parsed = ParseSql(sql);
+    if (values.size() != parsed.names.size()) {
+      throw DatabaseError("the statement has " + std::to_string(parsed.names.size()) +
+                          " parameters but " + std::to_string(values.size()) +
+                          " values were given");
+    }
+    Open();
+    try {
+      return driver->Execute(parsed, values);
+    } catch (const DatabaseError& e) {
+      if (!Lost(e)) throw;
+      if (inTransaction || !autoReconnect) {
+        // The transaction died with the link; what it did is gone.
+        Close();
+        throw;
+      }
+    }
+    Close();
+    Open();
+    return driver->Execute(parsed, values);
+  }
+};
+
+Connection::Connection() : impl_(std::make_unique<Impl>()) {}
+Connection::Connection(DriverKind kind) : Connection() {
+  impl_->kind = kind;
+}
+Connection::~Connection() = default;
+
+DriverKind Connection::Kind() const {
+  if (impl_->driver) return impl_->kind;
+  return impl_->Config().kind;
+}
+
+void Connection::SetKind(DriverKind kind) {
+  impl_->Close();
+  impl_->kind = kind;
+  // An explicit kind wins over an earlier DriverID line.
+  std::erase_if(impl_->params, [](const std::string& line) {
+    const auto eq = line.find('=');
+    return eq != std::string::npos &&
+           FoldCase(base::trimView(std::string_view(line).substr(0, eq))) == "driverid";
+  });
+}
+
+const std::vector<std::string>& Connection::Params() const {
+  return impl_->params;
+}
+void Connection::SetParams(std::vector<std::string> lines) {
+  impl_->params = std::move(lines);
+}
+
+std::string Connection::Param(std::string_view key) const {
+  for (const std::string& line : impl_->params) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos && EqualsFolded(base::trimView(line.substr(0, eq)), key)) {
+      return base::trim(std::string_view(line).substr(eq + 1));
+    }
+  }
+  return {};
+}
+
+void Connection::SetParam(std::string_view key, std::string_view value) {
+  const std::string line = std::string(key) + "=" + std::string(value);
+  for (std::string& existing : impl_->params) {
+    const auto eq = existing.find('=');
+    if (eq != std::string::npos && EqualsFolded(base::trimView(existing.substr(0, eq)), key)) {
+      existing = line;
+      return;
+    }
+  }
+  impl_->params.push_back(line);
+}
+
+void Connection::Open() {
+  impl_->Open();
+}
+void Connection::Close() {
+  impl_->Close();
+}
+bool Connection::Connected() const {
+  return impl_->driver && impl_->driver->IsOpen();
+}
+
+bool Connection::AutoReconnect() const {
+  return impl_->autoReconnect;
+}
+void Connection::SetAutoReconnect(bool on) {
+  impl_->autoReconnect = on;
+}
+
+void Connection::StartTransaction() {
+  if (impl_->inTransaction) throw DatabaseError("a transaction is already active");
+  impl_->Open();
+  try {
+    impl_->driver->Begin();
+  } catch (const DatabaseError& e) {
+    // Nothing ran in the transaction yet, so a lost link may be reopened.
+    if (!impl_->autoReconnect || !impl_->Lost(e)) throw;
+    impl_->Close();
+    impl_->Open();
+    impl_->driver->Begin();
+  }
+  impl_->inTransaction = true;
+}
+
+void Connection::Commit() {
+  if (!impl_->inTransaction) throw DatabaseError("no transaction is active");
+  try {
+    impl_->driver->Commit();
+  } catch (const DatabaseError& e) {
+    if (impl_->Lost(e)) impl_->Close();
+    throw;
+  }
+  impl_->inTransaction = false;
+}
+
+void Connection::Rollback() {
+  if (!impl_->inTransaction) return;
+  impl_->inTransaction = false;
+  if (!impl_->driver) return;
+  try {
+    impl_->driver->Rollback();
+  } catch (const DatabaseError& e) {
+    // A rollback on a dead link has nothing left to undo.
+    if (impl_->Lost(e)) {
+      impl_->Close();
+      return;
+    }
+    throw;
+  }
+}
+
+bool Connection::InTransaction() const {
+  return impl_->inTransaction;
+}
+
+std::int64_t Connection::ExecSQL(std::string_view sql, const std::vector<Value>& params) {
+  return impl_->Run(sql, params).rowsAffected;
+}
+
+Value Connection::ExecSQLScalar(std::string_view sql, const std::vector<Value>& params) {
+  Result r = impl_->Run(sql, params);
+  if (r.rows.empty() || r.rows.front().empty()) return {};
+  return std::move(r.rows.front().front());
+}
+
+Result Connection::Execute(std::string_view sql, const std::vector<Value>& params) {
+  return impl_->Run(sql, params);
+}
+
+void Connection::CreateFirebirdDatabase(const std::string& path, const std::string& user,
+                                        const std::string& password, const std::string& server,
+                                        int port) {
+  CreateFirebirdDatabaseFile(path, user, password, server, port);
+}
+
+}  // namespace data

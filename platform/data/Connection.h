@@ -1,0 +1,114 @@
+// A connection to one database of one of the four kinds the application runs
+// on, configured as the application configures it: a kind and a list of
+// "Key=Value" lines (Server, Database, User_Name, Password, Port,
+// CharacterSet, DriverID; keys ignore case).
+//
+// Outside an explicit transaction every statement commits on its own, on
+// every kind (Firebird has no such mode of its own: the layer starts and
+// commits a transaction around each statement). When a statement fails
+// because the connection was lost, and no transaction is open, the
+// connection is reopened once and the statement runs again.
+//
+// Firebird without a Server opens the database file in this process, with the
+// embedded engine; with a Server it goes over TCP. Text is UTF-8 in C++ on
+// every kind: the client character set is always UTF-8 (CharacterSet is
+// accepted and ignored).
+//
+// The database libraries stay out of this header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/Value.h"
+
+namespace data {
+
+enum class DriverKind { FIREBIRD, PGSQL, MYSQL, SQLITE };
+
+std::string_view DriverKindName(DriverKind kind);  // "FIREBIRD"
+// "FIREBIRD"/"FB"/"IB", "PGSQL"/"PG", "MYSQL"/"Mysql", "SQLITE"/"SQLite".
+std::optional<DriverKind> ParseDriverKind(std::string_view text);
+
+// What the database says about a column of a result.
+struct ColumnInfo {
+  std::string name;  // as the result names it (alias included)
+  FieldType type = FieldType::ftUnknown;
+  int size = 0;       // characters for text
+  int precision = 0;  // digits for fixed-point
+  int scale = 0;      // decimals for fixed-point
+  bool nullable = true;
+  bool autoIncrement = false;
+  bool fixedChar = false;  // CHAR(n): padding was trimmed
+  // The table and column the value comes from; empty for an expression.
+  std::string originTable;
+  std::string originColumn;
+};
+
+// A statement's whole answer.
+struct Result {
+  std::vector<ColumnInfo> columns;  // empty when the statement returns no rows
+  std::vector<std::vector<Value>> rows;
+  std::int64_t rowsAffected = 0;
+  std::optional<std::int64_t> insertId;  // MySQL and SQLite
+};
+
+class Connection {
+ public:
+  Connection();
+  explicit Connection(DriverKind kind);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  DriverKind Kind() const;
+  void SetKind(DriverKind kind);  // closes the connection
+
+  // The parameter list. A "DriverID=" line chooses the kind when the
+  // connection opens. Changing parameters takes effect on the next Open.
+  const std::vector<std::string>& Params() const;
+  void SetParams(std::vector<std::string> lines);
+  // The value of a key (ignoring case), or "".
+  std::string Param(std::string_view key) const;
+  void SetParam(std::string_view key, std::string_view value);
+
+  void Open();
+  void Close();
+  bool Connected() const;
+
+  // Reconnect once when a statement outside a transaction finds the
+  // connection lost. On by default.
+  bool AutoReconnect() const;
+  void SetAutoReconnect(bool on);
+
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // Runs a statement with ":name" parameters; the values go to the distinct
+  // names in order of first appearance. Returns the rows affected. Opens the
+  // connection when it is closed.
+  std::int64_t ExecSQL(std::string_view sql, const std::vector<Value>& params = {});
+  // The first column of the first row (null when there is none).
+  Value ExecSQLScalar(std::string_view sql, const std::vector<Value>& params = {});
+  // The whole answer; what Query and the catalogue build on.
+  Result Execute(std::string_view sql, const std::vector<Value>& params = {});
+
+  // Creates a Firebird database file with the UTF8 character set: in this
+  // process (embedded) when server is empty, otherwise on that server.
+  static void CreateFirebirdDatabase(const std::string& path, const std::string& user,
+                                     const std::string& password, const std::string& server = {},
+                                     int port = 0);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace data

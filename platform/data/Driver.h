@@ -1,0 +1,64 @@
+// The seam between Connection and the client library of each database kind.
+// A driver runs one statement at a time and answers with the whole result;
+// parameter values come one per distinct name, in the order of ParsedSql.
+// Drivers report every failure as DatabaseError, marked ConnectionLost when
+// the link to the server is gone.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/Connection.h"
+#include "platform/data/SqlText.h"
+
+namespace data {
+
+struct ConnectionConfig {
+  DriverKind kind = DriverKind::FIREBIRD;
+  std::string server;
+  std::string database;
+  std::string user;
+  std::string password;
+  int port = 0;
+};
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  virtual void Open(const ConnectionConfig& config) = 0;
+  virtual void Close() noexcept = 0;
+  virtual bool IsOpen() const = 0;
+  // Asks the server whether the link still works.
+  virtual bool Alive() = 0;
+  virtual Result Execute(const ParsedSql& sql, const std::vector<Value>& params) = 0;
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+};
+
+std::unique_ptr<Driver> MakeFirebirdDriver();
+std::unique_ptr<Driver> MakePostgresDriver();
+std::unique_ptr<Driver> MakeMysqlDriver();
+std::unique_ptr<Driver> MakeSqliteDriver();
+
+void CreateFirebirdDatabaseFile(const std::string& path, const std::string& user,
+                                const std::string& password, const std::string& server, int port);
+
+// Shared by the drivers: the parameter value of each "?" in text order.
+inline std::vector<const Value*> ValuesByOccurrence(const ParsedSql& sql,
+                                                    const std::vector<Value>& params) {
+  std::vector<const Value*> out;
+  out.reserve(sql.occurrences.size());
+  for (const auto& ref : sql.occurrences) out.push_back(&params.at(ref.index));
+  return out;
+}
+
+// Text for a date-time parameter on kinds that take dates as text.
+inline std::string DateTimeParamText(const DateTime& t) {
+  if (!t.HasTime()) return t.DateString();
+  if (!t.HasDate()) return t.TimeString();
+  return t.DateString() + " " + t.TimeString();
+}
+
+}  // namespace data

@@ -1,0 +1,408 @@
+// PostgreSQL through libpq. Statements go with PQexecParams, parameters as
+// $n; numbers, Booleans and bytes carry their type, text and dates go untyped
+// so that the server reads them as the column they meet. Results come back
+// as text and are read by column type, so numeric values keep every digit.
+// The table and column of each result column come from PQftable/PQftablecol,
+// named through one catalogue query per result that has any.
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+#include "platform/data/Driver.h"
+
+namespace data {
+
+namespace {
+
+// Type OIDs of the built-in types (pg_type.h).
+enum : Oid {
+  kBool = 16,
+  kBytea = 17,
+  kChar = 18,
+  kName = 19,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kText = 25,
+  kOid = 26,
+  kJson = 114,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kMoney = 790,
+  kBpchar = 1042,
+  kVarchar = 1043,
+  kDate = 1082,
+  kTime = 1083,
+  kTimestamp = 1114,
+  kTimestamptz = 1184,
+  kTimetz = 1266,
+  kNumeric = 1700,
+  kUuid = 2950,
+  kJsonb = 3802,
+};
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+std::string Trimmed(const char* s) {
+  std::string out = s ? s : "";
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Bytes DecodeBytea(const char* s, int len) {
+  Bytes out;
+  if (len >= 2 && s[0] == '\\' && s[1] == 'x') {
+    out.reserve(static_cast<std::size_t>(len - 2) / 2);
+    for (int i = 2; i + 1 < len; i += 2) {
+      out.push_back(static_cast<std::uint8_t>(HexDigit(s[i]) * 16 + HexDigit(s[i + 1])));
+    }
+    return out;
+  }
+  // The old escape format, should the server be configured for it.
+  std::size_t n = 0;
+  unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+  if (raw) {
+    out.assign(raw, raw + n);
+    PQfreemem(raw);
+  }
+  return out;
+}
+
+class PostgresDriver final : public Driver {
+ public:
+  ~PostgresDriver() override { Close(); }
+
+  void Open(const ConnectionConfig& cfg) override {
+    Close();
+    const std::string port = cfg.port > 0 ? std::to_string(cfg.port) : "";
+    const char* keys[] = {
+        "host", "port", "dbname", "user", "password", "client_encoding", "connect_timeout",
+        nullptr};
+    const char* values[] = {cfg.server.empty() ? nullptr : cfg.server.c_str(),
+                            port.empty() ? nullptr : port.c_str(),
+                            cfg.database.c_str(),
+                            cfg.user.empty() ? nullptr : cfg.user.c_str(),
+                            cfg.password.empty() ? nullptr : cfg.password.c_str(),
+                            "UTF8",
+                            "15",
+                            nullptr};
+    conn_ = PQconnectdbParams(keys, values, 0);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+      // libpq's message names host, port, user and database, never the password.
+      std::string message = conn_ ? Trimmed(PQerrorMessage(conn_)) : "out of memory";
+      Close();
+      throw DatabaseError(message, "08001");
+    }
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
+  }
+
+  void Close() noexcept override {
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+  }
+
+  bool IsOpen() const override { return conn_ != nullptr; }
+
+  bool Alive() override {
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return false;
+    ResultPtr r(PQexec(conn_, "select 1"));
+    return r && PQresultStatus(r.get()) == PGRES_TUPLES_OK;
+  }
+
+  void Begin() override { Simple("begin"); }
+  void Commit() override { Simple("commit"); }
+  void Rollback() override { Simple("rollback"); }
+
+  Result Execute(const ParsedSql& sql, const std::vector<Value>& params) override {
+    if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
+    const std::string text = RewriteParams(sql, true);
+    std::vector<std::string> storage(params.size());
+    std::vector<const char*> values(params.size());
+    std::vector<int> lengths(params.size()), formats(params.size());
+    std::vector<Oid> types(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const Value& v = params[i];
+      if (IsNull(v)) {
+        values[i] = nullptr;
+        continue;
+      }
+      if (auto* b = std::get_if<Bytes>(&v)) {
+        storage[i].assign(b->begin(), b->end());
+        types[i] = kBytea;
+        formats[i] = 1;
+      } else if (auto* t = std::get_if<DateTime>(&v)) {
+        storage[i] = DateTimeParamText(*t);
+      } else {
+        storage[i] = ValueToString(v);
+        if (std::holds_alternative<bool>(v)) {
+          storage[i] = std::get<bool>(v) ? "true" : "false";
+          types[i] = kBool;
+        } else if (auto* n = std::get_if<std::int64_t>(&v)) {
+          // int4 when it fits: it widens to bigint where needed, while an
+          // int8 would not match a function that takes an integer.
+          types[i] = *n >= INT32_MIN && *n <= INT32_MAX ? kInt4 : kInt8;
+        } else if (std::holds_alternative<double>(v)) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v));
+          storage[i] = buf;
+          types[i] = kFloat8;
+        } else if (std::holds_alternative<Decimal>(v)) {
+          types[i] = kNumeric;
+        }
+      }
+      values[i] = storage[i].data();
+      lengths[i] = static_cast<int>(storage[i].size());
+    }
+    ResultPtr r(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), types.data(),
+                             values.data(), lengths.data(), formats.data(), 0));
+    CheckResult(r.get());
+    Result out;
+    if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+      Read(r.get(), out);
+    }
+    const char* affected = PQcmdTuples(r.get());
+    out.rowsAffected = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
+    return out;
+  }
+
+ private:
+  void Simple(const char* sql) {
+    if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
+    ResultPtr r(PQexec(conn_, sql));
+    CheckResult(r.get());
+  }
+
+  void CheckResult(PGresult* r) {
+    const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY) return;
+    std::string message = r ? Trimmed(PQresultErrorMessage(r)) : "";
+    if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string sqlState = state ? state : "";
+    // Lost: libpq sees the socket gone, or the server said it is shutting the
+    // session (57P01 admin shutdown and friends) or a connection error (08).
+    const bool lost = PQstatus(conn_) == CONNECTION_BAD || sqlState.rfind("57P", 0) == 0 ||
+                      sqlState.rfind("08", 0) == 0;
+    throw DatabaseError(message, sqlState, 0, lost);
+  }
+
+  void Read(PGresult* r, Result& out) {
+    const int ncols = PQnfields(r);
+    const int nrows = PQntuples(r);
+    std::vector<Oid> types(static_cast<std::size_t>(ncols));
+    for (int c = 0; c < ncols; ++c) {
+      ColumnInfo col;
+      col.name = PQfname(r, c);
+      const Oid t = PQftype(r, c);
+      const int mod = PQfmod(r, c);
+      types[static_cast<std::size_t>(c)] = t;
+      switch (t) {
+        case kBool:
+          col.type = FieldType::ftBoolean;
+          break;
+        case kInt2:
+          col.type = FieldType::ftSmallint;
+          break;
+        case kInt4:
+        case kOid:
+          col.type = FieldType::ftInteger;
+          break;
+        case kInt8:
+          col.type = FieldType::ftLargeint;
+          break;
+        case kFloat4:
+        case kFloat8:
+          col.type = FieldType::ftFloat;
+          break;
+        case kMoney:
+          col.type = FieldType::ftCurrency;
+          col.scale = 2;
+          break;
+        case kNumeric:
+          if (mod >= 4) {
+            col.precision = ((mod - 4) >> 16) & 0xFFFF;
+            col.scale = (mod - 4) & 0xFFFF;
+          } else {
+            col.precision = 38;
+            col.scale = 18;  // unconstrained numeric: read at the widest scale
+          }
+          col.size = col.scale;
+          col.type = col.precision <= 18 && col.scale <= 4 ? FieldType::ftBCD : FieldType::ftFMTBcd;
+          break;
+        case kBpchar:
+        case kChar:
+          col.type = FieldType::ftString;
+          col.fixedChar = true;
+          col.size = mod >= 4 ? mod - 4 : 1;
+          break;
+        case kVarchar:
+          col.type = FieldType::ftString;
+          col.size = mod >= 4 ? mod - 4 : 0;
+          if (col.size == 0) col.type = FieldType::ftMemo;
+          break;
+        case kName:
+          col.type = FieldType::ftString;
+          col.size = 63;
+          break;
+        case kUuid:
+          col.type = FieldType::ftString;
+          col.size = 36;
+          break;
+        case kText:
+        case kJson:
+        case kJsonb:
+          col.type = FieldType::ftMemo;
+          break;
+        case kBytea:
+          col.type = FieldType::ftBlob;
+          break;
+        case kDate:
+          col.type = FieldType::ftDate;
+          break;
+        case kTime:
+        case kTimetz:
+          col.type = FieldType::ftTime;
+          break;
+        case kTimestamp:
+        case kTimestamptz:
+          col.type = FieldType::ftDateTime;
+          break;
+        default:
+          col.type = FieldType::ftString;
+          break;
+      }
+      out.columns.push_back(std::move(col));
+    }
+    ResolveOrigins(r, out.columns);
+    out.rows.reserve(static_cast<std::size_t>(nrows));
+    for (int i = 0; i < nrows; ++i) {
+      std::vector<Value> row;
+      row.reserve(static_cast<std::size_t>(ncols));
+      for (int c = 0; c < ncols; ++c) {
+        if (PQgetisnull(r, i, c)) {
+          row.emplace_back();
+          continue;
+        }
+        const char* s = PQgetvalue(r, i, c);
+        const int len = PQgetlength(r, i, c);
+        row.push_back(ReadValue(types[static_cast<std::size_t>(c)],
+                                out.columns[static_cast<std::size_t>(c)], s, len));
+      }
+      out.rows.push_back(std::move(row));
+    }
+  }
+
+  static Value ReadValue(Oid type, const ColumnInfo& col, const char* s, int len) {
+    const std::string_view text(s, static_cast<std::size_t>(len));
+    switch (col.type) {
+      case FieldType::ftBoolean:
+        return text == "t" || text == "true";
+      case FieldType::ftSmallint:
+      case FieldType::ftInteger:
+      case FieldType::ftLargeint:
+        return ValueToInt(std::string(text));
+      case FieldType::ftFloat: {
+        if (text == "NaN" || text == "Infinity" || text == "-Infinity") {
+          return std::strtod(std::string(text).c_str(), nullptr);
+        }
+        return ValueToDouble(std::string(text));
+      }
+      case FieldType::ftCurrency: {
+        // money prints with the currency symbol and separators of the lc_monetary.
+        std::string digits;
+        for (char c : text) {
+          if ((c >= '0' && c <= '9') || c == '.' || c == '-') digits += c;
+        }
+        if (auto d = Decimal::Parse(digits)) return *d;
+        return std::string(text);
+      }
+      case FieldType::ftBCD:
+      case FieldType::ftFMTBcd: {
+        if (auto d = Decimal::Parse(text)) return *d;
+        // Wider than 18 digits: keep the value as near as a double holds it.
+        return ValueToDouble(std::string(text));
+      }
+      case FieldType::ftDate:
+      case FieldType::ftTime:
+      case FieldType::ftDateTime: {
+        if (auto t = DateTime::Parse(text)) {
+          if (col.type == FieldType::ftTime) return t->TimePart();
+          return *t;
+        }
+        return std::string(text);  // infinity and friends
+      }
+      case FieldType::ftBlob:
+        return DecodeBytea(s, len);
+      case FieldType::ftString: {
+        std::string v(text);
+        if (col.fixedChar) {
+          const auto end = v.find_last_not_of(' ');
+          v.erase(end == std::string::npos ? 0 : end + 1);
+        }
+        return v;
+      }
+      default:
+        (void)type;
+        return std::string(text);
+    }
+  }
+
+  // Names the table and column of every result column that has one.
+  void ResolveOrigins(PGresult* r, std::vector<ColumnInfo>& cols) {
+    std::map<Oid, bool> tables;
+    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+      const Oid t = PQftable(r, c);
+      if (t != InvalidOid) tables[t] = true;
+    }
+    if (tables.empty()) return;
+    std::string list = "{";
+    for (const auto& [oid, unused] : tables) {
+      if (list.size() > 1) list += ",";
+      list += std::to_string(oid);
+    }
+    list += "}";
+    const char* values[] = {list.c_str()};
+    ResultPtr q(
+        PQexecParams(conn_,
+                     "select c.oid, c.relname, a.attnum, a.attname from pg_catalog.pg_class c "
+                     "join pg_catalog.pg_attribute a on a.attrelid = c.oid "
+                     "where c.oid = any($1::oid[]) and a.attnum > 0",
+                     1, nullptr, values, nullptr, nullptr, 0));
+    if (!q || PQresultStatus(q.get()) != PGRES_TUPLES_OK) return;  // names stay unknown
+    std::map<std::pair<Oid, int>, std::pair<std::string, std::string>> names;
+    for (int i = 0; i < PQntuples(q.get()); ++i) {
+      const Oid oid = static_cast<Oid>(std::strtoul(PQgetvalue(q.get(), i, 0), nullptr, 10));
+      const int attnum = std::atoi(PQgetvalue(q.get(), i, 2));
+      names[{oid, attnum}] = {PQgetvalue(q.get(), i, 1), PQgetvalue(q.get(), i, 3)};
+    }
+    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+      const auto it = names.find({PQftable(r, c), PQftablecol(r, c)});
+      if (it == names.end()) continue;
+      cols[static_cast<std::size_t>(c)].originTable = it->second.first;
+      cols[static_cast<std::size_t>(c)].originColumn = it->second.second;
+    }
+  }
+
+  PGconn* conn_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> MakePostgresDriver() {
+  return std::make_unique<PostgresDriver>();
+}
+
+}  // namespace data

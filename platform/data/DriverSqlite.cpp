@@ -1,0 +1,276 @@
+// SQLite through its C API. The database file is created when missing, in
+// UTF-8, with foreign keys enforced as on the other kinds. SQLite stores a
+// value in whatever class it was given, so a column's type category comes from
+// its declared type (DATE, NUMERIC(15,2), VARCHAR(40), ...); only an
+// expression without one is typed by its first value.
+#include <sqlite3.h>
+
+#include <cctype>
+
+#include "platform/data/Driver.h"
+#include "platform/data/TextFold.h"
+
+namespace data {
+
+namespace {
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// The numbers inside "(p,s)" of a declared type.
+void TypeArgs(const std::string& decl, int& a, int& b) {
+  a = b = 0;
+  const auto open = decl.find('(');
+  if (open == std::string::npos) return;
+  a = std::atoi(decl.c_str() + open + 1);
+  const auto comma = decl.find(',', open);
+  if (comma != std::string::npos) b = std::atoi(decl.c_str() + comma + 1);
+}
+
+void TypeFromDecl(const char* declared, ColumnInfo& c) {
+  const std::string d = FoldCase(declared ? declared : "");
+  auto has = [&d](const char* word) { return d.find(word) != std::string::npos; };
+  int a = 0, b = 0;
+  TypeArgs(d, a, b);
+  if (d.empty()) {
+    c.type = FieldType::ftUnknown;
+  } else if (has("bool") || d == "bit") {
+    c.type = FieldType::ftBoolean;
+  } else if (has("bigint") || has("int8")) {
+    c.type = FieldType::ftLargeint;
+  } else if (has("smallint") || has("tinyint") || has("int2")) {
+    c.type = FieldType::ftSmallint;
+  } else if (has("int")) {
+    c.type = FieldType::ftInteger;
+  } else if (has("timestamp") || has("datetime")) {
+    c.type = FieldType::ftDateTime;
+  } else if (has("date")) {
+    c.type = FieldType::ftDate;
+  } else if (has("time")) {
+    c.type = FieldType::ftTime;
+  } else if (has("char") || has("clob") || has("text")) {
+    c.type = a > 0 ? FieldType::ftString : FieldType::ftMemo;
+    c.size = a;
+    c.fixedChar = d.rfind("char", 0) == 0 || d.rfind("nchar", 0) == 0;
+  } else if (has("blob") || has("binary")) {
+    c.type = FieldType::ftBlob;
+  } else if (has("real") || has("floa") || has("doub")) {
+    c.type = FieldType::ftFloat;
+  } else if (has("money") || has("currency")) {
+    c.type = FieldType::ftCurrency;
+    c.scale = 4;
+  } else if (has("num") || has("dec")) {
+    c.precision = a > 0 ? a : 18;
+    c.scale = b;
+    c.size = b;
+    c.type = c.precision <= 18 && c.scale <= 4 ? FieldType::ftBCD : FieldType::ftFMTBcd;
+  } else {
+    c.type = FieldType::ftString;
+  }
+}
+
+Value ReadColumn(sqlite3_stmt* st, int i, ColumnInfo& c) {
+  const int storage = sqlite3_column_type(st, i);
+  if (storage == SQLITE_NULL) return {};
+  if (c.type == FieldType::ftUnknown) {
+    // An expression: its first value decides.
+    switch (storage) {
+      case SQLITE_INTEGER:
+        c.type = FieldType::ftLargeint;
+        break;
+      case SQLITE_FLOAT:
+        c.type = FieldType::ftFloat;
+        break;
+      case SQLITE_BLOB:
+        c.type = FieldType::ftBlob;
+        break;
+      default:
+        c.type = FieldType::ftMemo;
+        break;
+    }
+  }
+  Value raw;
+  switch (storage) {
+    case SQLITE_INTEGER:
+      raw = static_cast<std::int64_t>(sqlite3_column_int64(st, i));
+      break;
+    case SQLITE_FLOAT:
+      raw = sqlite3_column_double(st, i);
+      break;
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, i));
+      raw = Bytes(p, p + sqlite3_column_bytes(st, i));
+      break;
+    }
+    default: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      raw = std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+      break;
+    }
+  }
+  // A value of another class than the column's (text in an integer column,
+  // say) stays as it was stored rather than failing the whole result.
+  try {
+    if (c.type == FieldType::ftString && c.fixedChar && std::holds_alternative<std::string>(raw)) {
+      std::string s = std::get<std::string>(raw);
+      const auto end = s.find_last_not_of(' ');
+      s.erase(end == std::string::npos ? 0 : end + 1);
+      return s;
+    }
+    if (c.type == FieldType::ftDateTime || c.type == FieldType::ftDate ||
+        c.type == FieldType::ftTime) {
+      if (std::holds_alternative<std::string>(raw)) {
+        if (auto t = DateTime::Parse(std::get<std::string>(raw))) {
+          return c.type == FieldType::ftTime ? t->TimePart() : *t;
+        }
+        return raw;
+      }
+    }
+    return CoerceValue(raw, c.type, c.scale);
+  } catch (const DatabaseError&) {
+    return raw;
+  }
+}
+
+class SqliteDriver final : public Driver {
+ public:
+  ~SqliteDriver() override { Close(); }
+
+  void Open(const ConnectionConfig& cfg) override {
+    Close();
+    if (cfg.database.empty()) throw DatabaseError("no SQLite database file given");
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(cfg.database.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close(db);
+      throw DatabaseError(message + ": " + cfg.database, {}, rc);
+    }
+    db_ = db;
+    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_extended_result_codes(db_, 1);
+    Simple("pragma foreign_keys = on");
+  }
+
+  void Close() noexcept override {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  bool IsOpen() const override { return db_ != nullptr; }
+  bool Alive() override { return db_ != nullptr; }
+
+  void Begin() override { Simple("begin"); }
+  void Commit() override { Simple("commit"); }
+  void Rollback() override { Simple("rollback"); }
+
+  Result Execute(const ParsedSql& sql, const std::vector<Value>& params) override {
+    if (!db_) throw DatabaseError("connection is closed");
+    const std::string text = RewriteParams(sql, false);
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &raw, &tail) !=
+        SQLITE_OK) {
+      throw Error();
+    }
+    StmtPtr st(raw);
+    if (!st) return Result{};  // only blanks or comments
+    const std::vector<const Value*> values = ValuesByOccurrence(sql, params);
+    if (sqlite3_bind_parameter_count(st.get()) != static_cast<int>(values.size())) {
+      throw DatabaseError("the statement has " +
+                          std::to_string(sqlite3_bind_parameter_count(st.get())) +
+                          " parameters where " + std::to_string(values.size()) + " were found");
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+      Bind(st.get(), static_cast<int>(i) + 1, *values[i]);
+
+    Result out;
+    const int n = sqlite3_column_count(st.get());
+    for (int i = 0; i < n; ++i) {
+      ColumnInfo c;
+      c.name = sqlite3_column_name(st.get(), i);
+      TypeFromDecl(sqlite3_column_decltype(st.get(), i), c);
+      const char* table = sqlite3_column_table_name(st.get(), i);
+      const char* origin = sqlite3_column_origin_name(st.get(), i);
+      if (table && origin) {
+        c.originTable = table;
+        c.originColumn = origin;
+      }
+      out.columns.push_back(std::move(c));
+    }
+    for (;;) {
+      const int rc = sqlite3_step(st.get());
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) throw Error();
+      std::vector<Value> row;
+      row.reserve(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i)
+        row.push_back(ReadColumn(st.get(), i, out.columns[static_cast<std::size_t>(i)]));
+      out.rows.push_back(std::move(row));
+    }
+    for (auto& c : out.columns) {
+      if (c.type == FieldType::ftUnknown) c.type = FieldType::ftMemo;
+    }
+    if (n == 0 || !sqlite3_stmt_readonly(st.get())) {
+      out.rowsAffected = sqlite3_changes(db_);
+      const std::string first = FirstKeyword(sql.text);
+      if (first == "insert" || first == "replace") out.insertId = sqlite3_last_insert_rowid(db_);
+    }
+    return out;
+  }
+
+ private:
+  DatabaseError Error() {
+    return DatabaseError(sqlite3_errmsg(db_), {}, sqlite3_extended_errcode(db_));
+  }
+
+  void Simple(const char* sql) {
+    if (!db_) throw DatabaseError("connection is closed");
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string message = err ? err : sqlite3_errmsg(db_);
+      sqlite3_free(err);
+      throw DatabaseError(message);
+    }
+  }
+
+  void Bind(sqlite3_stmt* st, int i, const Value& v) {
+    int rc = SQLITE_OK;
+    if (IsNull(v)) {
+      rc = sqlite3_bind_null(st, i);
+    } else if (auto* b = std::get_if<bool>(&v)) {
+      rc = sqlite3_bind_int64(st, i, *b ? 1 : 0);
+    } else if (auto* x = std::get_if<std::int64_t>(&v)) {
+      rc = sqlite3_bind_int64(st, i, *x);
+    } else if (auto* d = std::get_if<double>(&v)) {
+      rc = sqlite3_bind_double(st, i, *d);
+    } else if (auto* dec = std::get_if<Decimal>(&v)) {
+      // NUMERIC affinity stores it as a number; the exact digits go as text
+      // so that a value with no double form is not rounded on the way.
+      const std::string s = dec->ToString();
+      rc = sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    } else if (auto* s = std::get_if<std::string>(&v)) {
+      rc = sqlite3_bind_text(st, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    } else if (auto* t = std::get_if<DateTime>(&v)) {
+      const std::string s = DateTimeParamText(*t);
+      rc = sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    } else if (auto* bytes = std::get_if<Bytes>(&v)) {
+      rc = sqlite3_bind_blob(st, i, bytes->data(), static_cast<int>(bytes->size()),
+                             SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) throw Error();
+  }
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> MakeSqliteDriver() {
+  return std::make_unique<SqliteDriver>();
+}
+
+}  // namespace data

@@ -1,0 +1,480 @@
+// Query: parameters, opening, writing changes to the base table, and the
+// master-detail link (see Query.h).
+#include "platform/data/Query.h"
+
+#include <algorithm>
+
+#include "platform/base/Text.h"
+#include "platform/data/Catalogue.h"
+#include "platform/data/SqlText.h"
+#include "platform/data/TextFold.h"
+
+namespace data {
+
+namespace {
+
+std::vector<std::string> SplitNames(std::string_view names) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos <= names.size()) {
+    std::size_t end = names.find(';', pos);
+    if (end == std::string_view::npos) end = names.size();
+    const std::string part = base::trim(names.substr(pos, end - pos));
+    if (!part.empty()) out.push_back(part);
+    pos = end + 1;
+  }
+  return out;
+}
+
+bool SameValues(const std::vector<Value>& a, const std::vector<Value>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!ValuesEqual(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+// Runs one statement of ApplyUpdates; inside a transaction, in a savepoint,
+// so that a failed row leaves the transaction usable (PostgreSQL would
+// otherwise refuse everything after it).
+Result RunGuarded(Connection& conn, const std::string& sql, const std::vector<Value>& params) {
+  if (!conn.InTransaction()) return conn.Execute(sql, params);
+  conn.ExecSQL("savepoint ov_apply");
+  try {
+    Result r = conn.Execute(sql, params);
+    conn.ExecSQL("release savepoint ov_apply");
+    return r;
+  } catch (const DatabaseError&) {
+    if (conn.InTransaction()) conn.ExecSQL("rollback to savepoint ov_apply");
+    throw;
+  }
+}
+
+}  // namespace
+
+FieldType Param::DataType() const {
+  switch (value_.index()) {
+    case 1:
+      return FieldType::ftBoolean;
+    case 2:
+      return FieldType::ftLargeint;
+    case 3:
+      return FieldType::ftFloat;
+    case 4:
+      return FieldType::ftBCD;
+    case 5:
+      return FieldType::ftString;
+    case 6:
+      return FieldType::ftDateTime;
+    case 7:
+      return FieldType::ftBlob;
+    default:
+      return FieldType::ftUnknown;
+  }
+}
+
+class Query::MasterLink final : public DataLink {
+ public:
+  explicit MasterLink(Query& q) : q_(q) {}
+  void DataChanged(Field* field) override {
+    if (!field) q_.MasterChanged();
+  }
+  void StateChanged() override { q_.MasterChanged(); }
+
+ private:
+  Query& q_;
+};
+
+struct Query::UpdatePlan {
+  struct Column {
+    int field = -1;
+    std::string quoted;
+    bool autoIncrement = false;
+  };
+  std::string table;
+  std::string quotedTable;
+  std::vector<Column> columns;
+  std::vector<std::size_t> keys;  // into columns
+  std::string noKeys;             // why there are none
+
+  const Column* ByField(int field) const {
+    for (const auto& c : columns) {
+      if (c.field == field) return &c;
+    }
+    return nullptr;
+  }
+};
+
+Query::Query() : masterLink_(std::make_unique<MasterLink>(*this)) {}
+Query::Query(Connection* connection) : Query() {
+  conn_ = connection;
+}
+Query::~Query() = default;
+
+void Query::SetConnection(Connection* c) {
+  Close();
+  conn_ = c;
+}
+
+void Query::SetSQL(std::string sql) {
+  Close();
+  sql_ = std::move(sql);
+  plan_.reset();
+  const ParsedSql parsed = ParseSql(sql_);
+  std::vector<Param> params;
+  for (const std::string& name : parsed.names) {
+    Param p(name);
+    if (Param* old = FindParam(name)) p.SetValue(old->Value());
+    params.push_back(std::move(p));
+  }
+  params_ = std::move(params);
+}
+
+Param& Query::Params(int i) {
+  if (i < 0 || i >= ParamCount()) {
+    throw DatabaseError(Name() + ": parameter index " + std::to_string(i) + " out of range");
+  }
+  return params_[static_cast<std::size_t>(i)];
+}
+
+Param* Query::FindParam(std::string_view name) {
+  for (Param& p : params_) {
+    if (EqualsFolded(p.Name(), name)) return &p;
+  }
+  return nullptr;
+}
+
+Param& Query::ParamByName(std::string_view name) {
+  if (Param* p = FindParam(name)) return *p;
+  throw DatabaseError((Name().empty() ? std::string("query") : Name()) + ": parameter '" +
+                      std::string(name) + "' not found");
+}
+
+std::vector<Value> Query::ParamValues() const {
+  std::vector<Value> out;
+  out.reserve(params_.size());
+  for (const Param& p : params_) out.push_back(p.Value());
+  return out;
+}
+
+void Query::ExecSQL() {
+  if (!conn_) throw DatabaseError(Name() + ": no connection");
+  rowsAffected_ = conn_->Execute(sql_, ParamValues()).rowsAffected;
+}
+
+void Query::Refresh() {
+  const int rec = RecNo();
+  Close();
+  Open();
+  if (rec > 0) SetRecNo(rec);
+}
+
+void Query::SetUpdateTableName(std::string t) {
+  updateTable_ = std::move(t);
+  plan_.reset();
+}
+
+void Query::SetKeyFields(std::string k) {
+  keyFields_ = std::move(k);
+  plan_.reset();
+}
+
+std::string Query::BaseTable() const {
+  return updateTable_.empty() ? FirstTableAfterFrom(sql_) : base::trim(updateTable_);
+}
+
+void Query::DoOpen() {
+  if (!conn_) throw DatabaseError(Name() + ": no connection");
+  if (MasterSource()) SetMasterParams();
+  Result r = conn_->Execute(sql_, ParamValues());
+  if (r.columns.empty()) throw DatabaseError(Name() + ": the statement returns no rows");
+  ResetFields(r.columns);
+  plan_.reset();
+  // Columns of other tables and expressions cannot be written.
+  const std::string base = BaseTable();
+  const bool origins = std::any_of(r.columns.begin(), r.columns.end(),
+                                   [](const ColumnInfo& c) { return !c.originTable.empty(); });
+  for (int i = 0; i < FieldCount(); ++i) {
+    Field& f = Fields(i);
+    const bool own = !f.OriginColumn().empty() && EqualsFolded(f.OriginTable(), base);
+    f.SetReadOnly(origins && !own);
+  }
+  SetRows(std::move(r.rows));
+  if (MasterSource()) lastMasterValues_ = MasterValues();
+}
+
+// ---- master-detail -------------------------------------------------------
+
+DataSource* Query::MasterSource() const {
+  return masterLink_->Source();
+}
+
+void Query::SetMasterSource(DataSource* s) {
+  masterLink_->SetSource(s);
+  if (s && Active()) MasterChanged();
+}
+
+std::vector<Value> Query::MasterValues() const {
+  std::vector<Value> out;
+  const DataSource* src = masterLink_->Source();
+  const DataSet* master = src ? src->DataSet() : nullptr;
+  for (const std::string& name : SplitNames(masterFields_)) {
+    if (!master || !master->Active()) {
+      out.emplace_back();
+    } else {
+      out.push_back(master->FieldByName(name).Value());
+    }
+  }
+  return out;
+}
+
+void Query::SetMasterParams() {
+  const std::vector<Value> values = MasterValues();
+  const std::vector<std::string> names = SplitNames(masterFields_);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Param* p = FindParam(names[i]);
+    if (!p) {
+      throw DatabaseError(Name() + ": no parameter '" + names[i] + "' for the master field");
+    }
+    p->SetValue(values[i]);
+  }
+}
+
+void Query::MasterChanged() {
+  const DataSource* src = masterLink_->Source();
+  const DataSet* master = src ? src->DataSet() : nullptr;
+  if (!master || !Active()) return;
+  if (master->State() == DataSetState::dsEdit || master->State() == DataSetState::dsInsert) return;
+  std::vector<Value> values = MasterValues();
+  if (SameValues(values, lastMasterValues_)) return;
+  if (UpdatesPending()) {
+    lastMasterValues_ = std::move(values);
+    return;
+  }
+  Close();
+  Open();
+}
+
+void Query::InitNewRecord() {
+  const std::vector<std::string> detail = SplitNames(detailFields_);
+  if (detail.empty() || !MasterSource()) return;
+  const std::vector<Value> values = MasterValues();
+  for (std::size_t i = 0; i < detail.size() && i < values.size(); ++i) {
+    SetFieldValue(FieldByName(detail[i]), values[i], false);
+  }
+}
+
+// ---- writing to the base table ---------------------------------------------
+
+const Query::UpdatePlan& Query::Plan() {
+  if (plan_) return *plan_;
+  if (!conn_) throw DatabaseError(Name() + ": no connection");
+  const std::string base = BaseTable();
+  if (base.empty()) {
+    throw DatabaseError(Name() + ": cannot tell which table to update; set UpdateTableName");
+  }
+  Catalogue catalogue(*conn_);
+  const std::optional<std::string> stored = catalogue.FindTable(base);
+  if (!stored) throw DatabaseError(Name() + ": table '" + base + "' not found");
+  const std::vector<TableColumn> columns = catalogue.Columns(*stored);
+  auto plan = std::make_unique<UpdatePlan>();
+  plan->table = *stored;
+  plan->quotedTable = QuoteIdentifier(conn_->Kind(), *stored);
+
+  bool origins = false;
+  for (int i = 0; i < FieldCount(); ++i) origins = origins || !Fields(i).OriginTable().empty();
+  std::vector<bool> used(columns.size());
+  for (int i = 0; i < FieldCount(); ++i) {
+    const Field& f = Fields(i);
+    std::string column;
+    if (origins) {
+      if (f.OriginColumn().empty() || !EqualsFolded(f.OriginTable(), *stored)) continue;
+      column = f.OriginColumn();
+    } else {
+      column = f.Name();
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (used[c] || !EqualsFolded(columns[c].name, column)) continue;
+      used[c] = true;
+      plan->columns.push_back(
+          {i, QuoteIdentifier(conn_->Kind(), columns[c].name), columns[c].autoIncrement});
+      break;
+    }
+  }
+
+  if (!keyFields_.empty()) {
+    for (const std::string& name : SplitNames(keyFields_)) {
+      const int field = FieldByName(name).Index();
+      bool found = false;
+      for (std::size_t c = 0; c < plan->columns.size(); ++c) {
+        if (plan->columns[c].field == field) {
+          plan->keys.push_back(c);
+          found = true;
+        }
+      }
+      if (!found) {
+        throw DatabaseError(Name() + ": key field '" + name + "' is not a column of table '" +
+                            *stored + "'");
+      }
+    }
+  } else {
+    for (const std::string& key : catalogue.PrimaryKey(*stored)) {
+      bool found = false;
+      for (std::size_t c = 0; c < plan->columns.size(); ++c) {
+        const Field& f = Fields(plan->columns[c].field);
+        const std::string& column = origins ? f.OriginColumn() : f.Name();
+        if (EqualsFolded(column, key)) {
+          plan->keys.push_back(c);
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        plan->keys.clear();
+        plan->noKeys = "key column '" + key + "' of table '" + *stored + "' is not in the query";
+        break;
+      }
+    }
+    if (plan->keys.empty() && plan->noKeys.empty()) {
+      plan->noKeys = "table '" + *stored + "' has no primary key; set KeyFields";
+    }
+  }
+  plan_ = std::move(plan);
+  return *plan_;
+}
+
+void Query::ApplyRow(Row& row, UpdateKind kind) {
+  const UpdatePlan& plan = Plan();
+  const DriverKind dk = conn_->Kind();
+  std::vector<Value> params;
+  auto placeholder = [&params](const Value& v) {
+    params.push_back(v);
+    return ":p" + std::to_string(params.size());
+  };
+  const std::vector<Value>& values = row.values;
+  const std::vector<Value>& original = row.original ? *row.original : row.values;
+  auto where = [&]() {
+    if (plan.keys.empty()) throw DatabaseError(Name() + ": " + plan.noKeys);
+    std::string w = " where ";
+    for (std::size_t k = 0; k < plan.keys.size(); ++k) {
+      const auto& c = plan.columns[plan.keys[k]];
+      if (k) w += " and ";
+      const Value& v = original[static_cast<std::size_t>(c.field)];
+      w += IsNull(v) ? c.quoted + " is null" : c.quoted + " = " + placeholder(v);
+    }
+    return w;
+  };
+
+  std::string sql;
+  std::vector<const UpdatePlan::Column*> returning;
+  if (kind == UpdateKind::ukInsert) {
+    std::string names, marks;
+    for (const auto& c : plan.columns) {
+      const Value& v = values[static_cast<std::size_t>(c.field)];
+      // Nulls are left out, so that column defaults and identities apply.
+      if (IsNull(v)) continue;
+      if (!names.empty()) {
+        names += ", ";
+        marks += ", ";
+      }
+      names += c.quoted;
+      marks += placeholder(v);
+    }
+    if (names.empty()) {
+      sql = "insert into " + plan.quotedTable +
+            (dk == DriverKind::MYSQL ? " () values ()" : " default values");
+    } else {
+      sql = "insert into " + plan.quotedTable + " (" + names + ") values (" + marks + ")";
+    }
+    if (dk == DriverKind::FIREBIRD || dk == DriverKind::PGSQL) {
+      for (std::size_t k : plan.keys) returning.push_back(&plan.columns[k]);
+      for (const auto& c : plan.columns) {
+        if (c.autoIncrement &&
+            std::find(returning.begin(), returning.end(), &c) == returning.end()) {
+          returning.push_back(&c);
+        }
+      }
+      if (!returning.empty()) {
+        sql += " returning ";
+        for (std::size_t i = 0; i < returning.size(); ++i) {
+          sql += (i ? ", " : "") + returning[i]->quoted;
+        }
+      }
+    }
+  } else if (kind == UpdateKind::ukModify) {
+    std::string sets;
+    for (const auto& c : plan.columns) {
+      const auto f = static_cast<std::size_t>(c.field);
+      if (ValuesEqual(values[f], original[f]) && values[f].index() == original[f].index()) continue;
+      if (!sets.empty()) sets += ", ";
+      sets += c.quoted + " = " + placeholder(values[f]);
+    }
+    if (sets.empty()) return;  // only read-only columns changed
+    sql = "update " + plan.quotedTable + " set " + sets;
+    sql += where();
+  } else {
+    sql = "delete from " + plan.quotedTable;
+    sql += where();
+  }
+
+  const Result r = RunGuarded(*conn_, sql, params);
+  if (kind != UpdateKind::ukInsert && r.rowsAffected == 0) {
+    throw DatabaseError("the row was not found in table '" + plan.table +
+                        "': it was changed or deleted by someone else");
+  }
+  if (kind == UpdateKind::ukInsert) {
+    if (!returning.empty() && !r.rows.empty()) {
+      for (std::size_t i = 0; i < returning.size() && i < r.rows[0].size(); ++i) {
+        const Field& f = Fields(returning[i]->field);
+        row.values[static_cast<std::size_t>(f.Index())] =
+            CoerceValue(r.rows[0][i], f.DataType(), f.Scale());
+      }
+    }
+    if (r.insertId) {
+      for (const auto& c : plan.columns) {
+        Value& v = row.values[static_cast<std::size_t>(c.field)];
+        if (c.autoIncrement && IsNull(v)) {
+          const Field& f = Fields(c.field);
+          v = CoerceValue(*r.insertId, f.DataType(), f.Scale());
+        }
+      }
+    }
+  }
+}
+
+void Query::WriteRow(Row& row, UpdateKind kind) {
+  ApplyRow(row, kind);
+}
+
+int Query::ApplyUpdates(int maxErrors) {
+  if (!Active()) throw DatabaseError(Name() + ": cannot apply updates of a closed query");
+  CheckBrowseMode();
+  if (!CachedUpdates()) return 0;
+  std::vector<RowError>& errors = MutableRowErrors();
+  errors.clear();
+  int failed = 0;
+  int recNo = 0;
+  for (std::size_t idx : ChangedRows()) {
+    Row& row = Rows()[idx];
+    ++recNo;
+    if (row.applied) continue;
+    const UpdateKind kind = row.status == UpdateStatus::usInserted  ? UpdateKind::ukInsert
+                            : row.status == UpdateStatus::usDeleted ? UpdateKind::ukDelete
+                                                                    : UpdateKind::ukModify;
+    try {
+      ApplyRow(row, kind);
+      row.applied = true;
+      row.error.clear();
+    } catch (const DatabaseError& e) {
+      row.error = e.what();
+      errors.push_back({recNo, kind, e.what()});
+      ++failed;
+      if (maxErrors >= 0 && failed > maxErrors) break;
+    }
+  }
+  RebuildView();
+  NotifyDataChange(nullptr);
+  return failed;
+}
+
+}  // namespace data

@@ -1,0 +1,233 @@
+// SQL text scanning for parameters and table names (see SqlText.h).
+#include "platform/data/SqlText.h"
+
+#include <cctype>
+
+#include "platform/data/Connection.h"
+#include "platform/data/TextFold.h"
+#include "platform/data/Value.h"
+
+namespace data {
+
+namespace {
+
+bool IsIdentStart(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+bool IsIdentChar(char c) {
+  return IsIdentStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
+}
+
+// Skips the literal, quoted name or comment that starts at i, if one does;
+// returns the position after it (or i when none starts there).
+std::size_t SkipNonCode(std::string_view s, std::size_t i) {
+  const char c = s[i];
+  if (c == '\'' || c == '"' || c == '`') {
+    // A doubled quote stays inside; an E'...' string also escapes with '\'.
+    const bool backslash = c == '\'' && i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e') &&
+                           (i == 1 || !IsIdentChar(s[i - 2]));
+    std::size_t j = i + 1;
+    while (j < s.size()) {
+      if (backslash && s[j] == '\\') {
+        j += 2;
+        continue;
+      }
+      if (s[j] == c) {
+        if (j + 1 < s.size() && s[j + 1] == c) {
+          j += 2;
+          continue;
+        }
+        return j + 1;
+      }
+      ++j;
+    }
+    return s.size();
+  }
+  if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+    const std::size_t e = s.find('\n', i);
+    return e == std::string_view::npos ? s.size() : e + 1;
+  }
+  if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+    const std::size_t e = s.find("*/", i + 2);
+    return e == std::string_view::npos ? s.size() : e + 2;
+  }
+  if (c == '$' && (i == 0 || !IsIdentChar(s[i - 1]))) {
+    // $tag$ ... $tag$ (PostgreSQL bodies); a "$1" is no tag.
+    std::size_t j = i + 1;
+    while (j < s.size() && (IsIdentStart(s[j]) || std::isdigit(static_cast<unsigned char>(s[j])))) {
+      if (j == i + 1 && std::isdigit(static_cast<unsigned char>(s[j]))) return i;
+      ++j;
+    }
+    if (j < s.size() && s[j] == '$') {
+      const std::string_view tag = s.substr(i, j - i + 1);
+      const std::size_t e = s.find(tag, j + 1);
+      return e == std::string_view::npos ? s.size() : e + tag.size();
+    }
+  }
+  return i;
+}
+
+// Words and single punctuation characters of the code outside literals and
+// comments, with the parenthesis depth of each.
+struct Token {
+  std::string text;
+  int depth = 0;
+  bool quoted = false;
+};
+
+std::vector<Token> Tokens(std::string_view s, std::size_t limit = 200000) {
+  std::vector<Token> out;
+  int depth = 0;
+  std::size_t i = 0;
+  while (i < s.size() && out.size() < limit) {
+    const char c = s[i];
+    if (c == '"' || c == '`') {
+      const std::size_t e = SkipNonCode(s, i);
+      // Without its quotes; an unclosed name runs to the end.
+      const bool closed = e - i >= 2 && s[e - 1] == c;
+      std::string name(s.substr(i + 1, e - i - 1 - (closed ? 1 : 0)));
+      out.push_back({name, depth, true});
+      i = e;
+      continue;
+    }
+    const std::size_t skipped = SkipNonCode(s, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    if (IsIdentStart(c)) {
+      std::size_t j = i;
+      while (j < s.size() && IsIdentChar(s[j])) ++j;
+      out.push_back({std::string(s.substr(i, j - i)), depth, false});
+      i = j;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    out.push_back({std::string(1, c), c == '(' ? depth - 1 : depth, false});
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+int ParsedSql::Find(std::string_view name) const {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (EqualsFolded(names[i], name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+ParsedSql ParseSql(std::string_view sql) {
+  ParsedSql out;
+  out.text = std::string(sql);
+  const std::string_view s = out.text;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t skipped = SkipNonCode(s, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    if (s[i] != ':') {
+      ++i;
+      continue;
+    }
+    // "::" casts and ":=" assignments are no parameters.
+    if (i + 1 < s.size() && (s[i + 1] == ':' || s[i + 1] == '=')) {
+      i += 2;
+      continue;
+    }
+    if (i > 0 && s[i - 1] == ':') {
+      ++i;
+      continue;
+    }
+    if (i + 1 < s.size() && IsIdentStart(s[i + 1])) {
+      std::size_t j = i + 1;
+      while (j < s.size() && IsIdentChar(s[j]) && s[j] != '$') ++j;
+      const std::string name(s.substr(i + 1, j - i - 1));
+      int idx = out.Find(name);
+      if (idx < 0) {
+        idx = static_cast<int>(out.names.size());
+        out.names.push_back(name);
+      }
+      out.occurrences.push_back({i, j, static_cast<std::size_t>(idx)});
+      i = j;
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string RewriteParams(const ParsedSql& sql, bool numbered) {
+  std::string out;
+  out.reserve(sql.text.size() + sql.occurrences.size() * 2);
+  std::size_t pos = 0;
+  for (const auto& ref : sql.occurrences) {
+    out.append(sql.text, pos, ref.begin - pos);
+    if (numbered) {
+      out += "$" + std::to_string(ref.index + 1);
+    } else {
+      out += "?";
+    }
+    pos = ref.end;
+  }
+  out.append(sql.text, pos, std::string::npos);
+  return out;
+}
+
+std::string FirstTableAfterFrom(std::string_view sql) {
+  const std::vector<Token> tokens = Tokens(sql);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.quoted || t.depth != 0 || !EqualsFolded(t.text, "from")) continue;
+    std::size_t j = i + 1;
+    if (j >= tokens.size()) return {};
+    if (!tokens[j].quoted && !IsIdentStart(tokens[j].text[0])) return {};  // "(" sub-select
+    std::string name = tokens[j].text;
+    // schema.table: keep the last part.
+    while (j + 2 < tokens.size() && tokens[j + 1].text == "." && !tokens[j + 1].quoted) {
+      j += 2;
+      name = tokens[j].text;
+    }
+    return name;
+  }
+  return {};
+}
+
+std::string FirstKeyword(std::string_view sql) {
+  const std::vector<Token> tokens = Tokens(sql, 4);
+  for (const Token& t : tokens) {
+    if (t.text == "(") continue;
+    return FoldCase(t.text);
+  }
+  return {};
+}
+
+bool IsPlainIdentifier(std::string_view name) {
+  if (name.empty()) return false;
+  const auto first = static_cast<unsigned char>(name[0]);
+  if (!(std::isalpha(first) && first < 0x80) && name[0] != '_') return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || !(std::isalnum(u) || c == '_')) return false;
+  }
+  return true;
+}
+
+std::string QuoteIdentifier(DriverKind kind, std::string_view name) {
+  if (!IsPlainIdentifier(name)) {
+    throw DatabaseError("invalid identifier \"" + std::string(name) + "\"");
+  }
+  if (kind == DriverKind::MYSQL) return "`" + std::string(name) + "`";
+  return "\"" + std::string(name) + "\"";
+}
+
+}  // namespace data

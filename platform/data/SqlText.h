@@ -1,0 +1,50 @@
+// Reading SQL text: where its ":name" parameters are, what the first table
+// after FROM is, and checked, quoted identifiers for the statements the layer
+// writes itself. The scanner knows string literals ('...' with '' inside),
+// quoted identifiers ("..." and `...`), comments (-- and /* */), PostgreSQL
+// casts (::), dollar-quoted bodies ($$...$$) and ":=" assignments, so a colon
+// in any of them is never taken for a parameter.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+enum class DriverKind;
+
+struct SqlParamRef {
+  std::size_t begin = 0;  // offset of the ':'
+  std::size_t end = 0;    // one past the name
+  std::size_t index = 0;  // into ParsedSql::names
+};
+
+struct ParsedSql {
+  std::string text;
+  std::vector<std::string> names;        // distinct, in order of first use
+  std::vector<SqlParamRef> occurrences;  // every use, in text order
+  // Index of a name (ignoring case), or -1.
+  int Find(std::string_view name) const;
+};
+
+ParsedSql ParseSql(std::string_view sql);
+
+// The text with every parameter replaced: "$n" (n = distinct index + 1) when
+// numbered, "?" otherwise (then one value per occurrence, in text order).
+std::string RewriteParams(const ParsedSql& sql, bool numbered);
+
+// The first table named after the outermost FROM ("" when there is none or
+// it is a sub-select); a schema prefix is dropped, quotes are removed.
+std::string FirstTableAfterFrom(std::string_view sql);
+
+// The statement's first word, lower-cased ("select", "insert", "with", ...).
+std::string FirstKeyword(std::string_view sql);
+
+// ^[A-Za-z_][A-Za-z0-9_]*$
+bool IsPlainIdentifier(std::string_view name);
+// Checked and quoted for the dialect; throws DatabaseError for any other name.
+std::string QuoteIdentifier(DriverKind kind, std::string_view name);
+
+}  // namespace data

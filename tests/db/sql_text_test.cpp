@@ -1,0 +1,112 @@
+// The pieces under every database test that need no database: finding
+// ":name" parameters in SQL text, naming the table to update, and exact
+// decimal and date values.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/data/Connection.h"
+#include "platform/data/SqlText.h"
+#include "platform/data/Value.h"
+
+namespace data {
+namespace {
+
+struct ParamCase {
+  const char* sql;
+  std::vector<std::string> names;
+  const char* numbered;  // rewritten for PostgreSQL, or nullptr
+};
+
+TEST(SqlText, ParametersOutsideLiteralsCommentsAndCasts) {
+  const std::vector<ParamCase> cases = {
+      {"select * from t where a = :a and b = ':b' and c = \"x:y\"", {"a"}, nullptr},
+      {"select x::int, :y::text from t", {"y"}, "select x::int, $1::text from t"},
+      {"select 1 -- :c\n, :d /* :e */", {"d"}, nullptr},
+      {"select $$ :f $$, $tag$ :g $tag$, :h", {"h"}, nullptr},
+      {"select E'it\\'s :i', 'it''s :j', :k", {"k"}, nullptr},
+      {"set @v := 1; select :A, :a", {"A"}, "set @v := 1; select $1, $1"},
+      {"select arr[1:2] from t", {}, nullptr},
+      {"insert into t values (:p1, :p2, :p1)", {"p1", "p2"}, "insert into t values ($1, $2, $1)"},
+      {"select ':' || :x from t where `a:b` = :y", {"x", "y"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const ParsedSql parsed = ParseSql(c.sql);
+    EXPECT_EQ(parsed.names, c.names);
+    if (c.numbered) {
+      EXPECT_EQ(RewriteParams(parsed, true), c.numbered);
+    }
+  }
+  const ParsedSql p = ParseSql("values (:p1, :p2, :p1)");
+  EXPECT_EQ(RewriteParams(p, false), "values (?, ?, ?)");
+  ASSERT_EQ(p.occurrences.size(), 3u);
+  EXPECT_EQ(p.occurrences[2].index, 0u);
+  EXPECT_EQ(p.Find("P2"), 1);
+}
+
+TEST(SqlText, FirstTableAfterFrom) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"select a from clientes c join x on x.id = c.id", "clientes"},
+      {"SELECT * FROM \"Mixed\" m", "Mixed"},
+      {"select (select max(id) from inner_t) as m from outer_t", "outer_t"},
+      {"select * from public.items where 1 = 1", "items"},
+      {"select * from (select 1 as x) s", ""},
+      {"select 'from x' as f from real_t -- from other", "real_t"},
+      {"update t set x = 1", ""},
+  };
+  for (const auto& [sql, table] : cases) EXPECT_EQ(FirstTableAfterFrom(sql), table) << sql;
+}
+
+TEST(SqlText, GeneratedIdentifiersAreCheckedAndQuoted) {
+  EXPECT_EQ(QuoteIdentifier(DriverKind::PGSQL, "nome"), "\"nome\"");
+  EXPECT_EQ(QuoteIdentifier(DriverKind::FIREBIRD, "NOME_2"), "\"NOME_2\"");
+  EXPECT_EQ(QuoteIdentifier(DriverKind::MYSQL, "_x"), "`_x`");
+  for (const char* bad : {"", "1abc", "a b", "a\"b", "a;drop", "nomé", "a-b"}) {
+    EXPECT_THROW(QuoteIdentifier(DriverKind::SQLITE, bad), DatabaseError) << bad;
+  }
+}
+
+TEST(Values, DecimalsStayExact) {
+  struct Case {
+    const char* text;
+    int scale;
+    const char* expected;
+  };
+  for (const Case& c : std::vector<Case>{{"-0.05", 1, "-0.1"},
+                                         {"12.345", 2, "12.35"},
+                                         {"12.344", 2, "12.34"},
+                                         {"1234567890123.45", 4, "1234567890123.45"},
+                                         {"0.0001", 4, "0.0001"},
+                                         {"7", 2, "7"}}) {
+    const auto d = Decimal::Parse(c.text);
+    ASSERT_TRUE(d) << c.text;
+    EXPECT_EQ(d->Rescaled(c.scale).ToString(), c.expected) << c.text;
+  }
+  EXPECT_EQ(Decimal(150, 2).ToString(true), "1.50");
+  EXPECT_FALSE(Decimal::Parse("1e3"));
+  EXPECT_FALSE(Decimal::Parse("99999999999999999999"));
+  EXPECT_FALSE(Decimal::Parse("1.2.3"));
+  EXPECT_EQ(ValueToDecimal(0.1 + 0.2).ToString(), "0.3");
+  EXPECT_EQ(Decimal(1, 1), Decimal(100, 3));
+  EXPECT_LT(CompareValues(Decimal(-1, 0), std::int64_t{0}), 0);
+}
+
+TEST(Values, DatesParseAndConvert) {
+  const auto t = DateTime::Parse("2024-02-29T13:45:10.5+03");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(*t, (DateTime{2024, 2, 29, 13, 45, 10, 500}));
+  EXPECT_FALSE(DateTime::Parse("2023-02-29"));
+  EXPECT_FALSE(DateTime::Parse("2024-13-01"));
+  EXPECT_EQ(DateTime::Parse("13:45")->ToString(), "13:45:00");
+  EXPECT_EQ(DateTime::Date(2024, 1, 2).ToString(), "2024-01-02");
+  // The serial form counts days from 1899-12-30.
+  EXPECT_DOUBLE_EQ(ValueToDouble(DateTime::Date(1900, 1, 1)), 2.0);
+  EXPECT_EQ(ValueToDateTime(45351.5), (DateTime{2024, 2, 29, 12, 0, 0, 0}));
+  EXPECT_THROW(ValueToInt(std::string("12a")), DatabaseError);
+  EXPECT_EQ(CoerceValue(std::string("42"), FieldType::ftInteger), Value(std::int64_t{42}));
+}
+
+}  // namespace
+}  // namespace data
