@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <algorithm>
 
 #include "platform/base/FileTree.h"
 #include "platform/base/Log.h"
@@ -97,7 +99,9 @@ void Application::start() {
   http::ServerOptions serverOptions;
   serverOptions.port = static_cast<std::uint16_t>(module_->Port);
   serverOptions.ioThreads = options_.ioThreads;
-  impl_->sessions = std::make_unique<SessionManager>(*module_, options_.workerThreads);
+  int workers = options_.workerThreads;
+  if (workers <= 0) workers = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  impl_->sessions = std::make_unique<SessionManager>(*module_, workers);
   impl_->server = std::make_unique<http::Server>(
       serverOptions, [this](std::shared_ptr<http::Exchange> exchange) { dispatch(exchange); });
   impl_->server->start();

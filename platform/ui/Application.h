@@ -31,7 +31,9 @@ struct ApplicationOptions {
   std::filesystem::path home;          // start folder: files/, uploads/, logs/ live below it
   std::filesystem::path shippedFiles;  // the files folder of the checkout
   int ioThreads = 2;
-  int workerThreads = 4;  // kept ready for session events
+  // Session events that may run at once; 0 picks twice the CPUs (at least
+  // 4), since handlers also wait for the database.
+  int workerThreads = 0;
 };
 
 // Reads --home and --files from the command line (and ORVENTAPLISTO_HOME);

@@ -574,26 +574,34 @@ const ClassInfo& Control::staticClassInfo() {
 }
 
 void Control::describe(PropWriter& out) const {
+  // Values that cost allocations to write go through addLazy, so that the
+  // fingerprint pass after each event allocates nothing for them.
   out.add("name", Name);
-  out.add("jsName", JSName());
-  std::string path;
-  if (isForm()) {
-    path = Name;
-  } else if (const Control* form = ParentForm(); form && !form->Name.empty() && !Name.empty()) {
-    path = form->Name + "." + Name;
-  }
-  out.add("path", path);
+  out.addLazy("jsName", PropWriter::mix(8, static_cast<std::uint64_t>(id())), [&] { return base::jsonString(JSName()); });
+  const Control* form = isForm() ? nullptr : ParentForm();
+  std::uint64_t pathPrint = PropWriter::mix(PropWriter::fingerprintOf(Name), isForm() ? 1 : 2);
+  if (form) pathPrint = PropWriter::mix(pathPrint, PropWriter::fingerprintOf(form->Name));
+  out.addLazy("path", pathPrint, [&] {
+    std::string path;
+    if (isForm()) path = Name;
+    else if (form && !form->Name.empty() && !Name.empty()) path = form->Name + "." + Name;
+    return base::jsonString(path);
+  });
   out.add("left", Left);
   out.add("top", Top);
   out.add("width", Width);
   out.add("height", Height);
   out.add("align", alignName(Align));
-  std::vector<std::string> anchors;
-  if (Anchors.akLeft) anchors.push_back("akLeft");
-  if (Anchors.akTop) anchors.push_back("akTop");
-  if (Anchors.akRight) anchors.push_back("akRight");
-  if (Anchors.akBottom) anchors.push_back("akBottom");
-  out.add("anchors", anchors);
+  unsigned anchorBits = (Anchors.akLeft ? 1u : 0u) | (Anchors.akTop ? 2u : 0u) | (Anchors.akRight ? 4u : 0u) |
+                        (Anchors.akBottom ? 8u : 0u);
+  out.addLazy("anchors", PropWriter::mix(9, anchorBits), [&] {
+    std::vector<std::string> anchors;
+    if (Anchors.akLeft) anchors.push_back("akLeft");
+    if (Anchors.akTop) anchors.push_back("akTop");
+    if (Anchors.akRight) anchors.push_back("akRight");
+    if (Anchors.akBottom) anchors.push_back("akBottom");
+    return base::jsonStringArray(anchors);
+  });
   out.addLazy("margins",
               PropWriter::mix(PropWriter::mix(PropWriter::mix(Margins.Left, Margins.Top), Margins.Right),
                               Margins.Bottom),
@@ -626,10 +634,15 @@ void Control::describe(PropWriter& out) const {
   out.add("cls", CssClasses);
   out.add("hint", Hint);
   out.add("showHint", ShowHint);
-  std::vector<std::string> events;
-  for (const auto& [browserName, slot] : kBrowserEvents)
-    if (wantsBrowserEvent(slot)) events.emplace_back(browserName);
-  out.add("events", events);
+  std::uint64_t eventBits = 0;
+  for (size_t i = 0; i < std::size(kBrowserEvents); ++i)
+    if (wantsBrowserEvent(kBrowserEvents[i].second)) eventBits |= 1ull << i;
+  out.addLazy("events", PropWriter::mix(10, eventBits), [&] {
+    std::vector<std::string> events;
+    for (size_t i = 0; i < std::size(kBrowserEvents); ++i)
+      if (eventBits & (1ull << i)) events.emplace_back(kBrowserEvents[i].first);
+    return base::jsonStringArray(events);
+  });
   std::uint64_t clientPrint = PropWriter::mix(7, ClientEvents.size());
   for (const auto& [k, v] : ClientEvents)
     clientPrint = PropWriter::mix(PropWriter::mix(clientPrint, PropWriter::fingerprintOf(k)), PropWriter::fingerprintOf(v));

@@ -55,6 +55,7 @@ std::string paramText(const json& v) {
 
 struct Session::Known {
   int parentId = 0;
+  unsigned long long seen = 0;  // the batch that last found the control
   std::vector<std::uint64_t> hashes;
 };
 
@@ -355,7 +356,7 @@ void Session::freeDoomed() {
 // ---- batches ----
 
 void Session::collect(Control& control, int parentId, std::string& creates, std::string& updates,
-                      std::unordered_map<int, bool>& seen, bool reset) {
+                      bool reset) {
   auto it = known_.find(control.id());
   bool create = reset || it == known_.end() || it->second->parentId != parentId;
   if (!create) {
@@ -413,13 +414,13 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
                ",\"props\":" + props + "}";
     known_[control.id()] = std::move(known);
   }
-  seen[control.id()] = true;
-  for (Control* child : control.Controls()) collect(*child, control.id(), creates, updates, seen, reset);
+  known_[control.id()]->seen = batchNumber_;
+  for (Control* child : control.Controls()) collect(*child, control.id(), creates, updates, reset);
 }
 
 std::string Session::takeBatch(bool reset) {
   std::string creates, updates;
-  std::unordered_map<int, bool> seen;
+  ++batchNumber_;
   if (reset) known_.clear();
   destroyed_.clear();
 
@@ -432,11 +433,11 @@ std::string Session::takeBatch(bool reset) {
   };
   for (const auto& root : roots_) walk(*root);
   std::sort(forms.begin(), forms.end(), [](Control* a, Control* b) { return a->id() < b->id(); });
-  for (Control* form : forms) collect(*form, 0, creates, updates, seen, reset);
+  for (Control* form : forms) collect(*form, 0, creates, updates, reset);
 
   std::string destroy;
   for (auto it = known_.begin(); it != known_.end();) {
-    if (!seen.count(it->first)) {
+    if (it->second->seen != batchNumber_) {
       destroyed_.push_back(it->first);
       it = known_.erase(it);
     } else {
@@ -821,6 +822,8 @@ void Session::runModal(Form& form) {
 }
 
 Session::Work Session::waitForWork() {
+  // Waiting for the user is not work: the pool may run others meanwhile.
+  WorkerPool::BlockingScope waiting(manager_.workers());
   std::unique_lock lock(queueMutex_);
   for (;;) {
     if (terminated_) throw SessionEnded();

@@ -179,8 +179,7 @@ class Session {
   void freeDoomed();
   std::string takeBatch(bool reset);
   void endCurrentAnswer();
-  void collect(Control& control, int parentId, std::string& creates, std::string& updates,
-               std::unordered_map<int, bool>& seen, bool reset);
+  void collect(Control& control, int parentId, std::string& creates, std::string& updates, bool reset);
   void finish();
 
   SessionManager& manager_;
@@ -206,6 +205,7 @@ class Session {
   bool rtl_ = false;
   bool rtlSent_ = false;
   long long seq_ = 0;
+  unsigned long long batchNumber_ = 0;
   std::unordered_map<int, std::unique_ptr<Known>> known_;
   std::vector<int> destroyed_;
   std::shared_ptr<http::Exchange> exchange_;  // the post being answered

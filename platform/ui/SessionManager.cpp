@@ -88,7 +88,8 @@ struct WorkerPool::State {
   std::deque<std::function<void()>> tasks;
   int threads = 0;
   int idle = 0;
-  int core = 0;
+  int blocked = 0;  // workers waiting for a dialog's answer
+  int core = 0;     // workers that may run at once
   bool stopping = false;
   std::condition_variable allGone;
 };
@@ -105,7 +106,7 @@ void workerLoop(std::shared_ptr<WorkerPool::State> state) {
       });
       --state->idle;
       // Extra threads leave after a quiet minute.
-      if (!woke && state->threads > state->core) break;
+      if (!woke && state->threads > state->core + state->blocked) break;
       continue;
     }
     auto task = std::move(state->tasks.front());
@@ -134,16 +135,38 @@ WorkerPool::~WorkerPool() {
   state_->allGone.wait_for(lock, std::chrono::seconds(10), [&] { return state_->threads == 0; });
 }
 
+namespace {
+// Called with the mutex held: makes a thread when tasks wait, none is idle
+// and fewer than `core` threads are running tasks.
+void growIfNeeded(const std::shared_ptr<WorkerPool::State>& state) {
+  int waiting = static_cast<int>(state->tasks.size());
+  if (waiting == 0) return;
+  if (state->idle > 0) {
+    state->ready.notify_one();
+    return;
+  }
+  int running = state->threads - state->blocked;
+  if (running >= state->core || state->threads >= 1024) return;
+  ++state->threads;
+  std::thread(workerLoop, state).detach();
+}
+}  // namespace
+
 void WorkerPool::submit(std::function<void()> task) {
   std::lock_guard lock(state_->mutex);
   state_->tasks.push_back(std::move(task));
-  // Threads stay bounded; past the bound, tasks wait for a free one.
-  if (state_->idle >= static_cast<int>(state_->tasks.size()) || state_->threads >= 256) {
-    state_->ready.notify_one();
-    return;
-  }
-  ++state_->threads;
-  std::thread(workerLoop, state_).detach();
+  growIfNeeded(state_);
+}
+
+WorkerPool::BlockingScope::BlockingScope(WorkerPool& pool) : pool_(pool) {
+  std::lock_guard lock(pool_.state_->mutex);
+  ++pool_.state_->blocked;
+  growIfNeeded(pool_.state_);
+}
+
+WorkerPool::BlockingScope::~BlockingScope() {
+  std::lock_guard lock(pool_.state_->mutex);
+  --pool_.state_->blocked;
 }
 
 int WorkerPool::threadCount() const {

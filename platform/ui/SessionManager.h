@@ -47,14 +47,28 @@ std::vector<Library> registeredLibraries();
 void registerRuntimeExtension(std::string path);
 std::vector<std::string> runtimeExtensions();
 
-// Worker threads: a few kept, more made while all are busy (a handler
-// blocked in a dialog holds one), idle extras end after a while.
+// Worker threads. A fixed number of them run tasks; a thread whose handler
+// waits for a dialog's answer does not count, so another is made in its
+// place while it waits. Extra threads end after a quiet minute. Busy CPUs
+// never grow the pool: tasks wait for a runnable thread instead.
 class WorkerPool {
  public:
-  explicit WorkerPool(int coreThreads);
+  explicit WorkerPool(int runnableThreads);
   ~WorkerPool();
   void submit(std::function<void()> task);
   int threadCount() const;
+
+  // Marks the current worker as waiting (not using a CPU) while it lives.
+  class BlockingScope {
+   public:
+    explicit BlockingScope(WorkerPool& pool);
+    ~BlockingScope();
+    BlockingScope(const BlockingScope&) = delete;
+    BlockingScope& operator=(const BlockingScope&) = delete;
+
+   private:
+    WorkerPool& pool_;
+  };
   struct State;
 
  private:
