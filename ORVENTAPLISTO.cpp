@@ -2,6 +2,7 @@
 //
 // The program block: register the modules in their fixed order, then run the
 // application until SIGINT or SIGTERM.
+#include "core/EmbeddedDatabase.h"
 #include "core/ServerModule.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
 
   ui::registerPlatformClasses();
   core::registerServerModule();
+
+  // Before the server starts: the default configuration's database.
+  core::ensureEmbeddedDatabase(options.home / "files");
 
   ui::Application application(std::move(options));
   return application.run();

@@ -28,6 +28,9 @@ inline constexpr std::string_view kAdminDigestKey = "admin_password_md5";
 inline constexpr std::string_view kDefaultAdminUser = "orventaadmin";
 inline constexpr std::string_view kDefaultAdminDigest = "A5EBE1C88FD98B0A7C9BD239329CB563";
 
+// The default database password of the configuration file; a setting.
+inline constexpr const char* kDefaultDatabasePassword = "quillsand";
+
 struct AdminCredentials {
   std::string userName;
   std::string passwordDigest;  // 32 upper-case hexadecimal digits

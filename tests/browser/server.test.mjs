@@ -2,6 +2,8 @@
 // page at "/", what the files folder serves and refuses, and a clean stop.
 import assert from 'node:assert/strict';
 import http from 'node:http';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
 import { configName, freePort, launchBrowser, portIsFree, startServer } from './lib/harness.mjs';
 
@@ -24,6 +26,8 @@ test('a missing configuration file is made with the default port, and the page h
   try {
     assert.equal(server.port, 8075);
     assert.match(server.configText(), /\[App\]\r?\napp_port=8075\r?\nsession_log=s/);
+    // The default configuration's embedded database is made with its seed data.
+    assert.ok(existsSync(join(server.home, 'files', 'database', 'ov_db.fdb')));
     assert.match(server.output().stdout, /^ORVENTAPLISTO 4\.0\.0\.6 \[8075\]$/m);
     const res = await rawGet(8075, '/');
     assert.equal(res.status, 200);
