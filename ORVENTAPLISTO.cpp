@@ -3,15 +3,22 @@
 // The program block: register the modules in their fixed order, then run the
 // application until SIGINT or SIGTERM.
 #include "core/EmbeddedDatabase.h"
+#include "core/MainModule.h"
 #include "core/ServerModule.h"
+#include "core/untDM_OV.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/SessionManager.h"
 
 int main(int argc, char** argv) {
   ui::ApplicationOptions options;
   if (!ui::parseApplicationOptions(argc, argv, options)) return 2;
 
   ui::registerPlatformClasses();
+  core::registerCoreDefinitions();
+  // Every session gets its service data module and its main module.
+  ui::registerModuleClass(core::tdm_ov::staticClassInfo());
+  ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   core::registerServerModule();
 
   // Before the server starts: the default configuration's database.

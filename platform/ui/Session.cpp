@@ -252,16 +252,19 @@ std::string Session::start(const http::Request& request) {
   setRequestFacts(request);
   SessionClasses classes = sessionClasses();
   try {
-    if (classes.mainModule) {
+    // The main module is made first, but its create handler runs after the
+    // other modules were made and created: it uses them.
+    if (classes.mainModule)
       mainModule_ = dynamic_cast<DataModule*>(instantiate(*classes.mainModule, nullptr));
-      EventArgs args;
-      if (const EventHandler* h = mainModule_->findEvent("OnCreate")) (*h)(*mainModule_, args);
-    }
     for (const ClassInfo* info : classes.modules) {
       auto* m = dynamic_cast<DataModule*>(instantiate(*info, nullptr));
       modules_.push_back(m);
       EventArgs args;
       if (const EventHandler* h = m->findEvent("OnCreate")) (*h)(*m, args);
+    }
+    if (mainModule_) {
+      EventArgs args;
+      if (const EventHandler* h = mainModule_->findEvent("OnCreate")) (*h)(*mainModule_, args);
     }
     const ClassInfo* first = classes.loginForm ? classes.loginForm : classes.mainForm;
     if (first) {

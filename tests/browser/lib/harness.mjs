@@ -142,3 +142,67 @@ export async function launchBrowser() {
     },
   };
 }
+
+// Starts a test application (its path absolute or below the build folder) on
+// a free port in a temporary home folder, as startTestApp does for tests/app.
+// `env` adds variables; the port is in OV_TEST_PORT.
+export async function startApp(binaryPath, { env = {} } = {}) {
+  const binary = binaryPath.startsWith('/') ? binaryPath : join(buildDir, binaryPath);
+  const home = mkdtempSync(join(tmpdir(), 'ov-app-'));
+  const port = await freePort();
+  const child = spawn(binary, ['--home', home, '--files', join(root, 'files')], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, ...env, OV_TEST_PORT: String(port) },
+  });
+  let stdout = '';
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  const started = await new Promise((resolve) => {
+    child.stdout.on('data', (d) => {
+      stdout += d;
+      if (/listening on/.test(stdout)) resolve(true);
+    });
+    exited.then(() => resolve(false));
+  });
+  if (!started) throw new Error(`${binaryPath} did not start: ${stderr}`);
+  return {
+    url: `http://127.0.0.1:${port}`,
+    home,
+    filesFolder: join(home, 'files'),
+    configFile: join(home, 'files', configName),
+    log: () => stderr,
+    running: () => child.exitCode === null,
+    async stop() {
+      if (child.exitCode === null) child.kill('SIGINT');
+      await exited;
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+// Debian's Chromium, headless, for tests that need browser contexts of their
+// own (each with its own cookies and user agent: browser.newContext({...})).
+export async function launchBrowserContexts() {
+  const require = createRequire(join(root, 'web', 'package.json'));
+  const { chromium } = require('playwright-core');
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  return {
+    browser,
+    newContext: (options = {}) => browser.newContext(options),
+    close: () => browser.close(),
+  };
+}

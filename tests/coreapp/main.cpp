@@ -1,0 +1,40 @@
+// The core test application, for the browser tests: every session gets the
+// product's session main module and service data module, and shows the form
+// of CoreSessionForm.h first. The port comes from OV_TEST_PORT;
+// OV_TEST_SESSION_TIMEOUT_MS shortens the session time-out.
+#include <cstdlib>
+
+#include "core/MainModule.h"
+#include "core/untDM_OV.h"
+#include "platform/base/Text.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/SessionManager.h"
+#include "tests/coreapp/CoreSessionForm.h"
+
+void registerCoreAppForms();
+
+namespace {
+class TestServerModule : public ui::ServerModule {
+  void onBeforeInit() override {
+    const char* port = std::getenv("OV_TEST_PORT");
+    auto value = base::parseInt(port ? port : "");
+    Port = value ? static_cast<int>(*value) : 0;
+    Title = "ORVENTAPLISTO core test";
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  ui::ApplicationOptions options;
+  if (!ui::parseApplicationOptions(argc, argv, options)) return 2;
+  ui::registerPlatformClasses();
+  core::registerCoreDefinitions();
+  registerCoreAppForms();
+  ui::registerModuleClass(core::tdm_ov::staticClassInfo());
+  ui::registerMainModuleClass(core::Tmm::staticClassInfo());
+  ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());
+  ui::registerServerModuleClass<TestServerModule>();
+  ui::Application application(std::move(options));
+  return application.run();
+}
