@@ -75,6 +75,28 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   void ov_CloseQuerys(ui::Component* root, bool closeAll, bool closeConnections);
 
   // ---- alert handlers ----
+  // ---- messages, alerts and toasts (the message and alert family) ----
+  void ov_ShowMessage(const std::string& pMessage, const std::string& pTipo, int pWidth, int pHeight);
+  void ov_ShowYesNo(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowSuccess(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowInfo(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowWarning(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowError(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowInputBox(const std::string& pTitle, const std::string& pLab1, const std::string& pEd1,
+                       const std::string& pLab2, const std::string& pEd2, bool bIsPassword);
+  bool ov_ShowSweetAlert(const std::string& pTitle, const std::string& pText, const std::string& pType,
+                         ui::Component* pFormSender, const std::string& pControlFocusConfirm,
+                         const std::string& pControlFocusDismiss);
+  void ov_ShowSweetAlertSuccess(const std::string& pMessage);
+  void ov_ShowSweetAlertWarning(const std::string& pMessage);
+  void ov_ShowSweetAlertError(const std::string& pMessage);
+  void ov_ShowSweetAlertInfo(const std::string& pMessage);
+  void ov_ShowSweetAlertSimple(const std::string& pMessage);
+  bool ov_ShowSweetAlertQuestion(const std::string& pTitle, const std::string& pText,
+                                 const std::string& pSourceForm);
+  void ov_ShowToaster(const std::string& pType, const std::string& pMessage, bool pSound,
+                      const std::string& pTransition, int pDuration);
+
   void UniSweetAlertConfirm(ui::Component* sender);
   void UniSweetAlertDismiss(ui::Component* sender, ui::EventArgs& args);
 
