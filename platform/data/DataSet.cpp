@@ -278,6 +278,11 @@ std::optional<std::size_t> DataSet::CurrentRowIndex() const {
 
 const Value& DataSet::CurrentValue(int fieldIndex) const {
   const auto i = static_cast<std::size_t>(fieldIndex);
+  if (peek_ >= 0 && !(state_ == DataSetState::dsEdit && peek_ == cur_)) {
+    if (peek_ >= static_cast<int>(view_.size())) return kNull;
+    const auto& values = rows_[view_[static_cast<std::size_t>(peek_)]].values;
+    return i < values.size() ? values[i] : kNull;
+  }
   if (state_ == DataSetState::dsEdit || state_ == DataSetState::dsInsert) {
     return i < buffer_.size() ? buffer_[i] : kNull;
   }
@@ -611,6 +616,13 @@ void DataSet::SetFilterChanges(unsigned rowTypes) {
   }
 }
 
+void DataSet::PeekRow(int recNo) {
+  if (!Active() || recNo < 1 || recNo > static_cast<int>(view_.size())) {
+    throw DatabaseError(name_ + ": no row " + std::to_string(recNo) + " to read");
+  }
+  peek_ = recNo - 1;
+}
+
 std::vector<std::vector<Value>> DataSet::VisibleRows() const {
   std::vector<std::vector<Value>> out;
   out.reserve(view_.size());
@@ -625,6 +637,7 @@ int DataSet::RecordCount() const {
 }
 
 int DataSet::RecNo() const {
+  if (peek_ >= 0) return peek_ + 1;
   if (state_ == DataSetState::dsInsert) return insertAt_ + 1;
   return cur_ < 0 ? 0 : cur_ + 1;
 }

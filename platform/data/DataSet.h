@@ -301,6 +301,14 @@ class DataSet {
   // The rows as stored (every visible row, in view order), for copying.
   std::vector<std::vector<data::Value>> VisibleRows() const;
 
+  // For code that shows many rows at once (a grid drawing a page): until
+  // EndPeek, fields and RecNo read the visible row recNo (1-based) instead of
+  // the current one. The cursor does not move, so no scroll event fires and
+  // no data source is told. The row being edited reads its edit values.
+  // Throws for a row that is not there.
+  void PeekRow(int recNo);
+  void EndPeek() { peek_ = -1; }
+
   // For fields: the current value and its change.
   const data::Value& CurrentValue(int fieldIndex) const;
   void SetFieldValue(Field& field, const data::Value& v, bool checkReadOnly = true);
@@ -368,6 +376,7 @@ class DataSet {
   std::vector<Row> rows_;
   std::vector<std::size_t> view_;  // indexes into rows_, in display order
   int cur_ = -1;                   // index into view_
+  int peek_ = -1;                  // index into view_ of the row read instead, or -1
   bool eof_ = true, bof_ = true;
   // Edit buffer
   std::vector<data::Value> buffer_;

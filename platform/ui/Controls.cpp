@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ui/DataControls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MoreControls.h"
 #include "platform/ui/ServerModule.h"
@@ -377,6 +378,7 @@ void registerPlatformClasses() {
   });
   registerMoreControls();
   registerServiceControls();
+  registerDataControls();
 }
 
 }  // namespace ui

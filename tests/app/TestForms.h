@@ -65,8 +65,10 @@ class TestMainModule : public ui::MainModule {
 };
 
 void registerTestClasses();
-// Further test forms, one file each (TestControlsMore.cpp, TestServices.cpp).
+// Further test forms, one file each (TestControlsMore.cpp, TestServices.cpp,
+// TestGrid.cpp).
 void registerTestControlsMore();
 void registerTestServices();
+void registerTestGrid();
 
 }  // namespace testapp

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   testapp::registerTestClasses();
   testapp::registerTestControlsMore();
   testapp::registerTestServices();
+  testapp::registerTestGrid();
   if (const char* main = std::getenv("OV_TEST_MAIN"); main && *main) {
     const ui::ClassInfo* info = ui::FindClass(main);
     if (!info) {

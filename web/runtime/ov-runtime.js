@@ -1166,6 +1166,8 @@
     // Extension scripts (ov-*.js, loaded after this one and before the page
     // starts) add control classes with the same building blocks.
     defineControl(cls, renderer) { RENDERERS[cls] = renderer; },
+    // A class's renderer, for an extension that draws another class alike.
+    renderer: (cls) => RENDERERS[cls],
     kit: {
       make, withDom, safely, later, setHtml, runScript, buildBox, buildField, recordChange, fire,
       queueEvent, layoutAll, onTextInput, onTextChange, FIELD_LABEL, TEXT_PROPS, PANEL, COMMON,

@@ -1,0 +1,249 @@
+// Data-aware controls: edit, memo, combo box, lookup combo box, check box,
+// date picker and text label, each showing one field of the current row of a
+// dataset and writing what the user changes back into it; the data source
+// component that form definitions name (DataSource = dsMaster); and the
+// texts fields are shown and typed with.
+//
+// A control keeps no copy of the value: every answer to the browser
+// describes the field as it is now, so the session's diff sends what changed
+// when the dataset scrolls or its data changes. A value from the browser is
+// written only while the dataset is in Edit or Insert state, or in Browse
+// state when the data source allows AutoEdit (the control then puts the
+// dataset in Edit first). Anything else is refused and the browser gets the
+// field's value back; while a control cannot write, the browser shows it
+// read-only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/DataSource.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Pickers.h"
+
+namespace ui {
+
+// ---- texts of field values ----
+
+// How a value reads in a grid cell or a DBText: numbers by the field's
+// display format ("#,##0.00", "0.000;(0.000)", with literal text around),
+// dates and times by it ("dd/mm/yyyy hh:nn") or else by the session's date
+// and time formats. Null reads "".
+std::string fieldDisplayText(const data::Field& field);
+// How it reads in an edit box: no grouping, dates in the session's formats.
+std::string fieldEditText(const data::Field& field);
+// Writes a typed text into the field (in Edit or Insert state); "" clears
+// a field that is not text. False, with the field unchanged, when the text
+// does not fit (not a number, not a date) or the dataset refuses it.
+bool setFieldFromText(data::Field& field, std::string_view text);
+// A number written by a display format (the part of it that numbers use).
+std::string formatNumber(const data::Value& value, std::string_view format);
+// The decimal and thousands separators numbers are shown and typed with:
+// "." and "," unless the application sets others at start.
+void setNumberSeparators(char decimal, char thousands);
+
+// ---- the data source component ----
+
+// A component that holds a dataset (a query or memory table of a form), so
+// that a data source component of the same owner can name it: DataSet = sqlMaster.
+class DataSetHolder {
+ public:
+  virtual data::DataSet* heldDataSet() = 0;
+
+ protected:
+  ~DataSetHolder() = default;
+};
+
+// "object dsMaster: TDataSource" of a form definition: a data::DataSource
+// with its settings as properties (AutoEdit, Enabled, DataSet by name).
+// Handlers bound to OnStateChange and OnDataChange (parameter "field", ""
+// for a scroll) run on the data source's notifications.
+class DataSourceComponent : public Component {
+ public:
+  explicit DataSourceComponent(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // The data source; a dataset named by the DataSet property is looked up
+  // among the owner's components the first time it is found there.
+  data::DataSource& Source();
+  void SetDataSet(data::DataSet* dataSet);  // by code; forgets a name
+
+ private:
+  data::DataSource source_;
+  std::string dataSetName_;
+};
+
+// ---- binding a control to data ----
+
+// The data source of a data-aware control: set by code, or named in a form
+// definition and looked up among the components of the control's owner (and
+// of its form) when first needed.
+class SourceBinding {
+ public:
+  explicit SourceBinding(const Component& control);
+  virtual ~SourceBinding();
+  SourceBinding(const SourceBinding&) = delete;
+  SourceBinding& operator=(const SourceBinding&) = delete;
+
+  data::DataSource* DataSource() const;
+  void SetDataSource(data::DataSource* source);  // by code; forgets a name
+  const std::string& DataSourceName() const { return sourceName_; }
+  void SetDataSourceName(std::string name);
+  // The data source's dataset, or null.
+  data::DataSet* DataSet() const;
+
+ protected:
+  // The data source passed something on (see data::DataLink).
+  virtual void sourceStateChanged() {}
+  virtual void sourceDataChanged(data::Field* field) {}
+  // The binding found or changed its data source.
+  virtual void sourceAttached() {}
+
+ private:
+  class Link;
+  const Component& control_;
+  std::unique_ptr<Link> link_;
+  std::string sourceName_;
+};
+
+// A data source and one field of its dataset.
+class FieldBinding : public SourceBinding {
+ public:
+  using SourceBinding::SourceBinding;
+  std::string DataField;
+
+  // DataField in the open dataset, or null.
+  data::Field* Field() const;
+  // Whether a value from the user may be written now: the control is not
+  // read-only, the field is there and writable, and the dataset is in Edit
+  // or Insert state or browsing with a data source that allows AutoEdit.
+  bool canWrite(bool readOnly) const;
+  // Before writing: puts a browsing dataset in Edit (AutoEdit); the field to
+  // write, or null when nothing may be written.
+  data::Field* beginWrite(bool readOnly);
+};
+
+// ---- the controls ----
+
+class DBEdit : public Edit, public FieldBinding {
+ public:
+  explicit DBEdit(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  std::string_view browserClass() const override { return "DBEdit"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+
+ private:
+  int refusals_ = 0;  // each refusal sends the field's text again
+};
+
+class DBMemo : public Memo, public FieldBinding {
+ public:
+  explicit DBMemo(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  std::string_view browserClass() const override { return "DBMemo"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+
+ private:
+  int refusals_ = 0;
+};
+
+// A fixed list of texts (Items); the field holds the chosen text. With Style
+// csDropDown any typed text is taken.
+class DBComboBox : public ComboBox, public FieldBinding {
+ public:
+  explicit DBComboBox(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  std::string_view browserClass() const override { return "DBComboBox"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+
+ private:
+  int refusals_ = 0;
+};
+
+// Shows ListField of the rows of a second dataset (ListSource) and stores
+// the chosen row's KeyField into DataField.
+class DBLookupComboBox : public ComboBox, public FieldBinding {
+ public:
+  explicit DBLookupComboBox(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  std::string_view browserClass() const override { return "DBLookupComboBox"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+
+  std::string ListField;
+  std::string KeyField;
+  data::DataSource* ListSource() const { return list_.DataSource(); }
+  void SetListSource(data::DataSource* source) { list_.SetDataSource(source); }
+  const std::string& ListSourceName() const { return list_.DataSourceName(); }
+  void SetListSourceName(std::string name) { list_.SetDataSourceName(std::move(name)); }
+
+ private:
+  struct Choices {
+    std::vector<std::string> texts;
+    std::vector<data::Value> keys;
+  };
+  Choices choices() const;
+  int indexOfKey(const Choices& choices) const;
+
+  SourceBinding list_;
+  int refusals_ = 0;
+};
+
+// Checked when the field holds ValueChecked (one of its ";"-separated
+// texts, case ignored; the first is the one written) or, for a Boolean
+// field, true. Unchecking writes ValueUnchecked (its first text).
+class DBCheckBox : public CheckBox, public FieldBinding {
+ public:
+  explicit DBCheckBox(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  std::string_view browserClass() const override { return "DBCheckBox"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+
+  std::string ValueChecked = "True";
+  std::string ValueUnchecked = "False";
+  // Whether the current row's field reads as checked.
+  bool fieldChecked() const;
+
+ private:
+  int refusals_ = 0;
+};
+
+// A date, time or date and time field in the picker's format (Kind,
+// DateFormat, TimeFormat); an empty text clears the field. A typed date keeps
+// the field's time and a typed time its date, as the plain picker does.
+class DBDateTimePicker : public DateTimePicker, public FieldBinding {
+ public:
+  explicit DBDateTimePicker(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  std::string_view browserClass() const override { return "DBDateTimePicker"; }
+  void describe(PropWriter& out) const override;
+  bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+
+ private:
+  int refusals_ = 0;
+};
+
+// A read-only label with the field's display text (never HTML).
+class DBText : public Label, public FieldBinding {
+ public:
+  explicit DBText(Component* owner);
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  std::string_view browserClass() const override { return "DBText"; }
+  void describe(PropWriter& out) const override;
+};
+
+}  // namespace ui

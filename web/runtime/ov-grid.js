@@ -1,0 +1,421 @@
+/*
+ * ov-grid.js: renderers of the data grid (DBGrid), the data navigator
+ * (DBNavigator) and the data-aware controls, added to ov-runtime.js through
+ * ov.defineControl. PROTOCOL.md lists their properties and events.
+ *
+ * The data-aware controls look and behave like their plain twins (DBEdit is
+ * drawn as an Edit, ...); the server decides what their values mean. The
+ * grid shows the page of rows the server sends: cell texts go in as text,
+ * except in columns the server declares HTML. A click on a row records it as
+ * the grid's value `row` and posts the grid's own event; paging, sorting and
+ * loading are events the server answers with new rows.
+ */
+(() => {
+  'use strict';
+
+  const { make, safely, recordChange, queueEvent, COMMON } = ov.kit;
+  const alive = (ctl) => ov.controls.get(ctl.id) === ctl;
+  const num = (v, dflt = 0) => (typeof v === 'number' && Number.isFinite(v) ? v : dflt);
+  const classList = (c) => String(c || '').split(/\s+/).filter(Boolean);
+  const ALIGN = { taLeftJustify: 'start', taCenter: 'center', taRightJustify: 'end' };
+
+  // ---- data-aware controls: the plain renderers under their own names ----
+
+  for (const [cls, base] of [['DBEdit', 'Edit'], ['DBMemo', 'Memo'], ['DBText', 'Label'],
+    ['DBCheckBox', 'CheckBox'], ['DBDateTimePicker', 'DateTimePicker']]) {
+    const renderer = ov.renderer(base);
+    if (renderer) ov.defineControl(cls, renderer);
+  }
+
+  // A select cannot be read-only: it is disabled while the server says so.
+  function lockChoice(ctl) {
+    COMMON.enabled(ctl, ctl.config.enabled);
+    const locked = !!ctl.config.readOnly;
+    if (locked) ctl.inputEl.disabled = true;
+    ctl.el.classList.toggle('ov-readonly', locked);
+  }
+
+  // The combo box may make its input again (another style): lock it after.
+  const combo = ov.renderer('ComboBox');
+  if (combo) {
+    const after = new Map();
+    const props = {};
+    for (const [key, setter] of Object.entries(combo.props || {})) {
+      if (!after.has(setter)) after.set(setter, (ctl, v) => { setter(ctl, v); lockChoice(ctl); });
+      props[key] = after.get(setter);
+    }
+    const lockable = { ...combo, props: { ...props, readOnly: lockChoice, enabled: lockChoice } };
+    ov.defineControl('DBComboBox', lockable);
+    ov.defineControl('DBLookupComboBox', lockable);
+  }
+
+  // ---- data grid ----
+
+  const masked = new Set();
+
+  function showMask(ctl) {
+    if (!ctl.config.loadMask) return;
+    ctl._maskText.textContent = ctl.config.loadMaskMessage ?? '';
+    ctl._mask.hidden = false;
+    masked.add(ctl);
+  }
+
+  // Whatever the answer was, the grid shows it once every post is answered.
+  document.addEventListener('ov:idle', () => {
+    for (const ctl of masked) if (ctl._mask) ctl._mask.hidden = true;
+    masked.clear();
+  });
+
+  function loadPage(ctl, n) {
+    const page = Math.trunc(Number(n));
+    if (!Number.isFinite(page) || page < 1) return;
+    showMask(ctl);
+    queueEvent(ctl.id, 'page', { page });
+  }
+
+  // <grid>.store, as the server's scripts use it.
+  function makeStore(ctl) {
+    return {
+      loadPage: (n) => loadPage(ctl, n),
+      reload: () => loadPage(ctl, ctl.config.page || 1),
+      get currentPage() { return ctl.config.page || 1; },
+      get pageSize() { return ctl.config.pageSize || 0; },
+      get totalCount() { return ctl.config.total || 0; },
+    };
+  }
+
+  function barButton(text, label, go) {
+    const b = make('button', 'ov-dbgrid-page-button');
+    b.type = 'button';
+    b.textContent = text;
+    b.title = label;
+    b.setAttribute('aria-label', label);
+    b.dataset.go = go;
+    return b;
+  }
+
+  function buildPagingBar(ctl) {
+    const bar = make('div', 'ov-dbgrid-pagingbar');
+    const input = make('input', 'ov-dbgrid-page-input');
+    input.type = 'text';
+    input.inputMode = 'numeric';
+    input.setAttribute('aria-label', 'Page');
+    input.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      e.stopPropagation();
+      loadPage(ctl, input.value);
+    });
+    const of = make('span', 'ov-dbgrid-page-count');
+    const info = make('span', 'ov-dbgrid-page-info');
+    bar.append(barButton('\u00AB', 'First page', 'first'), barButton('\u25C0', 'Previous page', 'prior'),
+      Object.assign(make('span'), { textContent: 'Page' }), input, of,
+      barButton('\u25B6', 'Next page', 'next'), barButton('\u00BB', 'Last page', 'last'),
+      barButton('\u21BB', 'Refresh', 'refresh'), info);
+    bar.addEventListener('click', (e) => {
+      const b = e.target.closest('button');
+      if (!b || b.disabled) return;
+      const { page = 1, pageCount = 1 } = ctl.config;
+      const target = { first: 1, prior: page - 1, next: page + 1, last: pageCount, refresh: page }[b.dataset.go];
+      if (target) loadPage(ctl, target);
+    });
+    Object.assign(ctl, { _pageInput: input, _pageCount: of, _pageInfo: info });
+    return bar;
+  }
+
+  function refreshBar(ctl) {
+    const c = ctl.config;
+    const page = num(c.page, 1);
+    const pages = num(c.pageCount, 1);
+    const size = num(c.pageSize);
+    // A client script may hide the bar: "pagingBar.beforeInit" gets {hidden}.
+    const config = { hidden: !c.pagingBar };
+    const script = c.clientEvents && c.clientEvents['pagingBar.beforeInit'];
+    if (script) safely('pagingBar.beforeInit', () => new Function(`return (${script})`)().call(ctl, ctl, config));
+    ctl._bar.hidden = !!config.hidden;
+    ctl._pageInput.value = String(page);
+    ctl._pageCount.textContent = `of ${pages}`;
+    const total = num(c.total);
+    const first = total ? (page - 1) * size + 1 : 0;
+    const last = size ? Math.min(total, page * size) : total;
+    ctl._pageInfo.textContent = total ? `${first} - ${last} of ${total}` : 'No records';
+    for (const b of ctl._bar.querySelectorAll('button')) {
+      const go = b.dataset.go;
+      b.disabled = (go === 'first' || go === 'prior') ? page <= 1 : (go === 'next' || go === 'last') ? page >= pages : false;
+    }
+  }
+
+  function buildGrid(ctl) {
+    const el = make('div', 'ov-dbgrid');
+    const scroll = make('div', 'ov-dbgrid-scroll');
+    const table = make('table', 'ov-dbgrid-table');
+    ctl._cols = make('colgroup');
+    ctl._head = make('thead');
+    ctl._body = make('tbody');
+    ctl._foot = make('tfoot');
+    table.append(ctl._cols, ctl._head, ctl._body, ctl._foot);
+    scroll.append(table);
+    ctl._mask = make('div', 'ov-dbgrid-mask');
+    ctl._maskText = make('span', 'ov-dbgrid-mask-text');
+    ctl._mask.append(ctl._maskText);
+    ctl._mask.hidden = true;
+    ctl._bar = buildPagingBar(ctl);
+    el.append(scroll, ctl._bar, ctl._mask);
+    Object.assign(ctl, { _scroll: scroll, _table: table, store: makeStore(ctl) });
+    ctl._body.addEventListener('click', (e) => onCellClick(ctl, e));
+    ctl._head.addEventListener('click', (e) => onTitleClick(ctl, e));
+    el.addEventListener('keydown', (e) => onGridKey(ctl, e));
+    if (window.ResizeObserver) {
+      const watch = new ResizeObserver(() => (alive(ctl) ? fitColumns(ctl) : watch.disconnect()));
+      watch.observe(el);
+    }
+    return el;
+  }
+
+  const columnsOf = (ctl) => ctl.config.columns || [];
+  const sameField = (a, b) => String(a || '').toLowerCase() === String(b || '').toLowerCase();
+
+  function refreshColumns(ctl) {
+    const { sortField, sortDesc, titles } = ctl.config;
+    const cols = columnsOf(ctl);
+    ctl._cols.replaceChildren(...cols.map(() => make('col')));
+    const tr = make('tr');
+    for (const col of cols) {
+      const th = make('th');
+      th.dataset.col = String(col.index);
+      th.textContent = col.title ?? '';
+      th.style.textAlign = ALIGN[col.titleAlign] || '';
+      th.classList.toggle('ov-dbgrid-locked', !!col.locked);
+      th.classList.toggle('ov-dbgrid-sortable', !!col.sortable);
+      if (sortField && sameField(sortField, col.field)) th.classList.add(sortDesc ? 'ov-sort-desc' : 'ov-sort-asc');
+      tr.append(th);
+    }
+    ctl._head.replaceChildren(tr);
+    ctl._head.hidden = titles === false;
+    refreshRows(ctl);
+    refreshSummary(ctl);
+  }
+
+  function makeCell(col, cell) {
+    const td = make('td');
+    td.dataset.col = String(col.index);
+    const attrs = cell !== null && typeof cell === 'object' ? cell : null;
+    const v = attrs ? attrs.v : cell;
+    td.style.textAlign = ALIGN[col.align] || '';
+    if (col.check) {
+      const box = make('input');
+      box.type = 'checkbox';
+      box.disabled = true;
+      box.tabIndex = -1;
+      box.checked = v === true;
+      td.append(box);
+      const shown = col.check[v === true ? 0 : 1];
+      if (shown) {
+        const span = make('span', 'ov-dbgrid-check-text');
+        span.innerHTML = shown; // the application's own texts, declared HTML
+        td.append(span);
+      }
+    } else if (col.html) {
+      td.innerHTML = v ?? '';
+    } else {
+      td.textContent = v ?? '';
+    }
+    td.classList.toggle('ov-dbgrid-memo', !!col.memo);
+    td.classList.toggle('ov-dbgrid-locked', !!col.locked);
+    if (attrs) {
+      const s = td.style;
+      if (attrs.cls) td.classList.add(...classList(attrs.cls));
+      if (attrs.color) s.color = attrs.color;
+      if (attrs.bg) s.backgroundColor = attrs.bg;
+      if (attrs.bold) s.fontWeight = 'bold';
+      if (attrs.italic) s.fontStyle = 'italic';
+      if (attrs.underline) s.textDecoration = 'underline';
+      if (attrs.font) s.fontFamily = attrs.font;
+      if (attrs.size) s.fontSize = `${attrs.size}pt`;
+    }
+    return td;
+  }
+
+  function refreshRows(ctl) {
+    const cols = columnsOf(ctl);
+    const rows = Array.isArray(ctl.config.rows) ? ctl.config.rows : [];
+    ctl._body.replaceChildren(...rows.map((row, r) => {
+      const tr = make('tr', 'ov-dbgrid-row');
+      tr.dataset.row = String(r);
+      cols.forEach((col, i) => tr.append(makeCell(col, Array.isArray(row) ? row[i] : '')));
+      return tr;
+    }));
+    ctl._sel = num(ctl.config.selected, -1);
+    markSelected(ctl);
+    fitColumns(ctl);
+  }
+
+  function refreshSummary(ctl) {
+    const summary = ctl.config.summary || [];
+    if (!summary.length) {
+      ctl._foot.replaceChildren();
+      return;
+    }
+    const tr = make('tr', 'ov-dbgrid-summary');
+    columnsOf(ctl).forEach((col, i) => {
+      const td = make('td');
+      td.textContent = summary[i] ?? '';
+      td.style.textAlign = ALIGN[col.align] || '';
+      td.classList.toggle('ov-dbgrid-locked', !!col.locked);
+      tr.append(td);
+    });
+    ctl._foot.replaceChildren(tr);
+    fitColumns(ctl);
+  }
+
+  function markSelected(ctl) {
+    for (const tr of ctl._body.rows) {
+      const on = Number(tr.dataset.row) === ctl._sel;
+      tr.classList.toggle('ov-dbgrid-selected', on);
+      tr.setAttribute('aria-selected', String(on));
+    }
+  }
+
+  // Widths: as designed; flexed columns share what the others leave; with
+  // forceFit every column scales to fill the grid. Locked columns stick left.
+  function fitColumns(ctl) {
+    const cols = columnsOf(ctl);
+    if (!cols.length || !ctl._cols.children.length) return;
+    const avail = ctl._scroll.clientWidth;
+    let widths = cols.map((c) => Math.max(num(c.width), num(c.minWidth)));
+    const flexTotal = cols.reduce((t, c) => t + Math.max(0, num(c.flex)), 0);
+    if (avail > 0 && flexTotal > 0) {
+      const fixed = cols.reduce((t, c, i) => t + (num(c.flex) > 0 ? 0 : widths[i]), 0);
+      const rest = Math.max(0, avail - fixed);
+      widths = cols.map((c, i) => (num(c.flex) > 0 ? Math.max(num(c.minWidth), Math.floor((rest * c.flex) / flexTotal)) : widths[i]));
+    } else if (avail > 0 && ctl.config.forceFit) {
+      const total = widths.reduce((t, w) => t + w, 0);
+      if (total > 0) widths = widths.map((w, i) => Math.max(num(cols[i].minWidth), Math.floor((w * avail) / total)));
+    }
+    [...ctl._cols.children].forEach((col, i) => { col.style.width = `${widths[i]}px`; });
+    ctl._table.style.width = `${widths.reduce((t, w) => t + w, 0)}px`;
+    let left = 0;
+    const offsets = new Map();
+    cols.forEach((c, i) => {
+      if (!c.locked) return;
+      offsets.set(String(c.index), left);
+      left += widths[i];
+    });
+    for (const cell of ctl._table.querySelectorAll('.ov-dbgrid-locked')) {
+      const at = offsets.get(cell.dataset.col);
+      cell.style.left = at == null ? '' : `${at}px`;
+    }
+  }
+
+  function onCellClick(ctl, e) {
+    const td = e.target.closest('td');
+    const tr = td && td.closest('tr.ov-dbgrid-row');
+    if (!tr || tr.parentNode !== ctl._body) return;
+    const row = Number(tr.dataset.row);
+    const col = Number(td.dataset.col);
+    const column = columnsOf(ctl).find((c) => c.index === col);
+    selectRow(ctl, row);
+    queueEvent(ctl.id, 'cellclick', { col, field: column ? column.field : '', row });
+  }
+
+  // The row is the grid's value; the server moves the dataset there.
+  function selectRow(ctl, row) {
+    recordChange(ctl, { row });
+    ctl._sel = row;
+    markSelected(ctl);
+  }
+
+  function onTitleClick(ctl, e) {
+    const th = e.target.closest('th');
+    if (!th) return;
+    const column = columnsOf(ctl).find((c) => String(c.index) === th.dataset.col);
+    if (!column || !column.sortable) return;
+    const { sortField, sortDesc } = ctl.config;
+    const direction = sameField(sortField, column.field) && !sortDesc ? 'DESC' : 'ASC';
+    showMask(ctl);
+    queueEvent(ctl.id, 'sort', { field: column.field, direction });
+  }
+
+  function onGridKey(ctl, e) {
+    if (e.target === ctl._pageInput || (e.key !== 'ArrowDown' && e.key !== 'ArrowUp')) return;
+    const count = ctl._body.rows.length;
+    if (!count) return;
+    e.preventDefault();
+    const from = ctl._sel >= 0 ? ctl._sel : -1;
+    const row = Math.min(count - 1, Math.max(0, from + (e.key === 'ArrowDown' ? 1 : -1)));
+    if (row === from) return;
+    selectRow(ctl, row);
+    ctl._body.rows[row].scrollIntoView({ block: 'nearest' });
+    queueEvent(ctl.id, 'select', { row });
+  }
+
+  // A load made on the server: the browser confirms it has the rows, and the
+  // server then reports the record count.
+  function onLoad(ctl, v) {
+    const load = num(v);
+    if (load <= num(ctl._loadSeen)) return;
+    ctl._loadSeen = load;
+    queueEvent(ctl.id, 'loaded', { load });
+  }
+
+  ov.defineControl('DBGrid', {
+    build: buildGrid,
+    props: {
+      columns: refreshColumns,
+      sortField: refreshColumns,
+      sortDesc: refreshColumns,
+      titles: refreshColumns,
+      rows: refreshRows,
+      summary: refreshSummary,
+      selected: (ctl, v) => { ctl._sel = num(v, -1); markSelected(ctl); },
+      page: refreshBar,
+      pageCount: refreshBar,
+      total: refreshBar,
+      pageSize: refreshBar,
+      pagingBar: refreshBar,
+      clientEvents: refreshBar,
+      forceFit: fitColumns,
+      colLines: (ctl, v) => ctl.el.classList.toggle('ov-dbgrid-collines', !!v),
+      rowLines: (ctl, v) => ctl.el.classList.toggle('ov-dbgrid-rowlines', !!v),
+      load: onLoad,
+    },
+    ownClick: true,
+  });
+
+  // ---- data navigator ----
+
+  const NAV_SYMBOLS = {
+    first: '\u00AB', prior: '\u25C0', next: '\u25B6', last: '\u00BB', insert: '+',
+    delete: '\u2212', edit: '\u270E', post: '\u2713', cancel: '\u2715', refresh: '\u21BB',
+  };
+
+  function buildNavigator(ctl) {
+    const el = make('div', 'ov-dbnavigator');
+    el.setAttribute('role', 'toolbar');
+    el.addEventListener('click', (e) => {
+      const b = e.target.closest('button');
+      if (!b || b.disabled || !el.contains(b)) return;
+      const name = b.dataset.btn;
+      const question = ctl.config.confirmDelete;
+      if (name === 'delete' && question && !window.confirm(question)) return;
+      queueEvent(ctl.id, 'nav', { button: name });
+    });
+    return el;
+  }
+
+  function refreshNavigator(ctl) {
+    const buttons = ctl.config.buttons || [];
+    ctl.el.replaceChildren(...buttons.map((b) => {
+      const button = make('button', 'ov-dbnavigator-button');
+      button.type = 'button';
+      button.dataset.btn = b.name;
+      button.textContent = NAV_SYMBOLS[b.name] || b.name;
+      button.title = b.hint ?? '';
+      button.setAttribute('aria-label', b.hint ?? b.name);
+      button.disabled = !b.enabled;
+      return button;
+    }));
+  }
+
+  ov.defineControl('DBNavigator', { build: buildNavigator, props: { buttons: refreshNavigator }, ownClick: true });
+})();
