@@ -4,6 +4,7 @@
 
 #include "core/uconsts.h"
 #include "core/untDM_OV.h"
+#include "core/untGenericModalForm.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -230,6 +231,7 @@ LoginBackground chooseLoginBackground(std::string_view imagesFolder, bool mobile
 
 void registerCoreDefinitions() {
   ::registerCoreForms();
+  registerDialogFormClasses();
 }
 
 }  // namespace core

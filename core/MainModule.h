@@ -145,6 +145,24 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   std::array<std::string, 7>
       ARRAY_WEEKEND_NAMES;  // weekday names of the session language, Sunday first
 
+  // ---- Formats and platform texts of the session language, set by the theme
+  // load; a language without its own keeps these defaults ----
+  struct TOVFormatSettings {
+    std::string ShortDateFormat = "dd/MM/yyyy";
+    std::string DateSeparator = "/";
+    std::string CurrencyString = "R$";
+    int CurrencyFormat = 0;  // 0: the symbol before the amount, no blank
+    std::string ThousandSeparator = ".";
+    std::string DecimalSeparator = ",";
+  };
+  TOVFormatSettings FormatSettings;
+  struct TOVSessionMessages {
+    std::string InvalidSessionMessage;
+    std::string TerminateMessage;
+    std::string UnavailableErrMsg;  // communication error
+  };
+  TOVSessionMessages ServerMessages;
+
   // ---- Session texts of the session language: messages (MSG_), side-menu captions
   // (MNU_) and the column names, aliases and labels of the basic-table screen
   // (ARRAY_BASICS_FLD_) ----

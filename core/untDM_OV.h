@@ -9,6 +9,8 @@
 // the files folder and builds the two empty key caches.
 #pragma once
 
+#include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "platform/ui/Forms.h"
 
 namespace ui {
+class ComboBox;
+class Image;
 class Control;
 class FileUpload;
 class SweetAlert;
@@ -68,11 +72,125 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   int ov_LoadConfig();
   // Sets the session's platform kinds and device flags.
   std::string ov_GetDeviceType();
-  // Loads a theme ("" is the active one) into the session.
+  // Loads a theme ("" is the active one) and the layout settings into the
+  // session, sets its formats in its language and rebuilds the server-wide
+  // style sheet (Themes.h).
   void ov_LoadTheme(const std::string& themeName);
+  // Writes the session's colours into a theme ("" is "default") and its
+  // layout and font settings into the configuration file.
+  void ov_SaveTheme(const std::string& themeName);
   // Closes the datasets of a module or screen (sqlSearchMaster only with
   // closeAll) and, with closeConnections, its connections.
   void ov_CloseQuerys(ui::Component* root, bool closeAll, bool closeConnections);
+
+  // ---- database connection ----
+  // Configures pConn for kind pDBType when the kind or the connection changed
+  // since the last set-up (or DATABASE_ACTIVE was emptied), then opens it when
+  // it is closed; returns whether it is open. A failure is shown to the user;
+  // once logged in it then stops the action silently. pSW has no effect.
+  bool ov_ConnectFireDAC(const std::string& pDBType, data::Connection& pConn, bool pSW);
+  // The session's first connection (log-in, registration, password reset):
+  // sets it up afresh; the result also goes to varB_OperationProcessed.
+  bool ov_ProcessFirstConnection(bool pSW);
+  // The pooled definition the session connection was last opened under; ""
+  // when it was opened with its own parameter list.
+  std::string SQLConnConnectionDefName;
+
+  // ---- SQL catalogue and primary keys ----
+  // The SQL text, keyword or value of kind pDBType for key pDefinition (see
+  // ov_sql_catalog.h); pIni and pEnd have no effect, pS1 is cmd_concat's list.
+  std::string ov_GetSQL(const std::string& pDBType, const std::string& pDefinition, int pIni,
+                        int pEnd, const std::string& pS1);
+  // The lower-cased key column of a table (the first of a compound key, the
+  // last for the tables of ARRAY_PK_PRIOR), cached in memPK per table name as
+  // asked; key columns also go to memGridPK.
+  std::string ov_GetPrimaryKey(const std::string& pTable);
+
+  // ---- query helpers (the pIsFireDac arguments have no effect) ----
+  // Opens a query after connecting; a failure is reported, logged and, once
+  // logged in, stops the action silently; before log-in the result is false.
+  bool ov_OpenQuery(data::Query& pQry, bool pSW);
+  // All rows or the first row of a statement, copied into memRecords; null on
+  // failure, with the reason in varC_LastErrorMsg.
+  data::MemTable* ov_GetRecord(bool pIsFireDac, bool pAll, const std::string& pSql);
+  // Runs a statement with parameters (by position) in a transaction; "" on
+  // success, else the message for the user.
+  std::string ov_ExecuteQuery(bool pIsFireDac, const std::string& pQry,
+                              const std::vector<data::Value>& pParams);
+  int ov_GetTotRecords(bool pIsFireDac, const std::string& pTable, const std::string& pWhere);
+  int ov_GetNextID(bool pIsFireDac, const std::string& pTable, const std::string& pField,
+                   const std::string& pWhere);
+  bool ov_FieldExists(bool pIsFireDac, const std::string& pField, const std::string& pTable);
+  bool ov_TableExists(bool pIsFireDac, const std::string& pTable);
+  // One field of one row: pWhere "1" the first row, "" or "0" the last, any
+  // other text a condition. pField may be "expression#alias". Null when
+  // nothing was read.
+  data::Value ov_GetFIELD(bool pIsFireDac, const std::string& pField, const std::string& pTable,
+                          const std::string& pWhere);
+  // Fills a combo box with a column's values (pWhere carries its own
+  // " where "), or with the files of folder pFiles of types pWhere.
+  void ov_FillComboBox(ui::ComboBox* pCbx, const std::string& pTable, const std::string& pField,
+                       const std::string& pWhere, const std::string& pFiles);
+  // Stores the picture an image shows in a blob column of the rows of
+  // pWhere (" where ..."); an empty pWhere stores nothing.
+  bool ov_SaveBlobImg(ui::Image* pImg, bool pPng, const std::string& pTable,
+                      const std::string& pField, const std::string& pWhere);
+  bool ov_LoadBlobImg(ui::Image* pImg, bool pPng, data::Query& pQuery, const std::string& pField);
+  // Reports the rows whose cached updates failed, then cancels the updates.
+  void ov_ApplyUpdatesError(data::Query& pQry, int pErrors, const std::string& pMessage);
+  // Writes an exception to the server log and keeps it in varC_LastErrorMsg.
+  void ov_ErrorLog(const std::exception& E);
+
+  // ---- interface helpers: act on the browser or on the component tree ----
+  // Scripts go out with the answer to the current event; every text placed
+  // in a script is JSON-encoded.
+
+  // Focuses a control in the browser a moment after the answer is applied. A
+  // component without a script name shows an error and sends nothing.
+  void ov_SetFocus(ui::Component* pObj);
+  // Opens a link in a browser window or tab (pTarget "_blank", "_self", ...);
+  // on iOS the call waits for a zero-delay timeout.
+  void ov_OpenLink(std::string_view pLink, std::string_view pTarget);
+  // Writes a line to the browser's console.
+  void ov_ConsoleLog(std::string_view pText);
+  // Enables or disables the component of pObj's name among those pContainer
+  // owns; one that is enabled also loses the CSS class "disabled" in the
+  // browser. Nothing happens when the container has no such control.
+  void ov_ObjectEnabled(ui::Component* pContainer, const ui::Component* pObj, bool pEnabled);
+  // Whether the session owns a form, frame or module of that name (case
+  // ignored).
+  bool ov_ObjectExists(std::string_view pName);
+  // Makes a folder and its missing parents; false (after an error message)
+  // when that fails.
+  bool ov_ForceDirectories(const std::string& pPath);
+  // The 1-based position of the first entry that begins with pText (case
+  // counts); 0 when none does or pText is empty.
+  static int ov_GetIndexFromArray(std::string_view pText, std::span<const std::string_view> pArray);
+  static int ov_GetIndexFromArray(std::string_view pText, std::span<const std::string> pArray);
+  static std::string ov_IntToString(long long pValue);
+  // The browser element id and the browser object name of a control or form;
+  // "" for a component without one.
+  static std::string ov_GetJSID(const ui::Component* pObj);
+  static std::string ov_GetJSName(const ui::Component* pObj);
+  // A control's position in the page: its Left and Top plus those of every
+  // parent up to the top-level form.
+  struct TObjPosition {
+    int Left = 0;
+    int Top = 0;
+  };
+  static TObjPosition ov_GetObjParent(const ui::Component* pForm, const ui::Control* pObj);
+  // A script that follows browser resizes for the form or frame named
+  // pFormName (with pCenter a form's window is kept centred and the main
+  // screen is told the new size); returned, not sent. "" when there is no
+  // such form or frame.
+  std::string ov_OnResize(std::string_view pFormName, bool pCenter);
+  // Asks the public postal-code service for a Brazilian postal code (CEP)
+  // from the browser; the answer comes back to the main screen's HTML frame
+  // as the event "_DadosCep" (or "_DadosCepErro"), naming the requesting
+  // screen, the query and the kind of address. A code without digits sends
+  // nothing.
+  void ov_SearchPostalCodeCEP(std::string_view pCEP, std::string_view pTipoCEP,
+                              const data::DataSet* pQuery, std::string_view pFormName);
 
   // ---- alert handlers ----
   // ---- messages, alerts and toasts (the message and alert family) ----

@@ -229,7 +229,9 @@ void Session::setRequestFacts(const http::Request& request) {
   if (userAgent_.empty()) userAgent_ = std::string(request.header("User-Agent"));
   if (browserLanguage_.empty()) {
     std::string_view al = request.header("Accept-Language");
-    browserLanguage_ = std::string(al.substr(0, al.find_first_of(",;")));
+    // Reported as the system writes language codes: "en-US" becomes "en_US".
+    browserLanguage_ = base::trim(al.substr(0, al.find_first_of(",;")));
+    std::replace(browserLanguage_.begin(), browserLanguage_.end(), '-', '_');
   }
   requestCookies_.clear();
   for (const auto& [k, v] : request.headers) {

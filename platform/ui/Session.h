@@ -70,6 +70,7 @@ class Session {
   const std::string& remoteHost() const { return remoteHost_; }
   const std::string& forwardedFor() const { return forwardedFor_; }
   const std::string& userAgent() const { return userAgent_; }
+  // The browser's first language as "en_US" ("" when it sends none).
   const std::string& browserLanguage() const { return browserLanguage_; }
 
   // How date and time pickers show and read dates and times ("dd/MM/yyyy",

@@ -11,6 +11,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
 #include "tests/coreapp/CoreSessionForm.h"
+#include "tests/coreapp/TestMessages.h"
 
 void registerCoreAppForms();
 
@@ -31,9 +32,12 @@ int main(int argc, char** argv) {
   ui::registerPlatformClasses();
   core::registerCoreDefinitions();
   registerCoreAppForms();
+  coreapp::registerTestMessages();
   ui::registerModuleClass(core::tdm_ov::staticClassInfo());
   ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());
+  if (const char* first = std::getenv("OV_TEST_MAIN"); first && ui::FindClass(first))
+    ui::registerLoginFormClass(*ui::FindClass(first));
   ui::registerServerModuleClass<TestServerModule>();
   ui::Application application(std::move(options));
   return application.run();

@@ -106,11 +106,32 @@
       answer({ result: 'confirm' });
       return;
     }
+    // The answer goes once the pop-up has closed and given the focus back,
+    // so that a focus the server sets in its answer stays. An alert that
+    // another one replaced never closes: its answer goes after a second.
+    let given = null;
+    let closed = false;
+    const send = () => {
+      if (!given || !closed) return;
+      answer(given);
+      given = null;
+    };
     // The capture listener sees Escape first: it closes the alert, not the
     // modal form below it.
-    window.Swal.fire({ ...options, keydownListenerCapture: true }).then((r) => {
-      if (r.isConfirmed) answer({ result: 'confirm' });
-      else answer({ result: 'dismiss', reason: String(r.dismiss || '') });
+    window.Swal.fire({
+      ...options,
+      keydownListenerCapture: true,
+      didClose: () => {
+        closed = true;
+        send();
+      },
+    }).then((r) => {
+      given = r.isConfirmed ? { result: 'confirm' } : { result: 'dismiss', reason: String(r.dismiss || '') };
+      send();
+      setTimeout(() => {
+        closed = true;
+        send();
+      }, 1000);
     });
   }
 

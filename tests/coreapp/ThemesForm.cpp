@@ -1,0 +1,56 @@
+#include "tests/coreapp/ThemesForm.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/MainModule.h"
+#include "core/vnt_translate.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/Session.h"
+
+namespace coreapp {
+
+const ui::ClassInfo& TfrmCoreThemes::staticClassInfo() {
+  using T = TfrmCoreThemes;
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<T>("TfrmCoreThemes", &ui::Form::staticClassInfo())
+          .definition("tests/coreapp/untCoreThemes.form")
+          .handler("FormCreate", &T::FormCreate)
+          .build();
+  return info;
+}
+
+// Known by name to the application's choice of its first form (OV_TEST_MAIN).
+[[maybe_unused]] const bool registered =
+    (ui::RegisterClass(TfrmCoreThemes::staticClassInfo()), true);
+
+namespace {
+template <class T>
+T& find(ui::Component& form, const char* name) {
+  auto* found = dynamic_cast<T*>(form.FindComponent(name));
+  if (!found) throw std::logic_error(std::string("no control ") + name);
+  return *found;
+}
+}  // namespace
+
+void TfrmCoreThemes::FormCreate(ui::Component*) {
+  core::Tmm* m = core::mm();
+  if (!m) return;
+  // As the log-in screen does once it is ready.
+  core::ov_ConfigTranslateMessages();
+
+  find<ui::Label>(*this, "labLanguage").Caption =
+      m->CONFIG_LANGUAGE + "|" + std::to_string(m->varLT_Lang) + "|" + session()->dateFormat + "|" +
+      m->FormatSettings.ShortDateFormat + "|" + m->varC_Mask_float + "|" + m->APP_SQL_DATE_FORMAT;
+  find<ui::Label>(*this, "labTexts").Caption = m->VALUE_YES + "|" + m->MSG_YES + "|" +
+                                               m->MNU_TOOLS_USERS + "|" + m->ARRAY_MONTH_NAMES[2] +
+                                               "|" + m->MSG_WELCOME;
+  // The picker took the session's format when the form was made; a fixed
+  // day shows the order of its parts.
+  find<ui::DateTimePicker>(*this, "dtpDate").DateTime =
+      ui::encodeDateTime({.year = 2024, .month = 3, .day = 5}).value_or(0);
+  find<ui::Button>(*this, "btnSave").AddCls("ButtonThemeCrud");
+}
+
+}  // namespace coreapp

@@ -1,0 +1,737 @@
+// The service data module's database routines inside a session, on every
+// database kind: the first connection and its pooled definition, the key
+// cache, the record reader, counts, next keys, existence tests, field reads,
+// failures (a clear message for the user, the SQL in the log only, the
+// password nowhere) and pictures in blob columns.
+//
+// Embedded Firebird runs as the default installation does: the configuration
+// defaults and the database the server makes at its first start. The server
+// kinds use the database tests' servers (tests/db/servers.sh, a CTest
+// fixture); a kind whose server did not start fails with the reason. Every
+// test makes its own tables, with names unique to the run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/DatabaseConnection.h"
+#include "core/EmbeddedDatabase.h"
+#include "core/MainModule.h"
+#include "core/ov_sql_catalog.h"
+#include "core/uconsts.h"
+#include "core/untDM_OV.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/base/Text.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
+
+#ifndef OV_DB_ENV_DEFAULT
+#define OV_DB_ENV_DEFAULT ""
+#endif
+
+namespace core {
+// Compiled in from db/firebird by the build.
+extern const char* const kFirebirdSchemaSql;
+}  // namespace core
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::tdm_ov;
+using core::Tmm;
+
+enum class Target { FIREBIRD_EMBEDDED, FIREBIRD_TCP, PGSQL, MYSQL, SQLITE };
+
+std::string targetName(Target t) {
+  switch (t) {
+    case Target::FIREBIRD_EMBEDDED:
+      return "FIREBIRD_EMBEDDED";
+    case Target::FIREBIRD_TCP:
+      return "FIREBIRD_TCP";
+    case Target::PGSQL:
+      return "PGSQL";
+    case Target::MYSQL:
+      return "MYSQL";
+    case Target::SQLITE:
+      return "SQLITE";
+  }
+  return "?";
+}
+
+std::map<std::string, std::string> serverFacts(std::string& path) {
+  const char* env = std::getenv("OV_DB_ENV");
+  path = env && *env ? env : OV_DB_ENV_DEFAULT;
+  std::map<std::string, std::string> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (const auto eq = line.find('='); eq != std::string::npos)
+      out[line.substr(0, eq)] = line.substr(eq + 1);
+  return out;
+}
+
+// t<6 hex>: short enough for Firebird's 31-character names with a suffix.
+std::string runId() {
+  static const std::string id = [] {
+    std::mt19937 rng(static_cast<unsigned>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%06x", static_cast<unsigned>(rng() & 0xFFFFFF));
+    return "t" + std::string(buf);
+  }();
+  return id;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool has(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+void registerSessionClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ui::registerPlatformClasses();
+    core::registerCoreDefinitions();
+    ui::registerModuleClass(tdm_ov::staticClassInfo());
+    ui::registerMainModuleClass(Tmm::staticClassInfo());
+  });
+}
+
+class CoreDb : public ::testing::TestWithParam<Target> {
+ protected:
+  void SetUp() override {
+    registerSessionClasses();
+    static int serial = 0;
+    ++serial;
+    tag_ = runId() + "_" + std::to_string(serial);
+    folder_ = fs::temp_directory_path() /
+              ("ov-coredb-" + std::to_string(::getpid()) + "-" + std::to_string(serial));
+    fs::remove_all(folder_);
+    files_ = folder_ / "files";
+    fs::create_directories(files_ / "database");
+    // The message forms show these icons.
+    fs::create_directories(files_ / "images" / "messages");
+    for (const char* icon : {"error", "info", "question", "success", "warning"})
+      std::ofstream(files_ / "images" / "messages" / (std::string(icon) + ".png"), std::ios::binary)
+          << "\x89PNG\r\n\x1a\n"
+          << icon;
+    server_.setPaths(folder_, files_);
+
+    savedLog_ = base::logFilePath();
+    ASSERT_TRUE(base::openLogFile(folder_ / "server.log"));
+    base::setLogToStderr(false);
+
+    session_ = std::make_unique<ui::Session>(manager_, base::randomHex(16), base::randomHex(16));
+    session_->start(http::Request{});
+    scope_.emplace(session_.get());
+    m_ = core::mm();
+    dm_ = core::dm_ov();
+    ASSERT_NE(m_, nullptr);
+    ASSERT_NE(dm_, nullptr);
+    core::FDManager().clear();
+    browser();  // what the start sent
+
+    std::string why;
+    if (!configure(why)) GTEST_FAIL() << why;
+  }
+
+  void TearDown() override {
+    if (m_ && dm_) {
+      for (auto it = tables_.rbegin(); it != tables_.rend(); ++it) {
+        try {
+          m_->SQLConn.ExecSQL("drop table " + *it);
+        } catch (const std::exception&) {
+        }
+      }
+      m_->SQLConn.Close();
+    }
+    scope_.reset();
+    session_.reset();
+    // A failure shows the server log of its test.
+    if (HasFailure()) std::fputs(log().c_str(), stderr);
+    base::setLogToStderr(true);
+    base::closeLogFile();
+    if (!savedLog_.empty()) base::openLogFile(savedLog_);
+    std::error_code ignored;
+    if (!fbFile_.empty()) fs::remove(fbFile_, ignored);
+    fs::remove_all(folder_, ignored);
+  }
+
+  // The session's database settings for the kind under test, as the
+  // configuration file would give them.
+  bool configure(std::string& why) {
+    Tmm& m = *m_;
+    std::string envPath;
+    auto env = serverFacts(envPath);
+    auto server = [&](const std::string& prefix, const char* kind, const char* what) {
+      if (env.empty()) {
+        why = std::string(what) + ": no server facts in '" + envPath +
+              "'; run tests/db/servers.sh start (CTest does) or set OV_DB_ENV";
+        return false;
+      }
+      if (env.count(prefix + "_ERROR")) {
+        why = std::string(what) + " server did not start: " + env[prefix + "_ERROR"];
+        return false;
+      }
+      m.CONFIG_DATABASE_FIREDAC = kind;
+      m.CONFIG_DATABASE_HOST_IP = env[prefix + "_HOST"];
+      m.CONFIG_DATABASE_PORT = std::stoi(env[prefix + "_PORT"]);
+      m.CONFIG_DATABASE_USERNAME = env[prefix + "_USER"];
+      m.CONFIG_DATABASE_PASSWORD = env[prefix + "_PASSWORD"];
+      m.CONFIG_DATABASE_NAME = env[prefix + "_DATABASE"];
+      return true;
+    };
+    switch (GetParam()) {
+      case Target::FIREBIRD_EMBEDDED:
+        // The defaults of a fresh installation, and its database.
+        m.CONFIG_DATABASE_FIREDAC = "FIREBIRD";
+        m.CONFIG_DATABASE_HOST_IP = "127.0.0.1";
+        m.CONFIG_DATABASE_PORT = 3050;
+        m.CONFIG_DATABASE_USERNAME = "sysdba";
+        m.CONFIG_DATABASE_PASSWORD = core::kDefaultDatabasePassword;
+        m.CONFIG_DATABASE_NAME = "ov_db.fdb";
+        core::ensureEmbeddedDatabase(files_);
+        if (!fs::exists(files_ / "database" / "ov_db.fdb")) {
+          why = "the embedded database was not made; see the log " +
+                (folder_ / "server.log").string();
+          return false;
+        }
+        return true;
+      case Target::FIREBIRD_TCP: {
+        if (!server("FB", "FIREBIRD", "Firebird")) return false;
+        // A database of its own: Firebird refuses concurrent DDL in one.
+        fbFile_ = (fs::path(env["FB_DATABASE"]).parent_path() / (tag_ + ".fdb")).string();
+        data::Connection::CreateFirebirdDatabase(fbFile_, m.CONFIG_DATABASE_USERNAME,
+                                                 m.CONFIG_DATABASE_PASSWORD,
+                                                 m.CONFIG_DATABASE_HOST_IP, m.CONFIG_DATABASE_PORT);
+        m.CONFIG_DATABASE_NAME = fbFile_;
+        return true;
+      }
+      case Target::PGSQL:
+        return server("PG", "PGSQL", "PostgreSQL");
+      case Target::MYSQL:
+        return server("MYSQL", "MYSQL", "MariaDB");
+      case Target::SQLITE:
+        m.CONFIG_DATABASE_FIREDAC = "SQLITE";
+        m.CONFIG_DATABASE_HOST_IP = "";
+        m.CONFIG_DATABASE_PORT = 0;
+        m.CONFIG_DATABASE_USERNAME = "";
+        m.CONFIG_DATABASE_PASSWORD = "sqlite-" + base::randomHex(8);
+        m.CONFIG_DATABASE_NAME = (folder_ / "test db.sqlite").string();
+        return true;
+    }
+    return false;
+  }
+
+  bool firebird() const {
+    return GetParam() == Target::FIREBIRD_EMBEDDED || GetParam() == Target::FIREBIRD_TCP;
+  }
+  // A database of this test alone, where fixed table names are free.
+  bool ownDatabase() const { return firebird() || GetParam() == Target::SQLITE; }
+
+  // Connects as the log-in does; Firebird TCP databases get the catalogue
+  // view that the embedded one has from its schema.
+  void connect() {
+    ASSERT_TRUE(dm_->ov_ProcessFirstConnection(false)) << log();
+    if (GetParam() == Target::FIREBIRD_TCP)
+      for (const std::string& statement : core::splitSqlScript(core::kFirebirdSchemaSql))
+        if (statement.starts_with("CREATE VIEW VIEW_DB_STRUCTURE")) m_->SQLConn.ExecSQL(statement);
+  }
+
+  // A table for this test, dropped afterwards; columns "(...)" in the
+  // kind's dialect.
+  std::string table(const std::string& suffix, const std::string& columns) {
+    const std::string name =
+        ownDatabase() && suffix == "planocontas" ? suffix : tag_ + "_" + suffix;
+    m_->SQLConn.ExecSQL("create table " + name + " " + columns);
+    tables_.push_back(name);
+    return name;
+  }
+
+  std::string blobType() const {
+    switch (GetParam()) {
+      case Target::FIREBIRD_EMBEDDED:
+      case Target::FIREBIRD_TCP:
+        return "blob sub_type 0";
+      case Target::PGSQL:
+        return "bytea";
+      case Target::MYSQL:
+        return "longblob";
+      case Target::SQLITE:
+        return "blob";
+    }
+    return "";
+  }
+
+  // The people table most cases read: codigo, nome, foto.
+  std::string people() {
+    return table(
+        "k1", "(codigo integer not null primary key, nome varchar(40), foto " + blobType() + ")");
+  }
+
+  // What the browser gets with the next answer (scripts, forms, alerts), as
+  // the texts it decodes.
+  std::string browser() {
+    std::string out;
+    auto walk = [&](auto& self, const nlohmann::json& j) -> void {
+      if (j.is_string()) {
+        out += j.get<std::string>() + "\n";
+      } else if (j.is_structured()) {
+        for (const auto& item : j) self(self, item);
+      }
+    };
+    walk(walk, nlohmann::json::parse(session_->resetBatch()));
+    return out;
+  }
+  std::string log() const { return readFile(folder_ / "server.log"); }
+
+  ui::ServerModule server_;
+  ui::SessionManager manager_{server_, 1};
+  std::unique_ptr<ui::Session> session_;
+  std::optional<ui::CurrentSessionScope> scope_;
+  Tmm* m_ = nullptr;
+  tdm_ov* dm_ = nullptr;
+  fs::path folder_, files_, savedLog_;
+  std::string tag_, fbFile_;
+  std::vector<std::string> tables_;
+};
+
+TEST_P(CoreDb, FirstConnectionSetsUpTheKindAndItsPooledDefinition) {
+  Tmm& m = *m_;
+  const std::string kind = m.CONFIG_DATABASE_FIREDAC;
+  ASSERT_NO_FATAL_FAILURE(connect());
+  EXPECT_TRUE(m.varB_OperationProcessed);
+  EXPECT_TRUE(m.varB_Use_FireDac);
+  EXPECT_TRUE(m.SQLConn.Connected());
+  EXPECT_EQ(m.DATABASE_ACTIVE, kind + "SQLConn");
+  EXPECT_EQ(m.varC_UserPassAdmin, core::kDefaultAdminDigest);
+  EXPECT_EQ(m.APP_PATH_BD, firebird() ? files_.string() + "/database/" : "");
+  // The default installation opens its file in this process.
+  EXPECT_EQ(m.SQLConn.Param("Server").empty(),
+            GetParam() == Target::FIREBIRD_EMBEDDED || GetParam() == Target::SQLITE);
+
+  const std::string name = "ov_Pool_SQLConn_" + kind;
+  EXPECT_EQ(dm_->SQLConnConnectionDefName, name);
+  const auto definition = core::FDManager().find(name);
+  ASSERT_TRUE(definition);
+  EXPECT_TRUE(definition->pooled);
+  EXPECT_EQ(definition->driverID, core::poolDriverOfKind(kind));
+  EXPECT_EQ(definition->params, m.SQLConn.Params());
+  const fs::path file = files_ / "database" / name;
+  const std::string text = readFile(file);
+  EXPECT_TRUE(text.starts_with("[" + name + "]\nDriverID=")) << text;
+  EXPECT_TRUE(has(text, "\nPooled=True\n")) << text;
+  EXPECT_FALSE(has(text, m.CONFIG_DATABASE_PASSWORD)) << text;
+  EXPECT_FALSE(has(base::asciiLower(text), "password")) << text;
+
+  // Another call with the same kind keeps the list and only reopens.
+  const std::vector<std::string> params = m.SQLConn.Params();
+  const std::string host = m.CONFIG_DATABASE_HOST_IP;
+  m.CONFIG_DATABASE_HOST_IP = "203.0.113.9";
+  m.SQLConn.Close();
+  EXPECT_TRUE(dm_->ov_ConnectFireDAC(kind, m.SQLConn, false));
+  EXPECT_EQ(m.SQLConn.Params(), params);
+  EXPECT_EQ(dm_->SQLConnConnectionDefName, "");
+  m.CONFIG_DATABASE_HOST_IP = host;
+
+  // The next first connection sets up again, but the definition exists: the
+  // file is neither written nor needed.
+  fs::remove(file);
+  EXPECT_TRUE(dm_->ov_ProcessFirstConnection(false));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(dm_->SQLConnConnectionDefName, "");
+
+  if (GetParam() == Target::FIREBIRD_EMBEDDED) {
+    // The database the server made: its master user and company are there.
+    EXPECT_GE(dm_->ov_GetTotRecords(true, "USUARIOS", ""), 1);
+    EXPECT_GE(dm_->ov_GetTotRecords(true, "empresas", ""), 1);
+    EXPECT_EQ(dm_->ov_GetPrimaryKey("usuarios"), "codigo");
+
+    // Another kind within the session (the settings screen's test) sets the
+    // connection up again; a SQLite file then lands in the database folder
+    // that the Firebird set-up named.
+    m.CONFIG_DATABASE_FIREDAC = "SQLITE";
+    m.CONFIG_DATABASE_NAME = "other.sqlite";
+    EXPECT_TRUE(dm_->ov_ConnectFireDAC("SQLITE", m.SQLConn, false)) << log();
+    EXPECT_EQ(m.DATABASE_ACTIVE, "SQLITESQLConn");
+    EXPECT_EQ(m.SQLConn.Params(),
+              (std::vector<std::string>{"DataBase=" + m.APP_PATH_BD + "other.sqlite",
+                                        "DriverID=SQLite", "OpenMode=CreateUTF8"}));
+    EXPECT_TRUE(fs::exists(files_ / "database" / "other.sqlite"));
+    EXPECT_TRUE(fs::exists(files_ / "database" / "ov_Pool_SQLConn_SQLITE"));
+  }
+  EXPECT_FALSE(has(log(), m.CONFIG_DATABASE_PASSWORD));
+}
+
+TEST_P(CoreDb, KeysOfSingleAndCompoundKeyTablesAreCachedPerTable) {
+  const std::string kind = m_->CONFIG_DATABASE_FIREDAC;
+  ASSERT_NO_FATAL_FAILURE(connect());
+  const std::string single = people();
+  const std::string compound =
+      table("k2", "(a integer not null, b integer not null, c varchar(20), primary key (a, b))");
+  const std::string withoutKey = table("k3", "(codigo integer, x integer)");
+  const std::string nothing = table("k4", "(x integer)");
+
+  EXPECT_EQ(dm_->ov_GetPrimaryKey(single), "codigo");
+  const std::string compoundKey = dm_->ov_GetPrimaryKey("  " + compound + " ");
+
+  auto cached = [&](const std::string& t) {
+    std::vector<std::string> keys;
+    dm_->memPK.SetFiltered(false);
+    for (dm_->memPK.First(); !dm_->memPK.Eof(); dm_->memPK.Next())
+      if (dm_->memPK.FieldByName("table").AsString() == t)
+        keys.push_back(dm_->memPK.FieldByName("pk").AsString());
+    return keys;
+  };
+  EXPECT_EQ(cached(single), std::vector<std::string>{"codigo"});
+  // The answer is the first key row in the catalogue's order: the declared
+  // order on Firebird (its view orders) and SQLite, whose pragma marks only
+  // the first key column with pk 1; PostgreSQL's and MySQL's texts set none.
+  std::vector<std::string> keys = cached(compound);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(compoundKey, keys.front());
+  if (GetParam() == Target::SQLITE) {
+    EXPECT_EQ(keys, std::vector<std::string>{"a"});
+  } else {
+    if (!firebird()) std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+  }
+  std::set<std::string> hidden;
+  for (dm_->memGridPK.First(); !dm_->memGridPK.Eof(); dm_->memGridPK.Next())
+    hidden.insert(dm_->memGridPK.FieldByName("field").AsString());
+  const std::set<std::string> expectedHidden = GetParam() == Target::SQLITE
+                                                   ? std::set<std::string>{"codigo", "a"}
+                                                   : std::set<std::string>{"codigo", "a", "b"};
+  EXPECT_EQ(hidden, expectedHidden);
+
+  // The tables that refer to one, as the deletion cascade reads them (SQLite
+  // has a text of the same shape).
+  const std::string referring =
+      table("k5", "(codigo integer not null primary key, pessoa integer references " + single +
+                      "(codigo))");
+  const core::CatalogueStatement fk =
+      core::bindCatalogueText(kind, dm_->ov_GetSQL(kind, "fk_tables", 0, 0, ""), {single});
+  const data::Result refs = m_->SQLConn.Execute(fk.sql, fk.params);
+  ASSERT_EQ(refs.rows.size(), 1u) << fk.sql;
+  auto column = [&](const char* name) {
+    for (size_t i = 0; i < refs.columns.size(); ++i)
+      if (base::iequals(refs.columns[i].name, name))
+        return base::asciiLower(base::trim(data::ValueToString(refs.rows[0][i])));
+    return std::string("(no column ") + name + ")";
+  };
+  EXPECT_EQ(column("table_name"), referring);
+  EXPECT_EQ(column("field_name"), "pessoa");
+
+  // No key: the "codigo" column stands in; without one the user is told.
+  EXPECT_EQ(dm_->ov_GetPrimaryKey(withoutKey), "codigo");
+  browser();
+  EXPECT_THROW(dm_->ov_GetPrimaryKey(nothing), ui::EAbort);
+  EXPECT_TRUE(has(browser(), nothing));
+
+  if (ownDatabase()) {
+    // The chart of accounts takes its key rows last to first.
+    const std::string accounts = table(
+        "planocontas", "(conta integer not null, sub integer not null, primary key (conta, sub))");
+    EXPECT_EQ(dm_->ov_GetPrimaryKey(accounts), GetParam() == Target::SQLITE ? "conta" : "sub");
+  }
+
+  // Asked again, the answers come from the cache: the database is not used.
+  m_->CONFIG_DATABASE_FIREDAC = "NONE";
+  m_->SQLConn.Close();
+  EXPECT_EQ(dm_->ov_GetPrimaryKey(single), "codigo");
+  EXPECT_EQ(dm_->ov_GetPrimaryKey(compound), compoundKey);
+  EXPECT_FALSE(m_->SQLConn.Connected());
+  // A table not cached yet needs the catalogue, which this kind lacks.
+  EXPECT_THROW(dm_->ov_GetPrimaryKey(tag_ + "_other"), std::runtime_error);
+  m_->CONFIG_DATABASE_FIREDAC = kind;
+  EXPECT_TRUE(dm_->ov_ProcessFirstConnection(false));
+}
+
+TEST_P(CoreDb, ReadsCountsNextKeysExistenceAndFields) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  const std::string t = people();
+  EXPECT_EQ(dm_->ov_GetNextID(true, t, "codigo", ""), 1);  // an empty table
+
+  const std::string insert = "insert into " + t + " (codigo, nome) values (:codigo, :nome)";
+  for (const auto& [code, name] :
+       std::vector<std::pair<int, std::string>>{{3, "D'Ávila"}, {1, "Ana"}, {2, "Bia"}})
+    EXPECT_EQ(dm_->ov_ExecuteQuery(true, insert, {std::int64_t{code}, name}), "") << log();
+
+  EXPECT_EQ(dm_->ov_GetNextID(true, " " + t + " ", "codigo", ""), 4);
+  EXPECT_EQ(dm_->ov_GetNextID(true, t, "codigo", "codigo < 3"), 3);
+  EXPECT_EQ(dm_->ov_GetTotRecords(true, base::asciiUpper(t), ""), 3);
+  EXPECT_EQ(dm_->ov_GetTotRecords(true, t, "nome = 'Bia'"), 1);
+
+  // All rows in the order of the first column; one row with the caller's
+  // ordering; "noorder." leaves the statement as it is.
+  data::MemTable* rows = dm_->ov_GetRecord(true, true, "select codigo, nome from " + t);
+  ASSERT_NE(rows, nullptr) << m_->varC_LastErrorMsg << log();
+  std::vector<std::int64_t> codes;
+  for (rows->First(); !rows->Eof(); rows->Next()) codes.push_back(rows->Fields(0).AsInteger());
+  EXPECT_EQ(codes, (std::vector<std::int64_t>{1, 2, 3}));
+  rows = dm_->ov_GetRecord(true, false, "select codigo, nome from " + t + " order by nome desc");
+  ASSERT_NE(rows, nullptr) << log();
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(rows->FieldByName("nome").AsString(), "D'Ávila");
+  rows = dm_->ov_GetRecord(true, false, "noorder.select nome from " + t + " where codigo = 2");
+  ASSERT_NE(rows, nullptr) << log();
+  EXPECT_EQ(rows->FieldByName("nome").AsString(), "Bia");
+
+  EXPECT_TRUE(dm_->ov_FieldExists(true, " NOME ", t));
+  EXPECT_FALSE(dm_->ov_FieldExists(true, "apelido", t));
+  EXPECT_FALSE(dm_->ov_FieldExists(true, "codigo", t + "x"));
+  EXPECT_FALSE(dm_->ov_FieldExists(true, "codigo", t + "; drop table " + t));
+  EXPECT_TRUE(dm_->ov_TableExists(true, t));
+  EXPECT_TRUE(dm_->ov_TableExists(true, base::asciiUpper(t)));
+  EXPECT_FALSE(dm_->ov_TableExists(true, t + "x"));
+  // "_" is no wildcard: another character in its place names another table.
+  std::string lookalike = t;
+  lookalike[lookalike.find('_')] = 'x';
+  EXPECT_FALSE(dm_->ov_TableExists(true, lookalike));
+
+  struct FieldCase {
+    const char *field, *where;
+    data::Value expected;
+  };
+  const FieldCase fields[] = {
+      {"nome", "1", std::string("Ana")},      // the first row
+      {"nome", "0", std::string("D'Ávila")},  // the last row
+      {"nome", "", std::string("D'Ávila")},   // empty counts as "0"
+      {"nome", "codigo = 2", std::string("Bia")},
+      {"max(codigo)#maior", "1", std::int64_t{3}},
+      {"codigo#cod", "nome = 'Ana'", std::int64_t{1}},
+      {"nome", "codigo = 99", data::Value{}},  // no row
+  };
+  for (const FieldCase& c : fields) {
+    const data::Value v = dm_->ov_GetFIELD(true, c.field, t, c.where);
+    EXPECT_TRUE(data::ValuesEqual(v, c.expected))
+        << c.field << " / " << c.where << " gave " << data::ValueToString(v) << log();
+  }
+
+  auto* combo = ui::make<ui::ComboBox>(nullptr);
+  combo->Text = "Bia";
+  dm_->ov_FillComboBox(combo, t, "nome", " where codigo > 1", "");
+  EXPECT_EQ(combo->Items, (std::vector<std::string>{"Bia", "D'Ávila"}));
+  EXPECT_EQ(combo->ItemIndex, 0);
+}
+
+TEST_P(CoreDb, AFailingQueryShowsAClearMessageAndLogsItsSql) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  const std::string missing = tag_ + "_missing";
+  const std::string sql = "select hidden_col from " + missing;
+  browser();
+
+  dm_->sqlGeneric.SetSQL("select hidden_col\r\nfrom " + missing);
+  EXPECT_FALSE(dm_->ov_OpenQuery(dm_->sqlGeneric, false));
+  EXPECT_EQ(dm_->sqlGeneric.SQL(), "select hidden_col  from " + missing);
+  const std::string message = m_->varC_LastErrorMsg;
+  EXPECT_TRUE(
+      message.starts_with("Failed to open table !<br><strong>Table</strong>: sqlGeneric<br><br> "
+                          "<strong>Error</strong>: "))
+      << message;
+  std::string shown = browser();
+  EXPECT_TRUE(has(shown, "Failed to open table")) << shown;
+  for (const std::string& text : {message, shown}) {
+    EXPECT_FALSE(has(text, missing)) << text;
+    EXPECT_FALSE(has(text, "hidden_col")) << text;
+  }
+  std::string lines = log();
+  EXPECT_TRUE(has(lines, ">>> ov_OpenQuery( sql ):<br>Query: select hidden_col  from " + missing))
+      << lines;
+  EXPECT_TRUE(has(lines,
+                  ">>> ov_OpenQuery( err ):Failed to open table !<br><strong>Table</strong>: "
+                  "sqlGeneric<br><br> <strong>Error</strong>: "))
+      << lines;
+
+  // Logged in, the action stops after the report.
+  m_->varB_LoginProcessed = true;
+  EXPECT_THROW(dm_->ov_OpenQuery(dm_->sqlGeneric, false), ui::EAbort);
+  shown = browser();
+  EXPECT_FALSE(has(shown, missing)) << shown;
+  m_->varB_LoginProcessed = false;
+
+  // The record reader and the statement executor report through the fields.
+  EXPECT_EQ(dm_->ov_GetRecord(true, true, sql), nullptr);
+  EXPECT_EQ(m_->varC_LastProcFuncError, "GetRegistroS( LOCAL )");
+  EXPECT_EQ(m_->varC_SQLERROR, sql + " order by 1");
+  EXPECT_FALSE(has(m_->varC_LastErrorMsg, missing));
+  const std::string statement = "insert into " + missing + " (a) values (:a)";
+  const std::string result = dm_->ov_ExecuteQuery(true, statement, {std::int64_t{1}});
+  EXPECT_FALSE(result.empty());
+  EXPECT_FALSE(has(result, missing));
+  EXPECT_EQ(m_->varC_SQLERROR, statement);
+  EXPECT_EQ(m_->varC_LastProcFuncError, "[ov_ExecuteQuery]");
+  EXPECT_TRUE(has(log(), statement));
+  EXPECT_THROW(dm_->ov_GetTotRecords(true, missing, ""), ui::EAbort);
+  EXPECT_FALSE(has(browser(), missing));
+  EXPECT_TRUE(m_->SQLConn.Connected());  // the failures left the connection usable
+
+  // A stop asked for by the query itself is shown as it is; the log lines
+  // then carry no details.
+  dm_->sqlGeneric.SetSQL("select 1 from " + people());
+  dm_->sqlGeneric.BeforeOpen = [](data::DataSet&) { throw data::EAbortOperation(); };
+  EXPECT_FALSE(dm_->ov_OpenQuery(dm_->sqlGeneric, false));
+  dm_->sqlGeneric.BeforeOpen = nullptr;
+  EXPECT_EQ(m_->varC_LastErrorMsg, "Operation aborted");
+  lines = log();
+  EXPECT_TRUE(has(lines, "] >>> ov_OpenQuery( sql ):\n")) << lines;
+  EXPECT_TRUE(has(lines, "] >>> ov_OpenQuery( err ):\n")) << lines;
+}
+
+TEST_P(CoreDb, FailedCachedRowsAreReportedAndTheUpdatesCancelled) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  const std::string t = people();
+  ASSERT_EQ(
+      dm_->ov_ExecuteQuery(true, "insert into " + t + " (codigo, nome) values (1, 'Ana')", {}), "");
+  data::Query& q = dm_->sqlGeneric;
+  q.SetSQL("select codigo, nome from " + t);
+  ASSERT_TRUE(dm_->ov_OpenQuery(q, false));
+  q.Edit();
+  q.FieldByName("nome").SetAsString("Ana Maria");
+  q.Post();
+  q.Append();  // a key that is taken
+  q.FieldByName("codigo").SetAsInteger(1);
+  q.FieldByName("nome").SetAsString("Outra");
+  q.Post();
+  const int errors = q.ApplyUpdates();
+  ASSERT_EQ(errors, 1);
+  browser();
+
+  dm_->ov_ApplyUpdatesError(q, errors, "Registro não gravado");
+  const std::string lines = log();
+  size_t reports = 0;
+  for (size_t at = lines.find(">>>[EXCEPTION] "); at != std::string::npos;
+       at = lines.find(">>>[EXCEPTION] ", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 1u) << lines;  // the row applied without error is not reported
+  EXPECT_TRUE(has(m_->varC_LastErrorMsg, "DatabaseError: "));
+  EXPECT_TRUE(has(browser(), "Registro não gravado"));
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(q.FilterChanges(), data::rtDefault);
+}
+
+TEST_P(CoreDb, PicturesRoundTripThroughABlobColumn) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  const std::string t = people();
+  ASSERT_EQ(
+      dm_->ov_ExecuteQuery(true, "insert into " + t + " (codigo, nome) values (1, 'Ana')", {}), "");
+  std::string picture = "\x89PNG\r\n\x1a\n";
+  for (int i = 0; i < 3000; ++i) picture.push_back(static_cast<char>(i * 7));
+  auto* shown = ui::make<ui::Image>(nullptr);
+  shown->LoadFromBytes(picture, "image/png");
+
+  auto stored = [&] { return dm_->ov_GetTotRecords(true, t, "codigo = 1 and foto is not null"); };
+  // No condition: nothing is written (it would be every row).
+  EXPECT_FALSE(dm_->ov_SaveBlobImg(shown, true, t, "foto", ""));
+  EXPECT_FALSE(dm_->ov_SaveBlobImg(shown, true, t + " set nome = null --", "foto", " where 1=1"));
+  EXPECT_EQ(stored(), 0);
+  EXPECT_FALSE(dm_->ov_SaveBlobImg(shown, true, t, "foto", " where codigo = 99"));
+  ASSERT_TRUE(dm_->ov_SaveBlobImg(shown, true, t, "foto", " where codigo = 1")) << log();
+  EXPECT_EQ(stored(), 1);
+
+  data::Query& q = dm_->sqlGeneric;
+  q.SetSQL("select foto from " + t + " where codigo = 1");
+  ASSERT_TRUE(dm_->ov_OpenQuery(q, false));
+  auto* loaded = ui::make<ui::Image>(nullptr);
+  ASSERT_TRUE(dm_->ov_LoadBlobImg(loaded, true, q, "foto"));
+  const std::string prefix = "/ov/res/" + session_->id() + "/";
+  ASSERT_TRUE(loaded->Url.starts_with(prefix)) << loaded->Url;
+  const auto resource = session_->resource(loaded->Url.substr(prefix.size()));
+  ASSERT_TRUE(resource);
+  EXPECT_EQ(resource->first, picture);
+  EXPECT_EQ(resource->second, "image/png");
+
+  // A null column clears the picture.
+  ASSERT_EQ(dm_->ov_ExecuteQuery(true, "update " + t + " set foto = :f where codigo = 1",
+                                 {data::Value{}}),
+            "");
+  ASSERT_TRUE(dm_->ov_OpenQuery(q, false));
+  EXPECT_TRUE(dm_->ov_LoadBlobImg(loaded, true, q, "foto"));
+  EXPECT_EQ(loaded->Url, "");
+  EXPECT_FALSE(dm_->ov_LoadBlobImg(loaded, true, q, "no_such_field"));
+
+  // A picture of the files folder is found; a path out of it is not.
+  auto* icon = ui::make<ui::Image>(nullptr);
+  icon->Url = "/files/images/messages/error.png";
+  EXPECT_TRUE(dm_->ov_SaveBlobImg(icon, true, t, "foto", " where codigo = 1"));
+  EXPECT_EQ(data::ValueToBytes(m_->SQLConn.ExecSQLScalar("select foto from " + t)).size(),
+            fs::file_size(files_ / "images" / "messages" / "error.png"));
+  icon->Url = "/files/../server.log";
+  EXPECT_FALSE(dm_->ov_SaveBlobImg(icon, true, t, "foto", " where codigo = 1"));
+}
+
+TEST_P(CoreDb, AConnectionFailureIsReportedWithoutThePassword) {
+  Tmm& m = *m_;
+  const std::string secret = "Sekr3t-" + base::randomHex(8);
+  const std::string kind = m.CONFIG_DATABASE_FIREDAC;
+  switch (GetParam()) {
+    case Target::FIREBIRD_EMBEDDED:
+      m.CONFIG_DATABASE_NAME = "missing.fdb";
+      break;
+    case Target::SQLITE:
+      m.CONFIG_DATABASE_NAME = (folder_ / "no folder" / "x.sqlite").string();
+      break;
+    default:
+      break;  // the wrong password itself fails
+  }
+  m.CONFIG_DATABASE_PASSWORD = secret;
+
+  EXPECT_FALSE(dm_->ov_ProcessFirstConnection(false));
+  EXPECT_FALSE(m.varB_OperationProcessed);
+  std::string shown = browser();
+  EXPECT_TRUE(has(shown, kind)) << shown;
+  EXPECT_TRUE(has(shown, "Port: " + std::to_string(m.CONFIG_DATABASE_PORT))) << shown;
+
+  // Logged in, the failure stops the action.
+  m.varB_LoginProcessed = true;
+  EXPECT_THROW(dm_->ov_ProcessFirstConnection(false), ui::EAbort);
+  shown += browser();
+  m.varB_LoginProcessed = false;
+
+  // A kind without a driver here says so; so does a connection never set up.
+  m.CONFIG_DATABASE_FIREDAC = "SQLSERVER";
+  EXPECT_FALSE(dm_->ov_ProcessFirstConnection(false));
+  std::string other = browser();
+  EXPECT_TRUE(has(other, "SQLSERVER")) << other;
+  EXPECT_TRUE(has(other, "no driver")) << other;
+  m.CONFIG_DATABASE_FIREDAC = kind;
+  m.varB_Use_FireDac = false;
+  m.DATABASE_ACTIVE.clear();
+  EXPECT_FALSE(dm_->ov_ConnectFireDAC(kind, m.SQLConn, false));
+  EXPECT_TRUE(m.SQLConn.Params().empty());
+  shown += other + browser();
+
+  for (const std::string& text :
+       {shown, log(), readFile(files_ / "database" / ("ov_Pool_SQLConn_" + kind))})
+    EXPECT_FALSE(has(text, secret)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CoreDb,
+                         ::testing::Values(Target::FIREBIRD_EMBEDDED, Target::FIREBIRD_TCP,
+                                           Target::PGSQL, Target::MYSQL, Target::SQLITE),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                           return targetName(info.param);
+                         });
+
+}  // namespace
