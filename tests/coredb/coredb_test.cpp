@@ -41,9 +41,7 @@
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
 
-#ifndef OV_DB_ENV_DEFAULT
-#define OV_DB_ENV_DEFAULT ""
-#endif
+#include "tests/db/DatabaseTargets.h"
 
 namespace core {
 // Compiled in from db/firebird by the build.
@@ -56,34 +54,9 @@ namespace fs = std::filesystem;
 using core::tdm_ov;
 using core::Tmm;
 
-enum class Target { FIREBIRD_EMBEDDED, FIREBIRD_TCP, PGSQL, MYSQL, SQLITE };
-
-std::string targetName(Target t) {
-  switch (t) {
-    case Target::FIREBIRD_EMBEDDED:
-      return "FIREBIRD_EMBEDDED";
-    case Target::FIREBIRD_TCP:
-      return "FIREBIRD_TCP";
-    case Target::PGSQL:
-      return "PGSQL";
-    case Target::MYSQL:
-      return "MYSQL";
-    case Target::SQLITE:
-      return "SQLITE";
-  }
-  return "?";
-}
-
-std::map<std::string, std::string> serverFacts(std::string& path) {
-  const char* env = std::getenv("OV_DB_ENV");
-  path = env && *env ? env : OV_DB_ENV_DEFAULT;
-  std::map<std::string, std::string> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    if (const auto eq = line.find('='); eq != std::string::npos)
-      out[line.substr(0, eq)] = line.substr(eq + 1);
-  return out;
-}
+using dbtest::serverFacts;
+using dbtest::Target;
+using dbtest::targetName;
 
 // t<6 hex>: short enough for Firebird's 31-character names with a suffix.
 std::string runId() {

@@ -22,49 +22,15 @@
 #include "platform/data/Query.h"
 #include "platform/data/TextFold.h"
 
-#ifndef OV_DB_ENV_DEFAULT
-#define OV_DB_ENV_DEFAULT ""
-#endif
+#include "tests/db/DatabaseTargets.h"
 
 namespace data {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Target { FIREBIRD_EMBEDDED, FIREBIRD_TCP, PGSQL, MYSQL, SQLITE };
-
-std::string TargetName(Target t) {
-  switch (t) {
-    case Target::FIREBIRD_EMBEDDED:
-      return "FIREBIRD_EMBEDDED";
-    case Target::FIREBIRD_TCP:
-      return "FIREBIRD_TCP";
-    case Target::PGSQL:
-      return "PGSQL";
-    case Target::MYSQL:
-      return "MYSQL";
-    case Target::SQLITE:
-      return "SQLITE";
-  }
-  return "?";
-}
-
-// Test names and messages show the kind, not the enum's bytes.
-void PrintTo(Target t, std::ostream* os) {
-  *os << TargetName(t);
-}
-
-std::map<std::string, std::string> ReadEnvFile(std::string& path) {
-  const char* env = std::getenv("OV_DB_ENV");
-  path = env && *env ? env : OV_DB_ENV_DEFAULT;
-  std::map<std::string, std::string> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return out;
-}
+using dbtest::Target;
+using dbtest::targetName;
 
 // A name no other run or test shares: t<6 hex>_<tag>, short enough for
 // Firebird's 31-character identifiers.
@@ -93,7 +59,7 @@ class DbTest : public ::testing::TestWithParam<Target> {
       // A database of its own on the server: Firebird refuses concurrent DDL
       // in one database ("update conflicts"), and tests run side by side.
       std::string envPath;
-      auto env = ReadEnvFile(envPath);
+      auto env = dbtest::serverFacts(envPath);
       if (env.count("FB_PORT") && !env.count("FB_ERROR")) {
         fbFile_ = (fs::path(env["FB_DATABASE"]).parent_path() /
                    ("t" + RunId() + "-" + std::to_string(::getpid()) + "-" +
@@ -127,7 +93,7 @@ class DbTest : public ::testing::TestWithParam<Target> {
   // Points a connection at this test's database.
   bool Configure(Connection& c, std::string* why) {
     std::string envPath;
-    auto env = ReadEnvFile(envPath);
+    auto env = dbtest::serverFacts(envPath);
     auto server = [&](const std::string& prefix, const char* driver, const char* what) {
       if (env.empty()) {
         *why = std::string(what) + ": no server facts in '" + envPath +
@@ -941,7 +907,7 @@ TEST_P(DbTest, EventsAndStatesReachDataSources) {
 }
 
 std::string ParamName(const ::testing::TestParamInfo<Target>& info) {
-  return TargetName(info.param);
+  return targetName(info.param);
 }
 
 const auto kTargets = ::testing::Values(Target::FIREBIRD_EMBEDDED, Target::FIREBIRD_TCP,
