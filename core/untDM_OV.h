@@ -192,6 +192,28 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   void ov_SearchPostalCodeCEP(std::string_view pCEP, std::string_view pTipoCEP,
                               const data::DataSet* pQuery, std::string_view pFormName);
 
+  // ---- log-in and permissions ----
+  // The password digest of the users table (see PasswordDigest.h); tags
+  // varC_LastProcFuncError with "ov_GetMD5".
+  std::string ov_GetMD5(const std::string& pText);
+  // Logs a user in: connects, reads the user by e-mail, checks the password
+  // (or the administrator's), loads the restrictions row, fills the session
+  // user fields, writes the log-in cookies when the log-in screen's
+  // remember-me box is ticked and opens sqlCompanies; varB_LoginProcessed
+  // tells whether that list was opened. pMobile has no effect.
+  void ov_ProcessLogin(const std::string& pUser, const std::string& pPassWord, bool pMobile);
+  // Whether the session user may do position pPos of permission column
+  // pCaption; a refusal may be released by a superior through the input box.
+  // pAdm is replaced by the user's master flag.
+  bool ov_PermissionVerify(const std::string& pFormName, const std::string& pCaption, int pPos,
+                           bool pAdm, bool pShowMessage);
+  // One position of varC_User_Permissions, unscrambled under pUser + the
+  // column of the running ov_PermissionVerify.
+  bool HasAcess(const std::string& pUser, const std::string& pPermissionMsg, int pPos,
+                bool pShowMessage);
+  // The browser facts read at the last log-in.
+  BrowserFacts C;
+
   // ---- alert handlers ----
   // ---- messages, alerts and toasts (the message and alert family) ----
   void ov_ShowMessage(const std::string& pMessage, const std::string& pTipo, int pWidth, int pHeight);
@@ -261,11 +283,20 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   ui::SweetAlert* oSweetAlert = nullptr;
   std::string cMSG_SEARCH_RECORD;
   std::string cMSG_BUGERROR_DATABASE_CONN;
+  // What the running ov_PermissionVerify checks, for HasAcess.
+  std::string permColumn_;
+  std::string permDisplayName_;
   bool created_ = false;
 
   // The session main module of this module's session.
   Tmm& mainModule() const;
 };
+
+// The support address that a master log-in takes as the user's e-mail: a
+// setting of section [Server] of the configuration file.
+inline constexpr std::string_view kSupportEmailKey = "support_email";
+inline constexpr std::string_view kDefaultSupportEmail = "suporte@orventaplisto.example";
+std::string supportEmail(std::string_view filesFolderPath);
 
 // The service data module of the session whose request runs on this thread;
 // null when there is none.

@@ -1,0 +1,399 @@
+// Log-in and permission check against a seeded SQLite database: the
+// product's schema and seed (master user admin@example.com, password
+// "admin") plus a few rows of each test's own: a non-master user with his
+// companies and scrambled permission strings, and a superior.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Crypta.h"
+#include "core/EmbeddedDatabase.h"
+#include "core/MainModule.h"
+#include "core/PasswordDigest.h"
+#include "core/uconsts.h"
+#include "core/untDM_OV.h"
+#include "core/untFrmInputBox.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::tdm_ov;
+using core::Tmm;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool has(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// Permission strings: 50 characters, "1" at the given positions.
+std::string grants(std::initializer_list<int> positions) {
+  std::string s(50, '0');
+  for (int p : positions) s[p - 1] = '1';
+  return s;
+}
+
+class Login : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      ui::registerPlatformClasses();
+      core::registerCoreDefinitions();
+      ui::registerModuleClass(tdm_ov::staticClassInfo());
+      ui::registerMainModuleClass(Tmm::staticClassInfo());
+    });
+    folder_ = fs::temp_directory_path() / ("ov-login-" + base::randomHex(6));
+    files_ = folder_ / "files";
+    fs::create_directories(files_ / "images" / "messages");
+    for (const char* icon : {"error", "info", "question", "success", "warning"})
+      std::ofstream(files_ / "images" / "messages" / (std::string(icon) + ".png")) << icon;
+    server_.setPaths(folder_, files_);
+    ASSERT_TRUE(base::openLogFile(folder_ / "server.log"));
+    base::setLogToStderr(false);
+
+    session_ = std::make_unique<ui::Session>(manager_, base::randomHex(16), base::randomHex(16));
+    session_->start(http::Request{});
+    scope_.emplace(session_.get());
+    m_ = core::mm();
+    dm_ = core::dm_ov();
+    ASSERT_TRUE(m_ && dm_);
+    session_->resetBatch();
+
+    Tmm& m = *m_;
+    m.CONFIG_DATABASE_FIREDAC = "SQLITE";
+    m.CONFIG_DATABASE_HOST_IP = "";
+    m.CONFIG_DATABASE_PORT = 0;
+    m.CONFIG_DATABASE_USERNAME = "";
+    m.CONFIG_DATABASE_NAME = (folder_ / "seed.sqlite").string();
+    // The session texts as the Portuguese message block gives them.
+    m.CONFIG_LANGUAGE = "pt_BR";
+    m.VALUE_YES = "S";
+    m.MSG_INFO = "Informação";
+    m.MSG_ERROR = "Erro";
+    m.MSG_INVALID_USER = "Usuário inválido / Não Cadastrado";
+    m.MSG_INVALID_PASSWORD = "Senha inválida";
+    m.MSG_USER_DO_NOT_HAVE_ACCESS = "Você não tem acesso ";
+    m.MSG_ACCESS_TO = "a ";
+    m.MSG_ACCESS_INSERT_TO = "a CADASTRO de ";
+    m.MSG_ACCESS_EDIT_TO = "a ALTERAÇÃO de ";
+    m.MSG_ACCESS_DELETE_TO = "a EXCLUSÃO de ";
+    m.MSG_ACCESS_MOVE_TO = "a MOVIMENTAR ";
+
+    ASSERT_TRUE(dm_->ov_ProcessFirstConnection(false));
+    for (const char* script : {"schema.sql", "seed.sql"})
+      for (const std::string& statement :
+           core::splitSqlScript(readFile(fs::path(OV_SOURCE_DIR) / "db/sqlite" / script)))
+        m.SQLConn.ExecSQL(statement);
+    const std::string fabio = core::passwordDigest("FABIO LIMAsenha1");
+    const std::string gil = core::passwordDigest("Gil Chefesup");
+    for (const std::string& sql :
+         {std::string("alter table usuarios_restricoes add column acerto_estoque varchar(500)"),
+          std::string("insert into empresas (codigo, descricao, cnpj) values (2, 'SEGUNDA', "
+                      "'22'), (3, 'TERCEIRA', '33')"),
+          "insert into usuarios (codigo, codiemp, nome, email, senha, master, codifunc, "
+          "avatar) values (6, 1, 'FABIO LIMA', 'fabio@example.com', '" +
+              fabio + "', 'N', 3, 'f.png'), (7, 1, 'Gil Chefe', 'gil@example.com', '" + gil +
+              "', 'N', NULL, ''), (8, 2, 'OUTRA', 'outra@example.com', '" +
+              core::passwordDigest("OUTRAx") + "', 'N', NULL, '')",
+          std::string("insert into usuarios_empresa (codiuser, codiemp) values (6, 3), (6, 2)"),
+          "insert into usuarios_restricoes (codiuser, clientes, acerto_estoque) values (6, '" +
+              core::Crypta(grants({1, 3}), "6clientes") + "', '" +
+              core::Crypta(grants({2, 7}), "6acerto_estoque") + "')",
+          "insert into usuarios_restricoes (codiuser, clientes) values (7, '" +
+              core::Crypta(grants({1}), "7clientes") + "')"})
+      m.SQLConn.ExecSQL(sql);
+
+    login_ = ui::make<ui::Form>(nullptr);
+    login_->Name = "frmLogin";
+    remember_ = ui::make<ui::CheckBox>(login_);
+    remember_->Name = "cbRemember";
+  }
+
+  void TearDown() override {
+    if (m_) m_->SQLConn.Close();
+    scope_.reset();
+    session_.reset();
+    if (HasFailure()) std::fputs(readFile(folder_ / "server.log").c_str(), stderr);
+    base::setLogToStderr(true);
+    base::closeLogFile();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // The texts the browser gets with the next answer.
+  std::string browser() {
+    std::string out;
+    auto walk = [&](auto& self, const nlohmann::json& j) -> void {
+      if (j.is_string())
+        out += j.get<std::string>() + "\n";
+      else if (j.is_structured())
+        for (const auto& item : j) self(self, item);
+    };
+    walk(walk, nlohmann::json::parse(session_->resetBatch()));
+    return out;
+  }
+
+  std::vector<int> companies() {
+    std::vector<int> out;
+    for (dm_->sqlCompanies.First(); !dm_->sqlCompanies.Eof(); dm_->sqlCompanies.Next())
+      out.push_back(static_cast<int>(dm_->sqlCompanies.FieldByName("codigo").AsInteger()));
+    return out;
+  }
+
+  // Answers the next input box as a superior would (or cancels it).
+  void answerInputBox(std::string email, std::string password, bool ok = true) {
+    session_->runTask([email, password, ok] {
+      core::TfrmInputBox* box = core::frmInputBox();
+      box->ed1().Text = email;
+      box->ed2().Text = password;
+      ok ? box->btnOkClick(nullptr) : box->btnNoClick(nullptr);
+    });
+  }
+
+  ui::ServerModule server_;
+  ui::SessionManager manager_{server_, 1};
+  std::unique_ptr<ui::Session> session_;
+  std::optional<ui::CurrentSessionScope> scope_;
+  Tmm* m_ = nullptr;
+  tdm_ov* dm_ = nullptr;
+  ui::Form* login_ = nullptr;
+  ui::CheckBox* remember_ = nullptr;
+  fs::path folder_, files_;
+};
+
+TEST_F(Login, OutcomesOfTypedEmailAndPassword) {
+  const std::string adminPassword = "the administrator's";
+  // The administrator digest is a setting of the configuration file.
+  std::ofstream(files_ / core::configFileName())
+      << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword)
+      << "\nsupport_email=help@example.org\n";
+  struct Case {
+    std::string email, password;
+    bool loggedIn;
+    std::string alert;
+    int user;
+    std::string userEmail, userName;
+    std::vector<int> companies;
+  };
+  const Case cases[] = {
+      {"  Admin@Example.com ",
+       " admin ",
+       true,
+       "",
+       1,
+       "admin@example.com",
+       "ADMINISTRADOR",
+       {1, 2, 3}},
+      {"fabio@example.com", "senha1", true, "", 6, "fabio@example.com", "FABIO LIMA", {2, 3}},
+      {"fabio@example.com", "senha2", false, "Senha inválida", 0, "", "", {}},
+      {"gil@example.com", "Gil Chefesup", false, "Senha inválida", 0, "", "", {}},
+      {"nobody@example.com", "admin", false, "Usuário inválido / Não Cadastrado", 0, "", "", {}},
+      {"", "admin", false, "Usuário inválido / Não Cadastrado", 0, "", "", {}},
+      {"nobody@example.com",
+       adminPassword,
+       false,
+       "Usuário inválido / Não Cadastrado",
+       0,
+       "",
+       "",
+       {}},
+      {"fabio@example.com",
+       adminPassword,
+       true,
+       "",
+       6,
+       "help@example.org",
+       "fabio@example.com",
+       {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.email + " / " + c.password);
+    m_->varB_LoginProcessed = false;
+    m_->varI_User = 0;
+    dm_->ov_ProcessLogin(c.email, c.password, false);
+    EXPECT_EQ(m_->varB_LoginProcessed, c.loggedIn);
+    const std::string sent = browser();
+    if (!c.alert.empty()) {
+      EXPECT_EQ(m_->varC_LastErrorMsg, c.alert);
+      EXPECT_TRUE(has(sent, c.alert)) << sent;
+      EXPECT_EQ(m_->varI_User, 0);
+      continue;
+    }
+    EXPECT_EQ(m_->varI_User, c.user);
+    EXPECT_EQ(m_->vUserEmail, c.userEmail);
+    EXPECT_EQ(m_->vUserName, c.userName);
+    EXPECT_EQ(companies(), c.companies);
+    EXPECT_EQ(session_->cookie("_loginORVENTAPLISTO"), "");  // the box is not ticked
+  }
+  EXPECT_EQ(m_->varI_CodeSalesMan, 3);
+  EXPECT_EQ(m_->varC_User_Avatar, "f.png");
+  EXPECT_FALSE(has(readFile(folder_ / "server.log"), "MASTER ADMIN"));
+  m_->CONFIG_SESSION_LOG = true;
+  dm_->ov_ProcessLogin("fabio@example.com", adminPassword, false);
+  EXPECT_TRUE(
+      has(readFile(folder_ / "server.log"), ">>> user: fabio@example.com  logged as MASTER ADMIN"));
+}
+
+TEST_F(Login, MasterFlagFollowsTheSessionYesLetter) {
+  // In a session whose yes letter is "Y" the seed's master ("S") sees only
+  // his own companies; with no yes letter at all nobody is master.
+  for (const std::string yes : {"Y", ""}) {
+    m_->VALUE_YES = yes;
+    dm_->ov_ProcessLogin("admin@example.com", "admin", false);
+    ASSERT_TRUE(m_->varB_LoginProcessed);
+    EXPECT_EQ(companies(), std::vector<int>{1});
+  }
+  m_->SQLConn.ExecSQL("update usuarios set master = '' where codigo = 1");
+  dm_->ov_ProcessLogin("admin@example.com", "admin", false);
+  EXPECT_EQ(companies(), std::vector<int>{1});
+  // Nor does an empty flag pass the permission check as master.
+  m_->SQLConn.ExecSQL("update usuarios_restricoes set clientes = '" +
+                      core::Crypta(std::string(50, '0'), "1clientes") + "' where codiuser = 1");
+  dm_->ov_ProcessLogin("admin@example.com", "admin", false);
+  EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 1, true, false));
+}
+
+TEST_F(Login, RememberedLogInWritesTheFourCookies) {
+  remember_->Checked = true;
+  dm_->ov_ProcessLogin("Fabio@Example.com", "senha1", false);
+  ASSERT_TRUE(m_->varB_LoginProcessed);
+  EXPECT_EQ(session_->cookie("_loginORVENTAPLISTO"), "fabio@example.com");
+  EXPECT_EQ(session_->cookie("bRememberORVENTAPLISTO"), "S");
+  EXPECT_EQ(session_->cookie("_language_loginORVENTAPLISTO"), "fabio@example.com");
+  EXPECT_EQ(session_->cookie("_languageORVENTAPLISTOfabio@example.com"), "pt_BR");
+}
+
+class Permissions : public Login {
+ protected:
+  void SetUp() override {
+    Login::SetUp();
+    if (HasFatalFailure()) return;
+    m_->varI_Code_Company = 1;
+    dm_->ov_ProcessLogin("fabio@example.com", "senha1", false);
+    ASSERT_TRUE(m_->varB_LoginProcessed);
+    browser();
+  }
+};
+
+TEST_F(Permissions, PositionsOfTheUsersStrings) {
+  struct Case {
+    std::string form, column;
+    int pos;
+    bool allowed;
+    std::string message;  // "" when none is shown
+  };
+  const Case cases[] = {
+      {"Clientes", "CLIENTES", 1, true, ""},
+      {"Clientes", "clientes", 2, false, "Você não tem acesso A CADASTRO DE CLIENTES !"},
+      {"Clientes", "clientes", 3, true, ""},
+      {"<i class=icon></i><span> Clientes </span>", "clientes", 4, false,
+       "Você não tem acesso A EXCLUSÃO DE CLIENTES !"},
+      {"Clientes", "clientes", 0, true, ""},  // below 1 reads the first
+      {"Clientes", "clientes", 51, false, "Você não tem acesso A CLIENTES !"},
+      {"Estoque", "acerto_estoque", 2, true, ""},
+      {"Estoque", "acerto_estoque", 3, false, "Você não tem acesso A EXCLUSÃO DE ESTOQUE !"},
+      // Position 7 of the stock column reads the other way.
+      {"Estoque", "ACERTO_ESTOQUE", 7, false,
+       "Você não tem acesso A MOVIMENTAR ESTOQUE( apenas FRACIONAMENTO ) !"},
+      {"Estoque", "acerto_estoque", 6, false, "Você não tem acesso A ENTRADA EM ESTOQUE !"},
+      // No such column, or an empty value: everything granted.
+      {"Vendas", "vendas", 23, true, ""},
+      {"Empresas", "empresas", 4, true, ""},
+      {"showMenuOption", "clientes", 2, false, ""},
+      {"", "clientes", 2, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column + " " + std::to_string(c.pos));
+    // Messages off: no alert and no superior prompt.
+    EXPECT_EQ(dm_->ov_PermissionVerify(c.form, c.column, c.pos, true, false), c.allowed);
+    EXPECT_FALSE(has(browser(), "Você não tem acesso"));
+    if (c.allowed || c.form == "showMenuOption") {
+      EXPECT_EQ(dm_->ov_PermissionVerify(c.form, c.column, c.pos, false, true), c.allowed);
+    } else {
+      answerInputBox("", "");  // an empty superior e-mail: refused, no further message
+      EXPECT_FALSE(dm_->ov_PermissionVerify(c.form, c.column, c.pos, false, true));
+    }
+    const std::string sent = browser();
+    if (c.message.empty())
+      EXPECT_FALSE(has(sent, "Você não tem acesso")) << sent;
+    else
+      EXPECT_TRUE(has(sent, c.message)) << sent;
+  }
+  // A string of 50 "0" refuses everything but the reversed position.
+  m_->SQLConn.ExecSQL("update usuarios_restricoes set acerto_estoque = '" +
+                      core::Crypta(std::string(50, '0'), "6acerto_estoque") +
+                      "' where codiuser = 6");
+  dm_->ov_ProcessLogin("fabio@example.com", "senha1", false);
+  EXPECT_TRUE(dm_->ov_PermissionVerify("Estoque", "acerto_estoque", 7, false, false));
+  EXPECT_FALSE(dm_->ov_PermissionVerify("Estoque", "acerto_estoque", 1, false, false));
+  EXPECT_EQ(m_->varC_User_Permissions, std::string(50, '0'));
+}
+
+TEST_F(Permissions, MasterPassesEverythingWithoutAPrompt) {
+  dm_->ov_ProcessLogin("admin@example.com", "admin", false);
+  for (int pos : {1, 2, 7, 50})
+    for (const char* column : {"clientes", "acerto_estoque", "vendas", "relatorios"})
+      EXPECT_TRUE(dm_->ov_PermissionVerify("X", column, pos, false, true)) << column << pos;
+  EXPECT_FALSE(has(browser(), "Permiss"));
+}
+
+TEST_F(Permissions, SuperiorRelease) {
+  const std::string admin = "ADMIN-" + base::randomHex(4);
+  m_->varC_UserPassAdmin = core::passwordDigest(admin);
+  m_->MSG_USER_SUPERIOR_PERMISSION = "Permissão Superior";
+  struct Case {
+    std::string email, password;
+    bool ok, released;
+    std::string message;
+  };
+  const Case cases[] = {
+      // Gil's own string grants position 1 only; that decides for any position.
+      {" GIL@example.com ", "sup", true, true, ""},
+      {"gil@example.com", "wrong", true, false, "Você não tem acesso CLIENTES !"},
+      {"admin@example.com", "admin", true, true, ""},  // no restrictions row: all granted
+      {"", admin, true, true, ""},                     // the administrator password
+      {"anyone@x", admin, true, true, ""},
+      {"outra@example.com", "x", true, false, "Usuário inválido / Não Cadastrado"},
+      {"nobody@example.com", "x", true, false, "Usuário inválido / Não Cadastrado"},
+      {"gil@example.com", "sup", false, false, ""},  // cancelled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.email + " / " + c.password);
+    answerInputBox(c.email, c.password, c.ok);
+    EXPECT_EQ(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true), c.released);
+    const std::string sent = browser();
+    EXPECT_TRUE(has(sent, "Permissão Superior")) << sent;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(has(sent, c.message)) << sent;
+    }
+  }
+  // Gil's string refuses position 1 for the stock column: refused again.
+  m_->SQLConn.ExecSQL("update usuarios_restricoes set acerto_estoque = '" +
+                      core::Crypta(std::string(50, '0'), "7acerto_estoque") +
+                      "' where codiuser = 7");
+  answerInputBox("gil@example.com", "sup");
+  EXPECT_FALSE(dm_->ov_PermissionVerify("Estoque", "acerto_estoque", 1, false, true));
+}
+
+}  // namespace
