@@ -73,6 +73,14 @@ bool tdm_ov::ov_ConnectFireDAC(const std::string& pDBType, data::Connection& pCo
                                 m.CONFIG_DATABASE_PASSWORD,
                                 m.CONFIG_DATABASE_NAME,
                                 m.APP_PATH_BD};
+      // A SQLite name without a folder, before any Firebird configuration
+      // set the database folder, is the program folder's file: never one in
+      // whatever folder the server happened to be started from.
+      const bool hasFolder =
+          !settings.name.empty() &&
+          (settings.name.front() == '/' || settings.name.find(':') != std::string::npos);
+      if (pDBType == "SQLITE" && m.APP_PATH_BD.empty() && !hasFolder && !settings.name.empty())
+        settings.name = startFolder() + settings.name;
       pConn.SetParams(connectionParams(settings, sessionConnection));
       if (pDBType == "MYSQL")
         FDManager().setDriverLink(pDBType, {startFolder() + "files" + "/", "libmysql.dll"});
