@@ -2,14 +2,16 @@
 // (tests/browser/grid.test.mjs): a SQLite table of 10,000 rows made in the
 // session's cache folder, a query over it, a data source the definition
 // names, a paged grid whose draw callback marks large amounts, a navigator
-// and data-aware controls on the same rows. Handlers write what they saw into
-// labels the test reads.
+// and data-aware controls on the same rows, and buttons that export the
+// grid's rows (tests/browser/grid_export.test.mjs). Handlers write what they
+// saw into labels the test reads.
 #include <memory>
 #include <string>
 
 #include "platform/data/Query.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridExport.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/FormLoader.h"
 #include "tests/app/TestForms.h"
@@ -36,6 +38,8 @@ class TfrmTestGrid : public ui::Form {
             .handler("grdItemsCellClick", &T::grdItemsCellClick)
             .handler("btnAutoEditClick", &T::btnAutoEditClick)
             .handler("btnReportClick", &T::btnReportClick)
+            .handler("btnExportXlsxClick", &T::btnExportXlsxClick)
+            .handler("btnExportCsvClick", &T::btnExportCsvClick)
             .build();
     return info;
   }
@@ -133,6 +137,13 @@ class TfrmTestGrid : public ui::Form {
                                   " name=" + query_->FieldByName("name").AsString() +
                                   " state=" + std::string(data::DataSetStateName(query_->State())) +
                                   " #" + std::to_string(++reports_);
+  }
+
+  void btnExportXlsxClick(ui::Component*) {
+    ui::exportGrid(*find<ui::DBGrid>("grdItems"), data::exporting::ExportFormat::Xlsx);
+  }
+  void btnExportCsvClick(ui::Component*) {
+    ui::exportGrid(*find<ui::DBGrid>("grdItems"), data::exporting::ExportFormat::Csv);
   }
 
  private:
