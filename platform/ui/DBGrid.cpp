@@ -275,6 +275,10 @@ void DBGrid::drawPage(PageView& into) const {
     const EventHandler* found = findEvent("OnDrawColumnCell");
     const EventHandler handler = found ? *found : EventHandler{};
     const std::vector<DBGridColumn*> columns = shownColumns();
+    // Each column's field is looked up once per page, not once per cell.
+    std::vector<const data::Field*> fields;
+    fields.reserve(columns.size());
+    for (const DBGridColumn* c : columns) fields.push_back(ds->FindField(c->FieldName));
     PeekScope peek{*ds};
     for (int r = 0; r < count; ++r) {
       ds->PeekRow(first + r);
@@ -299,8 +303,8 @@ void DBGrid::drawPage(PageView& into) const {
           drawing_ = {};
           attributes = attributesJson(attribs);
         }
-        // After the callback: it may have set the field's display format.
-        const data::Field* f = ds->FindField(column.FieldName);
+        // Read after the callback: it may have set the field's display format.
+        const data::Field* f = fields[i];
         std::string value;
         if (column.CheckBoxField.Enabled)
           value = f && checkedValue(*f, column.CheckBoxField) ? "true" : "false";
