@@ -314,7 +314,14 @@ test("an alert without a form uses the module's component; a form without ovSwee
   await settled(page);
   await click(page, 'btnAlertModule'); // a round trip after the answer
   await page.waitForSelector('.swal2-popup.swal2-show');
-  assert.notEqual('#' + (await page.evaluate(() => document.activeElement.id)), await inputOf(page, 'edConfirm'));
+  // The open alert holds the focus: nothing sends it back to edConfirm. The
+  // popup takes the focus a moment after it shows, so wait for that.
+  const confirmInput = (await inputOf(page, 'edConfirm')).slice(1);
+  await page.waitForFunction(
+    (id) => document.activeElement && document.activeElement.id !== id && document.activeElement.closest('.swal2-popup'),
+    confirmInput,
+    { timeout: 5000 },
+  );
   await page.click('.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached' });
 
