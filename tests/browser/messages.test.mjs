@@ -312,11 +312,17 @@ test("an alert without a form uses the module's component; a form without ovSwee
   await page.click('.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached' });
   await settled(page);
+  // The closed alert hands the focus back to where it was (edConfirm, since
+  // the first alert); it does so a moment after it is gone, so wait for it
+  // before the next alert opens.
+  const confirmInput = (await inputOf(page, 'edConfirm')).slice(1);
+  await page.waitForFunction((id) => document.activeElement && document.activeElement.id === id, confirmInput, {
+    timeout: 5000,
+  });
   await click(page, 'btnAlertModule'); // a round trip after the answer
   await page.waitForSelector('.swal2-popup.swal2-show');
   // The open alert holds the focus: nothing sends it back to edConfirm. The
   // popup takes the focus a moment after it shows, so wait for that.
-  const confirmInput = (await inputOf(page, 'edConfirm')).slice(1);
   await page.waitForFunction(
     (id) => document.activeElement && document.activeElement.id !== id && document.activeElement.closest('.swal2-popup'),
     confirmInput,
