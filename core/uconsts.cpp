@@ -2,6 +2,7 @@
 
 #include "platform/base/IniFile.h"
 #include "platform/base/Text.h"
+#include "platform/ui/ServerModule.h"
 
 #ifndef ORVENTAPLISTO_FILE_VERSION
 #define ORVENTAPLISTO_FILE_VERSION "4.0.0.6"
@@ -9,9 +10,23 @@
 
 namespace core {
 
-std::string FileVersion() { return ORVENTAPLISTO_FILE_VERSION; }
+std::string FileVersion() {
+  return ORVENTAPLISTO_FILE_VERSION;
+}
 
-std::string configFileName() { return std::string(kProductWord) + "_cfg.ini"; }
+std::string filesFolder() {
+  ui::ServerModule* server = ui::serverModule();
+  return server ? server->filesFolderPath() : std::string();
+}
+
+std::string startFolder() {
+  ui::ServerModule* server = ui::serverModule();
+  return server ? server->startPath() : std::string();
+}
+
+std::string configFileName() {
+  return std::string(kProductWord) + "_cfg.ini";
+}
 
 std::string configFilePath(std::string_view filesFolderPath) {
   return std::string(filesFolderPath) + configFileName();

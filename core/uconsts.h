@@ -14,6 +14,11 @@ inline constexpr std::string_view kProductWebSite = "https://orventaplisto.examp
 // The program's file version ("4.0.0.6").
 std::string FileVersion();
 
+// The running server's files folder and start folder (both end with "/"),
+// or "" when no server module exists (some tests).
+std::string filesFolder();
+std::string startFolder();
+
 // The configuration file's name, in the files folder.
 std::string configFileName();
 // The configuration file's full path for a files folder path ending in "/".

@@ -18,16 +18,6 @@ namespace {
 // before opening.
 constexpr const char* kDesignSQL = "Select * from Servidor";
 
-std::string filesFolder() {
-  ui::ServerModule* server = ui::serverModule();
-  return server ? server->filesFolderPath() : std::string();
-}
-
-std::string startFolder() {
-  ui::ServerModule* server = ui::serverModule();
-  return server ? server->startPath() : std::string();
-}
-
 data::DateTime localNow() {
   std::timespec ts{};
   std::timespec_get(&ts, TIME_UTC);

@@ -17,16 +17,6 @@
 namespace core {
 namespace {
 
-std::string filesFolder() {
-  ui::ServerModule* server = ui::serverModule();
-  return server ? server->filesFolderPath() : std::string();
-}
-
-std::string startFolder() {
-  ui::ServerModule* server = ui::serverModule();
-  return server ? server->startPath() : std::string();
-}
-
 // The data layer opens the kinds it has a driver for; anything else (SQL
 // Server, a list without DriverID) fails here with a message that says so,
 // instead of opening with whatever kind the connection had before.

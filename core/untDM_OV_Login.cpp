@@ -24,11 +24,6 @@
 namespace core {
 namespace {
 
-std::string filesFolder() {
-  ui::ServerModule* server = ui::serverModule();
-  return server ? server->filesFolderPath() : std::string();
-}
-
 data::DateTime localNow() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

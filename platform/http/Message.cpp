@@ -11,7 +11,8 @@ std::string_view Request::header(std::string_view name) const {
   return {};
 }
 
-std::string Request::cookie(std::string_view name) const {
+std::vector<std::pair<std::string, std::string>> Request::cookies() const {
+  std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [k, v] : headers) {
     if (!base::iequals(k, "Cookie")) continue;
     std::string_view rest = v;
@@ -20,10 +21,16 @@ std::string Request::cookie(std::string_view name) const {
       std::string_view pair = base::trimView(rest.substr(0, semi));
       rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
       size_t eq = pair.find('=');
-      if (eq != std::string_view::npos && pair.substr(0, eq) == name)
-        return std::string(pair.substr(eq + 1));
+      if (eq != std::string_view::npos)
+        out.emplace_back(std::string(pair.substr(0, eq)), std::string(pair.substr(eq + 1)));
     }
   }
+  return out;
+}
+
+std::string Request::cookie(std::string_view name) const {
+  for (auto& [k, v] : cookies())
+    if (k == name) return v;
   return {};
 }
 
@@ -74,23 +81,40 @@ Response Response::html(int status, std::string html) {
 
 std::string_view statusReason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "";
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "";
   }
 }
 

@@ -13,10 +13,10 @@ namespace http {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct Request {
-  std::string method;        // "GET", "POST", ...
-  std::string target;        // as sent: path and query, still encoded
-  std::string path;          // the decoded path
-  std::string query;         // after "?", still encoded
+  std::string method;  // "GET", "POST", ...
+  std::string target;  // as sent: path and query, still encoded
+  std::string path;    // the decoded path
+  std::string query;   // after "?", still encoded
   HeaderList headers;
   std::string body;
   std::string remoteHost;    // peer address
@@ -25,6 +25,8 @@ struct Request {
 
   // The first header of that name (names ignore case), or "".
   std::string_view header(std::string_view name) const;
+  // The cookies of the Cookie headers, as name and value, in request order.
+  std::vector<std::pair<std::string, std::string>> cookies() const;
   // The value of one cookie, or "".
   std::string cookie(std::string_view name) const;
   // One query parameter, decoded, or "".

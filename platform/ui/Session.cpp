@@ -233,19 +233,7 @@ void Session::setRequestFacts(const http::Request& request) {
     browserLanguage_ = base::trim(al.substr(0, al.find_first_of(",;")));
     std::replace(browserLanguage_.begin(), browserLanguage_.end(), '-', '_');
   }
-  requestCookies_.clear();
-  for (const auto& [k, v] : request.headers) {
-    if (!base::iequals(k, "Cookie")) continue;
-    std::string_view rest = v;
-    while (!rest.empty()) {
-      size_t semi = rest.find(';');
-      std::string_view pair = base::trimView(rest.substr(0, semi));
-      rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
-      size_t eq = pair.find('=');
-      if (eq != std::string_view::npos)
-        requestCookies_.emplace_back(std::string(pair.substr(0, eq)), std::string(pair.substr(eq + 1)));
-    }
-  }
+  requestCookies_ = request.cookies();
 }
 
 std::string Session::start(const http::Request& request) {
