@@ -42,6 +42,8 @@ struct Connection::Impl {
   DriverKind kind = DriverKind::FIREBIRD;
   std::vector<std::string> params;
   std::unique_ptr<Driver> driver;
+  // Counts the links made: a prepared statement belongs to one of them.
+  std::uint64_t link = 0;
   bool inTransaction = false;
   bool autoReconnect = true;
 
@@ -93,6 +95,7 @@ struct Connection::Impl {
     }
     d->Open(config);
     driver = std::move(d);
+    ++link;
     inTransaction = false;
   }
 
@@ -117,13 +120,17 @@ struct Connection::Impl {
     return !driver->Alive();
   }
 
-  Result Run(std::string_view sql, const std::vector<Value>& values) {
-    const ParsedSql parsed = ParseSql(sql);
+  static void CheckValueCount(const ParsedSql& parsed, const std::vector<Value>& values) {
     if (values.size() != parsed.names.size()) {
       throw DatabaseError("the statement has " + std::to_string(parsed.names.size()) +
                           " parameters but " + std::to_string(values.size()) +
                           " values were given");
     }
+  }
+
+  Result Run(std::string_view sql, const std::vector<Value>& values) {
+    const ParsedSql parsed = ParseSql(sql);
+    CheckValueCount(parsed, values);
     Open();
     try {
       return driver->Execute(parsed, values);
@@ -139,7 +146,61 @@ struct Connection::Impl {
     Open();
     return driver->Execute(parsed, values);
   }
+
+  // As Run, through a statement kept in st (see Connection::Prepared).
+  Result RunPrepared(Connection::Prepared::State& st, std::string_view sql,
+                     const std::vector<Value>& values);
 };
+
+struct Connection::Prepared::State {
+  std::string text;
+  ParsedSql parsed;
+  std::unique_ptr<PreparedStatement> statement;
+  // The connection and link the statement was prepared on.
+  const Connection::Impl* owner = nullptr;
+  std::uint64_t link = 0;
+};
+
+Connection::Prepared::Prepared() = default;
+Connection::Prepared::~Prepared() = default;
+Connection::Prepared::Prepared(Prepared&&) noexcept = default;
+Connection::Prepared& Connection::Prepared::operator=(Prepared&&) noexcept = default;
+void Connection::Prepared::Reset() {
+  state_.reset();
+}
+
+Result Connection::Impl::RunPrepared(Connection::Prepared::State& st, std::string_view sql,
+                                     const std::vector<Value>& values) {
+  if (st.text != sql || st.parsed.text.empty()) {
+    st.statement.reset();
+    st.parsed = ParseSql(sql);
+    st.text = std::string(sql);
+  }
+  CheckValueCount(st.parsed, values);
+  Open();
+  auto prepare = [&] {
+    if (st.statement && st.owner == this && st.link == link) return;
+    st.statement.reset();
+    st.statement = driver->Prepare(st.parsed);
+    st.owner = this;
+    st.link = link;
+  };
+  try {
+    prepare();
+    return st.statement ? st.statement->Execute(values) : driver->Execute(st.parsed, values);
+  } catch (const DatabaseError& e) {
+    if (!Lost(e)) throw;
+    st.statement.reset();
+    if (inTransaction || !autoReconnect) {
+      Close();
+      throw;
+    }
+  }
+  Close();
+  Open();
+  prepare();
+  return st.statement ? st.statement->Execute(values) : driver->Execute(st.parsed, values);
+}
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
 Connection::Connection(DriverKind kind) : Connection() {
@@ -267,6 +328,12 @@ Value Connection::ExecSQLScalar(std::string_view sql, const std::vector<Value>& 
 
 Result Connection::Execute(std::string_view sql, const std::vector<Value>& params) {
   return impl_->Run(sql, params);
+}
+
+Result Connection::ExecutePrepared(Prepared& statement, std::string_view sql,
+                                   const std::vector<Value>& params) {
+  if (!statement.state_) statement.state_ = std::make_unique<Prepared::State>();
+  return impl_->RunPrepared(*statement.state_, sql, params);
 }
 
 void Connection::CreateFirebirdDatabase(const std::string& path, const std::string& user,

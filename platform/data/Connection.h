@@ -57,6 +57,8 @@ struct Result {
   std::optional<std::int64_t> insertId;  // MySQL and SQLite
 };
 
+// A connection serves one thread at a time (a session's events run one after
+// another), as the databases' client libraries require.
 class Connection {
  public:
   Connection();
@@ -98,6 +100,27 @@ class Connection {
   Value ExecSQLScalar(std::string_view sql, const std::vector<Value>& params = {});
   // The whole answer; what Query and the catalogue build on.
   Result Execute(std::string_view sql, const std::vector<Value>& params = {});
+
+  // A statement kept prepared by its user (a dataset that is opened again
+  // and again with new values): ExecutePrepared prepares it on first use,
+  // and again whenever the text or the connection's link changed, then runs
+  // it. Kinds that keep no statements simply run the text each time.
+  class Prepared {
+   public:
+    Prepared();
+    ~Prepared();
+    Prepared(Prepared&&) noexcept;
+    Prepared& operator=(Prepared&&) noexcept;
+    // Drops the statement (the next run prepares it again).
+    void Reset();
+
+   private:
+    friend class Connection;
+    struct State;
+    std::unique_ptr<State> state_;
+  };
+  Result ExecutePrepared(Prepared& statement, std::string_view sql,
+                         const std::vector<Value>& params);
 
   // Creates a Firebird database file with the UTF8 character set: in this
   // process (embedded) when server is empty, otherwise on that server.

@@ -67,6 +67,9 @@ Field::Field(DataSet& owner, std::string name, FieldType type, int size)
 Value Field::Value() const {
   return owner_->CurrentValue(index_);
 }
+const Value& Field::ValueRef() const {
+  return owner_->CurrentValue(index_);
+}
 bool Field::IsNull() const {
   return data::IsNull(owner_->CurrentValue(index_));
 }
@@ -194,9 +197,9 @@ Field& DataSet::Fields(int i) const {
 }
 
 Field* DataSet::FindField(std::string_view name) const {
-  const std::string wanted = FoldCase(base::trimView(name));
+  const std::string_view wanted = base::trimView(name);
   for (const auto& f : fields_) {
-    if (FoldCase(f->name_) == wanted) return f.get();
+    if (EqualsFolded(f->name_, wanted)) return f.get();
   }
   return nullptr;
 }

@@ -94,6 +94,8 @@ class Field {
 
   // The current row's value (null when the dataset has no current row).
   data::Value Value() const;
+  // The same without a copy; valid until the dataset moves or changes.
+  const data::Value& ValueRef() const;
   bool IsNull() const;
   std::string AsString() const;
   std::int64_t AsInteger() const;

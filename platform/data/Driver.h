@@ -23,6 +23,15 @@ struct ConnectionConfig {
   int port = 0;
 };
 
+// A statement prepared once and run again with new values. It stays valid
+// for as long as the driver's link does not change; Connection sees to that.
+class PreparedStatement {
+ public:
+  virtual ~PreparedStatement() = default;
+  // Values one per distinct name, in the order of the ParsedSql it was made from.
+  virtual Result Execute(const std::vector<Value>& params) = 0;
+};
+
 class Driver {
  public:
   virtual ~Driver() = default;
@@ -32,6 +41,11 @@ class Driver {
   // Asks the server whether the link still works.
   virtual bool Alive() = 0;
   virtual Result Execute(const ParsedSql& sql, const std::vector<Value>& params) = 0;
+  // Null where this kind keeps no statements; Execute then serves each time.
+  virtual std::unique_ptr<PreparedStatement> Prepare(const ParsedSql& sql) {
+    (void)sql;
+    return nullptr;
+  }
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

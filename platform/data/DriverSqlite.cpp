@@ -142,8 +142,11 @@ class SqliteDriver final : public Driver {
     Close();
     if (cfg.database.empty()) throw DatabaseError("no SQLite database file given");
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(cfg.database.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A connection serves one thread at a time, as on the other kinds, so
+    // SQLite need not lock around every call (a fifth of a small query's time).
+    const int rc =
+        sqlite3_open_v2(cfg.database.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       sqlite3_close(db);
@@ -168,6 +171,66 @@ class SqliteDriver final : public Driver {
   void Rollback() override { Simple("rollback"); }
 
   Result Execute(const ParsedSql& sql, const std::vector<Value>& params) override {
+    StmtPtr st = PrepareText(sql);
+    if (!st) return Result{};  // only blanks or comments
+    return Run(st.get(), sql, params);
+  }
+
+  std::unique_ptr<PreparedStatement> Prepare(const ParsedSql& sql) override;
+
+  // Binds the values, steps through the rows and leaves the statement reset
+  // (a statement left mid-way would hold its read lock).
+  Result Run(sqlite3_stmt* st, const ParsedSql& sql, const std::vector<Value>& params) {
+    struct ResetAfter {
+      sqlite3_stmt* st;
+      ~ResetAfter() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+      }
+    } resetAfter{st};
+    const std::vector<const Value*> values = ValuesByOccurrence(sql, params);
+    if (sqlite3_bind_parameter_count(st) != static_cast<int>(values.size())) {
+      throw DatabaseError("the statement has " + std::to_string(sqlite3_bind_parameter_count(st)) +
+                          " parameters where " + std::to_string(values.size()) + " were found");
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) Bind(st, static_cast<int>(i) + 1, *values[i]);
+
+    Result out;
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+      ColumnInfo c;
+      c.name = sqlite3_column_name(st, i);
+      TypeFromDecl(sqlite3_column_decltype(st, i), c);
+      const char* table = sqlite3_column_table_name(st, i);
+      const char* origin = sqlite3_column_origin_name(st, i);
+      if (table && origin) {
+        c.originTable = table;
+        c.originColumn = origin;
+      }
+      out.columns.push_back(std::move(c));
+    }
+    for (;;) {
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) throw Error();
+      std::vector<Value> row;
+      row.reserve(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i)
+        row.push_back(ReadColumn(st, i, out.columns[static_cast<std::size_t>(i)]));
+      out.rows.push_back(std::move(row));
+    }
+    for (auto& c : out.columns) {
+      if (c.type == FieldType::ftUnknown) c.type = FieldType::ftMemo;
+    }
+    if (n == 0 || !sqlite3_stmt_readonly(st)) {
+      out.rowsAffected = sqlite3_changes(db_);
+      const std::string first = FirstKeyword(sql.text);
+      if (first == "insert" || first == "replace") out.insertId = sqlite3_last_insert_rowid(db_);
+    }
+    return out;
+  }
+
+  StmtPtr PrepareText(const ParsedSql& sql) {
     if (!db_) throw DatabaseError("connection is closed");
     const std::string text = RewriteParams(sql, false);
     sqlite3_stmt* raw = nullptr;
@@ -176,50 +239,7 @@ class SqliteDriver final : public Driver {
         SQLITE_OK) {
       throw Error();
     }
-    StmtPtr st(raw);
-    if (!st) return Result{};  // only blanks or comments
-    const std::vector<const Value*> values = ValuesByOccurrence(sql, params);
-    if (sqlite3_bind_parameter_count(st.get()) != static_cast<int>(values.size())) {
-      throw DatabaseError("the statement has " +
-                          std::to_string(sqlite3_bind_parameter_count(st.get())) +
-                          " parameters where " + std::to_string(values.size()) + " were found");
-    }
-    for (std::size_t i = 0; i < values.size(); ++i)
-      Bind(st.get(), static_cast<int>(i) + 1, *values[i]);
-
-    Result out;
-    const int n = sqlite3_column_count(st.get());
-    for (int i = 0; i < n; ++i) {
-      ColumnInfo c;
-      c.name = sqlite3_column_name(st.get(), i);
-      TypeFromDecl(sqlite3_column_decltype(st.get(), i), c);
-      const char* table = sqlite3_column_table_name(st.get(), i);
-      const char* origin = sqlite3_column_origin_name(st.get(), i);
-      if (table && origin) {
-        c.originTable = table;
-        c.originColumn = origin;
-      }
-      out.columns.push_back(std::move(c));
-    }
-    for (;;) {
-      const int rc = sqlite3_step(st.get());
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) throw Error();
-      std::vector<Value> row;
-      row.reserve(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i)
-        row.push_back(ReadColumn(st.get(), i, out.columns[static_cast<std::size_t>(i)]));
-      out.rows.push_back(std::move(row));
-    }
-    for (auto& c : out.columns) {
-      if (c.type == FieldType::ftUnknown) c.type = FieldType::ftMemo;
-    }
-    if (n == 0 || !sqlite3_stmt_readonly(st.get())) {
-      out.rowsAffected = sqlite3_changes(db_);
-      const std::string first = FirstKeyword(sql.text);
-      if (first == "insert" || first == "replace") out.insertId = sqlite3_last_insert_rowid(db_);
-    }
-    return out;
+    return StmtPtr(raw);
   }
 
  private:
@@ -266,6 +286,29 @@ class SqliteDriver final : public Driver {
 
   sqlite3* db_ = nullptr;
 };
+
+// A statement the driver keeps for a dataset. The connection closes with
+// sqlite3_close_v2, so finalizing after the link is gone is still safe;
+// Connection never runs a statement of a link that is gone.
+class SqlitePrepared final : public PreparedStatement {
+ public:
+  SqlitePrepared(SqliteDriver& driver, ParsedSql sql, StmtPtr st)
+      : driver_(driver), sql_(std::move(sql)), st_(std::move(st)) {}
+  Result Execute(const std::vector<Value>& params) override {
+    if (!st_) return Result{};  // only blanks or comments
+    return driver_.Run(st_.get(), sql_, params);
+  }
+
+ private:
+  SqliteDriver& driver_;
+  ParsedSql sql_;
+  StmtPtr st_;
+};
+
+std::unique_ptr<PreparedStatement> SqliteDriver::Prepare(const ParsedSql& sql) {
+  StmtPtr st = PrepareText(sql);
+  return std::make_unique<SqlitePrepared>(*this, sql, std::move(st));
+}
 
 }  // namespace
 

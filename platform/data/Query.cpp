@@ -114,11 +114,13 @@ Query::~Query() = default;
 void Query::SetConnection(Connection* c) {
   Close();
   conn_ = c;
+  prepared_.Reset();
 }
 
 void Query::SetSQL(std::string sql) {
   Close();
   sql_ = std::move(sql);
+  prepared_.Reset();
   plan_.reset();
   const ParsedSql parsed = ParseSql(sql_);
   std::vector<Param> params;
@@ -186,7 +188,9 @@ std::string Query::BaseTable() const {
 void Query::DoOpen() {
   if (!conn_) throw DatabaseError(Name() + ": no connection");
   if (MasterSource()) SetMasterParams();
-  Result r = conn_->Execute(sql_, ParamValues());
+  // Reopening with new values (the next page, another master row) runs the
+  // statement prepared the first time.
+  Result r = conn_->ExecutePrepared(prepared_, sql_, ParamValues());
   if (r.columns.empty()) throw DatabaseError(Name() + ": the statement returns no rows");
   ResetFields(r.columns);
   plan_.reset();

@@ -128,6 +128,7 @@ class Query : public DataSet {
   void ApplyRow(Row& row, UpdateKind kind);
 
   Connection* conn_ = nullptr;
+  Connection::Prepared prepared_;  // the statement DoOpen runs
   std::string sql_;
   std::vector<Param> params_;
   std::int64_t rowsAffected_ = 0;

@@ -652,6 +652,46 @@ TEST_P(DbTest, DetailFollowsTheMastersRow) {
 
 // ---- transactions and lost connections ---------------------------------------
 
+// A dataset opened again with new values runs its kept statement; the
+// statement must follow the connection when its link is made again, and must
+// not keep the database locked between opens.
+TEST_P(DbTest, ReopenedQueryFollowsNewValuesTextAndLink) {
+  const std::string t = NewTable("reopen", "id integer primary key, name varchar(20)");
+  for (int i = 1; i <= 5; ++i)
+    conn_.ExecSQL("insert into " + t + " values (" + std::to_string(i) + ", 'n" +
+                  std::to_string(i) + "')");
+  Query q(&conn_);
+  q.SetSQL("select id, name from " + t + " where id > :lo order by id");
+  auto firstIds = [&](std::int64_t lo) {
+    q.Close();
+    q.ParamByName("lo").SetAsInteger(lo);
+    q.Open();
+    std::vector<std::int64_t> ids;
+    for (q.First(); !q.Eof(); q.Next()) ids.push_back(ValueToInt(q.FieldByName("id").Value()));
+    return ids;
+  };
+  EXPECT_EQ(firstIds(1), (std::vector<std::int64_t>{2, 3, 4, 5}));
+  EXPECT_EQ(firstIds(3), (std::vector<std::int64_t>{4, 5}));
+
+  // Another connection writes between two opens: nothing is left locked.
+  Connection writer;
+  std::string why;
+  ASSERT_TRUE(Configure(writer, &why)) << why;
+  writer.ExecSQL("insert into " + t + " values (6, 'n6')");
+  EXPECT_EQ(firstIds(4), (std::vector<std::int64_t>{5, 6}));
+
+  conn_.Close();
+  conn_.Open();
+  EXPECT_EQ(firstIds(5), (std::vector<std::int64_t>{6}));
+
+  q.Close();
+  q.SetSQL("select id, name from " + t + " where id < :hi order by id");
+  q.ParamByName("hi").SetAsInteger(3);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(q.FieldByName("name").AsString(), "n1");
+}
+
 TEST_P(DbTest, TransactionRollsBackOnError) {
   const std::string t = NewTable("tx", "id integer primary key, name varchar(20)");
   conn_.ExecSQL("insert into " + t + " values (1, 'kept')");

@@ -8,6 +8,7 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/SqlText.h"
+#include "platform/data/TextFold.h"
 #include "platform/data/Value.h"
 
 namespace data {
@@ -106,6 +107,32 @@ TEST(Values, DatesParseAndConvert) {
   EXPECT_EQ(ValueToDateTime(45351.5), (DateTime{2024, 2, 29, 12, 0, 0, 0}));
   EXPECT_THROW(ValueToInt(std::string("12a")), DatabaseError);
   EXPECT_EQ(CoerceValue(std::string("42"), FieldType::ftInteger), Value(std::int64_t{42}));
+}
+
+// Names compare ignoring case, ASCII in place and accented letters folded;
+// both ways must agree with comparing the folded texts.
+TEST(TextFold, ComparisonsAgreeWithFoldedTexts) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"CustomerId", "customerid"},
+      {"ID", "id_"},
+      {"abc", "ABD"},
+      {"", ""},
+      {"", "a"},
+      {"Zeta", "alpha"},
+      {"a_b", "A[B"},
+      {"ÉCOLE", "école"},
+      {"Ação", "AÇÃO"},
+      {"naïve", "NAIVE"},
+      {"Straße", "STRASSE"},
+      {"x\x7f", "X\x7f"},
+  };
+  for (const auto& [a, b] : cases) {
+    const int folded = FoldCase(a).compare(FoldCase(b));
+    const int expected = folded < 0 ? -1 : (folded > 0 ? 1 : 0);
+    EXPECT_EQ(CompareFolded(a, b), expected) << a << " / " << b;
+    EXPECT_EQ(CompareFolded(b, a), -expected) << b << " / " << a;
+    EXPECT_EQ(EqualsFolded(a, b), expected == 0) << a << " / " << b;
+  }
 }
 
 }  // namespace
