@@ -670,33 +670,28 @@ void Control::describe(PropWriter& out) const {
 std::uint64_t PropWriter::fingerprintOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 void PropWriter::add(std::string_view name, bool value) {
-  fingerprints_.push_back(value ? 1 : 2);
-  if (mode_ == Mode::Json) entries_.emplace_back(name, value ? "true" : "false");
+  if (take(value ? 1 : 2)) entries_.emplace_back(name, value ? "true" : "false");
 }
 void PropWriter::add(std::string_view name, int value) { add(name, static_cast<long long>(value)); }
 void PropWriter::add(std::string_view name, long long value) {
-  fingerprints_.push_back(mix(3, static_cast<std::uint64_t>(value)));
-  if (mode_ == Mode::Json) entries_.emplace_back(name, std::to_string(value));
+  if (take(mix(3, static_cast<std::uint64_t>(value))))
+    entries_.emplace_back(name, std::to_string(value));
 }
 void PropWriter::add(std::string_view name, double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  fingerprints_.push_back(mix(4, bits));
-  if (mode_ == Mode::Json) entries_.emplace_back(name, base::jsonNumber(value));
+  if (take(mix(4, bits))) entries_.emplace_back(name, base::jsonNumber(value));
 }
 void PropWriter::add(std::string_view name, std::string_view text) {
-  fingerprints_.push_back(fingerprintOf(text));
-  if (mode_ == Mode::Json) entries_.emplace_back(name, base::jsonString(text));
+  if (take(fingerprintOf(text))) entries_.emplace_back(name, base::jsonString(text));
 }
 void PropWriter::add(std::string_view name, const std::vector<std::string>& texts) {
   std::uint64_t f = mix(5, texts.size());
   for (const auto& t : texts) f = mix(f, fingerprintOf(t));
-  fingerprints_.push_back(f);
-  if (mode_ == Mode::Json) entries_.emplace_back(name, base::jsonStringArray(texts));
+  if (take(f)) entries_.emplace_back(name, base::jsonStringArray(texts));
 }
 void PropWriter::addJson(std::string_view name, std::string json) {
-  fingerprints_.push_back(fingerprintOf(json));
-  if (mode_ == Mode::Json) entries_.emplace_back(name, std::move(json));
+  if (take(fingerprintOf(json))) entries_.emplace_back(name, std::move(json));
 }
 
 }  // namespace ui

@@ -241,8 +241,14 @@ void attachProperty(const ClassInfo& cls, std::string name, std::string browserN
 // each event, and writes JSON only for the few controls that changed.
 class PropWriter {
  public:
-  enum class Mode { Json, FingerprintsOnly };
+  // Json: every property with its JSON. FingerprintsOnly: no JSON at all.
+  // Changes: JSON only for the properties whose fingerprint differs from
+  // what the browser holds (given to the constructor below), so an update
+  // builds the text of what changed and nothing else.
+  enum class Mode { Json, FingerprintsOnly, Changes };
   explicit PropWriter(Mode mode = Mode::Json) : mode_(mode) {}
+  explicit PropWriter(const std::vector<std::uint64_t>& held)
+      : mode_(Mode::Changes), held_(&held) {}
 
   void add(std::string_view name, bool value);
   void add(std::string_view name, int value);
@@ -256,11 +262,11 @@ class PropWriter {
   // JSON is wanted; fingerprint stands for the value.
   template <class MakeJson>
   void addLazy(std::string_view name, std::uint64_t fingerprint, MakeJson&& makeJson) {
-    fingerprints_.push_back(fingerprint);
-    if (mode_ == Mode::Json) entries_.emplace_back(name, makeJson());
+    if (take(fingerprint)) entries_.emplace_back(name, makeJson());
   }
 
-  bool wantsJson() const { return mode_ == Mode::Json; }
+  bool wantsJson() const { return mode_ != Mode::FingerprintsOnly; }
+  // In Changes mode only the changed properties are here.
   const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
   const std::vector<std::uint64_t>& fingerprints() const { return fingerprints_; }
 
@@ -271,7 +277,23 @@ class PropWriter {
   static std::uint64_t fingerprintOf(std::string_view text);
 
  private:
+  // Records the next property's fingerprint; true when its JSON is wanted.
+  bool take(std::uint64_t fingerprint) {
+    const std::size_t index = fingerprints_.size();
+    fingerprints_.push_back(fingerprint);
+    switch (mode_) {
+      case Mode::Json:
+        return true;
+      case Mode::FingerprintsOnly:
+        return false;
+      case Mode::Changes:
+        return index >= held_->size() || (*held_)[index] != fingerprint;
+    }
+    return true;
+  }
+
   Mode mode_;
+  const std::vector<std::uint64_t>* held_ = nullptr;
   std::vector<std::pair<std::string, std::string>> entries_;
   std::vector<std::uint64_t> fingerprints_;
 };

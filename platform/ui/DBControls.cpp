@@ -256,7 +256,7 @@ std::string formatNumber(const data::Value& value, std::string_view format) {
 }
 
 std::string fieldDisplayText(const data::Field& field) {
-  const data::Value v = field.Value();
+  const data::Value& v = field.ValueRef();
   if (data::IsNull(v)) return {};
   const data::FieldType type = field.DataType();
   if (type == data::FieldType::ftBlob) return "(BLOB)";

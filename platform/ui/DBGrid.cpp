@@ -158,12 +158,16 @@ DBGridColumns& DBGrid::Columns() {
 void DBGrid::syncColumns() const {
   if (columns_.custom_) return;
   const data::DataSet* ds = DataSet();
-  std::string seen;
-  if (ds)
-    for (int i = 0; i < ds->FieldCount(); ++i) seen += ds->Fields(i).Name() + ";";
-  if (seen == columns_.fieldsSeen_) return;
+  // Called for every look at the columns: compares in place, copies nothing.
+  std::vector<std::string>& seen = columns_.fieldsSeen_;
+  const int count = ds ? ds->FieldCount() : 0;
+  bool same = static_cast<int>(seen.size()) == count;
+  for (int i = 0; same && i < count; ++i)
+    same = seen[static_cast<size_t>(i)] == ds->Fields(i).Name();
+  if (same) return;
   columns_.columns_.clear();
-  columns_.fieldsSeen_ = seen;
+  seen.clear();
+  for (int i = 0; i < count; ++i) seen.push_back(ds->Fields(i).Name());
   if (!ds) return;
   for (int i = 0; i < ds->FieldCount(); ++i) {
     const data::Field& f = ds->Fields(i);

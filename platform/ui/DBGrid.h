@@ -114,7 +114,7 @@ class DBGridColumns {
   DBGridColumn& addDefault();
   std::vector<std::unique_ptr<DBGridColumn>> columns_;
   bool custom_ = false;
-  std::string fieldsSeen_;  // the field list the defaults were made for
+  std::vector<std::string> fieldsSeen_;  // the field names the defaults were made for
 };
 
 class DBGrid : public Control, public SourceBinding {

@@ -353,28 +353,22 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
   auto it = known_.find(control.id());
   bool create = reset || it == known_.end() || it->second->parentId != parentId;
   if (!create) {
-    // Most controls did not change: compare fingerprints, build no JSON.
-    PropWriter prints(PropWriter::Mode::FingerprintsOnly);
-    control.describe(prints);
+    // Most controls did not change: compare fingerprints; JSON is built only
+    // for the properties that changed.
     auto& hashes = it->second->hashes;
-    if (prints.fingerprints().size() != hashes.size()) {
+    PropWriter changes(hashes);
+    control.describe(changes);
+    if (changes.fingerprints().size() != hashes.size()) {
       create = true;
-    } else if (prints.fingerprints() != hashes) {
-      PropWriter writer;
-      control.describe(writer);
-      const auto& entries = writer.entries();
-      const auto& now = writer.fingerprints();
+    } else if (!changes.entries().empty()) {
+      hashes = changes.fingerprints();
       std::string props;
-      for (size_t i = 0; i < entries.size() && i < hashes.size(); ++i) {
-        if (now[i] == hashes[i]) continue;
-        hashes[i] = now[i];
+      for (const auto& [name, json] : changes.entries()) {
         if (!props.empty()) props += ",";
-        props += base::jsonString(entries[i].first) + ":" + entries[i].second;
+        props += base::jsonString(name) + ":" + json;
       }
-      if (!props.empty()) {
-        if (!updates.empty()) updates += ",";
-        updates += "{\"id\":" + std::to_string(control.id()) + ",\"props\":{" + props + "}}";
-      }
+      if (!updates.empty()) updates += ",";
+      updates += "{\"id\":" + std::to_string(control.id()) + ",\"props\":{" + props + "}}";
     }
   }
   if (create) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -341,6 +342,45 @@ TEST_F(UiOwnership, AFreedChildLeavesItsParent) {
 
   EXPECT_TRUE(panel->Controls().empty());
   EXPECT_EQ(form.Controls(), (std::vector<ui::Control*>{panel}));
+}
+
+// ---- describing a control ----
+
+// The writer of an update builds JSON only for what differs from what the
+// browser holds, and its fingerprints match a full description's.
+TEST(UiPropWriter, ChangesModeWritesOnlyTheChangedProperties) {
+  ui::Form form(nullptr);
+  auto* label = new ui::Label(&form);
+  label->setParent(&form);
+  label->Caption = "before";
+  label->Width = 120;
+  ui::PropWriter held;
+  label->describe(held);
+
+  label->Caption = "after <b>";
+  label->Width = 140;
+  ui::PropWriter full;
+  label->describe(full);
+  ui::PropWriter changes(held.fingerprints());
+  label->describe(changes);
+
+  EXPECT_EQ(changes.fingerprints(), full.fingerprints());
+  Strings changed;
+  for (const auto& [name, json] : changes.entries()) {
+    changed.push_back(name);
+    for (const auto& [fullName, fullJson] : full.entries()) {
+      if (fullName == name) {
+        EXPECT_EQ(json, fullJson) << name;
+      }
+    }
+  }
+  std::sort(changed.begin(), changed.end());
+  EXPECT_EQ(changed, (Strings{"caption", "width"}));
+
+  // Nothing changed: no JSON at all.
+  ui::PropWriter again(full.fingerprints());
+  label->describe(again);
+  EXPECT_TRUE(again.entries().empty());
 }
 
 }  // namespace
