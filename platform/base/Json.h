@@ -10,6 +10,8 @@
 namespace base {
 
 std::string jsonString(std::string_view text);
+// The same, appended to out: what builders of long texts use.
+void appendJsonString(std::string& out, std::string_view text);
 std::string jsonStringArray(const std::vector<std::string>& items);
 std::string jsonNumber(double value);
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 
 #include "platform/base/Json.h"
 #include "platform/ui/Forms.h"
@@ -50,6 +51,7 @@ std::vector<std::string> formatSections(std::string_view format) {
 }
 
 struct NumberPattern {
+  bool empty = true;  // the section was empty ("#,##0;;" has no negative one)
   std::string prefix, suffix;
   int intZeros = 0;   // digits always written before the point
   int decZeros = 0;   // decimals always written
@@ -91,6 +93,20 @@ NumberPattern readPattern(std::string_view section) {
   p.decDigits = std::min(p.decDigits, 18);
   p.decZeros = std::min(p.decZeros, p.decDigits);
   return p;
+}
+
+// The patterns of a format's sections, read once per thread: a grid writes
+// the same format for every row of a page.
+const std::vector<NumberPattern>& patternsOf(std::string_view format) {
+  thread_local std::map<std::string, std::vector<NumberPattern>, std::less<>> read;
+  if (auto it = read.find(format); it != read.end()) return it->second;
+  if (read.size() >= 64) read.clear();
+  std::vector<NumberPattern> patterns;
+  for (const std::string& section : formatSections(format)) {
+    patterns.push_back(readPattern(section));
+    patterns.back().empty = section.empty();
+  }
+  return read.emplace(std::string(format), std::move(patterns)).first->second;
 }
 
 std::optional<data::Decimal> toDecimal(const data::Value& value, int scale) {
@@ -223,12 +239,12 @@ void setNumberSeparators(char decimal, char thousands) {
 
 std::string formatNumber(const data::Value& value, std::string_view format) {
   if (data::IsNull(value)) return {};
-  const std::vector<std::string> sections = formatSections(format);
+  const std::vector<NumberPattern>& patterns = patternsOf(format);
   const double sign = data::ValueToDouble(value);
   size_t pick = 0;
-  if (sign < 0 && sections.size() > 1 && !sections[1].empty()) pick = 1;
-  if (sign == 0 && sections.size() > 2 && !sections[2].empty()) pick = 2;
-  const NumberPattern p = readPattern(sections[pick]);
+  if (sign < 0 && patterns.size() > 1 && !patterns[1].empty) pick = 1;
+  if (sign == 0 && patterns.size() > 2 && !patterns[2].empty) pick = 2;
+  const NumberPattern& p = patterns[pick];
   auto number = toDecimal(value, p.decDigits);
   if (!number) return plainNumber(value);
   const std::int64_t units = number->Units();

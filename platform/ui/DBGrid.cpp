@@ -309,13 +309,13 @@ void DBGrid::drawPage(PageView& into) const {
         }
         // Read after the callback: it may have set the field's display format.
         const data::Field* f = fields[i];
-        std::string value;
-        if (column.CheckBoxField.Enabled)
-          value = f && checkedValue(*f, column.CheckBoxField) ? "true" : "false";
-        else
-          value = base::jsonString(f ? fieldDisplayText(*f) : std::string());
         if (i) json += ",";
-        json += attributes.empty() ? value : "{\"v\":" + value + attributes + "}";
+        if (!attributes.empty()) json += "{\"v\":";
+        if (column.CheckBoxField.Enabled)
+          json += f && checkedValue(*f, column.CheckBoxField) ? "true" : "false";
+        else
+          base::appendJsonString(json, f ? fieldDisplayText(*f) : std::string());
+        if (!attributes.empty()) json += attributes + "}";
       }
       json += "]";
     }

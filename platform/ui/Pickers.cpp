@@ -1,10 +1,12 @@
 // Date helpers, the date and time picker and the spin edit; see Pickers.h.
 #include "platform/ui/Pickers.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "platform/ui/Session.h"
@@ -88,11 +90,21 @@ std::vector<Token> tokenize(std::string_view format) {
   return tokens;
 }
 
+// The tokens of a format, read once per thread: a grid writes the same
+// format for every row of a page.
+const std::vector<Token>& tokensOf(std::string_view format) {
+  thread_local std::map<std::string, std::vector<Token>, std::less<>> read;
+  if (auto it = read.find(format); it != read.end()) return it->second;
+  if (read.size() >= 64) read.clear();
+  return read.emplace(std::string(format), tokenize(format)).first->second;
+}
+
 void writeNumber(std::string& out, int value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width)
-    out.append(static_cast<size_t>(width) - digits.size(), '0');
-  out += digits;
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  const auto length = static_cast<int>(end - digits);
+  if (length < width) out.append(static_cast<size_t>(width - length), '0');
+  out.append(digits, end);
 }
 
 }  // namespace
@@ -139,7 +151,7 @@ DateTimeParts decodeDateTime(double value) {
 std::string formatDateTime(double value, std::string_view format) {
   DateTimeParts p = decodeDateTime(value);
   std::string out;
-  for (const Token& t : tokenize(format)) {
+  for (const Token& t : tokensOf(format)) {
     int width = t.pad ? 2 : 1;
     switch (t.field) {
       case Field::Literal:
@@ -175,7 +187,7 @@ std::optional<double> parseDateTime(std::string_view text, std::string_view form
   std::string_view s = base::trimView(text);
   DateTimeParts p;
   size_t pos = 0;
-  for (const Token& t : tokenize(format)) {
+  for (const Token& t : tokensOf(format)) {
     if (t.field == Field::Literal) {
       if (pos >= s.size() || s[pos] != t.literal) return std::nullopt;
       ++pos;
