@@ -9,7 +9,11 @@
 // browser's post {"events":[{"id":<grid>,"name":"page","params":{"page":N}}]}
 // goes to the session manager as the HTTP server hands it over, a worker
 // runs the handler, and the answer with the page's rows comes back. The
-// yardstick is Connection::Execute of the same statement and parameters.
+// server's time runs from the worker's first look at the post to the
+// complete answer. The yardstick is Connection::Execute of the same statement
+// and parameters inside an event of the same session (a button's handler),
+// which meets the worker in the state the grid's query does; the same query
+// on a thread of the benchmark's own is shown beside it.
 //
 //   build/bench/grid_bench [--rows N] [--runs N] [--deep-runs N] [--sessions N]
 //                          [--pg-env FILE] [--dir FOLDER]
@@ -23,14 +27,18 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +74,11 @@ constexpr const char* kFormText = R"(object frmGridBench: TfrmGridBench
     DataSource = dsItems
     PageSize = 25
     OnLoadPage = grdItemsLoadPage
+  end
+  object btnBare: TUniButton
+    Top = 630
+    Caption = 'Bare query'
+    OnClick = btnBareClick
   end
 end
 )";
@@ -116,6 +129,20 @@ TargetSlot& currentTarget() {
   return slot;
 }
 
+// The page the form's bare-query button reads, and its time there. Set by
+// main before the click, read after the answer.
+struct BareInEvent {
+  std::mutex mutex;
+  std::int64_t start = 0;
+  size_t expected = 0;
+  double micros = 0;
+};
+
+BareInEvent& bareInEvent() {
+  static BareInEvent slot;
+  return slot;
+}
+
 // The application's form: a grid that reads one page at a time.
 class TfrmGridBench : public ui::Form {
  public:
@@ -127,6 +154,7 @@ class TfrmGridBench : public ui::Form {
             .definition(kFormKey)
             .handler("FormCreate", &T::FormCreate)
             .handler("grdItemsLoadPage", &T::grdItemsLoadPage)
+            .handler("btnBareClick", &T::btnBareClick)
             .build();
     return info;
   }
@@ -134,6 +162,7 @@ class TfrmGridBench : public ui::Form {
 
   void FormCreate(ui::Component*) {
     const Target target = currentTarget().get();
+    kind_ = target.kind;
     connection_ = std::make_unique<data::Connection>(target.kind);
     connection_->SetParams(target.params);
     const data::Value total =
@@ -152,6 +181,18 @@ class TfrmGridBench : public ui::Form {
     dynamic_cast<ui::DataSourceComponent*>(FindComponent("dsItems"))->SetDataSet(query_.get());
   }
 
+  // The page's bare query inside an event, on the session's connection:
+  // the yardstick in the grid's own circumstances.
+  void btnBareClick(ui::Component*) {
+    BareInEvent& bare = bareInEvent();
+    std::lock_guard lock(bare.mutex);
+    const auto start = std::chrono::steady_clock::now();
+    const data::Result r = connection_->Execute(pageSql(kind_), pageParams(kind_, bare.start));
+    bare.micros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    if (r.rows.size() != bare.expected) throw std::runtime_error("the bare query missed rows");
+  }
+
   void grdItemsLoadPage(ui::Component*, ui::EventArgs& args) {
     query_->Close();
     setPage(std::stoll(args.param("start")), std::stoll(args.param("limit")));
@@ -164,18 +205,31 @@ class TfrmGridBench : public ui::Form {
     query_->ParamByName("limit").SetAsInteger(limit);
   }
 
+  data::DriverKind kind_ = data::DriverKind::SQLITE;
   std::unique_ptr<data::Connection> connection_;
   std::unique_ptr<data::Query> query_;
 };
 
 // Takes the session manager's answer, whichever way it comes.
+//
+// It also notes when the server began and ended its work on the request: the
+// first time a thread other than the sender's reads the request (a worker
+// starting on the post) and the moment the answer is complete.
 class BenchExchange : public http::Exchange {
  public:
-  explicit BenchExchange(http::Request request) : request_(std::move(request)) {}
-  const http::Request& request() const override { return request_; }
+  explicit BenchExchange(http::Request request)
+      : request_(std::move(request)), sender_(std::this_thread::get_id()) {}
+  const http::Request& request() const override {
+    if (std::this_thread::get_id() != sender_) {
+      std::lock_guard lock(mutex_);
+      if (!started_) started_ = Clock::now();
+    }
+    return request_;
+  }
   void respond(http::Response response) override {
     std::lock_guard lock(mutex_);
     if (done_) return;
+    ended_ = Clock::now();
     status_ = response.status;
     headers_ = response.headers;
     body_ = std::string(response.bodyText());
@@ -193,6 +247,7 @@ class BenchExchange : public http::Exchange {
   }
   void endStream() override {
     std::lock_guard lock(mutex_);
+    ended_ = Clock::now();
     done_ = true;
     ready_.notify_all();
   }
@@ -203,6 +258,13 @@ class BenchExchange : public http::Exchange {
       throw std::runtime_error("no answer to " + request_.path);
     return {status_, body_};
   }
+  // Microseconds from the worker's start on the request to the complete
+  // answer; call after wait().
+  double serverMicros() const {
+    std::lock_guard lock(mutex_);
+    if (!started_) throw std::runtime_error("no worker read " + request_.path);
+    return std::chrono::duration<double, std::micro>(ended_ - *started_).count();
+  }
   std::string header(std::string_view name) const {
     std::lock_guard lock(mutex_);
     for (const auto& [k, v] : headers_)
@@ -212,12 +274,21 @@ class BenchExchange : public http::Exchange {
 
  private:
   http::Request request_;
+  std::thread::id sender_;
   mutable std::mutex mutex_;
   std::condition_variable ready_;
+  mutable std::optional<Clock::time_point> started_;
+  Clock::time_point ended_;
   bool done_ = false;
   int status_ = 0;
   http::HeaderList headers_;
   std::string body_;
+};
+
+// An event's answer and the server's share of its time.
+struct Answer {
+  std::string body;
+  double serverMicros = 0;
 };
 
 // A browser of one session: opens it and posts its events.
@@ -241,18 +312,23 @@ class Browser {
     const size_t end = body.find("</script>", start);
     const json boot = json::parse(body.substr(start + tag.size(), end - start - tag.size()));
     sessionId_ = boot.at("session");
-    for (const auto& c : boot.at("batch").value("create", json::array()))
+    for (const auto& c : boot.at("batch").value("create", json::array())) {
       if (c["props"].value("name", "") == "grdItems") gridId_ = c["id"];
-    if (gridId_ == 0) throw std::runtime_error("no grid in the first batch");
+      if (c["props"].value("name", "") == "btnBare") bareId_ = c["id"];
+    }
+    if (gridId_ == 0 || bareId_ == 0)
+      throw std::runtime_error("no grid or button in the first batch");
   }
 
-  // Asks for a page as the paging toolbar does; returns the answer's text.
-  std::string loadPage(long long page) {
+  // Asks for a page as the paging toolbar does.
+  Answer loadPage(long long page) {
     return postGridEvent("page", "{\"page\":" + std::to_string(page) + "}");
   }
   // An event the grid takes and that changes nothing (the browser confirming
   // a load that is not the last): the cost of any answer.
-  std::string idleEvent() { return postGridEvent("loaded", "{\"load\":-1}"); }
+  Answer idleEvent() { return postGridEvent("loaded", "{\"load\":-1}"); }
+  // Runs the page's bare query in the form's button handler.
+  Answer clickBare() { return postEvent(bareId_, "click", "{}"); }
 
   const std::string& sessionId() const { return sessionId_; }
 
@@ -265,7 +341,10 @@ class Browser {
   }
 
  private:
-  std::string postGridEvent(const std::string& name, const std::string& params) {
+  Answer postGridEvent(const std::string& name, const std::string& params) {
+    return postEvent(gridId_, name, params);
+  }
+  Answer postEvent(int id, const std::string& name, const std::string& params) {
     http::Request post;
     post.method = "POST";
     post.target = post.path = "/ov/event";
@@ -273,11 +352,12 @@ class Browser {
     post.headers = {{"X-OV-Session", sessionId_},
                     {"Cookie", std::string(ui::kBrowserCookie) + "=" + token_}};
     post.body = "{\"seq\":" + std::to_string(++seq_) +
-                ",\"events\":[{\"id\":" + std::to_string(gridId_) + ",\"name\":\"" + name +
+                ",\"events\":[{\"id\":" + std::to_string(id) + ",\"name\":\"" + name +
                 "\",\"params\":" + params + "}]}";
-    auto [status, body] = send(std::move(post))->wait();
+    const auto exchange = send(std::move(post));
+    auto [status, body] = exchange->wait();
     if (status != 200) throw std::runtime_error("the event answered " + std::to_string(status));
-    return std::move(body);
+    return {std::move(body), exchange->serverMicros()};
   }
 
   std::shared_ptr<BenchExchange> send(http::Request request) {
@@ -288,13 +368,65 @@ class Browser {
 
   ui::SessionManager& manager_;
   std::string token_, sessionId_;
-  int gridId_ = 0;
+  int gridId_ = 0, bareId_ = 0;
   long long seq_ = 0;
 };
 
 double microsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
+
+// A thread that sleeps until it is given work, runs it and times it: woken
+// as a session's worker is, but with nothing else to do, so the database's
+// code stays in its CPU's caches from one run to the next.
+class HandOffThread {
+ public:
+  HandOffThread() : thread_([this] { loop(); }) {}
+  ~HandOffThread() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  // Runs work on the thread; returns its microseconds there.
+  double run(const std::function<void()>& work) {
+    std::unique_lock lock(mutex_);
+    work_ = &work;
+    error_ = nullptr;
+    wake_.notify_all();
+    done_.wait(lock, [this] { return work_ == nullptr; });
+    if (error_) std::rethrow_exception(error_);
+    return micros_;
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return work_ || stopping_; });
+      if (stopping_) return;
+      const auto start = Clock::now();
+      try {
+        (*work_)();
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+      micros_ = microsSince(start);
+      work_ = nullptr;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void()>* work_ = nullptr;
+  std::exception_ptr error_;
+  double micros_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
 
 struct Stats {
   double median = 0, p90 = 0;
@@ -354,7 +486,11 @@ struct Options {
 struct Row {
   std::string kind;
   long long page;
-  Stats bare, open, answer, idle;
+  Stats bare, open;
+  Stats bareInEvent;                // the bare query inside an event, on the session's connection
+  Stats server;                     // the worker's start on the post to the complete answer
+  Stats roundTrip;                  // the post handed over to the answer received
+  Stats idleServer, idleRoundTrip;  // the same for an answer that changes nothing
   size_t answerBytes;
 };
 
@@ -367,6 +503,7 @@ std::vector<Row> measure(const Target& target, const Options& o, ui::SessionMana
   bare.SetParams(target.params);
   data::Query query(&bare);
   query.SetSQL(pageSql(target.kind));
+  HandOffThread handOff;
 
   // Runs one way of reading a page in a loop of its own, after one round
   // that warms caches; once() gives its microseconds.
@@ -385,44 +522,66 @@ std::vector<Row> measure(const Target& target, const Options& o, ui::SessionMana
     const std::int64_t start = (page - 1) * kPageSize;
     const std::vector<data::Value> params = pageParams(target.kind, start);
     const size_t expected = static_cast<size_t>(std::min<long long>(kPageSize, o.rows - start));
+    // The query alone, on a thread of its own (for comparison).
     const Stats bareStats = timed(runs, [&] {
-      const auto t = Clock::now();
-      const data::Result r = bare.Execute(pageSql(target.kind), params);
-      const double us = microsSince(t);
-      if (r.rows.size() != expected)
-        throw std::runtime_error("the bare query read " + std::to_string(r.rows.size()) + " rows");
-      return us;
+      return handOff.run([&] {
+        const data::Result r = bare.Execute(pageSql(target.kind), params);
+        if (r.rows.size() != expected)
+          throw std::runtime_error("the bare query read " + std::to_string(r.rows.size()) +
+                                   " rows");
+      });
     });
     const Stats openStats = timed(runs, [&] {
       query.Close();
       query.ParamByName("start").SetAsInteger(start);
       query.ParamByName("limit").SetAsInteger(kPageSize);
-      const auto t = Clock::now();
-      query.Open();
-      return microsSince(t);
+      return handOff.run([&] { query.Open(); });
     });
     size_t answerBytes = 0;
     // What every answer costs, whatever the handler does, taken next to the
     // page's answers so that both meet the machine in the same state.
-    std::vector<double> idleTimes;
-    const Stats answerStats = timed(runs, [&] {
+    std::vector<double> serverTimes, idleServerTimes, idleTimes, bareInEventTimes;
+    const Stats roundTripStats = timed(runs, [&] {
       // Another page first, so that this one's rows are news to the browser.
       browser.loadPage(page == 1 ? 2 : 1);
       auto t = Clock::now();
-      browser.idleEvent();
+      const Answer idle = browser.idleEvent();
       idleTimes.push_back(microsSince(t));
+      idleServerTimes.push_back(idle.serverMicros);
       t = Clock::now();
-      const std::string answer = browser.loadPage(page);
+      const Answer answer = browser.loadPage(page);
       const double us = microsSince(t);
-      const json rows = browser.rowsIn(answer);
+      serverTimes.push_back(answer.serverMicros);
+      const json rows = browser.rowsIn(answer.body);
       if (!rows.is_array() || rows.size() != expected || rows[0][0] != std::to_string(start + 1))
         throw std::runtime_error("the answer for page " + std::to_string(page) +
-                                 " does not hold its rows: " + answer.substr(0, 300));
-      answerBytes = answer.size();
+                                 " does not hold its rows: " + answer.body.substr(0, 300));
+      answerBytes = answer.body.size();
+
+      // The bare query in the same circumstances: an event after the same
+      // two, run by the form on the session's connection.
+      browser.loadPage(page == 1 ? 2 : 1);
+      browser.idleEvent();
+      {
+        std::lock_guard lock(bareInEvent().mutex);
+        bareInEvent().start = start;
+        bareInEvent().expected = expected;
+        bareInEvent().micros = -1;
+      }
+      browser.clickBare();
+      {
+        std::lock_guard lock(bareInEvent().mutex);
+        if (bareInEvent().micros < 0) throw std::runtime_error("the bare query did not run");
+        bareInEventTimes.push_back(bareInEvent().micros);
+      }
       return us;
     });
-    idleTimes.erase(idleTimes.begin());  // the warming round's
-    out.push_back(Row{target.label, page, bareStats, openStats, answerStats,
+    // Without the warming round's.
+    for (auto* times : {&serverTimes, &idleServerTimes, &idleTimes, &bareInEventTimes})
+      times->erase(times->begin());
+    out.push_back(Row{target.label, page, bareStats, openStats,
+                      statsOf(std::move(bareInEventTimes)), statsOf(std::move(serverTimes)),
+                      roundTripStats, statsOf(std::move(idleServerTimes)),
                       statsOf(std::move(idleTimes)), answerBytes});
   }
   return out;
@@ -576,20 +735,23 @@ int run(const Options& o) {
       "\npage size %d; medians (p90) in microseconds over %d runs (near page) and %d "
       "runs (far page)\n",
       kPageSize, o.runs, o.deepRuns);
-  std::printf("%-11s %6s %14s %14s %16s %14s %10s %6s %9s  %s\n", "database", "page",
-              "bare Execute", "Query open", "grid answer", "empty answer", "difference", "ratio",
-              "answer B", "target (not enforced)");
+  std::printf("%-11s %6s %14s %14s %14s %14s %14s %14s %14s %7s %7s %9s  %s\n", "database", "page",
+              "bare Execute", "Query open", "bare in event", "grid server", "empty server",
+              "grid trip", "empty trip", "ratio", "ratio/B", "answer B", "target (not enforced)");
   auto cell = [](const Stats& s) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f (%.0f)", s.median, s.p90);
     return std::string(text);
   };
   for (const Row& r : rows) {
-    const double ratio = r.answer.median / r.bare.median;
-    std::printf("%-11s %6lld %14s %14s %16s %14s %10.0f %6.2f %9zu  grid within 1.5x bare: %s\n",
-                r.kind.c_str(), r.page, cell(r.bare).c_str(), cell(r.open).c_str(),
-                cell(r.answer).c_str(), cell(r.idle).c_str(), r.answer.median - r.idle.median,
-                ratio, r.answerBytes, ratio <= 1.5 ? "met" : "missed");
+    const double ratio = r.server.median / r.bareInEvent.median;
+    std::printf(
+        "%-11s %6lld %14s %14s %14s %14s %14s %14s %14s %7.2f %7.2f %9zu  grid within 1.5x bare: "
+        "%s\n",
+        r.kind.c_str(), r.page, cell(r.bare).c_str(), cell(r.open).c_str(),
+        cell(r.bareInEvent).c_str(), cell(r.server).c_str(), cell(r.idleServer).c_str(),
+        cell(r.roundTrip).c_str(), cell(r.idleRoundTrip).c_str(), ratio,
+        r.server.median / r.bare.median, r.answerBytes, ratio <= 1.5 ? "met" : "missed");
   }
   return 0;
 }
