@@ -6,7 +6,15 @@ namespace base {
 namespace {
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-}
+// Each byte's value in the alphabet, -1 for bytes outside it.
+constexpr auto kValue = [] {
+  std::array<int, 256> value{};
+  value.fill(-1);
+  for (size_t k = 0; k < kAlphabet.size(); ++k)
+    value[static_cast<unsigned char>(kAlphabet[k])] = static_cast<int>(k);
+  return value;
+}();
+}  // namespace
 
 std::string base64Encode(std::string_view bytes) {
   std::string out;
@@ -32,16 +40,13 @@ std::string base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> base64Decode(std::string_view text) {
-  std::array<int, 256> value{};
-  value.fill(-1);
-  for (size_t k = 0; k < kAlphabet.size(); ++k) value[static_cast<unsigned char>(kAlphabet[k])] = static_cast<int>(k);
   while (!text.empty() && text.back() == '=') text.remove_suffix(1);
   if (text.size() % 4 == 1) return std::nullopt;
   std::string out;
   unsigned buffer = 0;
   int bits = 0;
   for (char c : text) {
-    int v = value[static_cast<unsigned char>(c)];
+    int v = kValue[static_cast<unsigned char>(c)];
     if (v < 0) return std::nullopt;
     buffer = (buffer << 6) | static_cast<unsigned>(v);
     bits += 6;

@@ -63,12 +63,6 @@ std::optional<Color> colorFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string colorName(Color color) {
-  for (const auto& n : kNames)
-    if (n.value == color) return std::string(n.name);
-  return {};
-}
-
 std::string colorToCss(Color color) {
   if (color == clDefault || color == clNone) return {};
   if (color < 0) {

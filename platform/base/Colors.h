@@ -17,8 +17,6 @@ inline constexpr Color clDefault = 0x20000000;
 
 // A colour name ("clWhite", case ignored) or its number, or nothing.
 std::optional<Color> colorFromName(std::string_view name);
-// The name of a colour that has one ("clWhite"), else "".
-std::string colorName(Color color);
 // CSS text: "#rrggbb"; "" for clDefault and clNone (the browser's default).
 std::string colorToCss(Color color);
 

@@ -128,13 +128,6 @@ std::vector<std::string> IniFile::readSections() const {
   return out;
 }
 
-std::vector<std::string> IniFile::readSection(std::string_view section) const {
-  std::vector<std::string> out;
-  for (const auto& line : lines_)
-    if (line.kind == Line::Kind::Entry && iequals(line.section, section)) out.push_back(line.key);
-  return out;
-}
-
 template <class Change>
 void IniFile::modify(Change&& change) {
   auto mutex = fileMutex(path_);
@@ -214,22 +207,6 @@ void IniFile::writeInteger(std::string_view section, std::string_view key, long 
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
   writeString(section, key, value ? "1" : "0");
-}
-
-void IniFile::deleteKey(std::string_view section, std::string_view key) {
-  modify([&](std::vector<Line>& lines) {
-    std::erase_if(lines, [&](const Line& l) {
-      return l.kind == Line::Kind::Entry && iequals(l.section, section) && iequals(l.key, key);
-    });
-  });
-}
-
-void IniFile::eraseSection(std::string_view section) {
-  modify([&](std::vector<Line>& lines) {
-    std::erase_if(lines, [&](const Line& l) {
-      return l.kind != Line::Kind::Other ? iequals(l.section, section) : false;
-    });
-  });
 }
 
 }  // namespace base

@@ -33,14 +33,11 @@ class IniFile {
   bool sectionExists(std::string_view section) const;
   bool valueExists(std::string_view section, std::string_view key) const;
   std::vector<std::string> readSections() const;
-  std::vector<std::string> readSection(std::string_view section) const;  // key names
 
   // Writes throw std::runtime_error when the file cannot be written.
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   void writeInteger(std::string_view section, std::string_view key, long long value);
   void writeBool(std::string_view section, std::string_view key, bool value);
-  void deleteKey(std::string_view section, std::string_view key);
-  void eraseSection(std::string_view section);
 
   // Reads the file again (another writer may have changed it).
   void reload();

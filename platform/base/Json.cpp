@@ -89,7 +89,7 @@ std::string jsonStringArray(const std::vector<std::string>& items) {
   std::string out = "[";
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) out.push_back(',');
-    out += jsonString(items[i]);
+    appendJsonString(out, items[i]);
   }
   out.push_back(']');
   return out;

@@ -11,8 +11,11 @@ std::string_view Request::header(std::string_view name) const {
   return {};
 }
 
-std::vector<std::pair<std::string, std::string>> Request::cookies() const {
-  std::vector<std::pair<std::string, std::string>> out;
+namespace {
+// Calls visit(name, value) for each cookie of the Cookie headers, in request
+// order, until it returns false.
+template <class Visit>
+void visitCookies(const HeaderList& headers, Visit&& visit) {
   for (const auto& [k, v] : headers) {
     if (!base::iequals(k, "Cookie")) continue;
     std::string_view rest = v;
@@ -21,17 +24,29 @@ std::vector<std::pair<std::string, std::string>> Request::cookies() const {
       std::string_view pair = base::trimView(rest.substr(0, semi));
       rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
       size_t eq = pair.find('=');
-      if (eq != std::string_view::npos)
-        out.emplace_back(std::string(pair.substr(0, eq)), std::string(pair.substr(eq + 1)));
+      if (eq != std::string_view::npos && !visit(pair.substr(0, eq), pair.substr(eq + 1))) return;
     }
   }
+}
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> Request::cookies() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  visitCookies(headers, [&](std::string_view name, std::string_view value) {
+    out.emplace_back(std::string(name), std::string(value));
+    return true;
+  });
   return out;
 }
 
 std::string Request::cookie(std::string_view name) const {
-  for (auto& [k, v] : cookies())
-    if (k == name) return v;
-  return {};
+  std::string found;
+  visitCookies(headers, [&](std::string_view k, std::string_view v) {
+    if (k != name) return true;
+    found = std::string(v);
+    return false;
+  });
+  return found;
 }
 
 std::string Request::queryParam(std::string_view name) const {

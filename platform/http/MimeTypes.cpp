@@ -40,11 +40,6 @@ void MimeTable::add(std::string_view extension, std::string_view type) {
   types_.emplace(base::asciiLower(extension), std::string(type));
 }
 
-bool MimeTable::contains(std::string_view extension) const {
-  std::shared_lock lock(mutex_);
-  return types_.count(base::asciiLower(extension)) != 0;
-}
-
 std::string MimeTable::typeOf(std::string_view fileName) const {
   size_t dot = fileName.rfind('.');
   size_t slash = fileName.rfind('/');

@@ -15,7 +15,6 @@ class MimeTable {
   void add(std::string_view extension, std::string_view type);
   // The type of a file name by its extension; "application/octet-stream" when unknown.
   std::string typeOf(std::string_view fileName) const;
-  bool contains(std::string_view extension) const;
 
   // Types worth compressing.
   static bool isText(std::string_view type);

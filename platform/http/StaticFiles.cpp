@@ -16,8 +16,10 @@ namespace {
 constexpr std::uintmax_t kMaxCachedBytes = 16 * 1024 * 1024;
 
 bool acceptsGzip(const Request& request) {
-  auto ae = base::asciiLower(request.header("Accept-Encoding"));
-  return ae.find("gzip") != std::string::npos;
+  const std::string_view ae = request.header("Accept-Encoding");
+  for (size_t i = 0; i + 4 <= ae.size(); ++i)
+    if (base::iequals(ae.substr(i, 4), "gzip")) return true;
+  return false;
 }
 
 bool etagMatches(std::string_view ifNoneMatch, std::string_view etag) {
@@ -34,8 +36,8 @@ bool etagMatches(std::string_view ifNoneMatch, std::string_view etag) {
   }
   return false;
 }
-}  // namespace
 
+// gzip of a text (zlib).
 std::string gzipCompress(std::string_view data) {
   z_stream zs{};
   if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -51,6 +53,7 @@ std::string gzipCompress(std::string_view data) {
   deflateEnd(&zs);
   return rc == Z_STREAM_END ? out : std::string();
 }
+}  // namespace
 
 StaticFiles::StaticFiles(fs::path root, std::vector<std::string> allowedFolders,
                          const MimeTable& mimeTypes)

@@ -27,8 +27,6 @@ class StaticFiles {
   // relativePath is the decoded path below the served folder ("css/x.css").
   Response serve(const Request& request, std::string_view relativePath) const;
 
-  const std::filesystem::path& root() const { return root_; }
-
  private:
   struct Entry {
     std::filesystem::file_time_type modified;
@@ -47,8 +45,5 @@ class StaticFiles {
   mutable std::mutex cacheMutex_;
   mutable std::map<std::string, std::shared_ptr<const Entry>> cache_;
 };
-
-// gzip of a text (zlib).
-std::string gzipCompress(std::string_view data);
 
 }  // namespace http

@@ -12,6 +12,11 @@ namespace http {
 // Returns nothing for a broken escape or an encoded NUL.
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank = false);
 
+// Encodes every byte as %XX (upper-case hex) except ASCII letters, digits and
+// the characters of keep: each use (a path segment, a cookie name, a
+// Content-Disposition file name) keeps its own set.
+std::string percentEncode(std::string_view text, std::string_view keep);
+
 // Splits a request target into its path and its query (without the "?").
 std::pair<std::string_view, std::string_view> splitTarget(std::string_view target);
 

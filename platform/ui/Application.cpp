@@ -125,10 +125,8 @@ void Application::stop() {
 void Application::dispatch(const std::shared_ptr<http::Exchange>& exchange) {
   const http::Request& request = exchange->request();
   base::LogOrigin origin({request.remoteHost, request.forwardedFor});
-  RequestMarks marks;
-  bool handled = false;
-  module_->onHttpCommand(request, marks, handled);
-  // Session routes answer from a worker thread; the rest answer here.
+  // Session routes answer from a worker thread (their events run unmarked);
+  // the rest answer here, through the module's HTTP command hook.
   if (impl_->sessions && impl_->sessions->handle(exchange)) return;
   exchange->respond(handle(request));
 }

@@ -14,6 +14,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
+#include "platform/http/Url.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 
@@ -103,18 +104,7 @@ SessionCache& cacheOf(Session& session) {
 
 // One path segment of an address, percent-encoded.
 std::string urlSegment(std::string_view text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  return http::percentEncode(text, "-._~");
 }
 
 std::string registerFile(Session& session, CachedFile file) {
@@ -175,8 +165,7 @@ void SendFile(const std::string& path, std::string_view shownName, std::string_v
 std::string contentDisposition(bool attachment, std::string_view fileName) {
   std::string out = attachment ? "attachment" : "inline";
   if (fileName.empty()) return out;
-  static const char* hex = "0123456789ABCDEF";
-  std::string fallback, exact;
+  std::string fallback;
   for (size_t i = 0; i < fileName.size();) {
     auto c = static_cast<unsigned char>(fileName[i]);
     size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
@@ -185,16 +174,7 @@ std::string contentDisposition(bool attachment, std::string_view fileName) {
     fallback.push_back(plain ? static_cast<char>(c) : '_');
     i += std::min(length, fileName.size() - i);
   }
-  for (unsigned char c : fileName) {
-    if (std::isalnum(c) ||
-        std::string_view("!#$&+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos) {
-      exact.push_back(static_cast<char>(c));
-    } else {
-      exact += '%';
-      exact += hex[c >> 4];
-      exact += hex[c & 15];
-    }
-  }
+  const std::string exact = http::percentEncode(fileName, "!#$&+-.^_`|~");
   return out + "; filename=\"" + fallback + "\"; filename*=UTF-8''" + exact;
 }
 

@@ -236,19 +236,17 @@ void attachProperty(const ClassInfo& cls, std::string name, std::string browserN
 // Writes a control's browser properties: names and JSON values, in a fixed
 // order per class, so the session can tell what changed since the last batch.
 //
-// Every property also gets a fingerprint of its raw value. A writer made for
-// fingerprints only builds no JSON at all: the session asks for that after
-// each event, and writes JSON only for the few controls that changed.
+// Every property also gets a fingerprint of its raw value. A writer given the
+// fingerprints the browser holds builds JSON only for the properties whose
+// fingerprint differs: after each event the session describes every control
+// that way, so only what changed is ever written.
 class PropWriter {
  public:
-  // Json: every property with its JSON. FingerprintsOnly: no JSON at all.
-  // Changes: JSON only for the properties whose fingerprint differs from
-  // what the browser holds (given to the constructor below), so an update
-  // builds the text of what changed and nothing else.
-  enum class Mode { Json, FingerprintsOnly, Changes };
-  explicit PropWriter(Mode mode = Mode::Json) : mode_(mode) {}
-  explicit PropWriter(const std::vector<std::uint64_t>& held)
-      : mode_(Mode::Changes), held_(&held) {}
+  // Every property with its JSON.
+  PropWriter() = default;
+  // JSON only for what differs from held (one fingerprint per property, in
+  // the order the control describes them).
+  explicit PropWriter(const std::vector<std::uint64_t>& held) : held_(&held) {}
 
   void add(std::string_view name, bool value);
   void add(std::string_view name, int value);
@@ -265,8 +263,7 @@ class PropWriter {
     if (take(fingerprint)) entries_.emplace_back(name, makeJson());
   }
 
-  bool wantsJson() const { return mode_ != Mode::FingerprintsOnly; }
-  // In Changes mode only the changed properties are here.
+  // For a writer given held fingerprints, only the changed properties.
   const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
   const std::vector<std::uint64_t>& fingerprints() const { return fingerprints_; }
 
@@ -281,19 +278,10 @@ class PropWriter {
   bool take(std::uint64_t fingerprint) {
     const std::size_t index = fingerprints_.size();
     fingerprints_.push_back(fingerprint);
-    switch (mode_) {
-      case Mode::Json:
-        return true;
-      case Mode::FingerprintsOnly:
-        return false;
-      case Mode::Changes:
-        return index >= held_->size() || (*held_)[index] != fingerprint;
-    }
-    return true;
+    return !held_ || index >= held_->size() || (*held_)[index] != fingerprint;
   }
 
-  Mode mode_;
-  const std::vector<std::uint64_t>* held_ = nullptr;
+  const std::vector<std::uint64_t>* held_ = nullptr;  // null: every property
   std::vector<std::pair<std::string, std::string>> entries_;
   std::vector<std::uint64_t> fingerprints_;
 };

@@ -215,17 +215,9 @@ std::string bindingName(const PropValue& v) {
 // The DataSource and DataField properties of a data-aware class.
 template <class T>
 ClassBuilder<T>& fieldProps(ClassBuilder<T>& b) {
-  return b
-      .prop(
-          "DataSource", [](const T& c) -> PropValue { return c.DataSourceName(); },
-          [](T& c, const PropValue& v) {
-            if (!std::holds_alternative<std::string>(v)) return false;
-            c.SetDataSourceName(bindingName(v));
-            return true;
-          })
-      .prop(
-          "DataField", [](const T& c) -> PropValue { return c.DataField; },
-          [](T& c, const PropValue& v) { return propToString(v, c.DataField); });
+  return dataSourceProp(b).prop(
+      "DataField", [](const T& c) -> PropValue { return c.DataField; },
+      [](T& c, const PropValue& v) { return propToString(v, c.DataField); });
 }
 
 }  // namespace

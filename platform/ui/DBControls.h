@@ -17,8 +17,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "platform/base/Text.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Pickers.h"
@@ -108,6 +110,20 @@ class SourceBinding {
   std::unique_ptr<Link> link_;
   std::string sourceName_;
 };
+
+// The DataSource property of a class bound through SourceBinding: the
+// component's name, as a form definition gives it.
+template <class T>
+ClassBuilder<T>& dataSourceProp(ClassBuilder<T>& b) {
+  return b.prop(
+      "DataSource", [](const T& c) -> PropValue { return c.DataSourceName(); },
+      [](T& c, const PropValue& v) {
+        std::string name;
+        if (!std::holds_alternative<std::string>(v) || !propToString(v, name)) return false;
+        c.SetDataSourceName(base::trim(name));
+        return true;
+      });
+}
 
 // A data source and one field of its dataset.
 class FieldBinding : public SourceBinding {

@@ -128,24 +128,16 @@ DBGrid::~DBGrid() = default;
 const ClassInfo& DBGrid::staticClassInfo() {
   using T = DBGrid;
   static const ClassInfo info =
-      ClassBuilder<T>("TUniDBGrid", &Control::staticClassInfo())
-          .prop("PageSize", &T::PageSize)
-          .prop("WebOptions.PageSize", &T::PageSize)
-          .prop("Paged", &T::Paged)
-          .prop("WebOptions.Paged", &T::Paged)
-          .prop("ShowPagingToolbar", &T::ShowPagingToolbar)
-          .prop("ForceFit", &T::ForceFit)
-          .prop("LoadMask.ShowMessage", &T::LoadMaskShow)
-          .prop("LoadMask.Message", &T::LoadMaskMessage)
-          .prop("Options", &T::Options)
-          .prop(
-              "DataSource", [](const T& c) -> PropValue { return c.DataSourceName(); },
-              [](T& c, const PropValue& v) {
-                std::string name;
-                if (!std::holds_alternative<std::string>(v) || !propToString(v, name)) return false;
-                c.SetDataSourceName(base::trim(name));
-                return true;
-              })
+      dataSourceProp(ClassBuilder<T>("TUniDBGrid", &Control::staticClassInfo())
+                         .prop("PageSize", &T::PageSize)
+                         .prop("WebOptions.PageSize", &T::PageSize)
+                         .prop("Paged", &T::Paged)
+                         .prop("WebOptions.Paged", &T::Paged)
+                         .prop("ShowPagingToolbar", &T::ShowPagingToolbar)
+                         .prop("ForceFit", &T::ForceFit)
+                         .prop("LoadMask.ShowMessage", &T::LoadMaskShow)
+                         .prop("LoadMask.Message", &T::LoadMaskMessage)
+                         .prop("Options", &T::Options))
           .build();
   return info;
 }

@@ -165,6 +165,11 @@ class DBGrid : public Control, public SourceBinding {
   DBGridColumn* DrawingColumn() const { return drawing_.column; }
   CellAttributes& CellAttribs();
 
+  // The visible columns, locked ones first, as the browser shows them. The
+  // columns are the grid's state even while it describes itself (a draw
+  // callback changes them).
+  std::vector<DBGridColumn*> shownColumns() const;
+
   // The rows of the current page as the browser gets them (JSON), for tests.
   std::string pageRowsJson() const;
 
@@ -185,9 +190,6 @@ class DBGrid : public Control, public SourceBinding {
   // First record number (1-based) and number of rows of the shown page.
   std::pair<int, int> pageRange() const;
   void syncColumns() const;
-  // The visible columns, locked ones first; the columns are the grid's
-  // state even while it describes itself (a draw callback changes them).
-  std::vector<DBGridColumn*> shownColumns() const;
   const PageView& view() const;
   void drawPage(PageView& into) const;
   void loadPage(int page, bool fromBrowser);

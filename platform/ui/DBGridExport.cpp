@@ -71,21 +71,15 @@ struct FileGuard {
 }  // namespace
 
 std::vector<ex::ExportColumn> gridExportColumns(DBGrid& grid) {
-  DBGridColumns& columns = grid.Columns();
   std::vector<ex::ExportColumn> out;
-  // Locked columns first, as the grid shows them.
-  for (const bool locked : {true, false}) {
-    for (int i = 0; i < columns.Count(); ++i) {
-      const DBGridColumn& c = columns[i];
-      if (!c.Visible || c.Locked != locked) continue;
-      ex::ExportColumn e;
-      e.title = c.Title.Caption;
-      e.alignment = alignmentOf(c.Alignment);
-      e.width = c.Width;
-      // A std::function copies its target, so each copy keeps its own cache.
-      e.displayText = CellText(c.FieldName);
-      out.push_back(std::move(e));
-    }
+  for (const DBGridColumn* c : grid.shownColumns()) {
+    ex::ExportColumn e;
+    e.title = c->Title.Caption;
+    e.alignment = alignmentOf(c->Alignment);
+    e.width = c->Width;
+    // A std::function copies its target, so each copy keeps its own cache.
+    e.displayText = CellText(c->FieldName);
+    out.push_back(std::move(e));
   }
   return out;
 }

@@ -47,17 +47,9 @@ DBNavigator::DBNavigator(Component* owner)
 const ClassInfo& DBNavigator::staticClassInfo() {
   using T = DBNavigator;
   static const ClassInfo info =
-      ClassBuilder<T>("TUniDBNavigator", &Control::staticClassInfo())
-          .prop("VisibleButtons", &T::VisibleButtons)
-          .prop("ConfirmDelete", &T::ConfirmDelete)
-          .prop(
-              "DataSource", [](const T& c) -> PropValue { return c.DataSourceName(); },
-              [](T& c, const PropValue& v) {
-                std::string name;
-                if (!std::holds_alternative<std::string>(v) || !propToString(v, name)) return false;
-                c.SetDataSourceName(base::trim(name));
-                return true;
-              })
+      dataSourceProp(ClassBuilder<T>("TUniDBNavigator", &Control::staticClassInfo())
+                         .prop("VisibleButtons", &T::VisibleButtons)
+                         .prop("ConfirmDelete", &T::ConfirmDelete))
           .build();
   return info;
 }

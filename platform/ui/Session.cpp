@@ -8,6 +8,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
+#include "platform/http/Url.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Exceptions.h"
@@ -65,17 +66,7 @@ CurrentSessionScope::CurrentSessionScope(Session* session) : saved_(tlsSession) 
 CurrentSessionScope::~CurrentSessionScope() { tlsSession = saved_; }
 
 std::string encodeCookieName(std::string_view name) {
-  std::string out;
-  for (unsigned char c : name) {
-    if (std::isalnum(c) || c == '-' || c == '_') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
+  return http::percentEncode(name, "-_");
 }
 
 Session::Session(SessionManager& manager, std::string id, std::string browserToken)
@@ -348,6 +339,20 @@ void Session::freeDoomed() {
 
 // ---- batches ----
 
+namespace {
+// Appends {"name":json,...}: the properties as one JSON object.
+void appendProps(std::string& out, const std::vector<std::pair<std::string, std::string>>& props) {
+  out += '{';
+  for (size_t i = 0; i < props.size(); ++i) {
+    if (i) out += ',';
+    base::appendJsonString(out, props[i].first);
+    out += ':';
+    out += props[i].second;
+  }
+  out += '}';
+}
+}  // namespace
+
 void Session::collect(Control& control, int parentId, std::string& creates, std::string& updates,
                       bool reset) {
   auto it = known_.find(control.id());
@@ -362,13 +367,12 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
       create = true;
     } else if (!changes.entries().empty()) {
       hashes = changes.fingerprints();
-      std::string props;
-      for (const auto& [name, json] : changes.entries()) {
-        if (!props.empty()) props += ",";
-        props += base::jsonString(name) + ":" + json;
-      }
-      if (!updates.empty()) updates += ",";
-      updates += "{\"id\":" + std::to_string(control.id()) + ",\"props\":{" + props + "}}";
+      if (!updates.empty()) updates += ',';
+      updates += "{\"id\":";
+      updates += std::to_string(control.id());
+      updates += ",\"props\":";
+      appendProps(updates, changes.entries());
+      updates += '}';
     }
   }
   if (create) {
@@ -389,16 +393,16 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
     auto known = std::make_unique<Known>();
     known->parentId = parentId;
     known->hashes = writer.fingerprints();
-    std::string props = "{";
-    for (const auto& [k, v] : writer.entries()) {
-      if (props.size() > 1) props += ",";
-      props += base::jsonString(k) + ":" + v;
-    }
-    props += "}";
-    if (!creates.empty()) creates += ",";
-    creates += "{\"id\":" + std::to_string(control.id()) + ",\"cls\":" +
-               base::jsonString(control.browserClass()) + ",\"parent\":" + std::to_string(parentId) +
-               ",\"props\":" + props + "}";
+    if (!creates.empty()) creates += ',';
+    creates += "{\"id\":";
+    creates += std::to_string(control.id());
+    creates += ",\"cls\":";
+    base::appendJsonString(creates, control.browserClass());
+    creates += ",\"parent\":";
+    creates += std::to_string(parentId);
+    creates += ",\"props\":";
+    appendProps(creates, writer.entries());
+    creates += '}';
     known_[control.id()] = std::move(known);
   }
   known_[control.id()]->seen = batchNumber_;
@@ -439,23 +443,26 @@ std::string Session::takeBatch(bool reset) {
     batch += std::string(",\"rtl\":") + (rtl_ ? "true" : "false");
     rtlSent_ = rtl_;
   }
-  if (!destroy.empty()) batch += ",\"destroy\":[" + destroy + "]";
-  if (!creates.empty()) batch += ",\"create\":[" + creates + "]";
-  if (!updates.empty()) batch += ",\"update\":[" + updates + "]";
+  if (!destroy.empty()) {
+    batch += ",\"destroy\":[";
+    batch += destroy;
+    batch += ']';
+  }
+  if (!creates.empty()) {
+    batch += ",\"create\":[";
+    batch += creates;
+    batch += ']';
+  }
+  if (!updates.empty()) {
+    batch += ",\"update\":[";
+    batch += updates;
+    batch += ']';
+  }
   if (!cookiesToSet_.empty()) {
     batch += ",\"cookies\":[";
     for (size_t i = 0; i < cookiesToSet_.size(); ++i) {
       const auto& c = cookiesToSet_[i];
-      std::string value;
-      for (unsigned char ch : c.value) {
-        if (std::isalnum(ch) || std::string_view("-_.!~*'()@").find(static_cast<char>(ch)) != std::string_view::npos)
-          value.push_back(static_cast<char>(ch));
-        else {
-          char buf[4];
-          std::snprintf(buf, sizeof buf, "%%%02X", ch);
-          value += buf;
-        }
-      }
+      const std::string value = http::percentEncode(c.value, "-_.!~*'()@");
       batch += std::string(i ? "," : "") + "{\"name\":" + base::jsonString(encodeCookieName(c.name)) +
                ",\"value\":" + base::jsonString(value) + ",\"path\":" + base::jsonString(c.path) +
                ",\"expires\":" + base::jsonString(c.expires) + "}";
@@ -610,13 +617,19 @@ void Session::applyPost(std::string_view body) {
       // The browser shows these values already: no need to send them back.
       auto known = known_.find(control->id());
       if (accepted.empty() || known == known_.end()) continue;
-      PropWriter writer;
-      control->describe(writer);
-      const auto& entries = writer.entries();
-      if (entries.size() != known->second->hashes.size()) continue;
-      for (size_t i = 0; i < entries.size(); ++i)
-        if (std::find(accepted.begin(), accepted.end(), entries[i].first) != accepted.end())
-          known->second->hashes[i] = writer.fingerprints()[i];
+      auto& hashes = known->second->hashes;
+      PropWriter changes(hashes);
+      control->describe(changes);
+      const auto& now = changes.fingerprints();
+      if (now.size() != hashes.size()) continue;
+      // The writer names the changed properties in order: the k-th entry is
+      // the k-th fingerprint that differs.
+      size_t k = 0;
+      for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == hashes[i]) continue;
+        const std::string& name = changes.entries()[k++].first;
+        if (std::find(accepted.begin(), accepted.end(), name) != accepted.end()) hashes[i] = now[i];
+      }
     }
   }
 
