@@ -40,8 +40,7 @@ FieldType TypeOfName(std::string name, int precision, int scale) {
   if (has("real") || has("floa") || has("doub")) return FieldType::ftFloat;
   if (has("money")) return FieldType::ftCurrency;
   if (has("num") || has("dec")) {
-    return (precision == 0 || precision <= 18) && scale <= 4 ? FieldType::ftBCD
-                                                             : FieldType::ftFMTBcd;
+    return FixedPointType(precision, scale);
   }
   return FieldType::ftString;
 }
@@ -53,7 +52,7 @@ void FirebirdType(int type, int subType, int length, int charLength, int precisi
   auto fixed = [&](int defaultPrecision) {
     c.precision = precision ? precision : defaultPrecision;
     c.scale = s;
-    c.type = c.precision <= 18 && s <= 4 ? FieldType::ftBCD : FieldType::ftFMTBcd;
+    c.type = FixedPointType(c.precision, s);
     const char* word = subType == 2 ? "DECIMAL" : "NUMERIC";
     c.typeName =
         std::string(word) + "(" + std::to_string(c.precision) + "," + std::to_string(s) + ")";
@@ -182,7 +181,10 @@ std::string Catalogue::Stored(std::string_view table) {
 }
 
 std::vector<std::string> Catalogue::PrimaryKey(std::string_view table) {
-  const std::string t = Stored(table);
+  return PrimaryKeyOfStored(Stored(table));
+}
+
+std::vector<std::string> Catalogue::PrimaryKeyOfStored(const std::string& t) {
   std::string sql;
   switch (conn_->Kind()) {
     case DriverKind::FIREBIRD:
@@ -218,7 +220,11 @@ std::vector<std::string> Catalogue::PrimaryKey(std::string_view table) {
 
 std::vector<TableColumn> Catalogue::Columns(std::string_view table) {
   const std::string t = Stored(table);
-  const std::vector<std::string> pk = PrimaryKey(t);
+  return ColumnsOfStored(t, PrimaryKeyOfStored(t));
+}
+
+std::vector<TableColumn> Catalogue::ColumnsOfStored(const std::string& t,
+                                                    const std::vector<std::string>& pk) {
   auto inPk = [&pk](const std::string& name) {
     for (const auto& k : pk) {
       if (EqualsFolded(k, name)) return true;

@@ -44,6 +44,11 @@ class Catalogue {
   std::optional<std::string> FindTable(std::string_view name);
   std::vector<TableColumn> Columns(std::string_view table);
   std::vector<std::string> PrimaryKey(std::string_view table);
+  // As PrimaryKey and Columns for a name FindTable returned, so that it is
+  // not looked up again; Columns marks the key columns it is given.
+  std::vector<std::string> PrimaryKeyOfStored(const std::string& stored);
+  std::vector<TableColumn> ColumnsOfStored(const std::string& stored,
+                                           const std::vector<std::string>& primaryKey);
   // The foreign keys of this table (the references it makes).
   std::vector<ForeignKey> ForeignKeys(std::string_view table);
 

@@ -128,12 +128,13 @@ struct Connection::Impl {
     }
   }
 
-  Result Run(std::string_view sql, const std::vector<Value>& values) {
-    const ParsedSql parsed = ParseSql(sql);
-    CheckValueCount(parsed, values);
+  // Runs attempt on an open link; when the link turns out lost outside a
+  // transaction, opens a new one and runs it once more.
+  template <class Attempt>
+  Result WithReconnect(Attempt&& attempt) {
     Open();
     try {
-      return driver->Execute(parsed, values);
+      return attempt();
     } catch (const DatabaseError& e) {
       if (!Lost(e)) throw;
       if (inTransaction || !autoReconnect) {
@@ -144,7 +145,13 @@ struct Connection::Impl {
     }
     Close();
     Open();
-    return driver->Execute(parsed, values);
+    return attempt();
+  }
+
+  Result Run(std::string_view sql, const std::vector<Value>& values) {
+    const ParsedSql parsed = ParseSql(sql);
+    CheckValueCount(parsed, values);
+    return WithReconnect([&] { return driver->Execute(parsed, values); });
   }
 
   // As Run, through a statement kept in st (see Connection::Prepared).
@@ -153,6 +160,7 @@ struct Connection::Impl {
 };
 
 struct Connection::Prepared::State {
+  bool parsedOnce = false;
   std::string text;
   ParsedSql parsed;
   std::unique_ptr<PreparedStatement> statement;
@@ -171,35 +179,23 @@ void Connection::Prepared::Reset() {
 
 Result Connection::Impl::RunPrepared(Connection::Prepared::State& st, std::string_view sql,
                                      const std::vector<Value>& values) {
-  if (st.text != sql || st.parsed.text.empty()) {
+  if (!st.parsedOnce || st.text != sql) {
     st.statement.reset();
     st.parsed = ParseSql(sql);
     st.text = std::string(sql);
+    st.parsedOnce = true;
   }
   CheckValueCount(st.parsed, values);
-  Open();
-  auto prepare = [&] {
-    if (st.statement && st.owner == this && st.link == link) return;
-    st.statement.reset();
-    st.statement = driver->Prepare(st.parsed);
-    st.owner = this;
-    st.link = link;
-  };
-  try {
-    prepare();
-    return st.statement ? st.statement->Execute(values) : driver->Execute(st.parsed, values);
-  } catch (const DatabaseError& e) {
-    if (!Lost(e)) throw;
-    st.statement.reset();
-    if (inTransaction || !autoReconnect) {
-      Close();
-      throw;
+  return WithReconnect([&] {
+    // A statement of another connection or of a link since replaced is gone.
+    if (!st.statement || st.owner != this || st.link != link) {
+      st.statement.reset();
+      st.statement = driver->Prepare(st.parsed);
+      st.owner = this;
+      st.link = link;
     }
-  }
-  Close();
-  Open();
-  prepare();
-  return st.statement ? st.statement->Execute(values) : driver->Execute(st.parsed, values);
+    return st.statement ? st.statement->Execute(values) : driver->Execute(st.parsed, values);
+  });
 }
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}

@@ -16,19 +16,6 @@ namespace {
 
 const Value kNull;
 
-std::vector<std::string> SplitNames(std::string_view names) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos <= names.size()) {
-    std::size_t end = names.find(';', pos);
-    if (end == std::string_view::npos) end = names.size();
-    const std::string part = base::trim(names.substr(pos, end - pos));
-    if (!part.empty()) out.push_back(part);
-    pos = end + 1;
-  }
-  return out;
-}
-
 unsigned RowTypeOf(UpdateStatus s) {
   switch (s) {
     case UpdateStatus::usUnmodified:
@@ -57,6 +44,19 @@ std::string_view DataSetStateName(DataSetState s) {
       return "dsInsert";
   }
   return "";
+}
+
+std::vector<std::string> DataSet::SplitNames(std::string_view names) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos <= names.size()) {
+    std::size_t end = names.find(';', pos);
+    if (end == std::string_view::npos) end = names.size();
+    const std::string part = base::trim(names.substr(pos, end - pos));
+    if (!part.empty()) out.push_back(part);
+    pos = end + 1;
+  }
+  return out;
 }
 
 // ---- Field ---------------------------------------------------------------
@@ -216,16 +216,6 @@ std::vector<std::string> DataSet::FieldNames() const {
   return out;
 }
 
-Field& DataSet::AddField(std::string name, FieldType type, int size, int precision, int scale) {
-  if (FindField(name)) throw DatabaseError(name_ + ": duplicate field name '" + name + "'");
-  auto f = std::make_unique<Field>(*this, std::move(name), type, size);
-  f->precision_ = precision;
-  f->scale_ = scale;
-  f->index_ = FieldCount();
-  fields_.push_back(std::move(f));
-  return *fields_.back();
-}
-
 void DataSet::ResetFields(const std::vector<ColumnInfo>& columns) {
   std::vector<std::unique_ptr<Field>> old = std::move(fields_);
   fields_.clear();
@@ -256,11 +246,6 @@ void DataSet::ResetFields(const std::vector<ColumnInfo>& columns) {
     f->index_ = FieldCount();
     fields_.push_back(std::move(f));
   }
-}
-
-void DataSet::ClearFields() {
-  if (Active()) throw DatabaseError(name_ + ": cannot change fields of an open dataset");
-  fields_.clear();
 }
 
 void DataSet::SetRows(std::vector<std::vector<Value>> rows) {
@@ -785,26 +770,21 @@ void DataSet::Edit() {
 
 void DataSet::Insert() {
   if (!Active()) throw DatabaseError(name_ + ": cannot insert into a closed dataset");
-  CheckBrowseMode();
-  Fire(BeforeInsert);
-  buffer_.assign(fields_.size(), Value{});
-  appending_ = false;
-  insertAt_ = std::max(cur_, 0);
-  modified_ = false;
-  SetState(DataSetState::dsInsert);
-  InitNewRecord();
-  Fire(OnNewRecord);
-  NotifyDataChange(nullptr);
-  Fire(AfterInsert);
+  StartNewRow(false);
 }
 
 void DataSet::Append() {
   if (!Active()) throw DatabaseError(name_ + ": cannot append to a closed dataset");
+  StartNewRow(true);
+}
+
+void DataSet::StartNewRow(bool append) {
   CheckBrowseMode();
   Fire(BeforeInsert);
   buffer_.assign(fields_.size(), Value{});
-  appending_ = true;
-  insertAt_ = static_cast<int>(view_.size());
+  appending_ = append;
+  // Taken after the pending edit is posted, which may change the view.
+  insertAt_ = append ? static_cast<int>(view_.size()) : std::max(cur_, 0);
   modified_ = false;
   SetState(DataSetState::dsInsert);
   InitNewRecord();

@@ -334,11 +334,12 @@ class DataSet {
   // A new row's first values, before OnNewRecord.
   virtual void InitNewRecord() {}
   std::vector<data::Value>& EditBuffer() { return buffer_; }
+  // A list of field names "a; b" as {"a", "b"} (blanks around names and
+  // empty entries dropped).
+  static std::vector<std::string> SplitNames(std::string_view names);
 
-  Field& AddField(std::string name, FieldType type, int size = 0, int precision = 0, int scale = 0);
   // Keeps Field objects whose names come back, so that their settings stay.
   void ResetFields(const std::vector<ColumnInfo>& columns);
-  void ClearFields();
   void SetRows(std::vector<std::vector<data::Value>> rows);
   std::vector<Row>& Rows() { return rows_; }
   const std::vector<Row>& Rows() const { return rows_; }
@@ -360,6 +361,9 @@ class DataSet {
   void AddSource(DataSource* s);
   void RemoveSource(DataSource* s);
   void Scrolled();
+  // Insert and Append after their check: a new row before the current one or
+  // at the end.
+  void StartNewRow(bool append);
   bool RowVisible(const Row& row) const;
   bool MatchesFilter(const Row& row) const;
   void SortView();

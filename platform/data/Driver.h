@@ -68,6 +68,12 @@ inline std::vector<const Value*> ValuesByOccurrence(const ParsedSql& sql,
   return out;
 }
 
+// A CHAR column's value without the blanks the database pads it with.
+inline void TrimTrailingBlanks(std::string& s) {
+  const auto end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+}
+
 // Text for a date-time parameter on kinds that take dates as text.
 inline std::string DateTimeParamText(const DateTime& t) {
   if (!t.HasTime()) return t.DateString();

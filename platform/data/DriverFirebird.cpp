@@ -347,7 +347,7 @@ class FirebirdDriver final : public Driver {
         c.scale = -v.sqlscale;
         c.precision = precision;
         c.size = c.scale;
-        c.type = c.scale <= 4 ? FieldType::ftBCD : FieldType::ftFMTBcd;
+        c.type = FixedPointType(c.precision, c.scale);
       };
       switch (t) {
         case SQL_TEXT:
@@ -433,10 +433,7 @@ class FirebirdDriver final : public Driver {
     switch (t) {
       case SQL_TEXT: {
         std::string s(d, static_cast<std::size_t>(v.sqllen));
-        if ((v.sqlsubtype & 0xFF) != 1) {
-          const auto end = s.find_last_not_of(' ');
-          s.erase(end == std::string::npos ? 0 : end + 1);
-        }
+        if ((v.sqlsubtype & 0xFF) != 1) TrimTrailingBlanks(s);
         return s;
       }
       case SQL_VARYING: {

@@ -73,7 +73,7 @@ ColumnInfo DescribeField(const MYSQL_FIELD& f) {
       const int signDigits = (f.flags & UNSIGNED_FLAG) ? 0 : 1;
       c.precision = static_cast<int>(f.length) - signDigits - (c.scale > 0 ? 1 : 0);
       c.size = c.scale;
-      c.type = c.precision <= 18 && c.scale <= 4 ? FieldType::ftBCD : FieldType::ftFMTBcd;
+      c.type = FixedPointType(c.precision, c.scale);
       break;
     }
     case MYSQL_TYPE_DATE:
@@ -151,10 +151,7 @@ Value ReadText(const ColumnInfo& c, const char* s, unsigned long len) {
       return Bytes(s, s + len);
     default: {
       std::string v(text);
-      if (c.fixedChar) {
-        const auto end = v.find_last_not_of(' ');
-        v.erase(end == std::string::npos ? 0 : end + 1);
-      }
+      if (c.fixedChar) TrimTrailingBlanks(v);
       return v;
     }
   }

@@ -240,7 +240,7 @@ class PostgresDriver final : public Driver {
             col.scale = 18;  // unconstrained numeric: read at the widest scale
           }
           col.size = col.scale;
-          col.type = col.precision <= 18 && col.scale <= 4 ? FieldType::ftBCD : FieldType::ftFMTBcd;
+          col.type = FixedPointType(col.precision, col.scale);
           break;
         case kBpchar:
         case kChar:
@@ -348,10 +348,7 @@ class PostgresDriver final : public Driver {
         return DecodeBytea(s, len);
       case FieldType::ftString: {
         std::string v(text);
-        if (col.fixedChar) {
-          const auto end = v.find_last_not_of(' ');
-          v.erase(end == std::string::npos ? 0 : end + 1);
-        }
+        if (col.fixedChar) TrimTrailingBlanks(v);
         return v;
       }
       default:

@@ -65,7 +65,7 @@ void TypeFromDecl(const char* declared, ColumnInfo& c) {
     c.precision = a > 0 ? a : 18;
     c.scale = b;
     c.size = b;
-    c.type = c.precision <= 18 && c.scale <= 4 ? FieldType::ftBCD : FieldType::ftFMTBcd;
+    c.type = FixedPointType(c.precision, c.scale);
   } else {
     c.type = FieldType::ftString;
   }
@@ -115,8 +115,7 @@ Value ReadColumn(sqlite3_stmt* st, int i, ColumnInfo& c) {
   try {
     if (c.type == FieldType::ftString && c.fixedChar && std::holds_alternative<std::string>(raw)) {
       std::string s = std::get<std::string>(raw);
-      const auto end = s.find_last_not_of(' ');
-      s.erase(end == std::string::npos ? 0 : end + 1);
+      TrimTrailingBlanks(s);
       return s;
     }
     if (c.type == FieldType::ftDateTime || c.type == FieldType::ftDate ||

@@ -13,19 +13,6 @@ namespace data {
 
 namespace {
 
-std::vector<std::string> SplitNames(std::string_view names) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos <= names.size()) {
-    std::size_t end = names.find(';', pos);
-    if (end == std::string_view::npos) end = names.size();
-    const std::string part = base::trim(names.substr(pos, end - pos));
-    if (!part.empty()) out.push_back(part);
-    pos = end + 1;
-  }
-  return out;
-}
-
 bool SameValues(const std::vector<Value>& a, const std::vector<Value>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -187,24 +174,26 @@ std::string Query::BaseTable() const {
 
 void Query::DoOpen() {
   if (!conn_) throw DatabaseError(Name() + ": no connection");
-  if (MasterSource()) SetMasterParams();
+  std::vector<Value> masterValues;
+  if (MasterSource()) masterValues = SetMasterParams();
   // Reopening with new values (the next page, another master row) runs the
   // statement prepared the first time.
   Result r = conn_->ExecutePrepared(prepared_, sql_, ParamValues());
   if (r.columns.empty()) throw DatabaseError(Name() + ": the statement returns no rows");
   ResetFields(r.columns);
   plan_.reset();
-  // Columns of other tables and expressions cannot be written.
-  const std::string base = BaseTable();
+  // Columns of other tables and expressions cannot be written. Without
+  // origins every field stays writable, and the SQL need not be scanned.
   const bool origins = std::any_of(r.columns.begin(), r.columns.end(),
                                    [](const ColumnInfo& c) { return !c.originTable.empty(); });
+  const std::string base = origins ? BaseTable() : std::string();
   for (int i = 0; i < FieldCount(); ++i) {
     Field& f = Fields(i);
     const bool own = !f.OriginColumn().empty() && EqualsFolded(f.OriginTable(), base);
     f.SetReadOnly(origins && !own);
   }
   SetRows(std::move(r.rows));
-  if (MasterSource()) lastMasterValues_ = MasterValues();
+  if (MasterSource()) lastMasterValues_ = std::move(masterValues);
 }
 
 // ---- master-detail -------------------------------------------------------
@@ -232,8 +221,8 @@ std::vector<Value> Query::MasterValues() const {
   return out;
 }
 
-void Query::SetMasterParams() {
-  const std::vector<Value> values = MasterValues();
+std::vector<Value> Query::SetMasterParams() {
+  std::vector<Value> values = MasterValues();
   const std::vector<std::string> names = SplitNames(masterFields_);
   for (std::size_t i = 0; i < names.size(); ++i) {
     Param* p = FindParam(names[i]);
@@ -242,6 +231,7 @@ void Query::SetMasterParams() {
     }
     p->SetValue(values[i]);
   }
+  return values;
 }
 
 void Query::MasterChanged() {
@@ -280,7 +270,8 @@ const Query::UpdatePlan& Query::Plan() {
   Catalogue catalogue(*conn_);
   const std::optional<std::string> stored = catalogue.FindTable(base);
   if (!stored) throw DatabaseError(Name() + ": table '" + base + "' not found");
-  const std::vector<TableColumn> columns = catalogue.Columns(*stored);
+  const std::vector<std::string> primaryKey = catalogue.PrimaryKeyOfStored(*stored);
+  const std::vector<TableColumn> columns = catalogue.ColumnsOfStored(*stored, primaryKey);
   auto plan = std::make_unique<UpdatePlan>();
   plan->table = *stored;
   plan->quotedTable = QuoteIdentifier(conn_->Kind(), *stored);
@@ -322,7 +313,7 @@ const Query::UpdatePlan& Query::Plan() {
       }
     }
   } else {
-    for (const std::string& key : catalogue.PrimaryKey(*stored)) {
+    for (const std::string& key : primaryKey) {
       bool found = false;
       for (std::size_t c = 0; c < plan->columns.size(); ++c) {
         const Field& f = Fields(plan->columns[c].field);

@@ -122,7 +122,8 @@ class Query : public DataSet {
   struct UpdatePlan;
   void MasterChanged();
   std::vector<data::Value> MasterValues() const;
-  void SetMasterParams();
+  // Returns the master's values it set, for DoOpen to remember.
+  std::vector<data::Value> SetMasterParams();
   std::string BaseTable() const;
   const UpdatePlan& Plan();
   void ApplyRow(Row& row, UpdateKind kind);

@@ -97,13 +97,6 @@ DateTime FromSerial(double serial) {
   return t;
 }
 
-bool ParseInt64(std::string_view s, std::int64_t& out) {
-  s = base::trimView(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
-}
-
 bool ParseDouble(std::string_view s, double& out) {
   s = base::trimView(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -435,8 +428,7 @@ std::int64_t ValueToInt(const Value& v) {
   }
   if (auto* d = std::get_if<Decimal>(&v)) return d->Rescaled(0).Units();
   if (auto* s = std::get_if<std::string>(&v)) {
-    std::int64_t out = 0;
-    if (ParseInt64(*s, out)) return out;
+    if (const auto n = base::parseInt(*s)) return *n;
     ConversionError(v, "integer");
   }
   ConversionError(v, "integer");

@@ -45,6 +45,11 @@ enum class FieldType {
 std::string_view FieldTypeName(FieldType t);  // "ftInteger"
 bool IsIntegerType(FieldType t);
 bool IsFixedPointType(FieldType t);  // ftCurrency, ftBCD, ftFMTBcd
+// The category of a NUMERIC/DECIMAL column: ftBCD when it fits the short
+// form (up to 18 digits, up to 4 after the point), ftFMTBcd otherwise.
+inline FieldType FixedPointType(int precision, int scale) {
+  return precision <= 18 && scale <= 4 ? FieldType::ftBCD : FieldType::ftFMTBcd;
+}
 bool IsFloatType(FieldType t);       // ftFloat, ftSingle and the fixed-point ones
 bool IsStringType(FieldType t);      // strings and memos
 bool IsDateTimeType(FieldType t);

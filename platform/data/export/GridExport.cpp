@@ -19,6 +19,8 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/base/Utf8.h"
+
 namespace data::exporting {
 
 namespace {
@@ -239,12 +241,6 @@ std::string_view escapeXlsxCodes(std::string_view s, std::string& scratch) {
     scratch += s[i];
   }
   return scratch;
-}
-
-std::size_t charCount(std::string_view utf8) {
-  std::size_t n = 0;
-  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
 }
 
 // The first max characters of valid UTF-8 text.
@@ -731,7 +727,7 @@ class XlsxWriter final : public Writer {
     std::string_view cut = firstChars(clean, kMaxCellChars);
     std::string_view escaped = escapeXlsxCodes(cut, cell_);
     if (const std::size_t added = escaped.size() - cut.size();
-        added > 0 && charCount(cut) + added > kMaxCellChars) {
+        added > 0 && base::utf8Length(cut) + added > kMaxCellChars) {
       cut = firstChars(clean, kMaxCellChars - added);
       escaped = escapeXlsxCodes(cut, cell_);
     }
