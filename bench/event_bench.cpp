@@ -31,6 +31,9 @@
 
 #include <boost/asio.hpp>
 
+#include "bench/Percentile.h"
+#include "platform/base/Text.h"
+
 namespace {
 
 namespace asio = boost::asio;
@@ -104,18 +107,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x | 0x20) == (y | 0x20);  // enough for header names and tokens
-  });
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // Reads one HTTP/1.1 answer framed by Content-Length or chunked, fed with
 // whatever the socket delivered. Bytes past the answer are an error: the
 // client never pipelines.
@@ -179,17 +170,17 @@ class ResponseReader {
       auto colon = line.find(':');
       if (colon == std::string_view::npos) continue;
       std::string_view name = line.substr(0, colon);
-      std::string_view value = trim(line.substr(colon + 1));
-      if (equalsIgnoreCase(name, "content-length")) {
+      std::string_view value = base::trimView(line.substr(colon + 1));
+      if (base::iequals(name, "content-length")) {
         auto parsed = parseNumber(value);
         if (!parsed || *parsed < 0) return false;
         length = static_cast<std::size_t>(*parsed);
-      } else if (equalsIgnoreCase(name, "transfer-encoding")) {
-        chunked = equalsIgnoreCase(value, "chunked");
+      } else if (base::iequals(name, "transfer-encoding")) {
+        chunked = base::iequals(value, "chunked");
         if (!chunked) return false;  // no other coding is expected
-      } else if (equalsIgnoreCase(name, "connection")) {
-        close = equalsIgnoreCase(value, "close");
-      } else if (equalsIgnoreCase(name, "set-cookie")) {
+      } else if (base::iequals(name, "connection")) {
+        close = base::iequals(value, "close");
+      } else if (base::iequals(name, "set-cookie")) {
         constexpr std::string_view kPrefix = "ov_browser=";
         if (value.substr(0, kPrefix.size()) == kPrefix) {
           value.remove_prefix(kPrefix.size());
@@ -229,7 +220,7 @@ class ResponseReader {
           auto eol = rest.find("\r\n");
           if (eol == std::string_view::npos)
             return rest.size() > kMaxLine ? Result::Bad : Result::More;
-          std::string_view hex = trim(rest.substr(0, std::min(eol, rest.find(';'))));
+          std::string_view hex = base::trimView(rest.substr(0, std::min(eol, rest.find(';'))));
           std::size_t size = 0;
           auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), size, 16);
           if (hex.empty() || ec != std::errc() || end != hex.data() + hex.size())
@@ -584,13 +575,6 @@ void Run::sessionSettled(bool ok) {
   deadline.async_wait([this](boost::system::error_code ec) {
     if (!ec) io.stop();
   });
-}
-
-std::uint32_t percentile(const std::vector<std::uint32_t>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  // Nearest rank: the smallest value with at least p of the samples at or below it.
-  auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
-  return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
 // One descriptor per session and a few more; the soft limit is often 1024.

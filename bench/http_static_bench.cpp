@@ -23,6 +23,9 @@
 
 #include <boost/asio.hpp>
 
+#include "bench/Percentile.h"
+#include "platform/base/Text.h"
+
 namespace {
 
 namespace asio = boost::asio;
@@ -83,12 +86,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x | 0x20) == (y | 0x20);  // enough for header names and tokens
-  });
-}
-
 struct ResponseHead {
   int status = 0;
   std::size_t contentLength = 0;
@@ -121,13 +118,13 @@ std::optional<ResponseHead> parseHead(std::string_view text) {
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
       value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    if (equalsIgnoreCase(name, "content-length")) {
+    if (base::iequals(name, "content-length")) {
       auto [end, ec] =
           std::from_chars(value.data(), value.data() + value.size(), head.contentLength);
       if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
       haveLength = true;
-    } else if (equalsIgnoreCase(name, "connection")) {
-      head.close = equalsIgnoreCase(value, "close");
+    } else if (base::iequals(name, "connection")) {
+      head.close = base::iequals(value, "close");
     }
   }
   bool noBody = head.status / 100 == 1 || head.status == 204 || head.status == 304;
@@ -264,13 +261,6 @@ class Connection {
   std::size_t bodyLeft_ = 0;
   Clock::time_point sentAt_;
 };
-
-std::uint32_t percentile(std::vector<std::uint32_t>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  // Nearest rank: the smallest value with at least p of the samples at or below it.
-  auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
-  return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-}
 
 }  // namespace
 
