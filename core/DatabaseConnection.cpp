@@ -82,11 +82,6 @@ std::string_view poolDriverOfKind(std::string_view kind) {
   return {};
 }
 
-bool ConnectionDefManager::active() const {
-  std::lock_guard lock(mutex_);
-  return active_;
-}
-
 std::optional<ConnectionDefinition> ConnectionDefManager::find(std::string_view name) const {
   std::lock_guard lock(mutex_);
   auto it = definitions_.find(name);
@@ -99,7 +94,6 @@ bool ConnectionDefManager::addPooledOnce(const std::string& name, const std::str
                                          const std::filesystem::path& file) {
   std::lock_guard lock(mutex_);
   if (definitions_.contains(name)) return false;
-  active_ = false;
   ConnectionDefinition& def = definitions_[name];
   def.name = name;
   def.driverID = driverID;
@@ -121,27 +115,12 @@ bool ConnectionDefManager::addPooledOnce(const std::string& name, const std::str
     std::filesystem::remove(temporary, ec);
     base::logLine(">>> the connection definition file " + file.string() + " was not written");
   }
-  active_ = true;
   return true;
-}
-
-void ConnectionDefManager::setDriverLink(std::string_view kind, DriverLink link) {
-  std::lock_guard lock(mutex_);
-  links_[std::string(kind)] = std::move(link);
-}
-
-std::optional<DriverLink> ConnectionDefManager::driverLink(std::string_view kind) const {
-  std::lock_guard lock(mutex_);
-  auto it = links_.find(kind);
-  if (it == links_.end()) return std::nullopt;
-  return it->second;
 }
 
 void ConnectionDefManager::clear() {
   std::lock_guard lock(mutex_);
   definitions_.clear();
-  links_.clear();
-  active_ = true;
 }
 
 ConnectionDefManager& FDManager() {

@@ -52,13 +52,6 @@ std::vector<std::string> connectionParams(const DatabaseSettings& settings, bool
 // "MSSQL", "SQLITE"; "" for a kind without one.
 std::string_view poolDriverOfKind(std::string_view kind);
 
-// Where a database kind's client library is found (kept per process; the data
-// layer links its client libraries, so the values only document the set-up).
-struct DriverLink {
-  std::string vendorHome;
-  std::string vendorLib;
-};
-
 struct ConnectionDefinition {
   std::string name;
   std::string driverID;
@@ -72,24 +65,18 @@ struct ConnectionDefinition {
 // same moment add one definition and write one file.
 class ConnectionDefManager {
  public:
-  bool active() const;
   std::optional<ConnectionDefinition> find(std::string_view name) const;
   // Adds a pooled, not persistent definition holding params and saves it to
   // file, unless a definition of that name exists; returns whether this call
-  // added it. The manager is inactive while it adds. A file that cannot be
-  // written is logged; the definition stays.
+  // added it. A file that cannot be written is logged; the definition stays.
   bool addPooledOnce(const std::string& name, const std::string& driverID,
                      std::vector<std::string> params, const std::filesystem::path& file);
-  void setDriverLink(std::string_view kind, DriverLink link);
-  std::optional<DriverLink> driverLink(std::string_view kind) const;
-  // Forgets every definition and link (tests).
+  // Forgets every definition (tests).
   void clear();
 
  private:
   mutable std::mutex mutex_;
-  bool active_ = true;
   std::map<std::string, ConnectionDefinition, std::less<>> definitions_;
-  std::map<std::string, DriverLink, std::less<>> links_;
 };
 
 // The process's manager.

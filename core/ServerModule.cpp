@@ -88,10 +88,7 @@ void Tsm::UniGUIServerModuleCreate() {
   mime.add("woff2", "application/font");
   mime.add("ttf", "application/font");
   mime.add("map", "application/map");
-  FDManagerActive = false;
 }
-
-void Tsm::UniGUIServerModuleDestroy() { FDManagerActive = false; }
 
 void Tsm::UniGUIServerModuleException(const std::exception& error, bool& handled) {
   if (!FUniGUIServerModuleStarted) return;

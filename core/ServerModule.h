@@ -15,17 +15,12 @@ class Tsm : public ui::ServerModule {
  public:
   Tsm();
 
-  // The connection-definition manager stays inactive; the database
-  // connection makes its pooled definitions at run time.
-  bool FDManagerActive = false;
-
   std::string FBrowserCaption;
   bool FUniGUIServerModuleStarted = false;
   bool FUniGUIServerModuleError = false;
 
   void UniGUIServerModuleBeforeInit();
   void UniGUIServerModuleCreate();
-  void UniGUIServerModuleDestroy();
   void UniGUIServerModuleException(const std::exception& error, bool& handled);
   void UniGUIServerModuleControlPanelLogin(std::string_view user, std::string_view password,
                                            bool& accepted);
@@ -38,7 +33,6 @@ class Tsm : public ui::ServerModule {
  private:
   void onBeforeInit() override { UniGUIServerModuleBeforeInit(); }
   void onCreate() override { UniGUIServerModuleCreate(); }
-  void onDestroy() override { UniGUIServerModuleDestroy(); }
   void onException(const std::exception& error, bool& handled) override {
     UniGUIServerModuleException(error, handled);
   }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/str_func.h"
 #include "core/uconsts.h"
 #include "core/untDM_OV.h"
 #include "core/vnt_func_web.h"
@@ -33,17 +34,6 @@ constexpr std::string_view kFontFileHost = "https://fonts.gstatic.com";
 
 void logProblem(std::string_view text) {
   base::logLine(std::string(">>> ov_LoadTheme: ") += text);
-}
-
-std::string replaceAll(std::string text, std::string_view token, std::string_view value) {
-  if (token.empty()) return text;
-  std::string out;
-  out.reserve(text.size());
-  size_t from = 0;
-  for (size_t at; (at = text.find(token, from)) != std::string::npos; from = at + token.size())
-    out.append(text, from, at - from).append(value);
-  out.append(text, from, std::string::npos);
-  return out;
 }
 
 bool isDecimal(std::string_view s) {
@@ -605,9 +595,8 @@ std::string replaceThemeTokens(std::string css, Tmm& m, bool rightToLeft) {
       {"[[BUTTON_COLOR_CRUD]]", webColor(m.CONFIG_LAYOUT_BUTTON_COLOR_CRUD)},
       {"[[BUTTON_COLOR]]", webColor(m.CONFIG_LAYOUT_BUTTON_COLOR)},
   };
-  for (const auto& [token, value] : before) css = replaceAll(std::move(css), token, value);
-  for (const FixedColor& c : kFixedColors)
-    css = replaceAll(std::move(css), c.token, ColorToHtml(c.value));
+  for (const auto& [token, value] : before) css = replaceAll(css, token, value);
+  for (const FixedColor& c : kFixedColors) css = replaceAll(css, c.token, ColorToHtml(c.value));
 
   const std::pair<std::string_view, std::string> after[] = {
       {"[[SCROLLBAR-SIZE]]", cssValue(m.CONFIG_LAYOUT_SCROLLBAR_SIZE)},
@@ -617,10 +606,9 @@ std::string replaceThemeTokens(std::string css, Tmm& m, bool rightToLeft) {
                                    : "text-transform: capitalize;"},
       {"[[OV-LOADMASK]]", loadMaskRules(loadMask, !m.CONFIG_LAYOUT_LOADMASK_TYPE.empty())},
   };
-  for (const auto& [token, value] : after) css = replaceAll(std::move(css), token, value);
+  for (const auto& [token, value] : after) css = replaceAll(css, token, value);
   // With the "BG" type the token stays in the text.
-  if (m.CONFIG_LAYOUT_LOADMASK_TYPE.empty())
-    css = replaceAll(std::move(css), "[[LOADMASKFILE]]", loadMask);
+  if (m.CONFIG_LAYOUT_LOADMASK_TYPE.empty()) css = replaceAll(css, "[[LOADMASKFILE]]", loadMask);
   return css;
 }
 
@@ -661,10 +649,10 @@ std::string webFontHeadLines(std::string_view fontName) {
 std::string fillSessionEndPage(std::string page, std::string_view terminateMessage,
                                std::string_view webSite) {
   const std::string message(terminateMessage);
-  page = replaceAll(std::move(page), "[[MSGAPPSESSIONOVER]]",
+  page = replaceAll(page, "[[MSGAPPSESSIONOVER]]",
                     base::htmlEscape(std::string(kProductWord) + "-" + message));
-  page = replaceAll(std::move(page), "[[MSGSESSIONOVER]]", base::htmlEscape(message));
-  return replaceAll(std::move(page), "[[WEBSITE]]", base::htmlEscape(webSite));
+  page = replaceAll(page, "[[MSGSESSIONOVER]]", base::htmlEscape(message));
+  return replaceAll(page, "[[WEBSITE]]", base::htmlEscape(webSite));
 }
 
 std::string_view sessionEndTemplate() {

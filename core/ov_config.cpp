@@ -9,7 +9,6 @@
 #include "core/MainModule.h"
 #include "core/uconsts.h"
 #include "core/untDM_OV.h"
-#include "core/vnt_func_web.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Text.h"
 #include "platform/ui/ServerModule.h"
@@ -17,13 +16,6 @@
 
 namespace core {
 namespace {
-
-// The product word as the file name carries it.
-std::string productFileWord() {
-  std::string word = StrTokenClear(kProductWord);
-  std::erase(word, ' ');
-  return word;
-}
 
 // An integer key that must fit an int; anything else reads as the default.
 int readInt(const base::IniFile& ini, std::string_view section, std::string_view key,
@@ -41,7 +33,7 @@ bool isLanguageCode(std::string_view code) {
 }  // namespace
 
 std::string configurationFilePath(std::string_view filesFolderPath) {
-  return std::string(filesFolderPath) + productFileWord() + "_cfg.ini";
+  return configFilePath(filesFolderPath);
 }
 
 std::string resolveSessionLanguage(std::string_view configured, std::string_view serverLanguage,
@@ -53,10 +45,9 @@ std::string resolveSessionLanguage(std::string_view configured, std::string_view
 }
 
 int readConfiguration(Tmm& m, const ConfigSources& from) {
-  // The scratch field holds the product word, then the path, while the file
-  // is read (the theme routines do the same).
-  m.varC_Temp1 = productFileWord();
-  m.varC_Temp1 = from.filesFolder + m.varC_Temp1 + "_cfg.ini";
+  // The scratch field holds the path while the file is read (the theme
+  // routines do the same).
+  m.varC_Temp1 = configFilePath(from.filesFolder);
   const base::IniFile ini(m.varC_Temp1);
 
   // The file made at server start holds "s": the log stays off until the

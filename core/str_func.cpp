@@ -5,15 +5,10 @@
 #include <random>
 #include <system_error>
 
+#include "core/latin_case.h"
 #include "platform/base/Utf8.h"
 
 namespace core {
-
-namespace {
-
-// Latin Extended-A is mostly upper/lower pairs, but the parity of the pair
-// flips after the caseless ĸ (U+0138) and again after ŉ (U+0149) and Ÿ.
-enum class Pair { kNone, kUpper, kLower };
 
 Pair extendedAPair(char32_t c) {
   const bool even = c % 2 == 0;
@@ -25,6 +20,8 @@ Pair extendedAPair(char32_t c) {
   }
   return Pair::kNone;
 }
+
+namespace {
 
 char32_t toUpper(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 0x20;
@@ -265,6 +262,17 @@ std::string Zeros(std::string_view S, std::uint8_t N) {
   const std::size_t length = base::utf8Length(S);
   if (length >= N) return std::string(S);
   return std::string(N - length, '0').append(S);
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t start = 0;
+  for (size_t at; (at = text.find(from, start)) != std::string_view::npos; start = at + from.size())
+    out.append(text, start, at - start).append(to);
+  out.append(text, start);
+  return out;
 }
 
 }  // namespace core

@@ -1,7 +1,7 @@
 // Free text routines shared by every subsystem: word capitalisation, random
 // passwords, a number parser that takes either decimal separator, tokens cut at
 // a separator, filling and centring in a width, zero filling, reversal,
-// counting and a conditional value.
+// counting, replacement and a conditional value.
 //
 // None of them keeps state, so they are safe to call from any request thread.
 // Text is UTF-8; routines that count or cut work on characters (code points),
@@ -92,5 +92,10 @@ std::string StrZero(double Num, int Tam);
 
 // S left-filled with "0" up to N characters; never cut.
 std::string Zeros(std::string_view S, std::uint8_t N);
+
+// Every occurrence of from replaced by to, left to right; the replaced text is
+// not searched again ("aaa" with "aa" replaced by "a" gives "aa"). An empty
+// from leaves the text as it is.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 }  // namespace core

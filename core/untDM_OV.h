@@ -27,6 +27,7 @@ class ComboBox;
 class Image;
 class Control;
 class FileUpload;
+class Session;
 class SweetAlert;
 }  // namespace ui
 
@@ -281,8 +282,6 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   ui::Control* oSweetAlertFocus_Confirm = nullptr;
   ui::Control* oSweetAlertFocus_Dismiss = nullptr;
   ui::SweetAlert* oSweetAlert = nullptr;
-  std::string cMSG_SEARCH_RECORD;
-  std::string cMSG_BUGERROR_DATABASE_CONN;
   // What the running ov_PermissionVerify checks, for HasAcess.
   std::string permColumn_;
   std::string permDisplayName_;
@@ -297,6 +296,10 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
 inline constexpr std::string_view kSupportEmailKey = "support_email";
 inline constexpr std::string_view kDefaultSupportEmail = "suporte@orventaplisto.example";
 std::string supportEmail(std::string_view filesFolderPath);
+
+// The first of the session's own forms and modules named name, case ignored;
+// null without a session or such a root.
+ui::Component* sessionRoot(const ui::Session* s, std::string_view name);
 
 // The service data module of the session whose request runs on this thread;
 // null when there is none.

@@ -44,8 +44,8 @@ bool tdm_ov::ov_ConnectFireDAC(const std::string& pDBType, data::Connection& pCo
   Tmm& m = mainModule();
   // The data layer's connections have no component name; the session's is
   // the one the program names.
-  const std::string componentName = &pConn == &m.SQLConn ? "SQLConn" : "";
-  const bool sessionConnection = base::asciiLower(componentName) == "sqlconn";
+  const bool sessionConnection = &pConn == &m.SQLConn;
+  const std::string componentName = sessionConnection ? "SQLConn" : "";
   std::string addedDefinition;
 
   const std::string active = pDBType + componentName;
@@ -72,10 +72,6 @@ bool tdm_ov::ov_ConnectFireDAC(const std::string& pDBType, data::Connection& pCo
       if (pDBType == "SQLITE" && m.APP_PATH_BD.empty() && !hasFolder && !settings.name.empty())
         settings.name = startFolder() + settings.name;
       pConn.SetParams(connectionParams(settings, sessionConnection));
-      if (pDBType == "MYSQL")
-        FDManager().setDriverLink(pDBType, {startFolder() + "files" + "/", "libmysql.dll"});
-      else if (pDBType == "PGSQL")
-        FDManager().setDriverLink(pDBType, {startFolder() + "files" + "/", "libpq.dll"});
 
       const std::string_view driver = poolDriverOfKind(m.CONFIG_DATABASE_FIREDAC);
       if (sessionConnection && !driver.empty()) {

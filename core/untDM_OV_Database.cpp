@@ -129,14 +129,6 @@ bool catalogueHasRows(tdm_ov& dm, Tmm& m, std::string_view key,
   return !dm.memTemp.IsEmpty();
 }
 
-ui::Component* sessionRoot(std::string_view name) {
-  ui::Session* s = ui::Session::current();
-  if (!s) return nullptr;
-  for (const auto& root : s->roots())
-    if (base::iequals(root->Name, name)) return root.get();
-  return nullptr;
-}
-
 // The platform's plain message box.
 void plainMessage(const std::string& text) {
   base::logLine(">>> message: " + text);
@@ -206,6 +198,13 @@ std::string invalidNameMessage(std::string_view name) {
 }
 
 }  // namespace
+
+ui::Component* sessionRoot(const ui::Session* s, std::string_view name) {
+  if (!s) return nullptr;
+  for (const auto& root : s->roots())
+    if (base::iequals(root->Name, name)) return root.get();
+  return nullptr;
+}
 
 // ---- SQL catalogue and primary keys ----
 
@@ -298,7 +297,8 @@ bool tdm_ov::ov_OpenQuery(data::Query& pQry, bool) {
     pQry.Open();
     return true;
   } catch (const std::exception& e) {
-    if (auto* mainForm = dynamic_cast<ui::Control*>(sessionRoot("MainForm")))
+    if (auto* mainForm =
+            dynamic_cast<ui::Control*>(sessionRoot(ui::Session::current(), "MainForm")))
       ui::HideMask(*mainForm);
     const std::string error = e.what();
     std::string sqlTail, errorTail;
@@ -668,7 +668,8 @@ void tdm_ov::ov_ErrorLog(const std::exception& E) {
 }
 
 void tdm_ov::ov_CloseQuerys(ui::Component* root, bool closeAll, bool closeConnections) {
-  if (auto* lookup = dynamic_cast<ui::Form*>(sessionRoot("frmLookUp_Lite"))) lookup->Close();
+  if (auto* lookup = dynamic_cast<ui::Form*>(sessionRoot(ui::Session::current(), "frmLookUp_Lite")))
+    lookup->Close();
   auto* owner = dynamic_cast<DataSetOwner*>(root);
   if (!owner) return;
   for (data::DataSet* ds : owner->ownedDataSets()) {

@@ -217,10 +217,7 @@ void tdm_ov::ov_ConsoleLog(std::string_view pText) {
 bool tdm_ov::ov_ObjectExists(std::string_view pName) {
   ui::Session* s = session() ? session() : ui::Session::current();
   if (!s || pName.empty()) return false;
-  const std::string wanted = base::asciiLower(pName);
-  for (const auto& root : s->roots())
-    if (base::asciiLower(root->Name) == wanted) return true;
-  return false;
+  return sessionRoot(s, pName) != nullptr;
 }
 
 bool tdm_ov::ov_ForceDirectories(const std::string& pPath) {

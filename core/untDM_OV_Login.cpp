@@ -51,9 +51,7 @@ std::string midnightPlusDays(int days) {
 // The log-in screen: the session's own, else a session form of its name.
 ui::Component* loginScreen(ui::Session& s) {
   if (ui::Form* f = s.loginForm()) return f;
-  for (const auto& root : s.roots())
-    if (base::iequals(root->Name, "frmLogin")) return root.get();
-  return nullptr;
+  return sessionRoot(&s, "frmLogin");
 }
 
 template <class T>

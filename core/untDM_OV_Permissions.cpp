@@ -123,8 +123,11 @@ bool tdm_ov::HasAcess(const std::string& pUser, const std::string& pPermissionMs
                       bool pShowMessage) {
   Tmm& m = mainModule();
   const std::string key = pUser + permColumn_;
-  if (m.varC_User_Permissions.empty()) m.varC_User_Permissions = Crypta(std::string(50, '1'), key);
-  m.varC_User_Permissions = DeCrypta(m.varC_User_Permissions, key);
+  // No stored string grants every position.
+  if (m.varC_User_Permissions.empty())
+    m.varC_User_Permissions = std::string(50, '1');
+  else
+    m.varC_User_Permissions = DeCrypta(m.varC_User_Permissions, key);
   const std::string& clear = m.varC_User_Permissions;
   if (clear.find_first_of(",*.e") != std::string::npos)
     ov_ShowSweetAlert(m.MSG_INFO,
@@ -138,18 +141,20 @@ bool tdm_ov::HasAcess(const std::string& pUser, const std::string& pPermissionMs
   const bool move =
       pPermissionMsg == m.MSG_ACCESS_MOVE_TO &&
       (!pPermissionMsg.empty() || (base::asciiUpper(permColumn_) == "ACERTO_ESTOQUE" && pPos == 7));
-  const std::string refusal =
-      m.MSG_USER_DO_NOT_HAVE_ACCESS + upperText(pPermissionMsg) + upperText(permDisplayName_);
+  // Built only when a refusal is shown.
+  const auto refusal = [&] {
+    return m.MSG_USER_DO_NOT_HAVE_ACCESS + upperText(pPermissionMsg) + upperText(permDisplayName_);
+  };
   if (move) {
     if (c != '1') return true;
     if (!permDisplayName_.empty() && pShowMessage)
-      ov_ShowSweetAlert(m.MSG_INFO, refusal + "( apenas FRACIONAMENTO ) !", "warning", nullptr, "",
-                        "");
+      ov_ShowSweetAlert(m.MSG_INFO, refusal() + "( apenas FRACIONAMENTO ) !", "warning", nullptr,
+                        "", "");
     return false;
   }
   if (c == '1') return true;
   if (!permDisplayName_.empty() && permDisplayName_ != kMenuVisibility && pShowMessage)
-    ov_ShowSweetAlert(m.MSG_INFO, refusal + " !", "warning", nullptr, "", "");
+    ov_ShowSweetAlert(m.MSG_INFO, refusal() + " !", "warning", nullptr, "", "");
   return false;
 }
 

@@ -17,6 +17,8 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "core/latin_case.h"
+#include "core/str_func.h"
 #include "platform/base/Text.h"
 #include "platform/base/Utf8.h"
 #include "platform/ui/Component.h"
@@ -37,19 +39,7 @@ bool oneOf(std::string_view name, std::initializer_list<std::string_view> set) {
 }
 
 // Case mapping of ASCII, Latin-1 and Latin Extended-A, which is what captions
-// hold. Extended-A is mostly upper/lower pairs whose parity flips after the
-// caseless ĸ (U+0138) and again after ŉ (U+0149).
-enum class Pair { kNone, kUpper, kLower };
-
-Pair extendedAPair(char32_t c) {
-  const bool even = c % 2 == 0;
-  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-    return even ? Pair::kUpper : Pair::kLower;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-    return even ? Pair::kLower : Pair::kUpper;
-  return Pair::kNone;
-}
-
+// hold.
 char32_t toUpper(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 0x20;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
@@ -88,18 +78,6 @@ bool wildcardMatch(std::u32string_view pattern, std::u32string_view name) {
   }
   while (p < pattern.size() && pattern[p] == U'*') ++p;
   return p == pattern.size();
-}
-
-// Every occurrence of what in s, left to right, without looking again at the
-// text just removed.
-void removeAll(std::string& s, std::string_view what) {
-  if (what.empty()) return;
-  std::string out;
-  size_t from = 0;
-  for (size_t at; (at = s.find(what, from)) != std::string::npos; from = at + what.size())
-    out.append(s, from, at - from);
-  out.append(s, from);
-  s = std::move(out);
 }
 
 // ---- PNG and JPEG ----
@@ -317,7 +295,7 @@ void ov_ComboBoxGetFiles(ui::ComboBox& pCbx, const std::string& pFolder,
 
   for (size_t semi; (semi = list.find(';')) != std::string::npos;) {
     std::string piece = list.substr(0, semi + 1);
-    removeAll(list, piece);
+    list = replaceAll(list, piece, "");
     piece.pop_back();
     std::u32string pattern = base::toU32(piece);
     for (const std::string& name : names)

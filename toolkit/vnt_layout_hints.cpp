@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <mutex>
 
+#include "core/str_func.h"
 #include "core/vnt_func_web.h"
 #include "platform/base/Json.h"
 #include "platform/base/Text.h"
@@ -26,18 +27,6 @@ std::string trimHint(std::string_view s) {
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return std::string(s);
-}
-
-// Every occurrence of from, left to right; the replaced text is not searched
-// again ("[[" + 6 blanks loses 5 of them here, not all 6).
-std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
-  if (from.empty()) return std::string(s);
-  std::string out;
-  size_t start = 0;
-  for (size_t at; (at = s.find(from, start)) != kNpos; start = at + from.size())
-    out.append(s, start, at - start).append(to);
-  out.append(s, start);
-  return out;
 }
 
 bool isContinuation(char c) {
@@ -153,14 +142,14 @@ std::string ov_NormalizeHintProperty(std::string_view pContent) {
   // There is no three-blank step after "[[" and no one-blank step before
   // "]]"; what those leave is dealt with by the steps around them.
   for (std::string_view from : {"[[     ", "[[    ", "[[  ", "[[ "})
-    s = trimHint(replaceAll(s, from, "[["));
+    s = trimHint(core::replaceAll(s, from, "[["));
   for (std::string_view from : {"     ]]", "    ]]", "   ]]", "  ]]"})
-    s = trimHint(replaceAll(s, from, "]]"));
+    s = trimHint(core::replaceAll(s, from, "]]"));
   // The brackets go: 2000 characters after "[[", less the last two,
   // whatever they are.
   s = dropLastChars(copyChars(s, 2, kHintLimit), 2);
   for (std::string_view from : {"|   ", "   |", "|  ", "  |", " | ", "| ", " |"})
-    s = trimHint(replaceAll(s, from, "|"));
+    s = trimHint(core::replaceAll(s, from, "|"));
   return s;
 }
 
@@ -177,7 +166,7 @@ std::string ov_GetHintProperty(std::string_view pProp, std::string_view pProps, 
   if (at == kNpos) return {};
 
   // Every occurrence of the key goes, also one inside the value.
-  std::string value = trimHint(replaceAll(directiveAt(hint, at), pProp, ""));
+  std::string value = trimHint(core::replaceAll(directiveAt(hint, at), pProp, ""));
   if (bParam && !bFullLength) {
     // Class names and the colours of "c:" ("danger-light") keep their dashes.
     if (value.find(':') != kNpos)
@@ -204,7 +193,7 @@ std::string ov_SetHintProperty(std::string_view pContent, std::string_view pProp
     const std::string directive = directiveAt(inner, at);
     const std::string replacement =
         pAdd ? directive + std::string(pContent) : std::string(pProp).append(pContent);
-    inner = trimHint(replaceAll(inner, directive, replacement));
+    inner = trimHint(core::replaceAll(inner, directive, replacement));
   }
   return "[[" + inner + "]]";
 }
@@ -216,7 +205,7 @@ std::string ov_AddHintProperty(std::string_view pContent, std::string_view pProp
 
   if (!pUpdate) {
     // Out first, then in at the end: adding twice leaves one copy.
-    text = replaceAll(text, pContent, "") + std::string(pContent);
+    text = core::replaceAll(text, pContent, "") + std::string(pContent);
     return "[[" + text + "]]";
   }
 
@@ -230,7 +219,7 @@ std::string ov_AddHintProperty(std::string_view pContent, std::string_view pProp
   }
   const std::string value = ov_GetHintProperty(key, pProps);
   if (!value.empty())
-    text = replaceAll(text, prefix + key + value, pContent);
+    text = core::replaceAll(text, prefix + key + value, pContent);
   else
     text += pContent;
   return "[[" + text + "]]";
