@@ -458,6 +458,13 @@ data::Field* FieldBinding::beginWrite(bool readOnly) {
   return f;
 }
 
+bool FieldBinding::writeText(std::string_view text, bool readOnly) {
+  data::Field* f = beginWrite(readOnly);
+  if (f && setFieldFromText(*f, text)) return true;
+  ++refusals_;
+  return false;
+}
+
 // ---- DBEdit ----
 
 DBEdit::DBEdit(Component* owner)
@@ -491,10 +498,7 @@ void DBEdit::describe(PropWriter& out) const {
 bool DBEdit::acceptBrowserValue(std::string_view prop, const PropValue& value) {
   std::string text;
   if (prop != "text" || !propToString(value, text)) return false;
-  data::Field* f = beginWrite(ReadOnly);
-  if (f && setFieldFromText(*f, text)) return true;
-  ++refusals_;
-  return false;
+  return writeText(text, ReadOnly);
 }
 
 // ---- DBMemo ----
@@ -524,10 +528,7 @@ void DBMemo::describe(PropWriter& out) const {
 bool DBMemo::acceptBrowserValue(std::string_view prop, const PropValue& value) {
   std::string text;
   if (prop != "text" || !propToString(value, text)) return false;
-  data::Field* f = beginWrite(ReadOnly);
-  if (f && setFieldFromText(*f, text)) return true;
-  ++refusals_;
-  return false;
+  return writeText(text, ReadOnly);
 }
 
 // ---- DBComboBox ----
@@ -573,10 +574,7 @@ bool DBComboBox::acceptBrowserValue(std::string_view prop, const PropValue& valu
   } else {
     return false;  // the text of a fixed list comes with its index
   }
-  data::Field* f = beginWrite(false);
-  if (f && setFieldFromText(*f, text)) return true;
-  ++refusals_;
-  return false;
+  return writeText(text, false);
 }
 
 // ---- DBLookupComboBox ----

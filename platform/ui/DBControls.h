@@ -140,6 +140,13 @@ class FieldBinding : public SourceBinding {
   // Before writing: puts a browsing dataset in Edit (AutoEdit); the field to
   // write, or null when nothing may be written.
   data::Field* beginWrite(bool readOnly);
+
+ protected:
+  // Writes a text the user typed into the field; false (and one more
+  // refusal) when it may not be written or does not fit the field.
+  bool writeText(std::string_view text, bool readOnly);
+  // Each refusal sends the field's value again, even when it did not change.
+  int refusals_ = 0;
 };
 
 // ---- the controls ----
@@ -152,9 +159,6 @@ class DBEdit : public Edit, public FieldBinding {
   std::string_view browserClass() const override { return "DBEdit"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-
- private:
-  int refusals_ = 0;  // each refusal sends the field's text again
 };
 
 class DBMemo : public Memo, public FieldBinding {
@@ -165,9 +169,6 @@ class DBMemo : public Memo, public FieldBinding {
   std::string_view browserClass() const override { return "DBMemo"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-
- private:
-  int refusals_ = 0;
 };
 
 // A fixed list of texts (Items); the field holds the chosen text. With Style
@@ -180,9 +181,6 @@ class DBComboBox : public ComboBox, public FieldBinding {
   std::string_view browserClass() const override { return "DBComboBox"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-
- private:
-  int refusals_ = 0;
 };
 
 // Shows ListField of the rows of a second dataset (ListSource) and stores
@@ -212,7 +210,6 @@ class DBLookupComboBox : public ComboBox, public FieldBinding {
   int indexOfKey(const Choices& choices) const;
 
   SourceBinding list_;
-  int refusals_ = 0;
 };
 
 // Checked when the field holds ValueChecked (one of its ";"-separated
@@ -231,9 +228,6 @@ class DBCheckBox : public CheckBox, public FieldBinding {
   std::string ValueUnchecked = "False";
   // Whether the current row's field reads as checked.
   bool fieldChecked() const;
-
- private:
-  int refusals_ = 0;
 };
 
 // A date, time or date and time field in the picker's format (Kind,
@@ -247,9 +241,6 @@ class DBDateTimePicker : public DateTimePicker, public FieldBinding {
   std::string_view browserClass() const override { return "DBDateTimePicker"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-
- private:
-  int refusals_ = 0;
 };
 
 // A read-only label with the field's display text (never HTML).

@@ -96,18 +96,35 @@ void StringGrid::describeNow(PropWriter& out) const {
   out.add("rowCount", RowCount);
   out.add("fixedCols", FixedCols);
   out.add("fixedRows", FixedRows);
-  std::string widthJson = "[";
-  for (int c = 0; c < ColCount; ++c) widthJson += (c ? "," : "") + std::to_string(ColWidths(c));
-  widthJson += "]";
-  out.addJson("colWidths", widthJson);
-  std::string cells = "[";
-  for (int r = 0; r < RowCount; ++r) {
-    cells += r ? ",[" : "[";
-    for (int c = 0; c < ColCount; ++c) cells += (c ? "," : "") + base::jsonString(Cells(c, r));
-    cells += "]";
-  }
-  cells += "]";
-  out.addJson("cells", cells);
+  // Fingerprints of the raw values: the JSON is built only when sent.
+  std::uint64_t widthsPrint = PropWriter::mix(11, static_cast<std::uint64_t>(ColCount));
+  for (int c = 0; c < ColCount; ++c)
+    widthsPrint = PropWriter::mix(widthsPrint, static_cast<std::uint64_t>(ColWidths(c)));
+  out.addLazy("colWidths", widthsPrint, [this] {
+    std::string json = "[";
+    for (int c = 0; c < ColCount; ++c) {
+      if (c) json += ',';
+      json += std::to_string(ColWidths(c));
+    }
+    return json + "]";
+  });
+  std::uint64_t cellsPrint = PropWriter::mix(12, static_cast<std::uint64_t>(RowCount));
+  cellsPrint = PropWriter::mix(cellsPrint, static_cast<std::uint64_t>(ColCount));
+  for (int r = 0; r < RowCount; ++r)
+    for (int c = 0; c < ColCount; ++c)
+      cellsPrint = PropWriter::mix(cellsPrint, PropWriter::fingerprintOf(Cells(c, r)));
+  out.addLazy("cells", cellsPrint, [this] {
+    std::string json = "[";
+    for (int r = 0; r < RowCount; ++r) {
+      json += r ? ",[" : "[";
+      for (int c = 0; c < ColCount; ++c) {
+        if (c) json += ',';
+        base::appendJsonString(json, Cells(c, r));
+      }
+      json += ']';
+    }
+    return json + "]";
+  });
   out.add("rowSelect", hasOption("goRowSelect"));
   out.add("row", Row);
   out.add("col", Col);
