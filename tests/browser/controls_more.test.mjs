@@ -5,7 +5,7 @@
 // session.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startTestApp } from './lib/harness.mjs';
+import { launchBrowser, openWatchedPage, startTestApp } from './lib/harness.mjs';
 
 let app;
 let browser;
@@ -23,18 +23,7 @@ after(async () => {
 const FORM = 'frmTestControls';
 
 async function openForm(t) {
-  const page = await browser.newPage();
-  page.errors = [];
-  // (The server has no favicon: the browser's request for it is no fault here.)
-  page.on('console', (m) => m.type() === 'error' && !m.location().url.endsWith('/favicon.ico') &&
-    page.errors.push(m.text()));
-  page.on('pageerror', (err) => page.errors.push(String(err)));
-  t.after(async () => {
-    await page.close();
-    assert.deepEqual(page.errors, [], 'no script errors');
-  });
-  await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(app.url + '/');
+  const page = await openWatchedPage(browser, t, app.url + '/');
   await page.waitForFunction((f) => window[f] && window[f].sbMain, FORM);
   return page;
 }

@@ -4,7 +4,7 @@
 // they saw into labels. Each test opens a new session (its own database).
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startTestApp } from './lib/harness.mjs';
+import { launchBrowser, openWatchedPage, startTestApp } from './lib/harness.mjs';
 
 let app;
 let browser;
@@ -22,17 +22,7 @@ after(async () => {
 const FORM = 'frmTestGrid';
 
 async function openForm(t) {
-  const page = await browser.newPage();
-  page.errors = [];
-  page.on('console', (m) => m.type() === 'error' && !m.location().url.endsWith('/favicon.ico') &&
-    page.errors.push(m.text()));
-  page.on('pageerror', (err) => page.errors.push(String(err)));
-  t.after(async () => {
-    await page.close();
-    assert.deepEqual(page.errors, [], 'no script errors');
-  });
-  await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(app.url + '/');
+  const page = await openWatchedPage(browser, t, app.url + '/');
   await page.waitForFunction((f) => window[f] && window[f].labReport, FORM);
   // The first load is confirmed by the browser; its record count follows.
   await waitText(page, 'labCount', 'count 10000 #1');

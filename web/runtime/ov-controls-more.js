@@ -12,8 +12,7 @@
 (() => {
   'use strict';
 
-  const { make, withDom, buildBox, buildField, recordChange, fire, queueEvent, PANEL } = ov.kit;
-  const alive = (ctl) => ov.controls.get(ctl.id) === ctl;
+  const { make, withDom, alive, buildBox, buildField, recordChange, choose, fire, queueEvent, PANEL } = ov.kit;
 
   // ---- page control ----
 
@@ -65,9 +64,7 @@
     }
     if (id === ctl.config.activePage) return;
     // The server takes the value and answers with the page to show.
-    recordChange(ctl, { activePage: id });
-    refreshTabs(ctl);
-    queueEvent(ctl.id, 'tabchange', { page: id });
+    choose(ctl, { activePage: id }, 'tabchange', { page: id });
   }
 
   ov.defineControl('PageControl', {
@@ -160,9 +157,7 @@
     if (!row || !el.contains(row)) return;
     const id = Number(row.dataset.node);
     if (!nodeUsable(ctl, id)) return;
-    recordChange(ctl, { selected: id });
-    markSelectedNode(ctl);
-    queueEvent(ctl.id, 'nodeclick', { node: id });
+    choose(ctl, { selected: id }, 'nodeclick', { node: id });
   }
 
   ov.defineControl('TreeMenu', {
@@ -508,9 +503,7 @@
       if (!cell || !ctl._table.contains(cell)) return;
       const col = Number(cell.dataset.col);
       const row = Number(cell.dataset.row);
-      recordChange(ctl, { row, col });
-      markGridSelection(ctl);
-      queueEvent(ctl.id, 'cellselect', { col, row });
+      choose(ctl, { row, col }, 'cellselect', { col, row });
     });
     return el;
   }

@@ -13,11 +13,7 @@
 (() => {
   'use strict';
 
-  const { make, safely, recordChange, queueEvent, COMMON } = ov.kit;
-  const alive = (ctl) => ov.controls.get(ctl.id) === ctl;
-  const num = (v, dflt = 0) => (typeof v === 'number' && Number.isFinite(v) ? v : dflt);
-  const classList = (c) => String(c || '').split(/\s+/).filter(Boolean);
-  const ALIGN = { taLeftJustify: 'start', taCenter: 'center', taRightJustify: 'end' };
+  const { make, num, classList, alive, runClientEvent, recordChange, queueEvent, TEXT_ALIGN, COMMON } = ov.kit;
 
   // ---- data-aware controls: the plain renderers under their own names ----
 
@@ -130,8 +126,7 @@
     const size = num(c.pageSize);
     // A client script may hide the bar: "pagingBar.beforeInit" gets {hidden}.
     const config = { hidden: !c.pagingBar };
-    const script = c.clientEvents && c.clientEvents['pagingBar.beforeInit'];
-    if (script) safely('pagingBar.beforeInit', () => new Function(`return (${script})`)().call(ctl, ctl, config));
+    runClientEvent(ctl, 'pagingBar.beforeInit', config);
     ctl._bar.hidden = !!config.hidden;
     ctl._pageInput.value = String(page);
     ctl._pageCount.textContent = `of ${pages}`;
@@ -184,7 +179,7 @@
       const th = make('th');
       th.dataset.col = String(col.index);
       th.textContent = col.title ?? '';
-      th.style.textAlign = ALIGN[col.titleAlign] || '';
+      th.style.textAlign = TEXT_ALIGN[col.titleAlign] || '';
       th.classList.toggle('ov-dbgrid-locked', !!col.locked);
       th.classList.toggle('ov-dbgrid-sortable', !!col.sortable);
       if (sortField && sameField(sortField, col.field)) th.classList.add(sortDesc ? 'ov-sort-desc' : 'ov-sort-asc');
@@ -201,7 +196,7 @@
     td.dataset.col = String(col.index);
     const attrs = cell !== null && typeof cell === 'object' ? cell : null;
     const v = attrs ? attrs.v : cell;
-    td.style.textAlign = ALIGN[col.align] || '';
+    td.style.textAlign = TEXT_ALIGN[col.align] || '';
     if (col.check) {
       const box = make('input');
       box.type = 'checkbox';
@@ -260,7 +255,7 @@
     columnsOf(ctl).forEach((col, i) => {
       const td = make('td');
       td.textContent = summary[i] ?? '';
-      td.style.textAlign = ALIGN[col.align] || '';
+      td.style.textAlign = TEXT_ALIGN[col.align] || '';
       td.classList.toggle('ov-dbgrid-locked', !!col.locked);
       tr.append(td);
     });

@@ -64,6 +64,17 @@
     else safely('deferred work', fn);
   }
 
+  const alive = (ctl) => controls.get(ctl.id) === ctl;
+
+  // The page's #ov-boot settings, read once (extensions read them too).
+  let bootSettings = null;
+  function bootData() {
+    if (!bootSettings) {
+      bootSettings = safely('reading #ov-boot', () => JSON.parse(document.getElementById('ov-boot').textContent)) || {};
+    }
+    return bootSettings;
+  }
+
   const viewSize = () => ({
     width: document.documentElement.clientWidth,
     height: document.documentElement.clientHeight,
@@ -858,6 +869,14 @@
     pending.set(ctl.id, Object.assign(pending.get(ctl.id) || {}, props));
   }
 
+  // A value the user chose: recorded, shown by the props' own setters, and
+  // posted with the control's event.
+  function choose(ctl, props, eventName, params) {
+    recordChange(ctl, props);
+    applyProps(ctl, props, false);
+    queueEvent(ctl.id, eventName, params);
+  }
+
   function dropPending(id, key) {
     const props = pending.get(id);
     if (!props) return;
@@ -1169,8 +1188,9 @@
     // A class's renderer, for an extension that draws another class alike.
     renderer: (cls) => RENDERERS[cls],
     kit: {
-      make, withDom, safely, later, setHtml, runScript, buildBox, buildField, recordChange, fire,
-      queueEvent, layoutAll, onTextInput, onTextChange, FIELD_LABEL, TEXT_PROPS, PANEL, COMMON,
+      make, num, classList, withDom, safely, later, alive, bootData, setHtml, runScript, runClientEvent,
+      buildBox, buildField, recordChange, choose, fire, queueEvent, layoutAll, onTextInput, onTextChange,
+      FIELD_LABEL, TEXT_PROPS, TEXT_ALIGN, PANEL, COMMON,
     },
   };
 
@@ -1183,7 +1203,7 @@
       rootEl.id = 'ov-root';
       document.body.append(rootEl);
     }
-    const data = safely('reading #ov-boot', () => JSON.parse(document.getElementById('ov-boot').textContent)) || {};
+    const data = bootData();
     sessionId = String(data.session || '');
     for (const key of ['error', 'retry']) {
       if (data.recovery && typeof data.recovery[key] === 'string') recovery[key] = data.recovery[key];

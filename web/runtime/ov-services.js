@@ -19,17 +19,7 @@
     console.error('ov-services: ov-runtime.js is not loaded');
     return;
   }
-  const { make, safely } = ov.kit;
-
-  // ---- the boot settings ----
-
-  let boot = null;
-  function bootData() {
-    if (!boot) {
-      boot = safely('reading #ov-boot', () => JSON.parse(document.getElementById('ov-boot').textContent)) || {};
-    }
-    return boot;
-  }
+  const { make, bootData } = ov.kit;
 
   // ---- wait masks ----
 

@@ -1,5 +1,6 @@
 // Test harness: starts the server in a temporary home folder and drives
 // Debian's Chromium through playwright-core.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -33,6 +34,25 @@ export async function portIsFree(port) {
   });
 }
 
+// Spawns a server binary and waits until its output matches `ready`.
+// `match` is that match, or null when the process exited first.
+async function spawnUntilReady(binary, args, ready, options = {}) {
+  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  let stdout = '';
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  const match = await new Promise((resolve) => {
+    child.stdout.on('data', (d) => {
+      stdout += d;
+      const m = stdout.match(ready);
+      if (m) resolve(m);
+    });
+    exited.then(() => resolve(null));
+  });
+  return { child, exited, match, stdout: () => stdout, stderr: () => stderr };
+}
+
 // Starts the server. `config` (text) is written as the configuration file
 // first, unless it is null (then the server makes its own). Resolves when the
 // server prints that it listens.
@@ -41,27 +61,15 @@ export async function startServer({ config = null, port = null } = {}) {
   mkdirSync(join(home, 'files'), { recursive: true });
   if (port !== null && config === null) config = `[App]\r\napp_port=${port}\r\nsession_log=s\r\n`;
   if (config !== null) writeFileSync(join(home, 'files', configName), config);
-  const child = spawn(serverBinary, ['--home', home, '--files', join(root, 'files')], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let stdout = '';
-  let stderr = '';
-  child.stderr.on('data', (d) => (stderr += d));
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  const listening = await new Promise((resolve) => {
-    child.stdout.on('data', (d) => {
-      stdout += d;
-      const m = stdout.match(/listening on http:\/\/localhost:(\d+)\//);
-      if (m) resolve(Number(m[1]));
-    });
-    exited.then(() => resolve(null));
-  });
+  const { child, exited, match, stdout, stderr } = await spawnUntilReady(
+    serverBinary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//);
+  const listening = match ? Number(match[1]) : null;
   const server = {
     home,
     child,
     port: listening,
     url: listening ? `http://127.0.0.1:${listening}` : null,
-    output: () => ({ stdout, stderr }),
+    output: () => ({ stdout: stdout(), stderr: stderr() }),
     exited,
     configText: () => readFileSync(join(home, 'files', configName), 'utf8'),
     logText: () => {
@@ -82,55 +90,35 @@ export async function startServer({ config = null, port = null } = {}) {
 // Starts the test application of tests/app on a free port. `env` adds
 // variables (OV_TEST_MAIN names the first form's class).
 export async function startTestApp({ env = {} } = {}) {
-  const home = mkdtempSync(join(tmpdir(), 'ov-app-'));
-  const port = await freePort();
-  const child = spawn(join(buildDir, 'tests', 'app', 'ov_test_app'), ['--home', home, '--files', join(root, 'files')], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, ...env, OV_TEST_PORT: String(port) },
-  });
-  let stdout = '';
-  let stderr = '';
-  child.stderr.on('data', (d) => (stderr += d));
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  const started = await new Promise((resolve) => {
-    child.stdout.on('data', (d) => {
-      stdout += d;
-      if (/listening on/.test(stdout)) resolve(true);
-    });
-    exited.then(() => resolve(false));
-  });
-  if (!started) throw new Error(`test application did not start: ${stderr}`);
-  return {
-    url: `http://127.0.0.1:${port}`,
-    home,
-    log: () => stderr,
-    async stop() {
-      if (child.exitCode === null) child.kill('SIGINT');
-      await exited;
-      rmSync(home, { recursive: true, force: true });
-    },
-  };
+  return startApp(join('tests', 'app', 'ov_test_app'), { env });
 }
 
 // Debian's Chromium, headless, with the flags this machine needs.
-export async function launchBrowser() {
+const CHROMIUM_OPTIONS = {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
+};
+
+// Loaded on first use: tests without a browser do not need playwright-core.
+function chromium() {
   const require = createRequire(join(root, 'web', 'package.json'));
-  const { chromium } = require('playwright-core');
+  return require('playwright-core').chromium;
+}
+
+// That Chromium with one persistent context: pages share its cookies.
+export async function launchBrowser() {
   const userDataDir = mkdtempSync(join(tmpdir(), 'ov-chromium-'));
-  const context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  const context = await chromium().launchPersistentContext(userDataDir, CHROMIUM_OPTIONS);
   return {
     context,
     async newPage() {
@@ -150,28 +138,16 @@ export async function startApp(binaryPath, { env = {} } = {}) {
   const binary = binaryPath.startsWith('/') ? binaryPath : join(buildDir, binaryPath);
   const home = mkdtempSync(join(tmpdir(), 'ov-app-'));
   const port = await freePort();
-  const child = spawn(binary, ['--home', home, '--files', join(root, 'files')], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, ...env, OV_TEST_PORT: String(port) },
-  });
-  let stdout = '';
-  let stderr = '';
-  child.stderr.on('data', (d) => (stderr += d));
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  const started = await new Promise((resolve) => {
-    child.stdout.on('data', (d) => {
-      stdout += d;
-      if (/listening on/.test(stdout)) resolve(true);
-    });
-    exited.then(() => resolve(false));
-  });
-  if (!started) throw new Error(`${binaryPath} did not start: ${stderr}`);
+  const { child, exited, match, stderr } = await spawnUntilReady(
+    binary, ['--home', home, '--files', join(root, 'files')], /listening on/,
+    { env: { ...process.env, ...env, OV_TEST_PORT: String(port) } });
+  if (!match) throw new Error(`${binaryPath} did not start: ${stderr()}`);
   return {
     url: `http://127.0.0.1:${port}`,
     home,
     filesFolder: join(home, 'files'),
     configFile: join(home, 'files', configName),
-    log: () => stderr,
+    log: stderr,
     running: () => child.exitCode === null,
     async stop() {
       if (child.exitCode === null) child.kill('SIGINT');
@@ -184,25 +160,29 @@ export async function startApp(binaryPath, { env = {} } = {}) {
 // Debian's Chromium, headless, for tests that need browser contexts of their
 // own (each with its own cookies and user agent: browser.newContext({...})).
 export async function launchBrowserContexts() {
-  const require = createRequire(join(root, 'web', 'package.json'));
-  const { chromium } = require('playwright-core');
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  const browser = await chromium().launch(CHROMIUM_OPTIONS);
   return {
     browser,
     newContext: (options = {}) => browser.newContext(options),
     close: () => browser.close(),
   };
+}
+
+// A new page of `browser` at `url` (1200x800) that gathers the page's script
+// errors and console errors; when test `t` ends the page closes and none
+// may have been seen.
+export async function openWatchedPage(browser, t, url) {
+  const page = await browser.newPage();
+  page.errors = [];
+  // (The server has no favicon: the browser's request for it is no fault here.)
+  page.on('console', (m) => m.type() === 'error' && !m.location().url.endsWith('/favicon.ico') &&
+    page.errors.push(m.text()));
+  page.on('pageerror', (err) => page.errors.push(String(err)));
+  t.after(async () => {
+    await page.close();
+    assert.deepEqual(page.errors, [], 'no script errors');
+  });
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.goto(url);
+  return page;
 }
