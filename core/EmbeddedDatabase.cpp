@@ -1,6 +1,6 @@
 #include "core/EmbeddedDatabase.h"
 
-#include "core/uconsts.h"
+#include "core/Constants.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"

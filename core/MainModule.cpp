@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "core/uconsts.h"
-#include "core/untDM_OV.h"
-#include "core/untGenericModalForm.h"
+#include "core/Constants.h"
+#include "core/GenericModalForm.h"
+#include "core/ServiceDataModule.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"

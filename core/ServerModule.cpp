@@ -1,8 +1,8 @@
 #include "core/ServerModule.h"
 
+#include "core/Constants.h"
+#include "core/ExceptionReport.h"
 #include "core/PasswordDigest.h"
-#include "core/ov_Exception.h"
-#include "core/uconsts.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -42,7 +42,9 @@ Tsm::Tsm() {
   setServerMessages(messages);
 }
 
-Tsm* sm() { return dynamic_cast<Tsm*>(ui::serverModule()); }
+Tsm* sm() {
+  return dynamic_cast<Tsm*>(ui::serverModule());
+}
 
 void Tsm::showServerMessage(std::string text) {
   base::logLine(text);

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/str_func.h"
-#include "core/uconsts.h"
-#include "core/untDM_OV.h"
-#include "core/vnt_func_web.h"
+#include "core/Constants.h"
+#include "core/ServiceDataModule.h"
+#include "core/Strings.h"
+#include "core/WebUtilities.h"
 #include "platform/base/Colors.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"

@@ -2,7 +2,7 @@
 // malformed integers, the language resolved from the file, the server's
 // language setting and the browser, and the file left alone when it is
 // missing.
-#include "core/ov_config.h"
+#include "core/Configuration.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/Constants.h"
 #include "core/MainModule.h"
-#include "core/uconsts.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 #include "tests/core/core_session_fixture.h"
 
 namespace core {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/MainModule.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 #include "platform/base/Random.h"
 #include "platform/http/Message.h"
 #include "platform/ui/Controls.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/DatabaseConnection.h"
-#include "core/ov_sql_catalog.h"
+#include "core/SqlCatalogue.h"
 
 namespace core {
 namespace {

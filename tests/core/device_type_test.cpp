@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MainModule.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 #include "platform/ui/Session.h"
 
 namespace core {

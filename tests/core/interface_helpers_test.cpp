@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "core/Configuration.h"
+#include "core/InterfaceHelpers.h"
 #include "core/MainModule.h"
-#include "toolkit/MainScreen.h"
-#include "core/ov_config.h"
-#include "core/untDM_OV.h"
-#include "core/untDM_OV_Interface.h"
+#include "core/ServiceDataModule.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 #include "tests/core/core_session_fixture.h"
+#include "toolkit/MainScreen.h"
 
 namespace core {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/GenericModalForm.h"
+#include "core/HtmlText.h"
+#include "core/InputBoxForm.h"
 #include "core/MainModule.h"
-#include "core/str_html.h"
-#include "core/untDM_OV_Messages.h"
-#include "core/untFrmInputBox.h"
-#include "core/untFrmMessage.h"
-#include "core/untGenericModalForm.h"
+#include "core/MessageForm.h"
+#include "core/Messages.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/SweetAlert.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/MainModule.h"
-#include "core/vnt_translate.h"
+#include "core/MessageTable.h"
 
 namespace core {
 namespace {

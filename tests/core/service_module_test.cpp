@@ -1,6 +1,6 @@
 // The service data module on its own: its datasets in declaration order, the
 // two key caches, and closing the datasets of a module when the browser goes.
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

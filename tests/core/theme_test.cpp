@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/MainModule.h"
 #include "core/Themes.h"
-#include "core/uconsts.h"
 #include "platform/ui/ServerModule.h"
 
 namespace core {

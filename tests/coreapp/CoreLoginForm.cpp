@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/MainModule.h"
-#include "core/untDM_OV.h"
-#include "core/vnt_translate.h"
+#include "core/MessageTable.h"
+#include "core/ServiceDataModule.h"
 #include "platform/ui/Controls.h"
 
 namespace coreapp {

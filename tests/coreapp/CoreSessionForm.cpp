@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/MainModule.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
 #include "platform/ui/FileUpload.h"
 #include "platform/ui/Session.h"

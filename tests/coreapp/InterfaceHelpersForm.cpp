@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/MainModule.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 #include "platform/ui/Session.h"
-#include "toolkit/vnt_layout_hints.h"
+#include "toolkit/HintDirectives.h"
 
 namespace coreapp {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/MainModule.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
 
 namespace coreapp {

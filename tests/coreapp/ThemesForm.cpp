@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/MainModule.h"
-#include "core/vnt_translate.h"
+#include "core/MessageTable.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Session.h"

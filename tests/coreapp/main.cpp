@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/MainModule.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"

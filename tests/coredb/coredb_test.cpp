@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/DatabaseConnection.h"
 #include "core/EmbeddedDatabase.h"
 #include "core/MainModule.h"
-#include "core/ov_sql_catalog.h"
-#include "core/uconsts.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
+#include "core/SqlCatalogue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"

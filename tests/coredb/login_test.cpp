@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/Crypta.h"
 #include "core/EmbeddedDatabase.h"
+#include "core/InputBoxForm.h"
 #include "core/MainModule.h"
 #include "core/PasswordDigest.h"
-#include "core/uconsts.h"
-#include "core/untDM_OV.h"
-#include "core/untFrmInputBox.h"
+#include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/ui/Controls.h"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/NumberToWords.h"
-#include "core/vnt_func_web.h"
+#include "core/WebUtilities.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/ExceptionReport.h"
 #include "core/PasswordDigest.h"
-#include "core/ov_Exception.h"
-#include "core/str_func.h"
+#include "core/Strings.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"

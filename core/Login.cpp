@@ -1,0 +1,186 @@
+// Log-in of the service data module: the password digest and
+// ov_ProcessLogin, which checks a user against the users table, fills the
+// session's user fields, writes the log-in cookies and opens the list of
+// companies the user may enter.
+//
+// The e-mail typed at the log-in screen reaches the database as a bound
+// value, never as part of the statement.
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/Constants.h"
+#include "core/MainModule.h"
+#include "core/PasswordDigest.h"
+#include "core/ServiceDataModule.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/Log.h"
+#include "platform/base/Text.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+
+namespace core {
+namespace {
+
+data::DateTime localNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return data::DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                        local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+// Today's local midnight plus some days, as the HTTP date a cookie expires.
+std::string midnightPlusDays(int days) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_mday += days;
+  local.tm_isdst = -1;
+  const std::time_t at = std::mktime(&local);
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  return buf;
+}
+
+// The log-in screen: the session's own, else a session form of its name.
+ui::Component* loginScreen(ui::Session& s) {
+  if (ui::Form* f = s.loginForm()) return f;
+  return sessionRoot(&s, "frmLogin");
+}
+
+template <class T>
+T* loginControl(ui::Session& s, const char* name) {
+  ui::Component* screen = loginScreen(s);
+  return screen ? dynamic_cast<T*>(screen->FindComponent(name)) : nullptr;
+}
+
+}  // namespace
+
+std::string supportEmail(std::string_view filesFolderPath) {
+  base::IniFile ini(configFilePath(filesFolderPath));
+  return ini.readString(kAdminSection, kSupportEmailKey, std::string(kDefaultSupportEmail));
+}
+
+std::string tdm_ov::ov_GetMD5(const std::string& pText) {
+  mainModule().varC_LastProcFuncError = "ov_GetMD5";
+  return passwordDigest(pText);
+}
+
+void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassWord, bool) {
+  Tmm& m = mainModule();
+  ui::Session& s = *session();
+  if (auto* button = loginControl<ui::Button>(s, "btnLog_In")) button->ModalResult = ui::mrNone;
+  const std::string email = base::asciiLower(base::trim(pUser));
+  const std::string password = base::trim(pPassWord);
+  const std::string digest1 = ov_GetMD5(password);
+  m.varC_Password.clear();
+
+  m.varB_OperationProcessed = ov_ProcessFirstConnection(false);
+  if (!m.varB_OperationProcessed) return;
+  const bool masterLogin = digest1 == m.varC_UserPassAdmin;
+
+  m.varB_Processed = false;
+  auto focus = [&](const char* name) {
+    if (auto* edit = loginControl<ui::Control>(s, name)) s.setFocus(edit);
+  };
+
+  // The user's row, read with the e-mail bound.
+  memUsers.Close();
+  memUsers.SetFiltered(false);
+  m.varC_LastErrorMsg.clear();
+  m.varC_LastProcFuncError = "ov_ProcessLogin";
+  try {
+    sqlGetRecords.Close();
+    sqlGetRecords.SetSQL(
+        " select codigo,codiemp,nome,email,senha,master,codifunc,avatar  from usuarios "
+        " where email = :email order by codigo");
+    sqlGetRecords.ParamByName("email").SetValue(email);
+    sqlGetRecords.Open();
+    memUsers.CopyDataSet(sqlGetRecords);
+    sqlGetRecords.Close();
+  } catch (const ui::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    m.varC_LastErrorMsg = "Failed to read the user. See the server log for details.";
+    base::logLine(">>> ov_ProcessLogin( user ): " + std::string(e.what()));
+    ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "error", nullptr, "", "");
+    return;
+  }
+
+  memUsers.First();
+  const bool found = !memUsers.IsEmpty() && memUsers.FieldByName("email").AsString() == email;
+  if (email.empty() || !found) {
+    m.varC_LastErrorMsg = m.MSG_INVALID_USER;
+    ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    focus("edUserName");
+    return;
+  }
+  const std::string name = memUsers.FieldByName("nome").AsString();
+  if (!masterLogin) {
+    const std::string digest2 = ov_GetMD5(name + password);
+    m.varC_Password = base::asciiUpper(memUsers.FieldByName("senha").AsString());
+    if (m.varC_Password != digest2) {
+      m.varC_LastErrorMsg = m.MSG_INVALID_PASSWORD;
+      ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+      focus("edPassword");
+      return;
+    }
+  }
+
+  const int code = static_cast<int>(memUsers.FieldByName("codigo").AsInteger());
+  memUsersPermissions.Close();
+  data::MemTable* rows = ov_GetRecord(
+      true, false, " select *  from usuarios_restricoes  where codiuser = " + std::to_string(code));
+  if (!rows) {
+    ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "error", nullptr, "", "");
+    return;
+  }
+  memUsersPermissions.CopyDataSet(*rows);
+
+  m.vUserEmail = email;
+  m.vUserName = name;
+  m.vUserLoginTimeStamp = localNow();
+  m.varC_User_Avatar = memUsers.FieldByName("avatar").AsString();
+  m.varI_User = code;
+  m.varC_NameSalesMan = m.vUserName;
+  const data::Field& seller = memUsers.FieldByName("codifunc");
+  m.varI_CodeSalesMan = seller.IsNull() ? 0 : static_cast<int>(seller.AsInteger());
+
+  if (masterLogin) {
+    m.vUserEmail = supportEmail(filesFolder());
+    m.vUserName = email;
+    m.vUserLoginTimeStamp = localNow();
+    if (m.CONFIG_SESSION_LOG) base::logLine(">>> user: " + email + "  logged as MASTER ADMIN");
+  }
+
+  ov_GetDefaultBrowserInfo();
+  C = BrowserFacts{m.vUserBrowserType, m.vUserBrowserVersion, m.vUSer_SO};
+
+  if (auto* remember = loginControl<ui::CheckBox>(s, "cbRemember"); remember && remember->Checked) {
+    const std::string word(kProductWord);
+    const std::string in30Days = midnightPlusDays(30);
+    s.setCookie({"_login" + word, email, "/", in30Days});
+    s.setCookie({"bRemember" + word, m.VALUE_YES, "/", in30Days});
+    s.setCookie({"_language_login" + word, email, "/", midnightPlusDays(0)});
+    s.setCookie({"_language" + word + email, m.CONFIG_LANGUAGE, "/", ""});
+  }
+
+  // A master sees every company; an empty yes letter makes nobody master.
+  const std::string masterFlag = memUsers.FieldByName("master").AsString();
+  const bool master = !m.VALUE_YES.empty() && masterFlag == m.VALUE_YES;
+  sqlCompanies.Close();
+  std::string sql = " select e.codigo, e.descricao, e.cnpj from empresas e";
+  if (!master)
+    sql += " left join usuarios_empresa ue on ue.codiemp = e.codigo where ue.codiuser = " +
+           std::to_string(code) + " order by e.codigo";
+  sqlCompanies.SetSQL(sql);
+  m.varB_LoginProcessed = ov_OpenQuery(sqlCompanies, true);
+}
+
+}  // namespace core

@@ -1,0 +1,245 @@
+// Permission check of the service data module: ov_PermissionVerify reads one
+// position of the session user's permission string for a column of
+// usuarios_restricoes, and lets a superior release a refused action through
+// the input box. The strings are stored scrambled (Crypta.h) under the user's
+// code followed by the lower-cased column name.
+#include <algorithm>
+#include <string>
+
+#include "core/Crypta.h"
+#include "core/MainModule.h"
+#include "core/ServiceDataModule.h"
+#include "platform/base/Log.h"
+#include "platform/base/Text.h"
+#include "platform/base/Utf8.h"
+#include "platform/ui/Exceptions.h"
+
+namespace core {
+namespace {
+
+constexpr std::string_view kMenuVisibility = "showMenuOption";
+
+// Upper case that also takes the accented Latin letters, as the refusal
+// messages show the verb and the screen name.
+std::string upperText(std::string_view text) {
+  std::u32string chars = base::toU32(text);
+  for (char32_t& ch : chars) {
+    if ((ch >= U'a' && ch <= U'z') || (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7))
+      ch -= 32;
+    else if (ch == 0xFF)
+      ch = 0x178;
+  }
+  return base::toUtf8(chars);
+}
+
+// The name a caller passes: menu captions carry an icon before a span.
+std::string displayName(const std::string& formName) {
+  const auto span = formName.find("<span>");
+  if (span == std::string::npos) return formName;
+  const auto start = span + 6;
+  const auto end = formName.find('<', start);
+  return base::trim(
+      std::string_view(formName).substr(start, end == std::string::npos ? end : end - start));
+}
+
+// The verb of the refusal message for a column (upper case) and position.
+std::string verbFor(const Tmm& m, const std::string& column, int pos) {
+  const bool stock = column == "ACERTO_ESTOQUE";
+  const bool general =
+      !column.starts_with("REPORT") && column != "RELATORIOS" && column != "MENUS" && !stock;
+  if (general) {
+    if (column == "VENDAS" && pos > 5) {
+      switch (pos) {
+        case 6:
+          return "a EXCLUSÃO DE PRODUTOS ";
+        case 7:
+          return "a FECHAMENTO DE ";
+        case 9:
+          return "a ALTERAÇÃO DE PREÇOS EM ";
+        case 10:
+          return "a DESCONTO EM ";
+        case 12:
+          return "a LIBERAR DESCONTO EM ";
+        case 19:
+          return "a ALTERAR ESTÁGIOS EM ";
+        case 20:
+          return "a RESEQUENCIALIZAR EM ";
+        case 21:
+          return "a SUSPENDER/LIBERAR EM ";
+        case 22:
+          return "a MARCAR COMISSÃO PAGA EM ";
+        case 23:
+          return "a ALTERAR FUNCIONÁRIO EM ";
+        default:
+          return "a ";
+      }
+    }
+    switch (pos) {
+      case 1:
+        return m.MSG_ACCESS_TO;
+      case 2:
+        return m.MSG_ACCESS_INSERT_TO;
+      case 3:
+        return m.MSG_ACCESS_EDIT_TO;
+      case 4:
+        return m.MSG_ACCESS_DELETE_TO;
+      default:
+        return "a ";
+    }
+  }
+  if (stock) {
+    switch (pos) {
+      case 1:
+        return m.MSG_ACCESS_TO;
+      case 2:
+        return m.MSG_ACCESS_INSERT_TO;
+      case 3:
+        return m.MSG_ACCESS_DELETE_TO;
+      case 4:
+        return "a SAÍDA EM ";
+      case 6:
+        return "a ENTRADA EM ";
+      case 7:
+        return m.MSG_ACCESS_MOVE_TO;
+      default:
+        return "a ";
+    }
+  }
+  return "a ";
+}
+
+// The column's value in a restrictions row, "" when the row or column is
+// missing.
+std::string columnValue(data::MemTable& row, const std::string& column) {
+  if (!row.Active() || row.IsEmpty()) return {};
+  row.First();
+  const data::Field* field = row.FindField(column);
+  return field && !field->IsNull() ? field->AsString() : std::string();
+}
+
+}  // namespace
+
+bool tdm_ov::HasAcess(const std::string& pUser, const std::string& pPermissionMsg, int pPos,
+                      bool pShowMessage) {
+  Tmm& m = mainModule();
+  const std::string key = pUser + permColumn_;
+  // No stored string grants every position.
+  if (m.varC_User_Permissions.empty())
+    m.varC_User_Permissions = std::string(50, '1');
+  else
+    m.varC_User_Permissions = DeCrypta(m.varC_User_Permissions, key);
+  const std::string& clear = m.varC_User_Permissions;
+  if (clear.find_first_of(",*.e") != std::string::npos)
+    ov_ShowSweetAlert(m.MSG_INFO,
+                      "something it´s wrong with mm.varC_User_Permissions data!( " + key + ")",
+                      "warning", nullptr, "", "");
+
+  const size_t index = pPos < 1 ? 0 : static_cast<size_t>(pPos - 1);
+  const char c = index < clear.size() ? clear[index] : '\0';
+  // Sessions without message texts have an empty move verb; the reversed
+  // reading then still belongs to its own column and position only.
+  const bool move =
+      pPermissionMsg == m.MSG_ACCESS_MOVE_TO &&
+      (!pPermissionMsg.empty() || (base::asciiUpper(permColumn_) == "ACERTO_ESTOQUE" && pPos == 7));
+  // Built only when a refusal is shown.
+  const auto refusal = [&] {
+    return m.MSG_USER_DO_NOT_HAVE_ACCESS + upperText(pPermissionMsg) + upperText(permDisplayName_);
+  };
+  if (move) {
+    if (c != '1') return true;
+    if (!permDisplayName_.empty() && pShowMessage)
+      ov_ShowSweetAlert(m.MSG_INFO, refusal() + "( apenas FRACIONAMENTO ) !", "warning", nullptr,
+                        "", "");
+    return false;
+  }
+  if (c == '1') return true;
+  if (!permDisplayName_.empty() && permDisplayName_ != kMenuVisibility && pShowMessage)
+    ov_ShowSweetAlert(m.MSG_INFO, refusal() + " !", "warning", nullptr, "", "");
+  return false;
+}
+
+bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string& pCaption,
+                                 int pPos, bool, bool pShowMessage) {
+  Tmm& m = mainModule();
+  // An empty yes letter (a language without texts) makes nobody master.
+  const bool master = !m.VALUE_YES.empty() && memUsers.Active() && !memUsers.IsEmpty() &&
+                      memUsers.FindField("master") &&
+                      memUsers.FieldByName("master").AsString() == m.VALUE_YES;
+  permColumn_ = base::asciiLower(pCaption);
+  permDisplayName_ = displayName(pFormName);
+  const std::string verb = verbFor(m, base::asciiUpper(permColumn_), pPos);
+
+  m.varC_User_Permissions = columnValue(memUsersPermissions, permColumn_);
+  std::string userCode;
+  if (memUsers.Active() && !memUsers.IsEmpty() && memUsers.FindField("codigo")) {
+    memUsers.First();
+    userCode = memUsers.FieldByName("codigo").AsString();
+  }
+
+  bool result = master;
+  if (!master) result = HasAcess(userCode, verb, pPos, pShowMessage);
+  if (result || master || pFormName == kMenuVisibility || !pShowMessage) return result;
+
+  // A superior may release the action on the spot.
+  ov_ShowInputBox(m.MSG_USER_SUPERIOR_PERMISSION, m.MSG_USER, "", m.MSG_USER_RELEASE_PASSWORD, "",
+                  true);
+  m.varC_InputBox_Result1 = base::asciiLower(m.varC_InputBox_Result1);
+  if (ov_GetMD5(m.varC_InputBox_Result2) == m.varC_UserPassAdmin) return true;
+  if (m.varC_InputBox_Result1.empty()) return false;
+
+  m.varC_User_Permissions.clear();
+  const std::string email = base::trim(m.varC_InputBox_Result1);
+  memUsersSecondary.Close();
+  m.varC_LastErrorMsg.clear();
+  try {
+    sqlGetRecords.Close();
+    sqlGetRecords.SetSQL(
+        " select codigo,nome,email,senha  from usuarios  where email = :email and codiemp = " +
+        std::to_string(m.varI_Code_Company));
+    sqlGetRecords.ParamByName("email").SetValue(email);
+    sqlGetRecords.Open();
+    memUsersSecondary.CopyDataSet(sqlGetRecords);
+    sqlGetRecords.Close();
+  } catch (const ui::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    m.varC_LastErrorMsg = "Failed to read the user. See the server log for details.";
+    base::logLine(">>> ov_PermissionVerify( user ): " + std::string(e.what()));
+    ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    return false;
+  }
+  memUsersSecondary.First();
+  if (memUsersSecondary.IsEmpty() || memUsersSecondary.FieldByName("email").AsString() != email) {
+    m.varC_LastErrorMsg = m.MSG_INVALID_USER;
+    ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    return false;
+  }
+
+  memUsersPermissionsSecondary.Close();
+  data::MemTable* rows = ov_GetRecord(true, false,
+                                      " select *  from usuarios_restricoes  where codiuser = " +
+                                          memUsersSecondary.FieldByName("codigo").AsString());
+  if (!rows) {
+    ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    return false;
+  }
+  memUsersPermissionsSecondary.CopyDataSet(*rows);
+  m.varC_User_Permissions = columnValue(memUsersPermissionsSecondary, permColumn_);
+  std::string superiorCode;
+  if (!memUsersPermissionsSecondary.IsEmpty()) {
+    memUsersPermissionsSecondary.First();
+    superiorCode = memUsersPermissionsSecondary.FieldByName("codiuser").AsString();
+  }
+
+  const std::string name = memUsersSecondary.FieldByName("nome").AsString();
+  if (ov_GetMD5(name + m.varC_InputBox_Result2) ==
+      memUsersSecondary.FieldByName("senha").AsString())
+    return HasAcess(superiorCode, "", 0, pShowMessage);
+  if (!permDisplayName_.empty())
+    ov_ShowSweetAlert(m.MSG_INFO,
+                      m.MSG_USER_DO_NOT_HAVE_ACCESS + upperText(permDisplayName_) + " !", "warning",
+                      nullptr, "", "");
+  return false;
+}
+
+}  // namespace core

@@ -1,0 +1,315 @@
+// The service data module tdm_ov: one per session, made with the session main
+// module. It carries the service routines of the program (named ov_ plus a
+// verb phrase; each family lives in the folder of the subsystem that owns
+// it) and the datasets, exporters, upload and alert components they work
+// with. Every subsystem reaches it through dm_ov().
+//
+// Its creation fills the session's default user and browser data, makes the
+// default company's folder tree, points uploads at the uploads folder beside
+// the files folder and builds the two empty key caches.
+#pragma once
+
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/DataSetOwner.h"
+#include "core/DeviceType.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/MemTable.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Forms.h"
+
+namespace ui {
+class ComboBox;
+class Image;
+class Control;
+class FileUpload;
+class Session;
+class SweetAlert;
+}  // namespace ui
+
+namespace core {
+
+class Tmm;
+
+// A grid exporter: the file it writes (the export itself is the data layer's).
+struct TUniGridExporter {
+  std::string FileExtension;
+  std::string MimeType;
+  std::string CharSet;
+};
+
+// The default user of a session before log-in.
+inline constexpr std::string_view kDefaultUserEmail = "contato@orventaplisto.example";
+inline constexpr std::string_view kDefaultCompanyName = "Empresa Exemplo";
+inline constexpr std::string_view kDefaultCompanyDocument = "11222333000181";
+
+class tdm_ov : public ui::DataModule, public DataSetOwner {
+ public:
+  explicit tdm_ov(ui::Component* owner);
+  ~tdm_ov() override;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // ---- creation and the session defaults ----
+  void DataModuleCreate(ui::Component* sender);
+  void ov_GetDefaultUserInfo();
+  void ov_GetDefaultBrowserInfo();
+  // Sets the company folder fields of the session for a registration number
+  // and, when asked, makes the folders.
+  void ov_GetDefaultPaths(bool createFolders, const std::string& registrationNumber);
+  // Builds memPK and memGridPK when they hold no row: open, empty, ordered
+  // by their key.
+  void createKeyCaches();
+  // Whether the creation handler has run.
+  bool created() const { return created_; }
+
+  // ---- routines the session main module's handlers call ----
+  // Reads the configuration file into the session; returns the stored
+  // log-in background counter plus 1.
+  int ov_LoadConfig();
+  // Sets the session's platform kinds and device flags.
+  std::string ov_GetDeviceType();
+  // Loads a theme ("" is the active one) and the layout settings into the
+  // session, sets its formats in its language and rebuilds the server-wide
+  // style sheet (Themes.h).
+  void ov_LoadTheme(const std::string& themeName);
+  // Writes the session's colours into a theme ("" is "default") and its
+  // layout and font settings into the configuration file.
+  void ov_SaveTheme(const std::string& themeName);
+  // Closes the datasets of a module or screen (sqlSearchMaster only with
+  // closeAll) and, with closeConnections, its connections.
+  void ov_CloseQuerys(ui::Component* root, bool closeAll, bool closeConnections);
+
+  // ---- database connection ----
+  // Configures pConn for kind pDBType when the kind or the connection changed
+  // since the last set-up (or DATABASE_ACTIVE was emptied), then opens it when
+  // it is closed; returns whether it is open. A failure is shown to the user;
+  // once logged in it then stops the action silently. pSW has no effect.
+  bool ov_ConnectFireDAC(const std::string& pDBType, data::Connection& pConn, bool pSW);
+  // The session's first connection (log-in, registration, password reset):
+  // sets it up afresh; the result also goes to varB_OperationProcessed.
+  bool ov_ProcessFirstConnection(bool pSW);
+  // The pooled definition the session connection was last opened under; ""
+  // when it was opened with its own parameter list.
+  std::string SQLConnConnectionDefName;
+
+  // ---- SQL catalogue and primary keys ----
+  // The SQL text, keyword or value of kind pDBType for key pDefinition (see
+  // SqlCatalogue.h); pIni and pEnd have no effect, pS1 is cmd_concat's list.
+  std::string ov_GetSQL(const std::string& pDBType, const std::string& pDefinition, int pIni,
+                        int pEnd, const std::string& pS1);
+  // The lower-cased key column of a table (the first of a compound key, the
+  // last for the tables of ARRAY_PK_PRIOR), cached in memPK per table name as
+  // asked; key columns also go to memGridPK.
+  std::string ov_GetPrimaryKey(const std::string& pTable);
+
+  // ---- query helpers (the pIsFireDac arguments have no effect) ----
+  // Opens a query after connecting; a failure is reported, logged and, once
+  // logged in, stops the action silently; before log-in the result is false.
+  bool ov_OpenQuery(data::Query& pQry, bool pSW);
+  // All rows or the first row of a statement, copied into memRecords; null on
+  // failure, with the reason in varC_LastErrorMsg.
+  data::MemTable* ov_GetRecord(bool pIsFireDac, bool pAll, const std::string& pSql);
+  // Runs a statement with parameters (by position) in a transaction; "" on
+  // success, else the message for the user.
+  std::string ov_ExecuteQuery(bool pIsFireDac, const std::string& pQry,
+                              const std::vector<data::Value>& pParams);
+  int ov_GetTotRecords(bool pIsFireDac, const std::string& pTable, const std::string& pWhere);
+  int ov_GetNextID(bool pIsFireDac, const std::string& pTable, const std::string& pField,
+                   const std::string& pWhere);
+  bool ov_FieldExists(bool pIsFireDac, const std::string& pField, const std::string& pTable);
+  bool ov_TableExists(bool pIsFireDac, const std::string& pTable);
+  // One field of one row: pWhere "1" the first row, "" or "0" the last, any
+  // other text a condition. pField may be "expression#alias". Null when
+  // nothing was read.
+  data::Value ov_GetFIELD(bool pIsFireDac, const std::string& pField, const std::string& pTable,
+                          const std::string& pWhere);
+  // Fills a combo box with a column's values (pWhere carries its own
+  // " where "), or with the files of folder pFiles of types pWhere.
+  void ov_FillComboBox(ui::ComboBox* pCbx, const std::string& pTable, const std::string& pField,
+                       const std::string& pWhere, const std::string& pFiles);
+  // Stores the picture an image shows in a blob column of the rows of
+  // pWhere (" where ..."); an empty pWhere stores nothing.
+  bool ov_SaveBlobImg(ui::Image* pImg, bool pPng, const std::string& pTable,
+                      const std::string& pField, const std::string& pWhere);
+  bool ov_LoadBlobImg(ui::Image* pImg, bool pPng, data::Query& pQuery, const std::string& pField);
+  // Reports the rows whose cached updates failed, then cancels the updates.
+  void ov_ApplyUpdatesError(data::Query& pQry, int pErrors, const std::string& pMessage);
+  // Writes an exception to the server log and keeps it in varC_LastErrorMsg.
+  void ov_ErrorLog(const std::exception& E);
+
+  // ---- interface helpers: act on the browser or on the component tree ----
+  // Scripts go out with the answer to the current event; every text placed
+  // in a script is JSON-encoded.
+
+  // Focuses a control in the browser a moment after the answer is applied. A
+  // component without a script name shows an error and sends nothing.
+  void ov_SetFocus(ui::Component* pObj);
+  // Opens a link in a browser window or tab (pTarget "_blank", "_self", ...);
+  // on iOS the call waits for a zero-delay timeout.
+  void ov_OpenLink(std::string_view pLink, std::string_view pTarget);
+  // Writes a line to the browser's console.
+  void ov_ConsoleLog(std::string_view pText);
+  // Enables or disables the component of pObj's name among those pContainer
+  // owns; one that is enabled also loses the CSS class "disabled" in the
+  // browser. Nothing happens when the container has no such control.
+  void ov_ObjectEnabled(ui::Component* pContainer, const ui::Component* pObj, bool pEnabled);
+  // Whether the session owns a form, frame or module of that name (case
+  // ignored).
+  bool ov_ObjectExists(std::string_view pName);
+  // Makes a folder and its missing parents; false (after an error message)
+  // when that fails.
+  bool ov_ForceDirectories(const std::string& pPath);
+  // The 1-based position of the first entry that begins with pText (case
+  // counts); 0 when none does or pText is empty.
+  static int ov_GetIndexFromArray(std::string_view pText, std::span<const std::string_view> pArray);
+  static int ov_GetIndexFromArray(std::string_view pText, std::span<const std::string> pArray);
+  static std::string ov_IntToString(long long pValue);
+  // The browser element id and the browser object name of a control or form;
+  // "" for a component without one.
+  static std::string ov_GetJSID(const ui::Component* pObj);
+  static std::string ov_GetJSName(const ui::Component* pObj);
+  // A control's position in the page: its Left and Top plus those of every
+  // parent up to the top-level form.
+  struct TObjPosition {
+    int Left = 0;
+    int Top = 0;
+  };
+  static TObjPosition ov_GetObjParent(const ui::Component* pForm, const ui::Control* pObj);
+  // A script that follows browser resizes for the form or frame named
+  // pFormName (with pCenter a form's window is kept centred and the main
+  // screen is told the new size); returned, not sent. "" when there is no
+  // such form or frame.
+  std::string ov_OnResize(std::string_view pFormName, bool pCenter);
+  // Asks the public postal-code service for a Brazilian postal code (CEP)
+  // from the browser; the answer comes back to the main screen's HTML frame
+  // as the event "_DadosCep" (or "_DadosCepErro"), naming the requesting
+  // screen, the query and the kind of address. A code without digits sends
+  // nothing.
+  void ov_SearchPostalCodeCEP(std::string_view pCEP, std::string_view pTipoCEP,
+                              const data::DataSet* pQuery, std::string_view pFormName);
+
+  // ---- log-in and permissions ----
+  // The password digest of the users table (see PasswordDigest.h); tags
+  // varC_LastProcFuncError with "ov_GetMD5".
+  std::string ov_GetMD5(const std::string& pText);
+  // Logs a user in: connects, reads the user by e-mail, checks the password
+  // (or the administrator's), loads the restrictions row, fills the session
+  // user fields, writes the log-in cookies when the log-in screen's
+  // remember-me box is ticked and opens sqlCompanies; varB_LoginProcessed
+  // tells whether that list was opened. pMobile has no effect.
+  void ov_ProcessLogin(const std::string& pUser, const std::string& pPassWord, bool pMobile);
+  // Whether the session user may do position pPos of permission column
+  // pCaption; a refusal may be released by a superior through the input box.
+  // pAdm is replaced by the user's master flag.
+  bool ov_PermissionVerify(const std::string& pFormName, const std::string& pCaption, int pPos,
+                           bool pAdm, bool pShowMessage);
+  // One position of varC_User_Permissions, unscrambled under pUser + the
+  // column of the running ov_PermissionVerify.
+  bool HasAcess(const std::string& pUser, const std::string& pPermissionMsg, int pPos,
+                bool pShowMessage);
+  // The browser facts read at the last log-in.
+  BrowserFacts C;
+
+  // ---- alert handlers ----
+  // ---- messages, alerts and toasts (the message and alert family) ----
+  void ov_ShowMessage(const std::string& pMessage, const std::string& pTipo, int pWidth,
+                      int pHeight);
+  void ov_ShowYesNo(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowSuccess(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowInfo(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowWarning(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowError(const std::string& pMessage, int pWidth, int pHeight);
+  void ov_ShowInputBox(const std::string& pTitle, const std::string& pLab1, const std::string& pEd1,
+                       const std::string& pLab2, const std::string& pEd2, bool bIsPassword);
+  bool ov_ShowSweetAlert(const std::string& pTitle, const std::string& pText,
+                         const std::string& pType, ui::Component* pFormSender,
+                         const std::string& pControlFocusConfirm,
+                         const std::string& pControlFocusDismiss);
+  void ov_ShowSweetAlertSuccess(const std::string& pMessage);
+  void ov_ShowSweetAlertWarning(const std::string& pMessage);
+  void ov_ShowSweetAlertError(const std::string& pMessage);
+  void ov_ShowSweetAlertInfo(const std::string& pMessage);
+  void ov_ShowSweetAlertSimple(const std::string& pMessage);
+  bool ov_ShowSweetAlertQuestion(const std::string& pTitle, const std::string& pText,
+                                 const std::string& pSourceForm);
+  void ov_ShowToaster(const std::string& pType, const std::string& pMessage, bool pSound,
+                      const std::string& pTransition, int pDuration);
+
+  void UniSweetAlertConfirm(ui::Component* sender);
+  void UniSweetAlertDismiss(ui::Component* sender, ui::EventArgs& args);
+
+  std::vector<data::DataSet*> ownedDataSets() override;
+
+  // ---- components, in declaration order ----
+  data::DataSource dsSqlGeneric;
+  data::MemTable memRecords;
+  data::MemTable memTemp;
+  data::Query sqlGeneric;
+  data::Query sqlDelete;
+  data::Query sqlGetDataSet;
+  data::Query sqlNextID;
+  data::Query sqlSearchMaster;
+  data::Query sqlDS;
+  data::MemTable memStructure;
+  data::Query sqlIns_Upd;
+  data::MemTable memUsers;
+  data::MemTable memTotRecords;
+  data::Query sqlGetRecords;
+  data::MemTable memUsersPermissions;
+  data::MemTable memUsersPermissionsSecondary;
+  data::MemTable memUsersPermissionsEdit;
+  data::Query sqlCompanies;
+  data::DataSource dsSqlCompanies;
+  data::MemTable memUsersSecondary;
+  data::Query REGISTER_REQUEST;
+  data::MemTable memPK;
+  data::MemTable memGridPK;
+  data::DataSource dsMemPk;
+  ui::FileUpload* uniFileUp = nullptr;  // from the definition; owned by the module
+  data::Query sqlLookUpSearch;
+  data::DataSource dsLookUpSearch;
+  TUniGridExporter UniGridExcelExporter1{
+      "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "UTF-8"};
+  TUniGridExporter UniGridXMLExporter1{"xml", "text/xml", "UTF-8"};
+  TUniGridExporter UniGridHTMLExporter1{"html", "text/html", "UTF-8"};
+  TUniGridExporter UniGridCSVExporter1{"csv", "text/csv", "UTF-8"};
+  ui::SweetAlert* UniSweetAlert = nullptr;  // from the definition; owned by the module
+
+ private:
+  ui::Control* oSweetAlertFocus_Confirm = nullptr;
+  ui::Control* oSweetAlertFocus_Dismiss = nullptr;
+  ui::SweetAlert* oSweetAlert = nullptr;
+  // What the running ov_PermissionVerify checks, for HasAcess.
+  std::string permColumn_;
+  std::string permDisplayName_;
+  bool created_ = false;
+
+  // The session main module of this module's session.
+  Tmm& mainModule() const;
+};
+
+// The support address that a master log-in takes as the user's e-mail: a
+// setting of section [Server] of the configuration file.
+inline constexpr std::string_view kSupportEmailKey = "support_email";
+inline constexpr std::string_view kDefaultSupportEmail = "suporte@orventaplisto.example";
+std::string supportEmail(std::string_view filesFolderPath);
+
+// The first of the session's own forms and modules named name, case ignored;
+// null without a session or such a root.
+ui::Component* sessionRoot(const ui::Session* s, std::string_view name);
+
+// The service data module of the session whose request runs on this thread;
+// null when there is none.
+tdm_ov* dm_ov();
+
+// The device flags of a session from its platform kinds and its screen width
+// (0 while unknown): a desktop browser at most 740 pixels wide counts as a
+// mobile one.
+void applyDeviceType(Tmm& mm, TUniPlatforms kinds);
+
+}  // namespace core
