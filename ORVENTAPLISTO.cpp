@@ -5,7 +5,7 @@
 #include "core/EmbeddedDatabase.h"
 #include "core/MainModule.h"
 #include "core/ServerModule.h"
-#include "core/untDM_OV.h"
+#include "core/ServiceDataModule.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
