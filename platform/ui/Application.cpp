@@ -150,6 +150,8 @@ http::Response Application::handle(const http::Request& request) {
     const std::string& path = request.path;
     if (path.rfind("/files/", 0) == 0)
       return impl_->staticFiles->serve(request, std::string_view(path).substr(7));
+    if (path == "/favicon.ico" && !module_->Favicon.empty())
+      return impl_->staticFiles->serve(request, module_->Favicon);
     if (path == "/server" || path.rfind("/server/", 0) == 0)
       return controlPanel(*module_, impl_->sessions.get(), request);
     return http::Response::text(404, "Not Found\n");
