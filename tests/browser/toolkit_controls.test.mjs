@@ -271,13 +271,12 @@ test('QR pictures read back exactly; an over-long text is refused with a message
   await roundTrip(page);
   assert.deepEqual(await readQr(page, 'ovQrCode_paQr'), ['ação', 145, 145]);
 
+  // The encoder's refusal reaches the user as the application's error report.
   const before = await imgSrc('imgQr');
-  const dialog = new Promise((resolve) => page.once('dialog', async (d) => {
-    resolve(d.message());
-    await d.dismiss();
-  }));
   await page.fill(await inputOf(page, 'edQrText'), 'x'.repeat(5000));
   await page.click('#' + await idOf(page, 'btnQrImage'));
-  assert.match(await dialog, /QR code cannot hold this text/);
+  // (before log-in an error is an alert)
+  await page.waitForFunction(() => /Msg:/.test(document.querySelector('.swal2-html-container')?.textContent));
+  assert.match(await page.textContent('.swal2-html-container'), /QR code cannot hold this text \(5000 bytes\)/);
   assert.equal(await imgSrc('imgQr'), before);
 });
