@@ -55,7 +55,9 @@ void ov_RenderLayout(ui::Component* pForm, bool pAdjustFormSize, bool pResizeBlo
   m->varC_Form_Modal = nullptr;
   auto* form = dynamic_cast<ui::Form*>(pForm);
   if (form) {
-    ov_AddCssClass(form, m->CONFIG_LAYOUT_ROUND_FORM == "ON" ? "form-rounded" : "form-noborder");
+    // A form laid out again has its class already: nothing to send.
+    const char* border = m->CONFIG_LAYOUT_ROUND_FORM == "ON" ? "form-rounded" : "form-noborder";
+    if (!form->HasCls(border)) ov_AddCssClass(form, border);
     if (contains(form->Hint, "modal:")) m->varC_Form_Modal = form;
   }
   const std::string hint = ov_NormalizeHintProperty(pForm->Hint);

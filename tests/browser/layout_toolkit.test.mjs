@@ -200,3 +200,42 @@ test('the page libraries load once each, without a 404, and may be cached for go
   assert.equal(await page.evaluate(() => typeof window.gsap + typeof window.Chart + typeof window.JustGage +
     typeof window.ApexCharts + typeof window.jQuery.fn.tooltip), 'objectfunctionfunctionfunctionfunction');
 });
+
+test('tool tips take a title, width, classes and a dismiss delay; inputs and panels update', LIMIT, async (t) => {
+  const page = await openSession(t);
+  const target = await elementId(page, 'labTarget');
+  await page.evaluate((id) => Ext.create('Ext.tip.ToolTip', {
+    target: id, html: '<b>body</b>', title: '<i>Title</i>', width: 180, cls: 'ov-tip-danger ov-tip-text-black',
+    dismissDelay: 300,
+  }), target);
+  await page.hover('#' + target);
+  const tip = await page.evaluate(() => {
+    const el = document.querySelector('.ov-tip');
+    return {
+      title: el.querySelector('.ov-tip-title').textContent,
+      body: el.querySelector('.ov-tip-body').innerHTML,
+      width: Math.round(el.getBoundingClientRect().width),
+      danger: el.classList.contains('ov-tip-danger') && el.classList.contains('ov-tip-text-black'),
+    };
+  });
+  assert.deepEqual(tip, { title: '<i>Title</i>', body: '<b>body</b>', width: 180, danger: true });
+  await page.waitForFunction(() => !document.querySelector('.ov-tip'), null, { timeout: 5_000 });
+
+  const input = await page.evaluate(() => {
+    window.MainForm.edHint.inputEl.set({ placeholder: 'type here', 'data-x': 1 });
+    window.MainForm.edHint.inputEl.set({ 'data-x': null });
+    const el = window.MainForm.edHint.inputEl;
+    return [el.getAttribute('placeholder'), el.hasAttribute('data-x')];
+  });
+  assert.deepEqual(input, ['type here', false]);
+
+  const panel = await page.evaluate(() => {
+    window.MainForm.paBox.update('<p class="probe">first</p>');
+    window.MainForm.paBox.update('<p class="probe">second</p>');
+    const box = window.MainForm.paBox.el;
+    return [box.querySelectorAll('.probe').length, box.querySelector('.probe').textContent,
+      box.contains(window.MainForm.labCentre.el)];
+  });
+  assert.deepEqual(panel, [1, 'second', true]);
+  assert.deepEqual(page.errors, []);
+});

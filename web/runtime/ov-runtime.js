@@ -42,7 +42,16 @@
   const px = (v) => `${Math.round(v)}px`;
   const classList = (c) => String(c || '').split(/\s+/).filter(Boolean);
   // Server scripts reach elements as `x.dom` (Ext style) as well as directly.
-  const withDom = (el) => Object.assign(el, { dom: el });
+  const withDom = (el) => Object.assign(el, { dom: el, set: (attrs) => setAttributes(el, attrs) });
+
+  // Ext's element.set({name: value}): sets attributes; null or undefined removes one.
+  function setAttributes(el, attrs) {
+    for (const [k, v] of Object.entries(attrs || {})) {
+      if (v == null) el.removeAttribute(k);
+      else el.setAttribute(k, String(v));
+    }
+    return el;
+  }
 
   function safely(what, fn) {
     try {
@@ -99,6 +108,7 @@
         else dom.style[prop] = v;
         return this;
       },
+      set(attrs) { setAttributes(dom, attrs); return this; },
       getWidth: () => dom.offsetWidth,
       getHeight: () => dom.offsetHeight,
     };
@@ -110,6 +120,18 @@
     el.innerHTML = html ?? '';
     const scripts = [...el.querySelectorAll('script')];
     if (scripts.length) later(() => scripts.forEach(reviveScript));
+  }
+
+  // A panel's HTML goes in a layer of its own in the client area, under its
+  // child controls, so that updating it leaves them in place.
+  const PANEL_CLASSES = new Set(['Panel', 'ContainerPanel', 'SimplePanel']);
+  function updatePanel(ctl, html) {
+    let layer = ctl._htmlLayer;
+    if (!layer) {
+      layer = ctl._htmlLayer = make('div', 'ov-panel-html');
+      ctl.bodyEl.prepend(layer);
+    }
+    setHtml(layer, html);
   }
 
   function reviveScript(old) {
@@ -168,6 +190,7 @@
     update(html) {
       if (this._cls === 'Label') Object.assign(this.config, { caption: html, html: true });
       else if (this._cls === 'HTMLFrame') this.config.html = html;
+      else if (PANEL_CLASSES.has(this._cls)) return updatePanel(this, html);
       else return;
       setHtml(this.el, html);
     }
@@ -1121,19 +1144,32 @@
 
   // ---- globals for the server's scripts ----
 
-  function attachTip({ target, html } = {}) {
+  // Options: html (the tip's body), title (text above it), width (pixels),
+  // cls (classes of the tip), dismissDelay (ms after which a shown tip goes;
+  // 0 keeps it while the pointer stays).
+  function attachTip({ target, html, title, width, cls, dismissDelay } = {}) {
     const el = typeof target === 'string' ? document.getElementById(target.replace(/^#/, '')) : target && (target.dom || target);
     if (!(el instanceof Element)) return null;
     let tip = null;
-    const hide = () => { if (tip) tip.remove(); tip = null; };
+    let timer = 0;
+    const hide = () => { clearTimeout(timer); if (tip) tip.remove(); tip = null; };
     const show = () => {
       hide();
-      tip = make('div', 'ov-tip');
-      tip.innerHTML = html ?? '';
+      tip = make('div', ['ov-tip', ...classList(cls)].join(' '));
+      if (title) {
+        const head = make('span', 'ov-tip-title');
+        head.textContent = String(title);
+        tip.append(head);
+      }
+      const body = make('div', 'ov-tip-body');
+      body.innerHTML = html ?? '';
+      tip.append(body);
+      if (num(width) > 0) Object.assign(tip.style, { width: px(width), maxWidth: 'none' });
       const r = el.getBoundingClientRect();
       tip.style.left = px(r.left);
       tip.style.top = px(r.bottom + 4);
       document.body.append(tip);
+      if (num(dismissDelay) > 0) timer = setTimeout(hide, dismissDelay);
     };
     el.addEventListener('mouseenter', show);
     el.addEventListener('mouseleave', hide);
@@ -1141,7 +1177,7 @@
       target: el,
       show,
       hide,
-      setHtml(h) { html = h; if (tip) tip.innerHTML = h ?? ''; },
+      setHtml(h) { html = h; if (tip) tip.querySelector('.ov-tip-body').innerHTML = h ?? ''; },
       destroy() {
         hide();
         el.removeEventListener('mouseenter', show);
