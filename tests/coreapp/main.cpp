@@ -14,6 +14,8 @@
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
 #include "toolkit/PageLibraries.h"
+#include "toolkit/FormTranslation.h"
+#include "toolkit/TranslationEditor.h"
 
 void registerCoreAppForms();
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
   core::registerCoreDefinitions();
   registerCoreAppForms();
   coreapp::registerTestMessages();
+  toolkit::installFormTranslation();
+  toolkit::registerTranslationEditor();
   ui::registerModuleClass(core::tdm_ov::staticClassInfo());
   ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());
