@@ -44,4 +44,66 @@ struct AdminCredentials {
 // when the file or the keys are missing.
 AdminCredentials adminCredentials(std::string_view filesFolderPath);
 
+// Easing of a GSAP tween: family and direction.
+enum class TOVGSAPEase {
+  gsEaseNone,
+  gsEasePower1,
+  gsEasePower2,
+  gsEasePower3,
+  gsEasePower4,
+  gsEaseBack,
+  gsEaseElastic,
+  gsEaseBounce,
+  gsEaseRough,
+  gsEaseSlow,
+  gsEaseSteps,
+  gsEaseCirc,
+  gsEaseExpo,
+  gsEaseSine,
+};
+enum class TOVGSAPEaseType { gsEaseTypeIn, gsEaseTypeOut, gsEaseTypeInOut };
+
+// Callouts: colour theme, where the arrow sits, and where the callout stands
+// relative to its target (callout corner - target corner).
+enum class TOVCalloutTheme {
+  ctDefault,
+  ctCartoon,
+  ctFancyBlue,
+  ctGray,
+  ctYellow,
+  ctDanger,
+  ctWarning,
+  ctSuccess,
+  ctInfo,
+};
+enum class TOVCalloutArrow {
+  carTop,
+  carBottom,
+  carRight,
+  carRight_Top,
+  carRight_Bottom,
+  carLeft,
+  carLeft_Top,
+  carLeft_Bottom,
+  carBottom_Right,
+  carBottom_Left,
+  carTop_Right,
+  carTop_Left,
+};
+enum class TOVCalloutRelPos {
+  crpC_C,
+  crpT_B,
+  crpB_T,
+  crpL_R,
+  crpR_L,
+  crpT_T,
+  crpB_B,
+  crpL_L,
+  crpR_R,
+  crpTR_BL,
+  crpTL_BR,
+  crpBL_TR,
+  crpBR_TL,
+};
+
 }  // namespace core

@@ -197,6 +197,20 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   void ov_SearchPostalCodeCEP(std::string_view pCEP, std::string_view pTipoCEP,
                               const data::DataSet* pQuery, std::string_view pFormName);
 
+  // ---- layout (the layout toolkit builds these) ----
+  // The layout pass of a form or frame (the main screen when pFrame is null):
+  // widget pass, alignment, block grid, scroll to top.
+  void ov_ResizeBlocks(ui::Component* pFrame, bool pRunBSRender, bool pRunAlignment,
+                       bool pScrollTop);
+  // Refreshes the device and orientation flags; returns the docked side-menu
+  // panel or null.
+  ui::Control* ov_ScreenUpdate(bool pMainMenuExists);
+  // The passes with the session's theme values and tab range.
+  void ov_RenderControls(ui::Component* pForm, ui::Component* pOnlyThisObj);
+  void ov_AdjustEditColors(ui::Component* pForm);
+  void ov_BootStrapRender(ui::Component* pForm, bool pUpdateDBFields, ui::Component* pOnlyThisObj);
+  // Frees the picture an image control shows.
+  void ov_BitmapClear(ui::Image* pImgObj);
   // ---- layout toolkit: the edit buttons' clicks and the edit masks ----
   // Clicks of the link, dial and mail buttons that the control pass puts
   // beside edits; each finds its address in the button's hint or edit.

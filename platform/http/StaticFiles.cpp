@@ -143,7 +143,10 @@ Response StaticFiles::serve(const Request& request, std::string_view relativePat
   r.status = 200;
   r.setHeader("Content-Type", entry->type);
   r.setHeader("ETag", entry->etag);
-  r.setHeader("Cache-Control", "no-cache");
+  // A library address with its version ("?v=...") never changes content.
+  const bool versioned = !request.queryParam("v").empty() &&
+                         (safe->starts_with("vendor/") || safe->starts_with("bootstrap-4.6.0/"));
+  r.setHeader("Cache-Control", versioned ? "public, max-age=31536000, immutable" : "no-cache");
   if (entry->gzipBody) {
     r.setHeader("Vary", "Accept-Encoding");
     if (acceptsGzip(request)) {

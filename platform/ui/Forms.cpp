@@ -85,6 +85,29 @@ void Form::destroying() {
   }
 }
 
+void Frame::fireCreate() {
+  EventArgs args;
+  if (const EventHandler* h = findEvent("OnCreate")) (*h)(*this, args);
+  readyPending_ = true;
+}
+
+void Frame::fireReady() {
+  readyPending_ = false;
+  EventArgs args;
+  if (const EventHandler* h = findEvent("OnReady")) (*h)(*this, args);
+}
+
+void Frame::destroying() {
+  EventArgs args;
+  if (const EventHandler* h = findEvent("OnDestroy")) {
+    try {
+      (*h)(*this, args);
+    } catch (const std::exception&) {
+      // A frame that fails to clean up is freed all the same.
+    }
+  }
+}
+
 LoginForm::LoginForm(Component* owner) : Form(owner) {}
 const ClassInfo& LoginForm::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<LoginForm>("TUniLoginForm", &Form::staticClassInfo()).build();

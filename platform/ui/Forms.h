@@ -92,12 +92,21 @@ class Form : public Control {
   bool closing() const { return closing_; }
   void setModalResult(int result);  // set by buttons; closes a modal form
 
+  // The one control of this form that receives "ajax" events while it is
+  // hidden (the frame the form's browser scripts post to); every other
+  // hidden or disabled control is still refused. Null: none.
+  void setEventFrame(Control* frame) { eventFrameId_ = frame ? frame->id() : 0; }
+  bool isEventFrame(const Control& control) const {
+    return eventFrameId_ != 0 && control.id() == eventFrameId_;
+  }
+
  private:
   bool shown_ = false;
   bool modal_ = false;
   bool blocking_ = false;
   bool readyPending_ = false;
   bool closing_ = false;
+  int eventFrameId_ = 0;
   std::function<void(int)> closeCallback_;
   friend class Session;
 };
@@ -117,6 +126,18 @@ class Frame : public Control {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "Frame"; }
+
+  // Frames live like forms: whoever places one runs its OnCreate, OnReady
+  // follows once it has reached the browser, OnDestroy when it is freed.
+  void fireCreate();
+  void fireReady();
+  bool readyPending() const { return readyPending_; }
+
+ protected:
+  void destroying() override;
+
+ private:
+  bool readyPending_ = false;
 };
 
 }  // namespace ui

@@ -1,5 +1,11 @@
 #include "platform/ui/PageShell.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+
 #include "platform/base/Json.h"
 #include "platform/base/Text.h"
 #include "platform/ui/ScreenMask.h"
@@ -13,6 +19,29 @@ bool looksMobile(std::string_view userAgent) {
          userAgent.find("Android") != std::string_view::npos ||
          userAgent.find("iPhone") != std::string_view::npos ||
          userAgent.find("iPad") != std::string_view::npos;
+}
+
+// The browser libraries change only with the lock file they were copied
+// from: their addresses carry its fingerprint, so that browsers may keep
+// them for good.
+const std::string& libraryFingerprint(const std::string& filesFolder) {
+  static std::once_flag once;
+  static std::string fingerprint;
+  std::call_once(once, [&] {
+    std::ifstream in(std::filesystem::path(filesFolder) / "vendor" / ".package-lock.json",
+                     std::ios::binary);
+    if (!in) return;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::ostringstream hex;
+    hex << std::hex << std::hash<std::string>{}(text.str());
+    fingerprint = hex.str();
+  });
+  return fingerprint;
+}
+
+bool isVendorPath(std::string_view path) {
+  return path.starts_with("vendor/") || path.starts_with("bootstrap-4.6.0/");
 }
 }  // namespace
 
@@ -30,6 +59,9 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
   for (const Library& lib : registeredLibraries()) {
     if (mobile ? !lib.mobile : !lib.desktop) continue;
     std::string href = "/files/" + base::htmlEscape(lib.path);
+    if (const std::string& v = libraryFingerprint(module.filesFolderPath());
+        !v.empty() && isVendorPath(lib.path))
+      href += "?v=" + v;
     if (lib.kind == LibraryKind::StyleSheet)
       page += "<link rel=\"stylesheet\" href=\"" + href + "\">\n";
     else

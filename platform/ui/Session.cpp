@@ -287,16 +287,22 @@ void Session::runReadyHandlers() {
   // OnReady runs once a shown form has reached the browser's tree; its
   // changes travel in the same answer, applied after the form is drawn.
   for (int guard = 0; guard < 8; ++guard) {
-    std::vector<Form*> pending;
-    for (const auto& [id, c] : components_)
+    std::vector<Control*> pending;
+    for (const auto& [id, c] : components_) {
       if (auto* f = dynamic_cast<Form*>(c); f && f->readyPending()) pending.push_back(f);
+      if (auto* f = dynamic_cast<Frame*>(c); f && f->readyPending()) pending.push_back(f);
+    }
     if (pending.empty()) return;
-    std::sort(pending.begin(), pending.end(), [](Form* a, Form* b) { return a->id() < b->id(); });
-    for (Form* f : pending) {
+    std::sort(pending.begin(), pending.end(),
+              [](Control* a, Control* b) { return a->id() < b->id(); });
+    for (Control* f : pending) {
       if (!findById(f->id())) continue;
       currentComponent_ = f;
       try {
-        f->fireReady();
+        if (auto* form = dynamic_cast<Form*>(f))
+          form->fireReady();
+        else
+          static_cast<Frame*>(f)->fireReady();
       } catch (const EAbort&) {
       } catch (const SessionEnded&) {
         throw;
@@ -691,6 +697,10 @@ void Session::applyPost(std::string_view body) {
         continue;
       }
       auto* control = dynamic_cast<Control*>(component);
+      if (control && args.browserEvent == "ajax" && isHiddenEventFrame(*control)) {
+        dispatch(*control, args);
+        continue;
+      }
       if (!control || !control->isShowing() || !control->isEnabledInTree()) {
         base::logLine(">>> event refused: " + args.browserEvent + " for a control that is gone, "
                       "hidden or disabled");
@@ -699,6 +709,14 @@ void Session::applyPost(std::string_view body) {
       dispatch(*control, args);
     }
   }
+}
+
+bool Session::isHiddenEventFrame(const Control& control) const {
+  // Only the frame its shown, enabled form named, and only while the frame
+  // itself is not disabled.
+  auto* form = dynamic_cast<const Form*>(control.ParentForm());
+  return form && form->isEventFrame(control) && form->isShowing() && form->isEnabledInTree() &&
+         control.Enabled;
 }
 
 void Session::sessionEvent(EventArgs& args) {

@@ -172,6 +172,7 @@ class Session {
     std::function<void()> task;
   };
 
+  bool isHiddenEventFrame(const Control& control) const;
   void enqueue(Work work);
   void drain();
   void handleWork(Work& work);

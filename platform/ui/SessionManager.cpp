@@ -58,6 +58,9 @@ SessionClasses sessionClasses() {
 }
 void registerLibrary(LibraryKind kind, std::string path, bool desktop, bool mobile) {
   std::lock_guard lock(registrationMutex);
+  // A page loads each library once, whoever registers it.
+  for (const Library& lib : libraries())
+    if (lib.path == path) return;
   libraries().push_back({kind, std::move(path), desktop, mobile});
 }
 std::vector<Library> registeredLibraries() {

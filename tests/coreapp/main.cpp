@@ -13,6 +13,7 @@
 #include "platform/ui/SessionManager.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
+#include "toolkit/PageLibraries.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/TranslationEditor.h"
 
@@ -45,8 +46,11 @@ int main(int argc, char** argv) {
   ui::registerModuleClass(core::tdm_ov::staticClassInfo());
   ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());
-  if (const char* first = std::getenv("OV_TEST_MAIN"); first && ui::FindClass(first))
+  if (const char* first = std::getenv("OV_TEST_MAIN"); first && ui::FindClass(first)) {
     ui::registerLoginFormClass(*ui::FindClass(first));
+    // The layout demonstration pulls in the toolkit's page libraries.
+    if (std::string_view(first) == "TfrmLayoutDemo") toolkit::registerPageLibraries();
+  }
   ui::registerServerModuleClass<TestServerModule>();
   ui::Application application(std::move(options));
   return application.run();

@@ -58,6 +58,7 @@ class TfrmUiSession : public ui::Form {
             .handler("btnScriptClick", &T::btnScriptClick)
             .handler("btnThrowClick", &T::btnThrowClick)
             .handler("btnMarkClick", &T::btnMarkClick)
+            .handler("htmlAjaxEvent", &T::htmlAjaxEvent)
             .handler("btnQueryClick", &T::btnQueryClick)
             .handler("btnBeginClick", &T::btnBeginClick)
             .handler("btnCommitClick", &T::btnCommitClick)
@@ -91,6 +92,9 @@ class TfrmUiSession : public ui::Form {
     throw std::runtime_error("boom in a handler");
   }
   void btnMarkClick(ui::Component* sender) { result()->Caption = "ran: " + sender->Name; }
+  void htmlAjaxEvent(ui::Component* sender, ui::EventArgs& args) {
+    result()->Caption = "ajax: " + sender->Name + " " + args.eventName;
+  }
   void btnQueryClick(ui::Component*) { result()->Caption = query(); }
   void btnBeginClick(ui::Component*) { db.StartTransaction(); }
   void btnCommitClick(ui::Component*) { db.Commit(); }
@@ -153,6 +157,14 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
   object btnHidden: TUniButton
     Visible = False
     OnClick = btnMarkClick
+  end
+  object htmlEvents: TUniHTMLFrame
+    Visible = False
+    OnAjaxEvent = htmlAjaxEvent
+  end
+  object htmlOther: TUniHTMLFrame
+    Visible = False
+    OnAjaxEvent = htmlAjaxEvent
   end
   object btnDisabled: TUniButton
     Enabled = False
@@ -544,6 +556,26 @@ TEST_F(UiSession, EventsOfHiddenOrDisabledControlsAreRefused) {
       EXPECT_FALSE(batch.contains("update")) << batch.dump();
     }
   }
+}
+
+TEST_F(UiSession, OnlyTheFormsEventFrameTakesAjaxEventsWhileHidden) {
+  form()->setEventFrame(control<ui::HTMLFrame>("htmlEvents"));
+  auto ajax = [&](const char* frame, const char* name) {
+    json e = event(id(frame), name);
+    e["params"] = {{"event", "ping"}, {"args", json::array({"a=1"})}};
+    return post(postOf(json::array({e})));
+  };
+  ajax("htmlOther", "ajax");
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ready");
+  ajax("htmlEvents", "click");
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ready");
+  ajax("htmlEvents", "ajax");
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ajax: htmlEvents ping");
+  // A disabled event frame takes nothing.
+  control<ui::Label>("labResult")->Caption = "ready";
+  control<ui::HTMLFrame>("htmlEvents")->Enabled = false;
+  ajax("htmlEvents", "ajax");
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ready");
 }
 
 TEST_F(UiSession, APostNeedsTheBrowserOfTheSession) {

@@ -120,6 +120,18 @@
     if (scripts.length) later(() => scripts.forEach(reviveScript));
   }
 
+  // A panel's HTML goes in a layer of its own in the client area, under its
+  // child controls, so that updating it leaves them in place.
+  const PANEL_CLASSES = new Set(['Panel', 'ContainerPanel', 'SimplePanel']);
+  function updatePanel(ctl, html) {
+    let layer = ctl._htmlLayer;
+    if (!layer) {
+      layer = ctl._htmlLayer = make('div', 'ov-panel-html');
+      ctl.bodyEl.prepend(layer);
+    }
+    setHtml(layer, html);
+  }
+
   function reviveScript(old) {
     if (!old.isConnected) return;
     const fresh = document.createElement('script');
@@ -176,6 +188,7 @@
     update(html) {
       if (this._cls === 'Label') Object.assign(this.config, { caption: html, html: true });
       else if (this._cls === 'HTMLFrame') this.config.html = html;
+      else if (PANEL_CLASSES.has(this._cls)) return updatePanel(this, html);
       else return;
       setHtml(this.el, html);
     }
