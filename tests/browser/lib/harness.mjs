@@ -26,14 +26,6 @@ export async function freePort() {
   });
 }
 
-export async function portIsFree(port) {
-  return new Promise((resolve) => {
-    const srv = net.createServer();
-    srv.once('error', () => resolve(false));
-    srv.listen(port, '0.0.0.0', () => srv.close(() => resolve(true)));
-  });
-}
-
 // Spawns a server binary and waits until its output matches `ready`.
 // `match` is that match, or null when the process exited first.
 async function spawnUntilReady(binary, args, ready, options = {}) {
@@ -54,15 +46,17 @@ async function spawnUntilReady(binary, args, ready, options = {}) {
 }
 
 // Starts the server. `config` (text) is written as the configuration file
-// first, unless it is null (then the server makes its own). Resolves when the
-// server prints that it listens.
-export async function startServer({ config = null, port = null } = {}) {
+// first, unless it is null (then the server makes its own). `env` adds
+// variables (OV_TEST_PORT: listen there, not on the configured port).
+// Resolves when the server prints that it listens.
+export async function startServer({ config = null, port = null, env = {} } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'ov-home-'));
   mkdirSync(join(home, 'files'), { recursive: true });
   if (port !== null && config === null) config = `[App]\r\napp_port=${port}\r\nsession_log=s\r\n`;
   if (config !== null) writeFileSync(join(home, 'files', configName), config);
   const { child, exited, match, stdout, stderr } = await spawnUntilReady(
-    serverBinary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//);
+    serverBinary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//,
+    { env: { ...process.env, ...env } });
   const listening = match ? Number(match[1]) : null;
   const server = {
     home,
