@@ -44,9 +44,9 @@ async function click(page, name, form = FORM) {
 // Starts waiting for the answer to an alert: the runtime posts the alert's
 // result once the pop-up has closed, and that answer may move the focus.
 function alertAnswered(page) {
-  return page
-    .waitForResponse((r) => r.url().endsWith('/ov/event') && /"name":"alert"/.test(r.request().postData() || ''))
-    .then((r) => r.finished());
+  return page.waitForResponse(
+    (r) => r.url().endsWith('/ov/event') && /"name":"alert"/.test(r.request().postData() || ''),
+  );
 }
 
 // Sets the test form's edits ({edType: 'info', ...}) and check boxes.
