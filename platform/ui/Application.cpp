@@ -15,6 +15,7 @@
 #include "platform/base/StopSignals.h"
 #include "platform/base/Text.h"
 #include "platform/data/Connection.h"
+#include "platform/data/ConnectionPool.h"
 #include "platform/http/Server.h"
 #include "platform/http/StaticFiles.h"
 #include "platform/ui/ControlPanel.h"
@@ -132,6 +133,8 @@ void Application::stop() {
   if (impl_->server) impl_->server->stop();
   impl_->server.reset();
   impl_->sessions.reset();
+  // The sessions gave their database links back: close them before exit.
+  data::CloseIdleLinks();
   module_->onDestroy();
   module_.reset();
 }

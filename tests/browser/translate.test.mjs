@@ -27,16 +27,20 @@ const FILE = [
   '[items]',
   'TfrmCoreTranslate.cbKind.[0]=One',
   'TfrmCoreTranslate.cbKind.[1]=Two',
+  '[grid-header]',
+  'TfrmCoreTranslate.grdList=Clients',
   '',
 ].join('\r\n');
 
 const DESIGN = {
   labTitle: 'Título da tela', labPlain: 'Sem marca', btnOk: 'Confirmar',
   edEmail: ['usuario@exemplo', 'Seu e-mail'], edName: ['Nome', 'Digite o nome'], cbKind: ['Um', 'Dois'],
+  grdList: 'Clientes',
 };
 const ENGLISH = {
   labTitle: 'Screen title', labPlain: 'Sem marca', btnOk: 'Confirmar',
   edEmail: ['usuario@exemplo', 'Your e-mail'], edName: ['Name', 'Type the name'], cbKind: ['One', 'Two'],
+  grdList: 'Clients',
 };
 
 before(async () => {
@@ -67,6 +71,7 @@ async function shown(contextOptions = {}) {
         edEmail: input('edEmail'), edName: input('edName'),
         cbKind: [...f.cbKind.inputEl.options].filter((o) => o.value !== '' || o.textContent !== '')
           .map((o) => o.textContent).filter((t) => t !== ''),
+        grdList: f.grdList.el.querySelector('.ov-dbgrid-title').textContent,
       };
     });
   } finally {

@@ -132,7 +132,8 @@ test('saving a two-line value stores one line and leaves every other line as it 
 
   await selectRow(page, 2);
   const memo = '#' + await id(page, 'frmTranslate.mmContent') + '-inputEl';
-  assert.equal(await page.inputValue(memo), 'Confirm');
+  // The memo takes the row's text from the server's answer to the selection.
+  await page.waitForFunction((sel) => document.querySelector(sel).value === 'Confirm', memo);
   await page.fill(memo, 'Confirm\nnow');
   await click(page, 'frmTranslate.btnSave');
   await page.waitForFunction(() => window.frmTranslate.sgProps.el.querySelector('tr[data-row="2"]').children[1].textContent === 'Confirm now');

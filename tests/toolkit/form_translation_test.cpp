@@ -119,6 +119,15 @@ TEST_F(FormTranslationTest, GridDirectivesAreReplacedOnceAndShortColumnNamesAreN
   toolkit::ov_Translate(form_, nullptr, "", "en_US");
   EXPECT_EQ(grid->Hint, "cols: id title:Code ; nome title:Name|grid-header:Clients");
 
+  // The header directive names the grid's title as it stands.
+  auto* titled = make<ui::DBGrid>(form_, "grdTitled");
+  titled->Title = "Clientes";
+  titled->Hint = "[[grid-header:translate(Clientes)]]";
+  writeFile("en_US", "[grid-header]\r\nTUniForm.grdTitled=Clients\r\n");
+  toolkit::ov_Translate(form_, nullptr, "", "en_US");
+  EXPECT_EQ(titled->Title, "Clients");
+  EXPECT_EQ(titled->Hint, "grid-header:Clients");
+
   auto* other = make<ui::DBGrid>(form_, "grdOther");
   other->Hint = "[[cols: codigo title:translate(codigo)]]";
   toolkit::ov_Translate(form_, nullptr, "", "en_US");
