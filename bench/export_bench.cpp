@@ -8,7 +8,8 @@
 //   build/bench/export_bench [--rows N] [--runs N] [--dir FOLDER] [--keep 1]
 //
 // The files go to FOLDER (the temporary folder by default) and are removed
-// afterwards unless --keep 1.
+// afterwards unless --keep 1. The first file of each kind is read back: the
+// benchmark fails when it does not hold every row.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,12 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/data/MemTable.h"
 #include "platform/data/export/GridExport.h"
+#include "tests/export/ZipMember.h"
 
 namespace {
 
@@ -120,6 +124,44 @@ std::vector<ExportColumn> columns(Shape shape) {
   };
 }
 
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether the file holds the whole table: a title row, then `rows` rows, the
+// last with id `rows` in its first cell. "" when it does, else what is wrong.
+std::string checkRows(const fs::path& file, ExportFormat format, int rows) {
+  const std::string last = std::to_string(rows);
+  const std::string text = readFile(file);
+  if (format == ExportFormat::Csv) {
+    const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    const std::size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+    const std::string_view lastLine =
+        start == std::string::npos ? std::string_view() : std::string_view(text).substr(start + 1);
+    if (lines != rows + 1) return std::to_string(lines) + " lines";
+    if (!lastLine.starts_with(last + ";"))
+      return "last line " + std::string(lastLine.substr(0, 40));
+    return {};
+  }
+  const auto sheet = exporttest::unzip(text, "xl/worksheets/sheet1.xml");
+  if (!sheet) return "no worksheet";
+  int count = 0;
+  std::size_t lastRow = std::string::npos;
+  for (std::size_t at = sheet->find("<row "); at != std::string::npos;
+       at = sheet->find("<row ", at + 1)) {
+    ++count;
+    lastRow = at;
+  }
+  if (count != rows + 1) return std::to_string(count) + " rows";
+  const std::size_t value = sheet->find("<v>", lastRow);
+  if (value == std::string::npos || sheet->compare(value + 3, last.size() + 4, last + "</v>") != 0)
+    return "last row " + sheet->substr(lastRow, 80);
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +201,16 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         exportDataSet(table, columns(shape), format, file);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        // A time counts only for a file that holds the rows.
+        if (run == 0) {
+          if (const std::string wrong = checkRows(file, format, table.RecordCount());
+              !wrong.empty()) {
+            std::printf("%s %s: the file does not hold the table (%s)\n", name,
+                        std::string(exportExtension(format).substr(1)).c_str(), wrong.c_str());
+            fs::remove(file);
+            return 1;
+          }
+        }
         const double rate = rows / took.count();
         best = std::max(best, rate);
         std::printf("  %-5s run %d: %.3f s, %.0f rows/s, %.1f MB\n",

@@ -13,6 +13,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Log.h"
 #include "platform/base/StopSignals.h"
+#include "platform/base/Text.h"
 #include "platform/data/Connection.h"
 #include "platform/data/ConnectionPool.h"
 #include "platform/http/Server.h"
@@ -50,6 +51,14 @@ bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options)
   if (const char* home = std::getenv("ORVENTAPLISTO_HOME"); home && *home) options.home = home;
   if (options.home.empty()) options.home = "run";
   if (options.shippedFiles.empty()) options.shippedFiles = ORVENTAPLISTO_SHIPPED_FILES;
+  if (const char* port = std::getenv("OV_TEST_PORT"); port && *port) {
+    const auto value = base::parseInt(port);
+    if (!value || *value <= 0 || *value > 65535) {
+      std::fprintf(stderr, "OV_TEST_PORT is not a port: %s\n", port);
+      return false;
+    }
+    options.listenPort = static_cast<int>(*value);
+  }
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if ((arg == "--home" || arg == "--files") && i + 1 < argc) {
@@ -101,7 +110,8 @@ void Application::start() {
   impl_->staticFiles =
       std::make_unique<http::StaticFiles>(files, servedFileFolders(), module_->mimeTable());
   http::ServerOptions serverOptions;
-  serverOptions.port = static_cast<std::uint16_t>(module_->Port);
+  serverOptions.port =
+      static_cast<std::uint16_t>(options_.listenPort ? options_.listenPort : module_->Port);
   serverOptions.ioThreads = options_.ioThreads;
   int workers = options_.workerThreads;
   if (workers <= 0)

@@ -30,14 +30,17 @@ void registerServerModuleClass() {
 struct ApplicationOptions {
   std::filesystem::path home;          // start folder: files/, uploads/, logs/ live below it
   std::filesystem::path shippedFiles;  // the files folder of the checkout
+  // Listens here instead of on the server module's port when not 0
+  // ($OV_TEST_PORT): tests run beside a server on its configured port.
+  int listenPort = 0;
   int ioThreads = 2;
   // Session events that may run at once; 0 picks twice the CPUs (at least
   // 4), since handlers also wait for the database.
   int workerThreads = 0;
 };
 
-// Reads --home and --files from the command line (and ORVENTAPLISTO_HOME);
-// returns false and prints the usage when they are wrong.
+// Reads --home and --files from the command line (and ORVENTAPLISTO_HOME,
+// OV_TEST_PORT); returns false and prints the usage when they are wrong.
 bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options);
 
 class SessionManager;

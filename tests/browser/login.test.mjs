@@ -61,6 +61,7 @@ test('a seeded user logs in and sees the companies returned for it', async () =>
 });
 
 test('a wrong password and an unknown e-mail are refused', async () => {
-  assert.match(await logIn('teste.ana@example.com', 'wrong'), /^failed: /);
-  assert.match(await logIn('nobody@example.com', 'segredo'), /^failed: /);
+  // The session speaks pt_BR: the texts of its message table.
+  assert.equal(await logIn('teste.ana@example.com', 'wrong'), 'failed: Senha inválida');
+  assert.equal(await logIn('nobody@example.com', 'segredo'), 'failed: Usuário inválido / Não Cadastrado');
 });

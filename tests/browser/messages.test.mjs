@@ -41,15 +41,11 @@ async function click(page, name, form = FORM) {
   await page.click(await selector(page, name, form));
 }
 
-// Waits until the runtime has no post under way (the answer to an alert
-// moves the focus when it arrives), or a moment when it had none.
-async function settled(page) {
-  await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const done = setTimeout(resolve, 1500);
-        document.addEventListener('ov:idle', () => (clearTimeout(done), resolve()), { once: true });
-      }),
+// Starts waiting for the answer to an alert: the runtime posts the alert's
+// result once the pop-up has closed, and that answer may move the focus.
+function alertAnswered(page) {
+  return page.waitForResponse(
+    (r) => r.url().endsWith('/ov/event') && /"name":"alert"/.test(r.request().postData() || ''),
   );
 }
 
@@ -309,12 +305,13 @@ test("an alert without a form uses the module's component; a form without ovSwee
   await page.waitForSelector('.swal2-popup.swal2-show');
   assert.ok(await page.isVisible('.swal2-icon.swal2-question'));
   assert.equal(await page.isVisible('.swal2-cancel'), false);
+  const answered = alertAnswered(page);
   await page.click('.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached' });
   // Where the browser's focus lands after an alert depends on when
   // SweetAlert2 hands it back, so it is not asserted here; the server side of
   // the focus targets is covered by the alert test above.
-  await settled(page);
+  await answered;
 
   await click(page, 'btnAlertNoComponent');
   await dialogShown(page, 'frmMessage');
@@ -388,16 +385,17 @@ test('a toast of each type shows its text; a sound comes from the sounds folder 
   for (const c of cases) {
     const text = `Record "${c.type}" saved`;
     await setUp(page, { edType: c.type, edText: text, edTransition: c.transition, cbSound: c.sound, edDuration: '60000' });
+    const played = c.sound && page.waitForRequest((r) => r.url().includes(`/sounds/${c.type}/`));
     await click(page, 'btnToast');
     await waitResult(page, /^toast sent/);
     const toast = `.ov-toast.ov-toast-${c.type}`;
     await page.waitForSelector(`${toast}.ov-toast-in`);
+    if (played) await played;
     assert.equal(await page.textContent(`${toast} .ov-toast-text`), text);
     assert.equal(await page.$$eval(`${toast} .ov-toast-progress`, (e) => e.length), 1);
     await page.click(toast); // a click closes it
     await page.waitForSelector(toast, { state: 'detached' });
   }
-  await page.waitForFunction(() => true);
   assert.deepEqual(sounds, ['/files/js/toasty/dist/sounds/success/1.mp3', '/files/js/toasty/dist/sounds/error/1.mp3']);
 
   // A toast goes by itself after its time; a type the library lacks sends nothing.

@@ -5,7 +5,7 @@ import http from 'node:http';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
-import { configName, freePort, launchBrowser, portIsFree, startServer } from './lib/harness.mjs';
+import { configName, freePort, launchBrowser, startServer } from './lib/harness.mjs';
 
 // A raw GET, so that paths reach the server exactly as written.
 function rawGet(port, path) {
@@ -20,16 +20,23 @@ function rawGet(port, path) {
   });
 }
 
-test('a missing configuration file is made with the default port, and the page has the product title', async (t) => {
-  if (!(await portIsFree(8075))) return t.skip('port 8075 is in use on this machine');
-  const server = await startServer();
+// The port the configuration gives shows in the title line; the server
+// listens on OV_TEST_PORT instead, so these run beside a server on 8075.
+async function startOnTestPort(config) {
+  const port = await freePort();
+  const server = await startServer({ config, env: { OV_TEST_PORT: String(port) } });
+  assert.equal(server.port, port);
+  return server;
+}
+
+test('a missing configuration file is made with the default port, and the page has the product title', async () => {
+  const server = await startOnTestPort(null);
   try {
-    assert.equal(server.port, 8075);
     assert.match(server.configText(), /\[App\]\r?\napp_port=8075\r?\nsession_log=s/);
     // The default configuration's embedded database is made with its seed data.
     assert.ok(existsSync(join(server.home, 'files', 'database', 'ov_db.fdb')));
     assert.match(server.output().stdout, /^ORVENTAPLISTO 4\.0\.0\.6 \[8075\]$/m);
-    const res = await rawGet(8075, '/');
+    const res = await rawGet(server.port, '/');
     assert.equal(res.status, 200);
     assert.match(res.body, /<title>ORVENTAPLISTO<\/title>/);
   } finally {
@@ -38,23 +45,24 @@ test('a missing configuration file is made with the default port, and the page h
   }
 });
 
-test('the configured port moves the server; a port that is not a number gives 8075', async (t) => {
+test('the configured port moves the server; a port that is not a number gives 8075', async () => {
   const port = await freePort();
   const moved = await startServer({ config: `[App]\napp_port=${port}\n` });
   try {
     assert.equal(moved.port, port);
-    assert.match(moved.output().stdout, new RegExp(`\\[${port}\\]`));
+    assert.match(moved.output().stdout, new RegExp(`^ORVENTAPLISTO 4\\.0\\.0\\.6 \\[${port}\\]$`, 'm'));
   } finally {
     await moved.stop();
     moved.cleanup();
   }
-  if (!(await portIsFree(8075))) return t.skip('port 8075 is in use on this machine');
-  const fallback = await startServer({ config: '[App]\napp_port=eighty\n' });
-  try {
-    assert.equal(fallback.port, 8075);
-  } finally {
-    await fallback.stop();
-    fallback.cleanup();
+  for (const value of ['eighty', '65536']) {
+    const fallback = await startOnTestPort(`[App]\napp_port=${value}\n`);
+    try {
+      assert.match(fallback.output().stdout, /^ORVENTAPLISTO 4\.0\.0\.6 \[8075\]$/m, `app_port=${value}`);
+    } finally {
+      await fallback.stop();
+      fallback.cleanup();
+    }
   }
 });
 

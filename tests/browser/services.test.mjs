@@ -275,8 +275,9 @@ test('the control panel: refusals, the session monitor, and ending a session', a
     ]);
     assert.equal(ended.status(), 303);
     await admin.waitForLoadState('load');
+    const unlisted = await pollUntil(async () => (await admin.reload(), (await admin.locator(`tr[data-session="${sessionId}"]`).count()) === 0));
+    assert.ok(unlisted, 'the ended session is still listed in the control panel');
     // The session's next post learns that it has ended.
-    await pollUntil(async () => (await admin.reload(), (await admin.locator(`tr[data-session="${sessionId}"]`).count()) === 0));
     const [end] = await Promise.all([
       user.waitForResponse((r) => r.url().includes('/ov/end?s=')),
       user.evaluate(() => window.ov.post(0, 'noop')),

@@ -30,6 +30,14 @@ async function waitText(page, name, expected) {
   );
 }
 
+// Resolves once check() holds; fails after 10 s.
+async function waitFor(check, what = 'condition') {
+  for (const end = Date.now() + 10000; !check(); ) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 async function loggedIn() {
   const page = await browser.newPage();
   await page.goto(app.url + '/');
@@ -129,19 +137,22 @@ test('ajaxRequest from an HTML frame reaches its handler with its parameters', a
 test('events for hidden or disabled controls are refused', async () => {
   const page = await loggedIn();
   for (const name of ['btnHidden', 'btnDisabled']) {
-    const status = await page.evaluate(async (n) => {
+    // A forged post: the handler would answer with its label change.
+    const answer = await page.evaluate(async (n) => {
       const r = await fetch('/ov/event', {
         method: 'POST',
         headers: { 'X-OV-Session': ov.sessionId },
         body: JSON.stringify({ events: [{ id: window.MainForm[n].id, name: 'click', params: {} }] }),
       });
-      await r.text();
-      return r.status;
+      return { status: r.status, body: await r.text() };
     }, name);
-    assert.equal(status, 200);
+    assert.equal(answer.status, 200);
+    assert.doesNotMatch(answer.body, /refused control ran/, name);
   }
+  const refusals = () => app.log().match(/>>> event refused: click for a control that is gone, hidden or disabled/g) || [];
+  await waitFor(() => refusals().length === 2, 'two refusals in the log');
+  // The session goes on: the next event is answered from the same state.
   await click(page, 'MainForm.btnHello');
   await waitText(page, 'labResult', 'Hello ');
-  assert.doesNotMatch(app.log(), /refused control ran/);
   await page.close();
 });

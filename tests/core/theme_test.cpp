@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "core/Constants.h"
 #include "core/MainModule.h"
 #include "core/Themes.h"
+#include "platform/base/Text.h"
 #include "platform/ui/ServerModule.h"
 
 namespace core {
@@ -75,9 +79,9 @@ class ThemeTest : public ::testing::Test {
   std::string files_;
 };
 
-// The keys of a section of an INI text, in file order.
-std::vector<std::string> keysOf(const std::string& text, const std::string& section) {
-  std::vector<std::string> keys;
+// The "key=value" lines of a section of an INI text, in file order.
+std::vector<std::string> entriesOf(const std::string& text, const std::string& section) {
+  std::vector<std::string> entries;
   std::istringstream lines(text);
   std::string line, current;
   while (std::getline(lines, line)) {
@@ -85,10 +89,97 @@ std::vector<std::string> keysOf(const std::string& text, const std::string& sect
     if (line.size() > 1 && line.front() == '[') {
       current = line.substr(1, line.size() - 2);
     } else if (current == section && line.find('=') != std::string::npos) {
-      keys.push_back(line.substr(0, line.find('=')));
+      entries.push_back(line);
     }
   }
+  return entries;
+}
+
+// The keys of a section of an INI text, in file order.
+std::vector<std::string> keysOf(const std::string& text, const std::string& section) {
+  std::vector<std::string> keys;
+  for (const std::string& entry : entriesOf(text, section))
+    keys.push_back(entry.substr(0, entry.find('=')));
   return keys;
+}
+
+// ---- the keys as documented ----
+
+struct SettingKey {
+  std::string file;  // "theme" or "config"
+  std::string section, key, defaultValue, otherValue;
+};
+
+// The hand-written table of fixtures/setting_keys.txt, in the order a save
+// writes the keys.
+std::vector<SettingKey> documentedKeys() {
+  std::vector<SettingKey> keys;
+  std::ifstream in(kFixtures / "setting_keys.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    // The last field runs to the end of the line: a value may hold "|".
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t bar; fields.size() < 4 && (bar = line.find('|', from)) != line.npos;
+         from = bar + 1)
+      fields.push_back(base::trim(std::string_view(line).substr(from, bar - from)));
+    fields.push_back(base::trim(std::string_view(line).substr(from)));
+    if (fields.size() != 5) {
+      ADD_FAILURE() << "not five fields: " << line;
+      continue;
+    }
+    keys.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+  }
+  return keys;
+}
+
+// The session field the program's lists tie a key to; null when they do
+// not know the key. The focused-tab switch is read beside the lists.
+std::string Tmm::*fieldOf(const SettingKey& k) {
+  if (k.file == "theme" && k.key == "tab_color_focus") return &Tmm::CONFIG_LAYOUT_TAB_COLOR_FOCUS;
+  if (k.file == "theme") {
+    for (const ThemeColorKey& c : themeColorKeys())
+      if (k.section == "Colors" && c.key == k.key) return c.field;
+  } else {
+    for (const LayoutKey& l : layoutKeys())
+      if (l.section == k.section && l.key == k.key) return l.field;
+  }
+  return nullptr;
+}
+
+// Each documented key's session field after a load against expected(key).
+void expectFields(const Tmm& m, const std::vector<SettingKey>& keys,
+                  const std::function<std::string(const SettingKey&)>& expected) {
+  for (const SettingKey& k : keys) {
+    std::string Tmm::*field = fieldOf(k);
+    if (!field) {
+      ADD_FAILURE() << k.key << " of [" << k.section << "] is not read";
+      continue;
+    }
+    EXPECT_EQ(m.*field, expected(k)) << k.key;
+  }
+}
+
+const SettingKey& documented(const std::vector<SettingKey>& keys, std::string_view key) {
+  for (const SettingKey& k : keys)
+    if (k.key == key) return k;
+  throw std::logic_error("no documented key " + std::string(key));
+}
+
+TEST(ThemeKeys, TheProgramsListsHoldTheDocumentedKeys) {
+  const std::vector<SettingKey> keys = documentedKeys();
+  ASSERT_EQ(keys.size(), 28u + 1 + 23 + 2);
+  // The focused-tab switch is read and written beside the lists.
+  std::vector<std::string> listed, program;
+  for (const SettingKey& k : keys)
+    if (k.key != "tab_color_focus")
+      listed.push_back(k.file + " [" + k.section + "] " + k.key + " = " + k.defaultValue);
+  for (const ThemeColorKey& c : themeColorKeys())
+    program.push_back("theme [Colors] " + std::string(c.key) + " = " + std::string(c.defaultValue));
+  for (const LayoutKey& l : layoutKeys())
+    program.push_back("config [" + std::string(l.section) + "] " + std::string(l.key) + " = " +
+                      std::string(l.defaultValue));
+  EXPECT_EQ(program, listed);
 }
 
 TEST_F(ThemeTest, SaveAndLoadRoundTrip) {
@@ -167,6 +258,54 @@ TEST_F(ThemeTest, SaveAndLoadRoundTrip) {
   // A theme name never names a path.
   EXPECT_THROW(saveTheme(saved, files_, "../ocean"), std::invalid_argument);
   EXPECT_FALSE(fs::exists(root_ / "ocean.ini"));
+}
+
+TEST_F(ThemeTest, EveryDocumentedKeyHasItsDefaultWhenMissing) {
+  fs::remove(root_ / "files" / "themes" / "theme_active.ini");
+  const auto m = load("");
+  // "N": the focused tab is white.
+  expectFields(*m, documentedKeys(), [](const SettingKey& k) {
+    return k.key == "tab_color_focus" ? "$00FFFFFF" : k.defaultValue;
+  });
+}
+
+TEST_F(ThemeTest, EveryDocumentedKeyIsReadAndWrittenUnderItsName) {
+  const std::vector<SettingKey> keys = documentedKeys();
+  // Files written by hand with the documented names, a value other than
+  // the default each.
+  std::vector<std::string> sections;  // "file [section]", in order
+  std::map<std::string, std::vector<std::string>> written;
+  for (const SettingKey& k : keys) {
+    const std::string where = k.file + " [" + k.section + "]";
+    if (!written.count(where)) sections.push_back(where);
+    written[where].push_back(k.key + "=" + k.otherValue);
+  }
+  std::map<std::string, std::string> text;  // file -> INI text
+  for (const std::string& where : sections) {
+    const std::string file = where.substr(0, where.find(' '));
+    text[file] += where.substr(where.find(' ') + 1) + "\r\n";
+    for (const std::string& entry : written[where]) text[file] += entry + "\r\n";
+  }
+  write("themes/theme_active.ini", text["theme"]);
+  write(configName(), text["config"]);
+
+  auto m = load("");
+  // "S": the focused tab takes the CRUD button colour.
+  expectFields(*m, keys, [&keys](const SettingKey& k) {
+    return k.key == "tab_color_focus" ? documented(keys, "button_color_crud").otherValue
+                                      : k.otherValue;
+  });
+
+  // Saved again, the files hold the same keys, values and order.
+  fs::remove(root_ / "files" / configName());
+  saveTheme(*m, files_, "copy");
+  for (const std::string& where : sections) {
+    const std::string file = where.substr(0, where.find(' '));
+    const std::string section =
+        where.substr(where.find('[') + 1, where.find(']') - where.find('[') - 1);
+    const std::string saved = read(file == "theme" ? "themes/theme_copy.ini" : configName());
+    EXPECT_EQ(entriesOf(saved, section), written[where]) << where;
+  }
 }
 
 TEST_F(ThemeTest, ValuesOfTheFilesAndTheirDefaults) {

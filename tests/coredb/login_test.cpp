@@ -351,11 +351,21 @@ TEST_F(Permissions, PositionsOfTheUsersStrings) {
 }
 
 TEST_F(Permissions, MasterPassesEverythingWithoutAPrompt) {
+  m_->MSG_USER_SUPERIOR_PERMISSION = "Permissão Superior";
   dm_->ov_ProcessLogin("admin@example.com", "admin", false);
+  // A prompt would wait for this answer: it records that the prompt came
+  // and cancels it.
+  bool prompted = false;
+  session_->runTask([&prompted] {
+    prompted = true;
+    core::frmInputBox()->btnNoClick(nullptr);
+  });
   for (int pos : {1, 2, 7, 50})
-    for (const char* column : {"clientes", "acerto_estoque", "vendas", "relatorios"})
+    for (const char* column : {"clientes", "acerto_estoque", "vendas", "relatorios"}) {
       EXPECT_TRUE(dm_->ov_PermissionVerify("X", column, pos, false, true)) << column << pos;
-  EXPECT_FALSE(has(browser(), "Permiss"));
+      ASSERT_FALSE(prompted) << "a superior's prompt for " << column << " " << pos;
+    }
+  EXPECT_FALSE(has(browser(), "Permissão Superior"));
 }
 
 TEST_F(Permissions, SuperiorRelease) {

@@ -375,6 +375,37 @@ TEST_P(DbTest, FieldLookupIgnoresCase) {
   }
 }
 
+// A name typed in capitals finds the stored one with its accents, and not a
+// name that differs only by its accents.
+TEST_P(DbTest, CaseInsensitiveLookupFindsAccentedNames) {
+  const std::string t = NewTable("acc", "id integer primary key, name varchar(40)");
+  const std::vector<std::pair<int, std::string>> rows = {
+      {1, "JOSE ARAUJO"}, {2, "José Araújo"}, {3, "Ana Lúcia"}};
+  for (const auto& [id, name] : rows)
+    conn_.ExecSQL("insert into " + t + " values (:i, :n)", {std::int64_t{id}, name});
+  Query q(&conn_);
+  q.SetSQL("select id, name from " + t + " order by id");
+  q.Open();
+  struct Case {
+    const char* wanted;
+    LocateOptions options;
+    int id;  // 0: not found
+  };
+  const Case cases[] = {
+      {"JOSÉ ARAÚJO", {true, false}, 2},  {"josé araújo", {true, false}, 2},
+      {"JOSÉ ARAÚJO", {false, false}, 0}, {"JOSÉ AR", {true, true}, 2},
+      {"ANA LÚCIA", {true, false}, 3},    {"ANA LUCIA", {true, false}, 0},
+  };
+  for (const Case& c : cases) {
+    q.First();
+    const bool found = q.Locate("name", {std::string(c.wanted)}, c.options);
+    EXPECT_EQ(found, c.id != 0) << c.wanted;
+    if (found && c.id) {
+      EXPECT_EQ(q.FieldByName("id").AsInteger(), c.id) << c.wanted;
+    }
+  }
+}
+
 // ---- cached updates --------------------------------------------------------
 
 class CachedUpdatesTest : public DbTest {
@@ -717,8 +748,10 @@ TEST_P(DbTest, TransactionRollsBackOnError) {
   EXPECT_EQ(Count(t), 2);
 }
 
-TEST_P(DbTest, LostConnectionIsReopenedOutsideATransaction) {
-  if (Kind() == DriverKind::SQLITE) GTEST_SKIP() << "SQLite has no connection to lose";
+// What only a database server has: a link that can be lost, a password.
+class ServerDbTest : public DbTest {};
+
+TEST_P(ServerDbTest, LostConnectionIsReopenedOutsideATransaction) {
   std::string idSql, killSql;
   switch (Kind()) {
     case DriverKind::FIREBIRD:
@@ -764,8 +797,7 @@ TEST_P(DbTest, LostConnectionIsReopenedOutsideATransaction) {
   EXPECT_NO_THROW(conn_.ExecSQLScalar(idSql));
 }
 
-TEST_P(DbTest, PasswordsStayOutOfErrors) {
-  if (Kind() == DriverKind::SQLITE) GTEST_SKIP() << "SQLite has no password";
+TEST_P(ServerDbTest, PasswordsStayOutOfErrors) {
   const std::string secret = "Wr0ng-S3cret-Pw";
   Connection c;
   std::string why;
@@ -1086,6 +1118,10 @@ const auto kTargets = ::testing::Values(Target::FIREBIRD_EMBEDDED, Target::FIREB
                                         Target::PGSQL, Target::MYSQL, Target::SQLITE);
 INSTANTIATE_TEST_SUITE_P(AllKinds, DbTest, kTargets, ParamName);
 INSTANTIATE_TEST_SUITE_P(AllKinds, CachedUpdatesTest, kTargets, ParamName);
+INSTANTIATE_TEST_SUITE_P(ServerKinds, ServerDbTest,
+                         ::testing::Values(Target::FIREBIRD_EMBEDDED, Target::FIREBIRD_TCP,
+                                           Target::PGSQL, Target::MYSQL),
+                         ParamName);
 
 }  // namespace
 }  // namespace data

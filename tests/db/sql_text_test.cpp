@@ -3,6 +3,7 @@
 // decimal and date values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,30 +110,52 @@ TEST(Values, DatesParseAndConvert) {
   EXPECT_EQ(CoerceValue(std::string("42"), FieldType::ftInteger), Value(std::int64_t{42}));
 }
 
-// Names compare ignoring case, ASCII in place and accented letters folded;
-// both ways must agree with comparing the folded texts.
-TEST(TextFold, ComparisonsAgreeWithFoldedTexts) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"CustomerId", "customerid"},
-      {"ID", "id_"},
-      {"abc", "ABD"},
-      {"", ""},
-      {"", "a"},
-      {"Zeta", "alpha"},
-      {"a_b", "A[B"},
-      {"ÉCOLE", "école"},
-      {"Ação", "AÇÃO"},
-      {"naïve", "NAIVE"},
-      {"Straße", "STRASSE"},
-      {"x\x7f", "X\x7f"},
+// Names compare ignoring case: ASCII and the accented Latin letters fold to
+// lower case, other characters stay as they are, and folded texts order by
+// their code points.
+TEST(TextFold, AccentedLettersFoldToLowerCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;  // CompareFolded(a, b)
   };
-  for (const auto& [a, b] : cases) {
-    const int folded = FoldCase(a).compare(FoldCase(b));
-    const int expected = folded < 0 ? -1 : (folded > 0 ? 1 : 0);
-    EXPECT_EQ(CompareFolded(a, b), expected) << a << " / " << b;
-    EXPECT_EQ(CompareFolded(b, a), -expected) << b << " / " << a;
-    EXPECT_EQ(EqualsFolded(a, b), expected == 0) << a << " / " << b;
+  const Case cases[] = {
+      {"CustomerId", "customerid", 0},
+      {"ID", "id_", -1},
+      {"abc", "ABD", -1},
+      {"", "", 0},
+      {"", "a", -1},
+      {"Zeta", "alpha", 1},
+      {"a_b", "A[B", 1},
+      {"x\x7f", "X\x7f", 0},
+      {"ÉCOLE", "école", 0},
+      {"Ç", "ç", 0},
+      {"Ação", "AÇÃO", 0},
+      {"ÀÁÂÃÄÅÆÈÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ", "àáâãäåæèêëìíîïðñòóôõöøùúûüýþ", 0},
+      {"ŁÓDŹ ŽŻ ŠĆ ŐŰ ĞŞ", "łódź žż šć őű ğş", 0},
+      {"Ÿ", "ÿ", 0},
+      {"ÉCOLE", "ÉCOLF", -1},
+      // Case only: accents stay, and so do the signs and ß.
+      {"naïve", "NAIVE", 1},
+      {"Straße", "STRASSE", 1},
+      {"×", "÷", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(CompareFolded(c.a, c.b), c.expected);
+    EXPECT_EQ(CompareFolded(c.b, c.a), -c.expected);
+    EXPECT_EQ(EqualsFolded(c.a, c.b), c.expected == 0);
   }
+  EXPECT_EQ(FoldCase("ÉCOLE Ação ŽUŽU ×"), "école ação žužu ×");
+  EXPECT_TRUE(StartsWithFolded("José Araújo", "JOSÉ AR"));
+  EXPECT_FALSE(StartsWithFolded("José Araújo", "JOSE"));
+
+  // Upper-case accented initials sort with their lower-case forms, after Z.
+  std::vector<std::string> words = {"Église", "zebra", "Ábaco", "ação", "école", "Abacate"};
+  std::sort(words.begin(), words.end(),
+            [](const std::string& a, const std::string& b) { return CompareFolded(a, b) < 0; });
+  EXPECT_EQ(words,
+            (std::vector<std::string>{"Abacate", "ação", "zebra", "Ábaco", "école", "Église"}));
 }
 
 }  // namespace

@@ -26,14 +26,6 @@ export async function freePort() {
   });
 }
 
-export async function portIsFree(port) {
-  return new Promise((resolve) => {
-    const srv = net.createServer();
-    srv.once('error', () => resolve(false));
-    srv.listen(port, '0.0.0.0', () => srv.close(() => resolve(true)));
-  });
-}
-
 // Time limits of a server's start and stop: a server that hangs fails its
 // test with a clear message instead of holding the whole run.
 export const START_TIMEOUT_MS = 60_000;
@@ -104,8 +96,9 @@ async function spawnUntilReady(binary, args, ready, options = {}) {
 }
 
 // Starts the server. `config` (text) is written as the configuration file
-// first, unless it is null (then the server makes its own). Resolves when the
-// server prints that it listens.
+// first, unless it is null (then the server makes its own). `env` adds
+// variables (OV_TEST_PORT: listen there, not on the configured port).
+// Resolves when the server prints that it listens.
 export async function startServer({ config = null, port = null, env = {} } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'ov-home-'));
   mkdirSync(join(home, 'files'), { recursive: true });
