@@ -9,11 +9,13 @@
 #include <thread>
 #include <algorithm>
 
+#include "platform/base/DescriptorLimit.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Log.h"
 #include "platform/http/Server.h"
 #include "platform/http/StaticFiles.h"
 #include "platform/ui/ControlPanel.h"
+#include "platform/ui/LoginThrottle.h"
 #include "platform/ui/PageShell.h"
 #include "platform/ui/SessionManager.h"
 
@@ -65,6 +67,7 @@ bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options)
 }
 
 struct Application::Impl {
+  LoginThrottle panelLogins;
   std::unique_ptr<http::StaticFiles> staticFiles;
   std::unique_ptr<SessionManager> sessions;
   std::unique_ptr<http::Server> server;
@@ -78,6 +81,8 @@ Application::~Application() {
 }
 
 void Application::start() {
+  // Every connection costs a descriptor: take all the system allows.
+  base::raiseDescriptorLimit();
   fs::path files = options_.home / "files";
   base::refreshTree(options_.shippedFiles, files);
   base::openLogFile(options_.home / "logs" / "ORVENTAPLISTO.log");
@@ -99,6 +104,13 @@ void Application::start() {
   http::ServerOptions serverOptions;
   serverOptions.port = static_cast<std::uint16_t>(module_->Port);
   serverOptions.ioThreads = options_.ioThreads;
+  serverOptions.maxConnectionsPerAddress = module_->MaxConnectionsPerAddress;
+  serverOptions.trustedProxies = module_->TrustedProxies;
+  serverOptions.planBody = [this](const http::Request& head) {
+    if (impl_->sessions)
+      if (auto plan = impl_->sessions->planBody(head)) return *plan;
+    return http::BodyPlan{};  // the control panel's forms and the rest: small
+  };
   int workers = options_.workerThreads;
   if (workers <= 0) workers = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
   impl_->sessions = std::make_unique<SessionManager>(*module_, workers);
@@ -145,7 +157,7 @@ http::Response Application::handle(const http::Request& request) {
     if (path.rfind("/files/", 0) == 0)
       return impl_->staticFiles->serve(request, std::string_view(path).substr(7));
     if (path == "/server" || path.rfind("/server/", 0) == 0)
-      return controlPanel(*module_, impl_->sessions.get(), request);
+      return controlPanel(*module_, impl_->sessions.get(), impl_->panelLogins, request);
     return http::Response::text(404, "Not Found\n");
   } catch (const std::exception& e) {
     bool handled = false;

@@ -310,7 +310,7 @@ TEST(UiServices, ThePageBootDataCarriesTheRecoveryTextsAndTheMaskPicture) {
 
   http::Request request;
   request.path = "/";
-  std::string page(ui::pageShell(module, request, "abc", "{\"seq\":1}").bodyText());
+  std::string page(ui::pageShell(module, request, "abc", "{\"seq\":1}", 20).bodyText());
   ui::setLoadMaskImage("");
   const std::string tag = "id=\"ov-boot\">";
   size_t start = page.find(tag);
