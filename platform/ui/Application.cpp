@@ -15,6 +15,7 @@
 #include "platform/http/Server.h"
 #include "platform/http/StaticFiles.h"
 #include "platform/ui/ControlPanel.h"
+#include "platform/ui/FileUpload.h"
 #include "platform/ui/LoginThrottle.h"
 #include "platform/ui/PageShell.h"
 #include "platform/ui/SessionManager.h"
@@ -95,6 +96,8 @@ void Application::start() {
   if (!factory) throw std::runtime_error("no server module class registered");
   module_ = factory();
   module_->setPaths(options_.home, files);
+  std::error_code ignored;
+  fs::remove_all(uploadReceiveFolder(module_->startPath()), ignored);
   module_->onBeforeInit();
   windowTitle_ = module_->Title;  // what the server's own window would show
   module_->onCreate();

@@ -286,6 +286,10 @@ bool FileUpload::handleOwnEvent(EventArgs& args) {
   return true;
 }
 
+fs::path uploadReceiveFolder(const std::string& startPath) {
+  return fs::path(startPath) / "temp" / "uploads";
+}
+
 http::BodyPlan uploadBodyPlan(const Session& session, const http::Request& head,
                               const fs::path& receiveFolder) {
   http::BodyPlan plan;

@@ -103,6 +103,10 @@ std::string humanSize(long long bytes);
 // Uploads whose window allows any size still stop here.
 inline constexpr std::uint64_t kUnlimitedUploadBytes = 1ull << 30;
 
+// Where upload bodies are received, below the server's start folder; it is
+// emptied at start (a body cut off by a stop stays there otherwise).
+std::filesystem::path uploadReceiveFolder(const std::string& startPath);
+
 // How the body of POST /ov/upload?id=<component id> is read: refused unless
 // that upload window is open and the declared length fits its maximum;
 // otherwise streamed to a new file of receiveFolder.

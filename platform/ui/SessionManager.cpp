@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <thread>
 
 #include "platform/base/Log.h"
@@ -17,8 +16,6 @@
 #include "platform/ui/Session.h"
 
 namespace ui {
-
-namespace fs = std::filesystem;
 
 // ---- registrations ----
 
@@ -331,7 +328,7 @@ std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head
   } else if (path == "/ov/event") {
     plan.limit = kEventBodyLimit;
   } else if (path == "/ov/upload") {
-    plan = uploadBodyPlan(*session, head, fs::path(module_.startPath()) / "temp" / "uploads");
+    plan = uploadBodyPlan(*session, head, uploadReceiveFolder(module_.startPath()));
   }
   return plan;
 }

@@ -486,3 +486,15 @@ test('the session ends on a batch with end and on a 410 answer', async (t) => {
     assert.match(await page.textContent('body'), /session ended/, what);
   }
 });
+
+test('an open page tells the server it is alive at the pace the server gives', async (t) => {
+  server.alive = 1;
+  t.after(() => { server.alive = 0; });
+  const page = await open(t, { create: [mainForm()] });
+  const started = Date.now();
+  const first = await server.waitFor((p) => p.path === '/ov/alive', 0, 'heartbeat');
+  await server.waitFor((p) => p.path === '/ov/alive', server.posts.indexOf(first) + 1, 'second heartbeat');
+  assert.equal(first.session, 'c0ffee42');
+  assert.ok(Date.now() - started >= 1500, 'two heartbeats came faster than the pace');
+  assert.deepEqual(page.errors, []);
+});
