@@ -398,8 +398,8 @@ TEST(UiServices, ControlPanelLogsFailuresAndKeepsTheShippedPasswordOnLoopback) {
   EXPECT_EQ(log.find("guess"), std::string::npos) << "a password reached the log";
 
   module.shipped = true;
-  for (const auto& [address, expected] : {std::pair{"127.0.0.1", 200}, std::pair{"::1", 200},
-                                          std::pair{"192.0.2.10", 403}}) {
+  for (const auto& [address, expected] :
+       {std::pair{"127.0.0.1", 200}, std::pair{"::1", 200}, std::pair{"192.0.2.10", 403}}) {
     auto answer = ui::controlPanel(module, nullptr, logins, request(address, "right"));
     EXPECT_EQ(answer.status, expected) << address;
     if (expected == 403) {
