@@ -61,7 +61,7 @@ struct ConnectionFailureRecovery {
 
 struct ServerMessages {
   std::string exceptionTemplate;
-  std::string terminateTemplate;   // session-end page
+  std::string terminateTemplate;  // session-end page
   std::string invalidSessionMessage;
   std::string terminateMessage;
   std::string communicationErrorMessage;
@@ -83,7 +83,9 @@ class ServerModule {
   virtual void onBeforeInit() {}
   virtual void onCreate() {}
   virtual void onHttpCommand(const http::Request& request, RequestMarks& marks, bool& handled) {}
-  virtual bool onControlPanelLogin(std::string_view user, std::string_view password) { return false; }
+  virtual bool onControlPanelLogin(std::string_view user, std::string_view password) {
+    return false;
+  }
   // Whether the control panel still has its shipped password: it then
   // answers only on loopback.
   virtual bool controlPanelPasswordIsDefault() const { return false; }
@@ -98,6 +100,9 @@ class ServerModule {
   std::string TempFolder = "temp/";
   std::string MainFormDisplayMode = "mfPage";
   int BGColorLogin = 1315860;
+  // The pages' icon: a file of the files folder ("images/favicon.svg"), also
+  // answered at /favicon.ico; none when empty.
+  std::string Favicon;
   ServerOptionSet Options;
   HttpsSettings SSL;
   int Tag = 0;  // unused by the platform; the request mark is requestMark()

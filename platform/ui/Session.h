@@ -148,6 +148,8 @@ class Session {
   void runTask(std::function<void()> task) { enqueue(Work{nullptr, std::move(task)}); }
   // The whole tree as one batch (the runtime lost track).
   std::string resetBatch();
+  // What the next answer would carry, taken now (benchmarks measure with it).
+  std::string changesBatch();
   void browserClosed();
   // Called by the manager when the session was idle for its time-out: a
   // session whose browser is gone ends; otherwise the time-out hook decides.
