@@ -257,6 +257,7 @@ std::string Session::start(const http::Request& request) {
     if (!reportException(e, false)) startFailure_ = e.what();
   }
   currentComponent_ = nullptr;
+  eventBoundary();
   return takeBatch(false);
 }
 
@@ -585,6 +586,7 @@ void Session::handleWork(Work& work) {
     reportException(e);
   }
   freeDoomed();
+  eventBoundary();
   endCurrentAnswer();
 }
 
@@ -793,6 +795,7 @@ void Session::runModal(Form& form) {
   } leave{this};
 
   runReadyHandlers();
+  eventBoundary();
   endCurrentAnswer();  // the dialog appears
   for (;;) {
     Form* f = dynamic_cast<Form*>(findById(formId));
@@ -801,6 +804,7 @@ void Session::runModal(Form& form) {
     if (work.task) {
       work.task();
       if (terminated_) throw SessionEnded();
+      eventBoundary();
       continue;
     }
     exchange_ = work.exchange;
@@ -816,6 +820,7 @@ void Session::runModal(Form& form) {
     f = dynamic_cast<Form*>(findById(formId));
     if (!f || f->closing() || !f->shown()) return;  // the caller goes on; this answer stays open
     runReadyHandlers();
+    eventBoundary();
     endCurrentAnswer();
   }
 }
