@@ -207,7 +207,8 @@ test('only HTML props are inserted as HTML; every other text shows literally', a
   const cases = [
     ['Label caption, html false', child(2, 'Label', 1, { caption: markup, html: false }), false],
     ['Label caption, html true', child(3, 'Label', 1, { caption: markup, html: true }), true],
-    ['Button caption', child(4, 'Button', 1, { caption: markup }), true],
+    ['Button caption', child(4, 'Button', 1, { caption: markup }), false],
+    ['Button caption, html true', child(40, 'Button', 1, { caption: markup, html: true }), true],
     ['Edit fieldLabel', child(5, 'Edit', 1, { fieldLabel: markup, text: markup, width: 300 }), true],
     ['CheckBox caption', child(6, 'CheckBox', 1, { caption: markup }), false],
     ['ComboBox item', child(7, 'ComboBox', 1, { items: [markup], itemIndex: 0 }), false],
