@@ -33,6 +33,12 @@ inline constexpr std::string_view kAdminDigestKey = "admin_password_md5";
 inline constexpr std::string_view kDefaultAdminUser = "orventaadmin";
 inline constexpr std::string_view kDefaultAdminDigest = "A5EBE1C88FD98B0A7C9BD239329CB563";
 
+// Limits under load, in [Server] of the configuration file.
+inline constexpr std::string_view kLimitsSection = "Server";
+inline constexpr int kDefaultMaxSessions = 2000;
+inline constexpr int kDefaultMaxSessionsPerAddress = 250;
+inline constexpr int kDefaultMaxConnectionsPerAddress = 256;
+
 // The default database password of the configuration file; a setting.
 inline constexpr const char* kDefaultDatabasePassword = "quillsand";
 

@@ -69,6 +69,7 @@ void Tsm::UniGUIServerModuleBeforeInit() {
     }
     auto port = base::parseInt(config.readString("App", "app_port", "8075"));
     Port = (port && *port > 0 && *port < 65536) ? static_cast<int>(*port) : 8075;
+    readLoadLimits(config);
     data::SetPoolLimits(poolLimits(config));
   } catch (const std::exception& e) {
     FUniGUIServerModuleError = true;
@@ -80,6 +81,30 @@ void Tsm::UniGUIServerModuleBeforeInit() {
   Title = std::string(kProductWord) + " " + FileVersion() + " [" + std::to_string(Port) + "]";
   AjaxTimeout = 60000;
   FUniGUIServerModuleStarted = true;
+}
+
+void Tsm::readLoadLimits(const base::IniFile& config) {
+  auto limit = [&config](std::string_view key, int fallback) {
+    auto value = base::parseInt(config.readString(kLimitsSection, key, std::to_string(fallback)));
+    return value && *value >= 0 && *value <= 1000000 ? static_cast<int>(*value) : fallback;
+  };
+  MaxSessions = limit("max_sessions", kDefaultMaxSessions);
+  MaxSessionsPerAddress = limit("max_sessions_per_address", kDefaultMaxSessionsPerAddress);
+  MaxConnectionsPerAddress = limit("max_connections_per_address", kDefaultMaxConnectionsPerAddress);
+  TrustedProxies.clear();
+  std::string proxies = config.readString(kLimitsSection, "trusted_proxies", "");
+  for (char& c : proxies)
+    if (c == ',' || c == ';') c = ' ';
+  for (size_t at = 0; at < proxies.size();) {
+    size_t end = proxies.find(' ', at);
+    if (end == std::string::npos) end = proxies.size();
+    if (end > at) TrustedProxies.push_back(proxies.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+bool Tsm::controlPanelPasswordIsDefault() const {
+  return adminCredentials(filesFolderPath()).passwordDigest == kDefaultAdminDigest;
 }
 
 void Tsm::UniGUIServerModuleCreate() {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/base/IniFile.h"
 #include "platform/ui/ServerModule.h"
 
 namespace core {
@@ -47,6 +48,9 @@ class Tsm : public ui::ServerModule {
   void onBeforeShutdown() override { UniGUIServerModuleBeforeShutdown(); }
 
   void showServerMessage(std::string text);
+  // The caps of [Server] in the configuration file.
+  void readLoadLimits(const base::IniFile& config);
+  bool controlPanelPasswordIsDefault() const override;
 };
 
 // The process's server module.

@@ -19,10 +19,15 @@ struct Request {
   std::string query;   // after "?", still encoded
   HeaderList headers;
   std::string body;
+  std::string bodyFile;      // where a body streamed to a file lies ("" when in body)
   std::string remoteHost;    // peer address
-  std::string forwardedFor;  // first address of X-Forwarded-For, if any
+  std::string forwardedFor;  // the client named by a trusted proxy, if any
   bool keepAlive = true;
 
+  // The address of the client: the one a trusted proxy named, else the peer.
+  const std::string& clientAddress() const {
+    return forwardedFor.empty() ? remoteHost : forwardedFor;
+  }
   // The first header of that name (names ignore case), or "".
   std::string_view header(std::string_view name) const;
   // The cookies of the Cookie headers, as name and value, in request order.

@@ -5,12 +5,21 @@
 // connection reads its next request only after the answer is out. Idle
 // connections hold no thread. Header and body sizes are bounded; a request
 // the parser rejects is answered 4xx and the connection closed.
+//
+// A body is read only after its head passed the body planner: a request the
+// planner refuses, or whose declared length is over the route's limit, is
+// answered without reading the body. Connections per client address may be
+// capped, and at the descriptor limit the accept loop waits instead of
+// spinning.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/http/Message.h"
 
@@ -31,12 +40,24 @@ class Exchange {
 
 using Handler = std::function<void(std::shared_ptr<Exchange>)>;
 
+// What to do with a request's body, decided from its head alone.
+struct BodyPlan {
+  std::optional<Response> refusal;  // answered at once; the body is never read
+  std::uint64_t limit = 64 * 1024;  // bytes of body accepted
+  std::filesystem::path file;       // when set, the body goes to this file, not to memory
+};
+using BodyPlanner = std::function<BodyPlan(const Request& head)>;
+
 struct ServerOptions {
   std::string address = "0.0.0.0";
   std::uint16_t port = 8075;  // 0 picks a free port (tests)
   int ioThreads = 2;
   std::size_t maxHeaderBytes = 16 * 1024;
-  std::size_t maxBodyBytes = 64 * 1024 * 1024;
+  std::size_t maxBodyBytes = 64 * 1024 * 1024;  // the limit when no planner is set
+  BodyPlanner planBody;
+  int maxConnectionsPerAddress = 0;  // 0: no cap; trusted proxies are never capped
+  // Peers whose X-Forwarded-For names the client.
+  std::vector<std::string> trustedProxies;
   int idleSeconds = 75;  // keep-alive connections idle longer than this are closed
 };
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/base/DescriptorLimit.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Log.h"
 #include "platform/base/StopSignals.h"
@@ -19,6 +20,8 @@
 #include "platform/http/Server.h"
 #include "platform/http/StaticFiles.h"
 #include "platform/ui/ControlPanel.h"
+#include "platform/ui/FileUpload.h"
+#include "platform/ui/LoginThrottle.h"
 #include "platform/ui/PageShell.h"
 #include "platform/ui/SessionManager.h"
 
@@ -78,6 +81,7 @@ bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options)
 }
 
 struct Application::Impl {
+  LoginThrottle panelLogins;
   std::unique_ptr<http::StaticFiles> staticFiles;
   std::unique_ptr<SessionManager> sessions;
   std::unique_ptr<http::Server> server;
@@ -91,6 +95,8 @@ Application::~Application() {
 }
 
 void Application::start() {
+  // Every connection costs a descriptor: take all the system allows.
+  base::raiseDescriptorLimit();
   fs::path files = options_.home / "files";
   base::refreshTree(options_.shippedFiles, files);
   base::openLogFile(options_.home / "logs" / "ORVENTAPLISTO.log");
@@ -103,6 +109,8 @@ void Application::start() {
   if (!factory) throw std::runtime_error("no server module class registered");
   module_ = factory();
   module_->setPaths(options_.home, files);
+  std::error_code ignored;
+  fs::remove_all(uploadReceiveFolder(module_->startPath()), ignored);
   module_->onBeforeInit();
   windowTitle_ = module_->Title;  // what the server's own window would show
   module_->onCreate();
@@ -113,6 +121,13 @@ void Application::start() {
   serverOptions.port =
       static_cast<std::uint16_t>(options_.listenPort ? options_.listenPort : module_->Port);
   serverOptions.ioThreads = options_.ioThreads;
+  serverOptions.maxConnectionsPerAddress = module_->MaxConnectionsPerAddress;
+  serverOptions.trustedProxies = module_->TrustedProxies;
+  serverOptions.planBody = [this](const http::Request& head) {
+    if (impl_->sessions)
+      if (auto plan = impl_->sessions->planBody(head)) return *plan;
+    return http::BodyPlan{};  // the control panel's forms and the rest: small
+  };
   int workers = options_.workerThreads;
   if (workers <= 0)
     workers = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
@@ -166,7 +181,7 @@ http::Response Application::handle(const http::Request& request) {
     if (path == "/favicon.ico" && !module_->Favicon.empty())
       return impl_->staticFiles->serve(request, module_->Favicon);
     if (path == "/server" || path.rfind("/server/", 0) == 0)
-      return controlPanel(*module_, impl_->sessions.get(), request);
+      return controlPanel(*module_, impl_->sessions.get(), impl_->panelLogins, request);
     return http::Response::text(404, "Not Found\n");
   } catch (const std::exception& e) {
     bool handled = false;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/base/Base64.h"
+#include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
 
@@ -18,15 +19,33 @@ http::Response challenge() {
   return r;
 }
 
-bool loggedIn(ServerModule& module, const http::Request& request) {
+enum class LogIn { None, Failed, Accepted };
+
+LogIn logIn(ServerModule& module, const http::Request& request, std::string& user) {
   std::string_view auth = request.header("Authorization");
-  if (!base::startsWith(auth, "Basic ")) return false;
+  if (auth.empty()) return LogIn::None;
+  if (!base::startsWith(auth, "Basic ")) return LogIn::Failed;
   auto decoded = base::base64Decode(base::trimView(auth.substr(6)));
-  if (!decoded) return false;
+  if (!decoded) return LogIn::Failed;
   size_t colon = decoded->find(':');
-  if (colon == std::string::npos) return false;
-  return module.onControlPanelLogin(std::string_view(*decoded).substr(0, colon),
-                                    std::string_view(*decoded).substr(colon + 1));
+  if (colon == std::string::npos) return LogIn::Failed;
+  user = decoded->substr(0, colon);
+  return module.onControlPanelLogin(user, std::string_view(*decoded).substr(colon + 1))
+             ? LogIn::Accepted
+             : LogIn::Failed;
+}
+
+bool isLoopback(std::string_view address) {
+  return base::startsWith(address, "127.") || address == "::1" ||
+         base::startsWith(address, "::ffff:127.");
+}
+
+// A user name as it may appear in the log: printable, and short.
+std::string loggable(std::string_view user) {
+  std::string out;
+  for (char c : user.substr(0, 64))
+    out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+  return out;
 }
 
 // One field of an application/x-www-form-urlencoded body.
@@ -132,9 +151,39 @@ std::string controlPanelPage(const ServerModule& module,
   return html;
 }
 
-http::Response controlPanel(ServerModule& module, SessionManager* sessions,
+namespace {
+http::Response tooManyTries(std::chrono::seconds wait) {
+  auto r = page(429, "<!DOCTYPE html><p>Too many failed log-ins from your address. Try again in " +
+                         std::to_string(wait.count()) + " s.</p>");
+  r.setHeader("Retry-After", std::to_string(wait.count()));
+  return r;
+}
+
+}  // namespace
+
+http::Response controlPanel(ServerModule& module, SessionManager* sessions, LoginThrottle& logins,
                             const http::Request& request) {
-  if (!loggedIn(module, request)) return challenge();
+  const std::string& address = request.clientAddress();
+  if (module.controlPanelPasswordIsDefault() && !isLoopback(address))
+    return page(403,
+                "<!DOCTYPE html><p>The control panel still has its shipped password, so it answers "
+                "only on this machine (localhost). Change the administrator password in the "
+                "configuration file to use it from elsewhere.</p>");
+  if (auto wait = logins.waitFor(address); wait.count() > 0) return tooManyTries(wait);
+  std::string user;
+  switch (logIn(module, request, user)) {
+    case LogIn::None:
+      return challenge();
+    case LogIn::Failed: {
+      // The password is never logged.
+      base::logLine(">>> control panel log-in failed for user \"" + loggable(user) + "\"");
+      auto wait = logins.failed(address);
+      return wait.count() > 0 ? tooManyTries(wait) : challenge();
+    }
+    case LogIn::Accepted:
+      logins.succeeded(address);
+      break;
+  }
   bool monitor = sessions && module.Options.has(ServerOption::EnableSessionMonitor);
   bool admin = monitor && module.Options.has(ServerOption::EnableSessionMonitorAdmin);
   const std::string& path = request.path;

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "platform/http/Message.h"
+#include "platform/ui/LoginThrottle.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/SessionManager.h"
 
 namespace ui {
-// sessions may be null (no session monitor then).
-http::Response controlPanel(ServerModule& module, SessionManager* sessions,
+// sessions may be null (no session monitor then). Failed log-ins are logged
+// (never the password) and slowed per client address through logins; while
+// the module says the password is the shipped one, only loopback clients
+// are answered.
+http::Response controlPanel(ServerModule& module, SessionManager* sessions, LoginThrottle& logins,
                             const http::Request& request);
 
 // The status and monitor page (what the panel shows after the log-in).

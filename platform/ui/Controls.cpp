@@ -67,6 +67,25 @@ const ClassInfo& ScrollBox::staticClassInfo() {
 
 // ---- label ----
 
+namespace {
+// "TextConversion": txtHTML declares a caption HTML; anything else is text.
+template <class C>
+auto textConversionGetter() {
+  return [](const C& c) -> PropValue {
+    return std::string(c.TextConversionHTML ? "txtHTML" : "txtNone");
+  };
+}
+template <class C>
+auto textConversionSetter() {
+  return [](C& c, const PropValue& v) {
+    std::string s;
+    if (!propToString(v, s)) return false;
+    c.TextConversionHTML = base::iequals(s, "txtHTML");
+    return true;
+  };
+}
+}  // namespace
+
 Label::Label(Component* owner) : Control(owner) { Height = 13; }
 const ClassInfo& Label::staticClassInfo() {
   static const ClassInfo info =
@@ -75,17 +94,7 @@ const ClassInfo& Label::staticClassInfo() {
           .prop("Alignment", &Label::Alignment)
           .prop("AutoSize", &Label::AutoSize)
           .prop("WordWrap", &Label::WordWrap)
-          .prop(
-              "TextConversion",
-              [](const Label& l) -> PropValue {
-                return std::string(l.TextConversionHTML ? "txtHTML" : "txtNone");
-              },
-              [](Label& l, const PropValue& v) {
-                std::string s;
-                if (!propToString(v, s)) return false;
-                l.TextConversionHTML = base::iequals(s, "txtHTML");
-                return true;
-              })
+          .prop("TextConversion", textConversionGetter<Label>(), textConversionSetter<Label>())
           .build();
   return info;
 }
@@ -170,9 +179,11 @@ bool Memo::acceptBrowserValue(std::string_view prop, const PropValue& value) {
 
 Button::Button(Component* owner) : Control(owner) { Width = 75; Height = 25; }
 const ClassInfo& Button::staticClassInfo() {
-  static const ClassInfo info = ClassBuilder<Button>("TUniButton", &Control::staticClassInfo())
-                                    .prop("Caption", &Button::Caption)
-                                    .prop("IconCls", &Button::IconCls)
+  static const ClassInfo info =
+      ClassBuilder<Button>("TUniButton", &Control::staticClassInfo())
+          .prop("Caption", &Button::Caption)
+          .prop("IconCls", &Button::IconCls)
+          .prop("TextConversion", textConversionGetter<Button>(), textConversionSetter<Button>())
                                     .prop(
                                         "ModalResult",
                                         [](const Button& b) -> PropValue {
@@ -196,6 +207,7 @@ const ClassInfo& Button::staticClassInfo() {
 void Button::describe(PropWriter& out) const {
   Control::describe(out);
   out.add("caption", Caption);
+  out.add("html", TextConversionHTML);
   out.add("iconCls", IconCls);
 }
 bool Button::wantsBrowserEvent(std::string_view slot) const {

@@ -12,7 +12,9 @@ namespace ui {
  public:                                                                \
   explicit Type(Component* owner);                                      \
   static const ClassInfo& staticClassInfo();                            \
-  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  const ClassInfo& classInfo() const override { \
+    return staticClassInfo();                   \
+  }
 
 class Panel : public Control {
   OV_CONTROL_CLASS(Panel)
@@ -86,7 +88,8 @@ class Button : public Control {
   OV_CONTROL_CLASS(Button)
   std::string_view browserClass() const override { return "Button"; }
   void describe(PropWriter& out) const override;
-  std::string Caption;  // HTML
+  std::string Caption;
+  bool TextConversionHTML = false;  // the caption is HTML (declared in the definition)
   std::string IconCls;
   int ModalResult = 0;  // closes its form with this result when clicked
   bool wantsBrowserEvent(std::string_view slot) const override;

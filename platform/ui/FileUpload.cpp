@@ -108,15 +108,16 @@ std::string safeUploadName(std::string_view clientName) {
   return name;
 }
 
-fs::path storeUploadedFile(const fs::path& folder, const std::string& name,
-                           const std::string& bytes, bool overwrite) {
+namespace {
+
+// Puts a file at folder/name, or at the first free "-1", "-2", ... name
+// without overwrite; fill(path) writes the content to path.
+fs::path placeUpload(const fs::path& folder, const std::string& name, bool overwrite,
+                     const std::function<void(const fs::path&)>& fill) {
   if (overwrite) {
     // Written aside first, so a reader never sees half a file.
     fs::path part = folder / ("." + name + "." + base::randomHex(6) + ".part");
-    File file(std::fopen(part.c_str(), "wbx"));
-    if (!file)
-      throw std::runtime_error("cannot create " + part.string() + ": " + std::strerror(errno));
-    writeAll(std::move(file), part, bytes);
+    fill(part);
     fs::path target = folder / name;
     fs::rename(part, target);
     return target;
@@ -132,10 +133,40 @@ fs::path storeUploadedFile(const fs::path& folder, const std::string& name,
       if (errno == EEXIST) continue;
       throw std::runtime_error("cannot create " + candidate.string() + ": " + std::strerror(errno));
     }
-    writeAll(std::move(file), candidate, bytes);
+    file.reset();
+    fill(candidate);
     return candidate;
   }
   throw std::runtime_error("no free name for " + name + " in " + folder.string());
+}
+
+// Moves a file, copying it when it lies on another file system.
+void moveFile(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (!ec) return;
+  if (ec != std::errc::cross_device_link)
+    throw fs::filesystem_error("cannot move upload", from, to, ec);
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  fs::remove(from, ec);
+}
+
+}  // namespace
+
+fs::path storeUploadedFile(const fs::path& folder, const std::string& name,
+                           const std::string& bytes, bool overwrite) {
+  return placeUpload(folder, name, overwrite, [&bytes](const fs::path& path) {
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+      throw std::runtime_error("cannot create " + path.string() + ": " + std::strerror(errno));
+    writeAll(std::move(file), path, bytes);
+  });
+}
+
+fs::path storeUploadedFile(const fs::path& folder, const std::string& name,
+                           const fs::path& received, bool overwrite) {
+  return placeUpload(folder, name, overwrite,
+                     [&received](const fs::path& path) { moveFile(received, path); });
 }
 
 FileUpload::FileUpload(Component* owner) : Control(owner) {
@@ -159,7 +190,8 @@ const ClassInfo& FileUpload::staticClassInfo() {
         .prop("TargetFolder", &C::TargetFolder)
         .prop("Overwrite", &C::Overwrite)
         .prop("Title", &C::Title)
-        .prop("MaxAllowedSize", &C::MaxAllowedSize);
+        .prop("MaxAllowedSize", &C::MaxAllowedSize)
+        .prop("MaxFiles", &C::MaxFiles);
     for (auto [name, member] : {std::pair{"Messages.Upload", &Texts::Upload},
                                 std::pair{"Messages.Cancel", &Texts::Cancel},
                                 std::pair{"Messages.Browse", &Texts::Browse},
@@ -187,22 +219,47 @@ void FileUpload::describe(PropWriter& out) const {
   out.add("open", open_);
 }
 
-void FileUpload::Execute() {
-  open_ = true;
+FileUpload::~FileUpload() {
+  setOpen(false);
 }
 
-std::string FileUpload::store(std::string_view clientName, const std::string& bytes) {
-  if (MaxAllowedSize > 0 && static_cast<long long>(bytes.size()) > MaxAllowedSize) {
-    std::string message = Messages.MaxSizeError;
-    if (size_t at = message.find("%s"); at != std::string::npos)
-      message.replace(at, 2, humanSize(MaxAllowedSize));
-    throw UploadRefused(413, message);
-  }
+std::string FileUpload::tooLargeMessage() const {
+  std::string message = Messages.MaxSizeError;
+  if (size_t at = message.find("%s"); at != std::string::npos)
+    message.replace(at, 2, humanSize(MaxAllowedSize));
+  return message;
+}
+
+void FileUpload::setOpen(bool open) {
+  open_ = open;
+  received_ = 0;
+  Session* s = session();
+  if (!s) return;
+  // The server checks an upload's head against this before reading it.
+  if (open)
+    s->openUpload(id(), {MaxAllowedSize, tooLargeMessage()});
+  else
+    s->closeUpload(id());
+}
+
+void FileUpload::Execute() {
+  setOpen(true);
+}
+
+std::string FileUpload::store(std::string_view clientName, const fs::path& received) {
+  std::error_code ec;
+  auto size = fs::file_size(received, ec);
+  if (ec) throw std::runtime_error("the received upload is missing");
+  if (MaxAllowedSize > 0 && static_cast<long long>(size) > MaxAllowedSize)
+    throw UploadRefused(413, tooLargeMessage());
+  if (MaxFiles > 0 && received_ >= MaxFiles)
+    throw UploadRefused(409, "No more files can be sent in this window.");
   Session* s = session();
   if (!s) throw std::logic_error("an upload needs a session");
   fs::path folder = TargetFolder.empty() ? fs::path(CacheFolder(*s)) : fs::path(TargetFolder);
   fs::create_directories(folder);
-  fs::path stored = storeUploadedFile(folder, safeUploadName(clientName), bytes, Overwrite);
+  fs::path stored = storeUploadedFile(folder, safeUploadName(clientName), received, Overwrite);
+  ++received_;
   std::string token = base::randomHex(12);
   stored_[token] = {stored.string(), std::string(lastPart(clientName))};
   return token;
@@ -210,7 +267,7 @@ std::string FileUpload::store(std::string_view clientName, const std::string& by
 
 bool FileUpload::handleOwnEvent(EventArgs& args) {
   if (args.browserEvent == "cancel") {
-    open_ = false;
+    setOpen(false);
     return true;
   }
   if (args.browserEvent != "uploaded") return false;
@@ -218,7 +275,7 @@ bool FileUpload::handleOwnEvent(EventArgs& args) {
   if (it == stored_.end()) return true;  // not a file of ours
   Stored file = std::move(it->second);
   stored_.erase(it);
-  open_ = false;
+  setOpen(false);
   EventArgs completed;
   completed.browserEvent = "uploaded";
   completed.params = {{"path", file.path}, {"name", file.name}};
@@ -229,10 +286,49 @@ bool FileUpload::handleOwnEvent(EventArgs& args) {
   return true;
 }
 
+fs::path uploadReceiveFolder(const std::string& startPath) {
+  return fs::path(startPath) / "temp" / "uploads";
+}
+
+http::BodyPlan uploadBodyPlan(const Session& session, const http::Request& head,
+                              const fs::path& receiveFolder) {
+  http::BodyPlan plan;
+  auto id = base::parseInt(head.queryParam("id"));
+  auto slot = id ? session.uploadSlot(static_cast<int>(*id)) : std::nullopt;
+  if (!slot) {
+    plan.refusal = jsonAnswer(404, "{\"error\":\"No upload was asked for.\"}");
+    return plan;
+  }
+  plan.limit =
+      slot->maxBytes > 0 ? static_cast<std::uint64_t>(slot->maxBytes) : kUnlimitedUploadBytes;
+  auto declared = base::parseInt(head.header("Content-Length"));
+  if (declared && *declared > 0 && static_cast<std::uint64_t>(*declared) > plan.limit) {
+    plan.refusal = jsonAnswer(413, "{\"error\":" + base::jsonString(slot->tooLargeMessage) + "}");
+    return plan;
+  }
+  std::error_code ec;
+  fs::create_directories(receiveFolder, ec);
+  plan.file = receiveFolder / ("upload-" + base::randomHex(12) + ".part");
+  return plan;
+}
+
+namespace {
+// A received body that nobody stored goes when its last holder does.
+struct ReceivedFile {
+  fs::path path;
+  ~ReceivedFile() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove(path, ignored);
+  }
+};
+}  // namespace
+
 void receiveUpload(const std::shared_ptr<Session>& session,
                    const std::shared_ptr<http::Exchange>& exchange) {
+  auto received = std::make_shared<ReceivedFile>();
+  received->path = exchange->request().bodyFile;
   // Stored on the session's thread, between its events, like an event.
-  session->runTask([session, exchange] {
+  session->runTask([session, exchange, received] {
     const http::Request& request = exchange->request();
     try {
       auto id = base::parseInt(request.queryParam("id"));
@@ -242,8 +338,12 @@ void receiveUpload(const std::shared_ptr<Session>& session,
         exchange->respond(jsonAnswer(404, "{\"error\":\"No upload was asked for.\"}"));
         return;
       }
+      if (received->path.empty()) {
+        exchange->respond(jsonAnswer(400, "{\"error\":\"No file was sent.\"}"));
+        return;
+      }
       std::string token =
-          upload->store(percentDecode(request.header("X-OV-File-Name")), request.body);
+          upload->store(percentDecode(request.header("X-OV-File-Name")), received->path);
       exchange->respond(jsonAnswer(200, "{\"token\":" + base::jsonString(token) + "}"));
     } catch (const UploadRefused& refused) {
       exchange->respond(

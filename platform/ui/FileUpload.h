@@ -7,9 +7,11 @@
 // The client's file name is only a hint: the stored name keeps letters,
 // digits, ".", "_" and "-" of its last part, never "..", and gets a "-1",
 // "-2", ... suffix when a file of that name exists and Overwrite is off. A
-// file above MaxAllowedSize is refused (413) and the browser says why.
+// file above MaxAllowedSize is refused (413) and the browser says why, and
+// so is a file beyond the window's MaxFiles.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,6 +29,7 @@ class Session;
 class FileUpload : public Control {
  public:
   explicit FileUpload(Component* owner);
+  ~FileUpload() override;
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "FileUpload"; }
@@ -37,6 +40,7 @@ class FileUpload : public Control {
   bool Overwrite = false;
   std::string Title = "Upload";
   long long MaxAllowedSize = 10 * 1024 * 1024;  // bytes; 0 = no limit of ours
+  int MaxFiles = 1;                             // files one open window takes; 0 = any
   struct Texts {
     std::string Upload = "Upload";
     std::string Cancel = "Cancel";
@@ -52,16 +56,20 @@ class FileUpload : public Control {
   bool executing() const { return open_; }
 
   // ---- used by the platform ----
-  // Stores an uploaded file for the open window; returns the token the
-  // browser names it by in its "uploaded" event. Throws UploadRefused.
-  std::string store(std::string_view clientName, const std::string& bytes);
+  // Stores a received file (moving it) for the open window; returns the
+  // token the browser names it by in its "uploaded" event. Throws
+  // UploadRefused.
+  std::string store(std::string_view clientName, const std::filesystem::path& received);
   bool handleOwnEvent(EventArgs& args) override;
 
  private:
   struct Stored {
     std::string path, name;
   };
+  void setOpen(bool open);
+  std::string tooLargeMessage() const;
   bool open_ = false;
+  int received_ = 0;                      // files stored since the window opened
   std::map<std::string, Stored> stored_;  // by token, until the browser names it
 };
 
@@ -85,11 +93,29 @@ std::string safeUploadName(std::string_view clientName);
 std::filesystem::path storeUploadedFile(const std::filesystem::path& folder,
                                         const std::string& name, const std::string& bytes,
                                         bool overwrite);
+// The same for a received file, which is moved there.
+std::filesystem::path storeUploadedFile(const std::filesystem::path& folder,
+                                        const std::string& name,
+                                        const std::filesystem::path& received, bool overwrite);
 // "10 MB", "1.5 KB", "200 bytes".
 std::string humanSize(long long bytes);
 
+// Uploads whose window allows any size still stop here.
+inline constexpr std::uint64_t kUnlimitedUploadBytes = 1ull << 30;
+
+// Where upload bodies are received, below the server's start folder; it is
+// emptied at start (a body cut off by a stop stays there otherwise).
+std::filesystem::path uploadReceiveFolder(const std::string& startPath);
+
+// How the body of POST /ov/upload?id=<component id> is read: refused unless
+// that upload window is open and the declared length fits its maximum;
+// otherwise streamed to a new file of receiveFolder.
+http::BodyPlan uploadBodyPlan(const Session& session, const http::Request& head,
+                              const std::filesystem::path& receiveFolder);
+
 // Answers POST /ov/upload?id=<component id> of an authorised session: the
-// body is the file, the X-OV-File-Name header its percent-encoded name.
+// body is the file (received into request.bodyFile), the X-OV-File-Name
+// header its percent-encoded name.
 void receiveUpload(const std::shared_ptr<Session>& session,
                    const std::shared_ptr<http::Exchange>& exchange);
 

@@ -46,7 +46,8 @@ bool isVendorPath(std::string_view path) {
 }  // namespace
 
 http::Response pageShell(const ServerModule& module, const http::Request& request,
-                         const std::string& sessionId, const std::string& firstBatch) {
+                         const std::string& sessionId, const std::string& firstBatch,
+                         long long aliveSeconds) {
   bool mobile = looksMobile(request.header("User-Agent"));
   std::string page;
   page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
@@ -77,7 +78,7 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
   // can end it early.
   ConnectionFailureRecovery recovery = module.connectionFailureRecovery();
   page += "<script type=\"application/json\" id=\"ov-boot\">{\"session\":" +
-          base::jsonString(sessionId) +
+          base::jsonString(sessionId) + ",\"alive\":" + std::to_string(aliveSeconds) +
           ",\"recovery\":{\"error\":" + base::jsonString(recovery.errorMessage) +
           ",\"retry\":" + base::jsonString(recovery.retryMessage) +
           "},\"loadMask\":" + base::jsonString(loadMaskImageUrl()) + ",\"batch\":" + firstBatch +
@@ -86,6 +87,20 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
   auto response = http::Response::html(200, std::move(page));
   response.setHeader("Cache-Control", "no-store");
   response.setHeader("X-Content-Type-Options", "nosniff");
+  return response;
+}
+
+http::Response serverBusyPage(const ServerModule& module) {
+  std::string page =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Server busy</title></head>"
+      "<body style=\"font-family:sans-serif;text-align:center;margin-top:10%\">"
+      "<h1>Server busy</h1><p>" +
+      base::htmlEscape(module.Title) +
+      " has as many sessions open as it can take. Please try again in a few minutes.</p>"
+      "<p><a href=\"/\">Try again</a></p></body></html>";
+  auto response = http::Response::html(503, std::move(page));
+  response.setHeader("Retry-After", "60");
+  response.setHeader("Cache-Control", "no-store");
   return response;
 }
 

@@ -1,7 +1,8 @@
 // The pages of the browser runtime: the page a browser gets at "/" (the
 // document head with the server's head lines, style sheet and registered
 // libraries, the runtime, and the session's first batch), the page shown
-// when a session has ended, and the error page of a page that failed.
+// when a session has ended, the page of a server too busy for another
+// session, and the error page of a page that failed.
 #pragma once
 
 #include <string>
@@ -10,8 +11,12 @@
 #include "platform/ui/ServerModule.h"
 
 namespace ui {
+// aliveSeconds: how often the page tells the server it is still open.
 http::Response pageShell(const ServerModule& module, const http::Request& request,
-                         const std::string& sessionId, const std::string& firstBatch);
+                         const std::string& sessionId, const std::string& firstBatch,
+                         long long aliveSeconds);
+// "Server busy" (503): a session cap is reached; the browser may try again.
+http::Response serverBusyPage(const ServerModule& module);
 http::Response sessionEndPage(const ServerModule& module, const http::Request& request);
 // The server's exception template with "[###message###]" and "[###url###]"
 // filled (both HTML-escaped), or a plain page when the template is empty.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/http/Message.h"
 #include "platform/http/MimeTypes.h"
@@ -85,6 +86,9 @@ class ServerModule {
   virtual bool onControlPanelLogin(std::string_view user, std::string_view password) {
     return false;
   }
+  // Whether the control panel still has its shipped password: it then
+  // answers only on loopback.
+  virtual bool controlPanelPasswordIsDefault() const { return false; }
   virtual void onException(const std::exception& error, bool& handled) {}
   virtual void onBeforeShutdown() {}
   virtual void onDestroy() {}
@@ -102,6 +106,12 @@ class ServerModule {
   ServerOptionSet Options;
   HttpsSettings SSL;
   int Tag = 0;  // unused by the platform; the request mark is requestMark()
+  // Limits under load; 0 leaves a cap off.
+  int MaxSessions = 0;               // live sessions in all
+  int MaxSessionsPerAddress = 0;     // live sessions of one client address
+  int MaxConnectionsPerAddress = 0;  // open connections of one peer address
+  // Proxy addresses whose X-Forwarded-For names the client.
+  std::vector<std::string> TrustedProxies;
 
   http::MimeTable& mimeTable() { return mimeTable_; }
   const http::MimeTable& mimeTable() const { return mimeTable_; }

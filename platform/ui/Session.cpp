@@ -72,6 +72,7 @@ std::string encodeCookieName(std::string_view name) {
 Session::Session(SessionManager& manager, std::string id, std::string browserToken)
     : manager_(manager), id_(std::move(id)), browserToken_(std::move(browserToken)) {
   lastActivity_ = std::chrono::steady_clock::now();
+  lastHeard_ = lastActivity_;
 }
 
 Session::~Session() {
@@ -148,16 +149,9 @@ std::string Session::cookie(std::string_view name) const {
     if (it->name == name) return it->value;
   for (const auto& [k, v] : requestCookies_)
     if (k == encoded) {
-      std::string decoded;
-      for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '%' && i + 2 < v.size()) {
-          decoded.push_back(static_cast<char>(std::stoi(v.substr(i + 1, 2), nullptr, 16)));
-          i += 2;
-        } else {
-          decoded.push_back(v[i]);
-        }
-      }
-      return decoded;
+      // A value with a broken escape was not set by us: as if absent.
+      auto decoded = http::percentDecode(v);
+      return decoded ? *decoded : std::string();
     }
   return {};
 }
@@ -874,8 +868,48 @@ void Session::browserClosed() {
                }});
 }
 
+void Session::heard() {
+  std::lock_guard lock(queueMutex_);
+  lastHeard_ = std::chrono::steady_clock::now();
+}
+
+std::chrono::seconds Session::heartbeatInterval() const {
+  auto third = std::chrono::duration_cast<std::chrono::seconds>(timeout_ / 3);
+  return std::clamp(third, std::chrono::seconds(1), std::chrono::seconds(60));
+}
+
+bool Session::browserPresent() const {
+  auto window = 3 * heartbeatInterval();
+  std::lock_guard lock(queueMutex_);
+  return std::chrono::steady_clock::now() - lastHeard_ <= window;
+}
+
+void Session::openUpload(int componentId, UploadSlot slot) {
+  std::lock_guard lock(queueMutex_);
+  uploadSlots_[componentId] = std::move(slot);
+}
+
+void Session::closeUpload(int componentId) {
+  std::lock_guard lock(queueMutex_);
+  uploadSlots_.erase(componentId);
+}
+
+std::optional<Session::UploadSlot> Session::uploadSlot(int componentId) const {
+  std::lock_guard lock(queueMutex_);
+  auto it = uploadSlots_.find(componentId);
+  if (it == uploadSlots_.end()) return std::nullopt;
+  return it->second;
+}
+
 void Session::idleTimeout() {
   enqueue(Work{nullptr, [this] {
+                 // The hook may extend the session, but only for a page
+                 // that is still open: otherwise nothing would ever end it.
+                 if (!browserPresent()) {
+                   base::logLine(">>> session ended at its time-out: its browser is gone");
+                   terminate();
+                   return;
+                 }
                  bool extend = false;
                  std::chrono::milliseconds next{0};
                  if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) mm->onSessionTimeout(extend, next);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -151,8 +152,26 @@ class Session {
   // What the next answer would carry, taken now (benchmarks measure with it).
   std::string changesBatch();
   void browserClosed();
-  // Called by the manager when the session was idle for its time-out.
+  // Called by the manager when the session was idle for its time-out: a
+  // session whose browser is gone ends; otherwise the time-out hook decides.
   void idleTimeout();
+  // The browser sent something (an event, a heartbeat, ...). Any thread.
+  void heard();
+  // Whether the page was heard from lately: within three heartbeats.
+  bool browserPresent() const;
+  // How often the page says it is still open: a third of the time-out,
+  // 1 to 60 seconds.
+  std::chrono::seconds heartbeatInterval() const;
+
+  // Upload windows open in the browser, readable from any thread, so that
+  // an upload's head can be checked before its body is read.
+  struct UploadSlot {
+    long long maxBytes = 0;  // 0: no limit of the component's
+    std::string tooLargeMessage;
+  };
+  void openUpload(int componentId, UploadSlot slot);
+  void closeUpload(int componentId);
+  std::optional<UploadSlot> uploadSlot(int componentId) const;
   // Ends a session that no event holds (server shutdown).
   void close() { runTask([this] { terminate(); }); }
   std::chrono::steady_clock::time_point lastActivity() const;
@@ -233,6 +252,8 @@ class Session {
   bool running_ = false;
   int modalDepth_ = 0;
   std::chrono::steady_clock::time_point lastActivity_;
+  std::chrono::steady_clock::time_point lastHeard_;
+  std::unordered_map<int, UploadSlot> uploadSlots_;
   std::chrono::milliseconds timeout_{std::chrono::minutes(15)};
   bool terminated_ = false;
   bool destroyed_flag_ = false;

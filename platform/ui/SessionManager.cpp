@@ -223,8 +223,8 @@ void SessionManager::reap() {
   }
   for (auto& s : idle) {
     if (s->busy() && s->modalDepth_ > 0) {
-      // Blocked in a dialog that nobody answers: end it.
-      s->terminate();
+      // Blocked in a dialog whose page is gone: nobody will answer it.
+      if (!s->browserPresent()) s->terminate();
     } else if (!s->busy()) {
       s->idleTimeout();
     }
@@ -250,6 +250,11 @@ void SessionManager::remove(const std::string& id) {
     if (it == sessions_.end()) return;
     doomed = std::move(it->second);
     sessions_.erase(it);
+    if (auto a = addressOf_.find(id); a != addressOf_.end()) {
+      if (auto n = perAddress_.find(a->second); n != perAddress_.end() && --n->second <= 0)
+        perAddress_.erase(n);
+      addressOf_.erase(a);
+    }
   }
   // The last owner frees the session's components; the worker still inside
   // it holds its own reference until it returns.
@@ -301,7 +306,39 @@ std::shared_ptr<Session> SessionManager::authorised(const http::Request& request
   // The session id alone is not enough: the browser must hold the token the
   // session was made for, in its HttpOnly cookie.
   if (request.cookie(kBrowserCookie) != session->browserToken()) return nullptr;
+  session->heard();
   return session;
+}
+
+std::shared_ptr<Session> SessionManager::sessionOfPost(const http::Request& request) const {
+  std::string id(request.header("X-OV-Session"));
+  if (id.empty()) id = request.queryParam("s");
+  return authorised(request, id);
+}
+
+namespace {
+constexpr std::uint64_t kEventBodyLimit = 2 * 1024 * 1024;
+constexpr std::uint64_t kSmallBodyLimit = 64 * 1024;
+}  // namespace
+
+std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head) const {
+  const std::string& path = head.path;
+  if (path != "/" && path.rfind("/ov/", 0) != 0) return std::nullopt;
+  http::BodyPlan plan;
+  plan.limit = kSmallBodyLimit;
+  // Posts belong to a session: without one, the body is not worth reading.
+  bool sessionRoute = head.method == "POST" && path != "/ov/end" &&
+                      path.rfind("/ov/res/", 0) != 0 && path.rfind("/ov/cache/", 0) != 0;
+  if (!sessionRoute) return plan;
+  auto session = sessionOfPost(head);
+  if (!session) {
+    plan.refusal = http::Response::text(410, "Session ended\n");
+  } else if (path == "/ov/event") {
+    plan.limit = kEventBodyLimit;
+  } else if (path == "/ov/upload") {
+    plan = uploadBodyPlan(*session, head, uploadReceiveFolder(module_.startPath()));
+  }
+  return plan;
 }
 
 bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
@@ -364,14 +401,18 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
     exchange->respond(http::Response::text(405, "Method Not Allowed\n"));
     return true;
   }
-  std::string id(request.header("X-OV-Session"));
-  if (id.empty()) id = request.queryParam("s");
-  auto session = authorised(request, id);
+  auto session = sessionOfPost(request);
   if (!session) {
     exchange->respond(http::Response::text(410, "Session ended\n"));
     return true;
   }
-  if (path == "/ov/event") {
+  if (path == "/ov/alive") {
+    // Answered here: a heartbeat must not wait behind the session's events.
+    http::Response r(200, "application/json",
+                     "{\"next\":" + std::to_string(session->heartbeatInterval().count()) + "}");
+    r.setHeader("Cache-Control", "no-store");
+    exchange->respond(std::move(r));
+  } else if (path == "/ov/event") {
     session->post(exchange);
   } else if (path == "/ov/tree") {
     session->runTask([session, exchange] {
@@ -390,12 +431,29 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
   return true;
 }
 
+bool SessionManager::admit(const std::string& sessionId, const std::string& address) {
+  std::lock_guard lock(mutex_);
+  int total = module_.MaxSessions;
+  int perAddress = module_.MaxSessionsPerAddress;
+  // Counted by admissions, so two pages at once cannot both take the last place.
+  if (total > 0 && static_cast<int>(addressOf_.size()) >= total) return false;
+  auto it = perAddress_.find(address);
+  if (perAddress > 0 && it != perAddress_.end() && it->second >= perAddress) return false;
+  ++perAddress_[address];
+  addressOf_[sessionId] = address;
+  return true;
+}
+
 void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange) {
   const http::Request& request = exchange->request();
   std::string token = request.cookie(kBrowserCookie);
   bool newToken = !isHexToken(token, 32);
   if (newToken) token = base::randomHex(16);
   auto session = std::make_shared<Session>(*this, base::randomHex(16), token);
+  if (!admit(session->id(), request.clientAddress())) {
+    exchange->respond(serverBusyPage(module_));
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     sessions_[session->id()] = session;
@@ -410,7 +468,8 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
       session->terminate();
       return;
     }
-    http::Response page = pageShell(module_, exchange->request(), session->id(), batch);
+    http::Response page = pageShell(module_, exchange->request(), session->id(), batch,
+                                    session->heartbeatInterval().count());
     if (newToken)
       page.headers.emplace_back("Set-Cookie", std::string(kBrowserCookie) + "=" + token +
                                                   "; Path=/; HttpOnly; SameSite=Strict");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +91,9 @@ class SessionManager {
 
   // Answers "/" and "/ov/..."; false when the path is not ours.
   bool handle(const std::shared_ptr<http::Exchange>& exchange);
+  // What to do with the body of a request to "/" or "/ov/...", from its
+  // head; nothing when the path is not ours. Called on an I/O thread.
+  std::optional<http::BodyPlan> planBody(const http::Request& head) const;
 
   ServerModule& serverModule() { return module_; }
   WorkerPool& workers() { return workers_; }
@@ -109,12 +113,17 @@ class SessionManager {
 
  private:
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
+  // Counts a new session against the caps; false when a cap is reached.
+  bool admit(const std::string& sessionId, const std::string& address);
   std::shared_ptr<Session> authorised(const http::Request& request, const std::string& id) const;
+  std::shared_ptr<Session> sessionOfPost(const http::Request& request) const;
 
   ServerModule& module_;
   WorkerPool workers_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
+  std::unordered_map<std::string, std::string> addressOf_;  // session id -> client address
+  std::unordered_map<std::string, int> perAddress_;         // live sessions per address
   struct Reaper;
   std::unique_ptr<Reaper> reaper_;
 };

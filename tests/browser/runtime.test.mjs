@@ -207,7 +207,8 @@ test('only HTML props are inserted as HTML; every other text shows literally', a
   const cases = [
     ['Label caption, html false', child(2, 'Label', 1, { caption: markup, html: false }), false],
     ['Label caption, html true', child(3, 'Label', 1, { caption: markup, html: true }), true],
-    ['Button caption', child(4, 'Button', 1, { caption: markup }), true],
+    ['Button caption', child(4, 'Button', 1, { caption: markup }), false],
+    ['Button caption, html true', child(40, 'Button', 1, { caption: markup, html: true }), true],
     ['Edit fieldLabel', child(5, 'Edit', 1, { fieldLabel: markup, text: markup, width: 300 }), true],
     ['CheckBox caption', child(6, 'CheckBox', 1, { caption: markup }), false],
     ['ComboBox item', child(7, 'ComboBox', 1, { items: [markup], itemIndex: 0 }), false],
@@ -485,4 +486,16 @@ test('the session ends on a batch with end and on a 410 answer', async (t) => {
     await page.waitForURL((url) => url.pathname + url.search === target);
     assert.match(await page.textContent('body'), /session ended/, what);
   }
+});
+
+test('an open page tells the server it is alive at the pace the server gives', async (t) => {
+  server.alive = 1;
+  t.after(() => { server.alive = 0; });
+  const page = await open(t, { create: [mainForm()] });
+  const started = Date.now();
+  const first = await server.waitFor((p) => p.path === '/ov/alive', 0, 'heartbeat');
+  await server.waitFor((p) => p.path === '/ov/alive', server.posts.indexOf(first) + 1, 'second heartbeat');
+  assert.equal(first.session, 'c0ffee42');
+  assert.ok(Date.now() - started >= 1500, 'two heartbeats came faster than the pace');
+  assert.deepEqual(page.errors, []);
 });

@@ -154,6 +154,30 @@ test('an upload is stored in its target folder under a safe name; a file too lar
   await page.close();
 });
 
+test('one open upload window takes one file; a post without its window or too large is refused unread', async () => {
+  const page = await openForm();
+  const id = await page.evaluate(() => ov.sessionId);
+  const upId = await page.evaluate((f) => window[f].upFile.id, FORM);
+  const send = (bytes) => page.evaluate(async ([uid, size]) => {
+    const res = await fetch(`/ov/upload?id=${uid}`, {
+      method: 'POST', headers: { 'X-OV-Session': ov.sessionId, 'X-OV-File-Name': 'x.txt' }, body: 'x'.repeat(size),
+    });
+    return [res.status, await res.json().catch(() => ({}))];
+  }, [upId, bytes]);
+  assert.ok(id && upId);
+  assert.equal((await send(10))[0], 404, 'no window is open');
+  await click(page, 'btnUpload');
+  await page.waitForSelector((await elementOf(page, 'upFile')) + '-inputEl', { state: 'visible' });
+  const [tooLarge, refusal] = await send(5000);
+  assert.equal(tooLarge, 413);
+  assert.equal(refusal.error, 'The file is larger than the maximum allowed size (1 KB).');
+  assert.equal((await send(10))[0], 200);
+  const [second, why] = await send(10);
+  assert.equal(second, 409);
+  assert.match(why.error, /No more files/);
+  await page.close();
+});
+
 test('a download reaches the browser under the name the handler gave', async () => {
   const page = await openForm();
   const [download] = await Promise.all([page.waitForEvent('download'), click(page, 'btnDownload')]);

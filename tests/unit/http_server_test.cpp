@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -83,6 +86,20 @@ class Client {
   beast::flat_buffer buffer_;
 };
 
+// A file name of its own in the temporary folder, removed at the end.
+struct TempFile {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("http_server_test_" + std::to_string(::getpid()) + ".body");
+  ~TempFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  std::string read() const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
 std::string get(std::string_view target, std::string_view extraHeaders = "") {
   return "GET " + std::string(target) + " HTTP/1.1\r\nHost: test\r\n" + std::string(extraHeaders) +
          "\r\n";
@@ -146,7 +163,7 @@ TEST_F(HttpServerTest, HandlerGetsTheRequestDecoded) {
   Client client(port());
   client.send(
       "POST /a%20b/c?x=1&y=%41 HTTP/1.1\r\nHost: test\r\n"
-      "X-Forwarded-For: 203.0.113.9, 10.0.0.1\r\nContent-Length: 5\r\n\r\nhello");
+      "X-Forwarded-For: 203.0.113.9\r\nContent-Length: 5\r\n\r\nhello");
   auto reply = client.receive();
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->result_int(), 200);
@@ -160,8 +177,123 @@ TEST_F(HttpServerTest, HandlerGetsTheRequestDecoded) {
   EXPECT_EQ(r.queryParam("y"), "A");
   EXPECT_EQ(r.body, "hello");
   EXPECT_EQ(r.remoteHost, "127.0.0.1");
-  EXPECT_EQ(r.forwardedFor, "203.0.113.9");
+  EXPECT_EQ(r.forwardedFor, "") << "the peer is no trusted proxy";
+  EXPECT_EQ(r.clientAddress(), "127.0.0.1");
   EXPECT_TRUE(r.keepAlive);
+}
+
+TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
+  std::mutex mutex;
+  std::vector<std::string> clients;
+  ServerOptions options;
+  options.trustedProxies = {"127.0.0.1", "10.0.0.7"};
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        {
+          std::lock_guard lock(mutex);
+          clients.push_back(exchange->request().clientAddress());
+        }
+        exchange->respond(Response::text(200, "ok"));
+      },
+      options);
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "127.0.0.1"},
+      {"X-Forwarded-For: 203.0.113.9\r\n", "203.0.113.9"},
+      // A client may put anything first: the right-most untrusted address counts.
+      {"X-Forwarded-For: 1.2.3.4, 203.0.113.9, 10.0.0.7\r\n", "203.0.113.9"},
+      {"X-Forwarded-For: 10.0.0.7\r\n", "10.0.0.7"},
+  };
+  Client client(port());
+  for (const auto& [header, expected] : cases) {
+    client.send(get("/", header));
+    ASSERT_TRUE(client.receive());
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(clients.size(), std::size(cases));
+  for (size_t i = 0; i < clients.size(); ++i) EXPECT_EQ(clients[i], cases[i].second) << i;
+}
+
+// The planner sees the head before any of the body is read.
+TEST_F(HttpServerTest, TheBodyPlanDecidesBeforeTheBodyIsRead) {
+  TempFile file;
+  ServerOptions options;
+  options.planBody = [&file](const Request& head) {
+    BodyPlan plan;
+    if (head.path == "/gone") plan.refusal = Response::text(410, "Session ended\n");
+    if (head.path == "/small") plan.limit = 10;
+    if (head.path == "/file") {
+      plan.limit = 1 << 20;
+      plan.file = file.path;
+    }
+    return plan;
+  };
+  std::promise<Request> filed;
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        if (exchange->request().path == "/file") filed.set_value(exchange->request());
+        ++handled_;
+        exchange->respond(Response::text(200, std::to_string(exchange->request().body.size())));
+      },
+      options);
+  // Heads declaring 60 MB that never come: the answer may not wait for them.
+  const std::string huge = "Content-Length: 62914560\r\n";
+  for (const auto& [target, status] : {std::pair{"/gone", 410}, std::pair{"/small", 413}}) {
+    SCOPED_TRACE(target);
+    Client client(port());
+    client.send("POST " + std::string(target) + " HTTP/1.1\r\nHost: test\r\n" + huge + "\r\n");
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), status);
+  }
+  EXPECT_EQ(handled_, 0);
+  {
+    Client client(port());
+    client.send("POST /small HTTP/1.1\r\nHost: test\r\nContent-Length: 10\r\n\r\n0123456789");
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body(), "10");
+  }
+  Client client(port());
+  const std::string body(300000, 'u');
+  client.send("POST /file HTTP/1.1\r\nHost: test\r\nContent-Length: 300000\r\n\r\n" + body);
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "0") << "nothing of it in memory";
+  auto request = filed.get_future().get();
+  EXPECT_EQ(request.bodyFile, file.path.string());
+  EXPECT_EQ(file.read(), body);
+}
+
+TEST_F(HttpServerTest, ConnectionsPerAddressAreCapped) {
+  ServerOptions options;
+  options.maxConnectionsPerAddress = 2;
+  start(echo(), options);
+  auto first = std::make_unique<Client>(port());
+  Client second(port());
+  for (Client* c : {first.get(), &second}) {
+    c->send(get("/"));
+    auto reply = c->receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), 200);
+  }
+  {
+    Client third(port());
+    auto reply = third.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), 503);
+    EXPECT_EQ(reply->body(), "Server busy\n");
+  }
+  // A closed connection frees its place.
+  first.reset();
+  for (int tries = 0;; ++tries) {
+    Client again(port());
+    again.send(get("/"));
+    auto reply = again.receive();
+    ASSERT_TRUE(reply);
+    if (reply->result_int() == 200) break;
+    ASSERT_LT(tries, 100) << "the closed connection kept its place";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {
@@ -172,6 +304,15 @@ TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {
            std::string_view("GET /a%00 HTTP/1.1\r\nHost: test\r\n\r\n"),
            std::string_view("GET relative HTTP/1.1\r\nHost: test\r\n\r\n"),
            std::string_view("GET / HTTP/1.1\r\nNo colon here\r\n\r\n"),
+           // Only chunked is a transfer coding we read, and folded lines are refused.
+           std::string_view("POST /x HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: gzip\r\n\r\nabc"),
+           std::string_view("POST /x HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: gzip, "
+                            "chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"),
+           std::string_view("POST /x HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: "
+                            "identity\r\nContent-Length: 3\r\n\r\nabc"),
+           std::string_view("POST /x HTTP/1.1\r\nHost: test\r\nX-Long: one\r\n "
+                            "two\r\nContent-Length: 3\r\n\r\nabc"),
+           std::string_view("GET / HTTP/1.1\r\nHost: test\r\nX-A: b\r\n\tc\r\n\r\n"),
        }) {
     SCOPED_TRACE(raw);
     Client client(port());
@@ -223,6 +364,9 @@ TEST_F(HttpServerTest, OversizedBodyGets413) {
       {"at the limit", head + "Content-Length: 100\r\n\r\n" + std::string(100, 'b'), 200,
        "POST /up 100"},
       {"one byte over", head + "Content-Length: 101\r\n\r\n" + std::string(101, 'b'), 413, ""},
+      {"chunked at the limit",
+       head + "Transfer-Encoding: chunked\r\n\r\n64\r\n" + std::string(100, 'b') + "\r\n0\r\n\r\n",
+       200, "POST /up 100"},
       {"chunked over",
        head + "Transfer-Encoding: chunked\r\n\r\n96\r\n" + std::string(150, 'b') + "\r\n0\r\n\r\n",
        413, ""},

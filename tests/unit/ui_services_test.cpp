@@ -12,11 +12,13 @@
 #include <set>
 #include <string>
 
+#include "platform/base/Base64.h"
 #include "platform/base/Random.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/ControlPanel.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FileUpload.h"
+#include "platform/ui/LoginThrottle.h"
 #include "platform/ui/PageShell.h"
 #include "platform/ui/ScreenMask.h"
 #include "platform/ui/ServerModule.h"
@@ -310,7 +312,7 @@ TEST(UiServices, ThePageBootDataCarriesTheRecoveryTextsAndTheMaskPicture) {
 
   http::Request request;
   request.path = "/";
-  std::string page(ui::pageShell(module, request, "abc", "{\"seq\":1}").bodyText());
+  std::string page(ui::pageShell(module, request, "abc", "{\"seq\":1}", 20).bodyText());
   ui::setLoadMaskImage("");
   const std::string tag = "id=\"ov-boot\">";
   size_t start = page.find(tag);
@@ -341,6 +343,73 @@ TEST(UiServices, ControlPanelPageEscapesWhatItShows) {
   EXPECT_NE(page.find("value=\"" + ui::controlPanelToken() + "\""), std::string::npos);
   // Without the right to end sessions, no form.
   EXPECT_EQ(ui::controlPanelPage(module, &sessions, false, {}).find("<form"), std::string::npos);
+}
+
+TEST(UiServices, FailedControlPanelLogInsWaitLongerEachTime) {
+  ui::LoginThrottle logins;
+  auto t = ui::LoginThrottle::Clock::now();
+  const std::string address = "203.0.113.5";
+  // The wait after each failure: three free tries, then 1 s doubling to a minute.
+  const int waits[] = {0, 0, 1, 2, 4, 8, 16, 32, 60, 60};
+  for (int expected : waits) {
+    EXPECT_EQ(logins.waitFor(address, t).count(), 0);
+    EXPECT_EQ(logins.failed(address, t).count(), expected);
+    EXPECT_EQ(logins.waitFor(address, t).count(), expected);
+    EXPECT_EQ(logins.waitFor("203.0.113.6", t).count(), 0) << "another address is not slowed";
+    t += std::chrono::seconds(expected);
+  }
+  logins.succeeded(address);
+  EXPECT_EQ(logins.failed(address, t).count(), 0) << "a success starts afresh";
+}
+
+TEST(UiServices, ControlPanelLogsFailuresAndKeepsTheShippedPasswordOnLoopback) {
+  struct Module : ui::ServerModule {
+    bool shipped = false;
+    bool onControlPanelLogin(std::string_view user, std::string_view password) override {
+      return user == "admin" && password == "right";
+    }
+    bool controlPanelPasswordIsDefault() const override { return shipped; }
+  } module;
+  ui::LoginThrottle logins;
+  auto request = [](const std::string& address, const std::string& password) {
+    http::Request r;
+    r.method = "GET";
+    r.target = r.path = "/server";
+    r.remoteHost = address;
+    if (!password.empty())
+      r.headers.emplace_back("Authorization", "Basic " + base::base64Encode("admin:" + password));
+    return r;
+  };
+  auto status = [&](const std::string& address, const std::string& password) {
+    return ui::controlPanel(module, nullptr, logins, request(address, password)).status;
+  };
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(status("198.51.100.7", ""), 401) << "asking is no failure";
+  EXPECT_EQ(status("198.51.100.7", "guess-one"), 401);
+  EXPECT_EQ(status("198.51.100.7", "guess-two"), 401);
+  auto slowed = ui::controlPanel(module, nullptr, logins, request("198.51.100.7", "guess-three"));
+  EXPECT_EQ(slowed.status, 429);
+  EXPECT_EQ(slowed.header("Retry-After"), "1");
+  EXPECT_EQ(status("198.51.100.7", "right"), 429) << "while it waits, no try counts";
+  EXPECT_EQ(status("198.51.100.8", "right"), 200);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("control panel log-in failed for user \"admin\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("guess"), std::string::npos) << "a password reached the log";
+
+  module.shipped = true;
+  for (const auto& [address, expected] :
+       {std::pair{"127.0.0.1", 200}, std::pair{"::1", 200}, std::pair{"192.0.2.10", 403}}) {
+    auto answer = ui::controlPanel(module, nullptr, logins, request(address, "right"));
+    EXPECT_EQ(answer.status, expected) << address;
+    if (expected == 403) {
+      EXPECT_NE(answer.bodyText().find("shipped password"), std::string::npos);
+    }
+  }
+  // Behind a trusted proxy the client it names counts, not the proxy.
+  http::Request proxied = request("127.0.0.1", "right");
+  proxied.forwardedFor = "192.0.2.10";
+  EXPECT_EQ(ui::controlPanel(module, nullptr, logins, proxied).status, 403);
 }
 
 }  // namespace

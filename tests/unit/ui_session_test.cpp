@@ -16,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/data/Connection.h"
@@ -32,6 +33,22 @@ namespace {
 using json = nlohmann::json;
 
 constexpr const char* kFormKey = "ui_session_test/frmUiSession.form";
+
+// Keeps every session it is asked about at a time-out, as the product's
+// hook does.
+class TUiSessionMainModule : public ui::MainModule {
+ public:
+  using ui::MainModule::MainModule;
+  static const ui::ClassInfo& staticClassInfo() {
+    static const ui::ClassInfo info =
+        ui::ClassBuilder<TUiSessionMainModule>("TUiSessionMainModule",
+                                               &ui::MainModule::staticClassInfo())
+            .build();
+    return info;
+  }
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  void onSessionTimeout(bool& extend, std::chrono::milliseconds&) override { extend = true; }
+};
 
 // The SQLite file the form's connection uses.
 std::string databaseFile() {
@@ -312,17 +329,22 @@ class UiSession : public ::testing::Test {
     ui::registerPlatformClasses();
     ui::RegisterClass(TfrmUiSession::staticClassInfo());
     ui::registerDefinition(kFormKey, kFormText);
-    // The only session class of this binary.
+    // The only session classes of this binary.
     ui::registerMainFormClass(TfrmUiSession::staticClassInfo());
+    ui::registerMainModuleClass(TUiSessionMainModule::staticClassInfo());
   }
 
-  void SetUp() override {
+  static http::Request pageRequest(std::string remoteHost = "127.0.0.1") {
     http::Request page;
     page.method = "GET";
     page.target = page.path = "/";
-    page.remoteHost = "127.0.0.1";
+    page.remoteHost = std::move(remoteHost);
     page.headers = {{"User-Agent", "unit test"}};
-    Answer answer = exchange(std::move(page));
+    return page;
+  }
+
+  void SetUp() override {
+    Answer answer = exchange(pageRequest());
     ASSERT_EQ(answer.status, 200) << answer.body;
 
     std::string cookie = answer.header("Set-Cookie");
@@ -350,10 +372,11 @@ class UiSession : public ::testing::Test {
     return fake->wait();
   }
 
-  Answer rawPost(const json& body, const std::string& token, const std::string& sessionId) {
+  Answer rawPost(const json& body, const std::string& token, const std::string& sessionId,
+                 const std::string& path = "/ov/event") {
     http::Request post;
     post.method = "POST";
-    post.target = post.path = "/ov/event";
+    post.target = post.path = path;
     post.remoteHost = "127.0.0.1";
     if (!sessionId.empty()) post.headers.emplace_back("X-OV-Session", sessionId);
     if (!token.empty())
@@ -630,6 +653,89 @@ TEST_F(UiSession, AThrowingHandlerDoesNotEndTheSession) {
   batch = click("btnHello");
   EXPECT_EQ(updateOf(batch, id("labResult")), json({{"caption", "Hello "}})) << batch.dump();
   EXPECT_EQ(manager_.sessionCount(), 1u);
+}
+
+TEST_F(UiSession, SessionCapsAnswerServerBusy) {
+  module_.MaxSessionsPerAddress = 2;
+  module_.MaxSessions = 4;
+  struct Step {
+    const char* address;
+    int status;
+  };
+  // The fixture's own session from 127.0.0.1 counts already.
+  const Step steps[] = {{"127.0.0.1", 200},
+                        {"127.0.0.1", 503},
+                        {"10.0.0.2", 200},
+                        {"10.0.0.3", 200},
+                        {"10.0.0.4", 503}};
+  for (const Step& step : steps) {
+    Answer answer = exchange(pageRequest(step.address));
+    EXPECT_EQ(answer.status, step.status) << step.address;
+    if (step.status == 503) {
+      EXPECT_NE(answer.body.find("Server busy"), std::string::npos);
+      EXPECT_EQ(answer.header("Retry-After"), "60");
+    }
+  }
+  EXPECT_EQ(manager_.sessionCount(), 4u);
+  // An ended session gives its place back.
+  ASSERT_TRUE(manager_.terminate(sessionId_));
+  for (int i = 0; i < 500 && manager_.sessionCount() == 4; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(exchange(pageRequest("127.0.0.1")).status, 200);
+}
+
+// At a time-out the hook extends a session whose page still sends its
+// heartbeat; a session whose browser is gone ends without being asked.
+TEST_F(UiSession, ATimeOutEndsOnlySessionsWhoseBrowserIsGone) {
+  Answer second = exchange(pageRequest());
+  ASSERT_EQ(second.status, 200);
+  ASSERT_EQ(manager_.sessionCount(), 2u);
+  auto kept = manager_.find(sessionId_);
+  ASSERT_TRUE(kept);
+  std::string goneId;
+  for (const auto& s : manager_.list())
+    if (s.id != sessionId_) goneId = s.id;
+  auto gone = manager_.find(goneId);
+  ASSERT_TRUE(gone);
+  kept->setTimeout(std::chrono::milliseconds(300));
+  gone->setTimeout(std::chrono::milliseconds(300));
+  ASSERT_EQ(kept->heartbeatInterval(), std::chrono::seconds(1));
+
+  // Past three heartbeat intervals, with the page of one still alive.
+  auto until = std::chrono::steady_clock::now() + 3 * kept->heartbeatInterval() +
+               std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until) {
+    Answer alive = rawPost(json::object(), token_, sessionId_, "/ov/alive");
+    ASSERT_EQ(alive.status, 200);
+    EXPECT_EQ(json::parse(alive.body).value("next", 0), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  EXPECT_TRUE(kept->browserPresent());
+  EXPECT_FALSE(gone->browserPresent());
+  manager_.reap();
+  for (int i = 0; i < 500 && manager_.find(goneId); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(manager_.find(goneId)) << "a session whose browser is gone was kept";
+  ASSERT_TRUE(manager_.find(sessionId_)) << "a session with its page open was ended";
+  EXPECT_EQ(click("btnShown").size() > 0, true);
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ran: btnShown");
+}
+
+TEST_F(UiSession, ABrokenPercentEscapeInACookieIsAnAbsentCookie) {
+  auto* s = manager_.find(sessionId_).get();
+  const std::pair<const char*, const char*> cases[] = {{"a%C3%A9b",
+                                                        "a\xC3\xA9"
+                                                        "b"},
+                                                       {"bad%zz", ""},
+                                                       {"cut%4", ""},
+                                                       {"end%", ""},
+                                                       {"plain", "plain"}};
+  for (const auto& [raw, expected] : cases) {
+    http::Request r = pageRequest();
+    r.headers.emplace_back("Cookie", std::string("theme=") + raw);
+    s->setRequestFacts(r);
+    EXPECT_EQ(s->cookie("theme"), expected) << raw;
+  }
 }
 
 }  // namespace

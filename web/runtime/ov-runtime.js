@@ -457,6 +457,13 @@
     return el;
   }
 
+  // Text unless the definition declared the caption HTML.
+  function refreshButtonCaption(ctl) {
+    const { caption, html } = ctl.config;
+    if (html) setHtml(ctl._caption, caption);
+    else ctl._caption.textContent = caption ?? '';
+  }
+
   function buildCheckBox(ctl) {
     const el = make('label', 'ov-checkbox');
     const input = make('input');
@@ -608,7 +615,8 @@
     Button: {
       build: buildButton,
       props: {
-        caption: (ctl, v) => { ctl._caption.innerHTML = v ?? ''; },
+        caption: refreshButtonCaption,
+        html: refreshButtonCaption,
         iconCls: (ctl, v) => { ctl._icon.className = v || ''; ctl._icon.hidden = !v; },
       },
     },
@@ -1249,6 +1257,35 @@
     },
   };
 
+  // ---- heartbeat ----
+  // While the page is open it says so now and then: the server ends a
+  // session whose page has gone quiet at its time-out.
+
+  let aliveSeconds = 0;
+
+  function scheduleAlive() {
+    if (!ended && aliveSeconds > 0) setTimeout(sendAlive, aliveSeconds * 1000);
+  }
+
+  async function sendAlive() {
+    if (ended) return;
+    try {
+      const res = await fetch('/ov/alive', {
+        method: 'POST',
+        headers: { 'X-OV-Session': sessionId },
+        credentials: 'same-origin',
+      });
+      if (res.status === 410) return; // the next event shows the end
+      if (res.ok) {
+        const next = Number((await res.json()).next);
+        if (next > 0) aliveSeconds = next;
+      }
+    } catch (err) {
+      // the network may come back: keep trying at the same pace
+    }
+    scheduleAlive();
+  }
+
   // ---- start ----
 
   function boot() {
@@ -1264,6 +1301,8 @@
       if (data.recovery && typeof data.recovery[key] === 'string') recovery[key] = data.recovery[key];
     }
     listen();
+    aliveSeconds = Number(data.alive) || 0;
+    scheduleAlive();
     if (data.batch) receive(data.batch);
     postScreen(true);
   }

@@ -21,6 +21,7 @@ export class FakeServer {
   constructor(runtimeDir) {
     this.runtimeDir = runtimeDir;
     this.session = 'c0ffee42';
+    this.alive = 0; // heartbeat seconds of the boot data; 0: none
     this.load({});
   }
 
@@ -89,7 +90,7 @@ export class FakeServer {
   }
 
   page() {
-    const boot = JSON.stringify({ session: this.session, batch: this.boot }).replace(/</g, '\\u003c');
+    const boot = JSON.stringify({ session: this.session, alive: this.alive, batch: this.boot }).replace(/</g, '\\u003c');
     return `<!doctype html>
 <html><head><meta charset="utf-8"><title>runtime test</title>
 <link rel="stylesheet" href="/files/js/ov-runtime.css">
@@ -120,6 +121,7 @@ export class FakeServer {
       this.notify();
       if (path === '/ov/event') return this.answerEvent(res, post);
       if (path === '/ov/tree') return this.answerTree(res);
+      if (path === '/ov/alive') return send(res, 200, 'application/json', JSON.stringify({ next: this.alive }));
       return send(res, 204, 'text/plain', '');
     }
     return send(res, 404, 'text/plain', 'not found');

@@ -1,0 +1,58 @@
+#include "platform/ui/LoginThrottle.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+// Addresses quiet this long start afresh; the table never grows past the
+// cap, so guesses from many addresses cannot fill the memory.
+constexpr auto kForgetAfter = std::chrono::minutes(15);
+constexpr size_t kMaxAddresses = 10000;
+
+std::chrono::seconds ceilSeconds(LoginThrottle::Clock::duration d) {
+  auto s = std::chrono::ceil<std::chrono::seconds>(d);
+  return s.count() > 0 ? s : std::chrono::seconds(0);
+}
+}  // namespace
+
+std::chrono::seconds LoginThrottle::waitFor(const std::string& address, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  auto it = records_.find(address);
+  if (it == records_.end()) return std::chrono::seconds(0);
+  return ceilSeconds(it->second.until - now);
+}
+
+std::chrono::seconds LoginThrottle::failed(const std::string& address, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (records_.size() >= kMaxAddresses && !records_.contains(address)) forgetOld(now);
+  Record& r = records_[address];
+  if (now - r.last > kForgetAfter) r.failures = 0;
+  ++r.failures;
+  r.last = now;
+  if (r.failures >= kFreeTries) {
+    int doublings = std::min(r.failures - kFreeTries, 6);
+    auto wait = std::min<std::chrono::seconds>(kFirstWait * (1 << doublings), kLongestWait);
+    r.until = now + wait;
+  }
+  return ceilSeconds(r.until - now);
+}
+
+void LoginThrottle::succeeded(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  records_.erase(address);
+}
+
+void LoginThrottle::forgetOld(Clock::time_point now) {
+  std::erase_if(records_, [now](const auto& entry) {
+    return now - entry.second.last > kForgetAfter && now >= entry.second.until;
+  });
+  if (records_.size() < kMaxAddresses) return;
+  // Still full: the quietest address goes.
+  auto oldest =
+      std::min_element(records_.begin(), records_.end(),
+                       [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+  records_.erase(oldest);
+}
+
+}  // namespace ui
