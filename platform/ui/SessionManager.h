@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/WorkerPool.h"
 
 namespace ui {
 
@@ -47,34 +49,6 @@ std::vector<Library> registeredLibraries();
 void registerRuntimeExtension(std::string path);
 std::vector<std::string> runtimeExtensions();
 
-// Worker threads. A fixed number of them run tasks; a thread whose handler
-// waits for a dialog's answer does not count, so another is made in its
-// place while it waits. Extra threads end after a quiet minute. Busy CPUs
-// never grow the pool: tasks wait for a runnable thread instead.
-class WorkerPool {
- public:
-  explicit WorkerPool(int runnableThreads);
-  ~WorkerPool();
-  void submit(std::function<void()> task);
-  int threadCount() const;
-
-  // Marks the current worker as waiting (not using a CPU) while it lives.
-  class BlockingScope {
-   public:
-    explicit BlockingScope(WorkerPool& pool);
-    ~BlockingScope();
-    BlockingScope(const BlockingScope&) = delete;
-    BlockingScope& operator=(const BlockingScope&) = delete;
-
-   private:
-    WorkerPool& pool_;
-  };
-  struct State;
-
- private:
-  std::shared_ptr<State> state_;
-};
-
 // What the session monitor shows of a session.
 struct SessionSummary {
   std::string id;
@@ -85,7 +59,8 @@ struct SessionSummary {
 
 class SessionManager {
  public:
-  SessionManager(ServerModule& module, int workerThreads = 4);
+  // runnableThreads: workers that may run at once; 0 for one per usable CPU.
+  explicit SessionManager(ServerModule& module, int runnableThreads = 0);
   ~SessionManager();
 
   // Answers "/" and "/ov/..."; false when the path is not ours.
@@ -113,7 +88,8 @@ class SessionManager {
 
   ServerModule& module_;
   WorkerPool workers_;
-  mutable std::mutex mutex_;
+  // Every post looks its session up; only a new or ended session writes.
+  mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
   struct Reaper;
   std::unique_ptr<Reaper> reaper_;
