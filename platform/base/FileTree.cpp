@@ -6,7 +6,8 @@ namespace base {
 
 namespace fs = std::filesystem;
 
-size_t refreshTree(const fs::path& shipped, const fs::path& working, const std::vector<std::string>& skip) {
+size_t refreshTree(const fs::path& shipped, const fs::path& working,
+                   const std::vector<std::string>& skip) {
   fs::create_directories(working);
   if (!fs::is_directory(shipped)) return 0;
   size_t copied = 0;
@@ -32,7 +33,8 @@ size_t refreshTree(const fs::path& shipped, const fs::path& working, const std::
   return copied;
 }
 
-size_t linkFolders(const fs::path& shipped, const fs::path& working, const std::vector<std::string>& names) {
+size_t linkFolders(const fs::path& shipped, const fs::path& working,
+                   const std::vector<std::string>& names) {
   fs::create_directories(working);
   size_t made = 0;
   for (const auto& name : names) {

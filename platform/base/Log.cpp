@@ -13,7 +13,9 @@ namespace {
 
 thread_local void* tlsOrigin = nullptr;  // the innermost LogOrigin's info
 
-[[gnu::noinline]] void*& originSlot() { return tlsOrigin; }
+[[gnu::noinline]] void*& originSlot() {
+  return tlsOrigin;
+}
 const bool originCarried = (registerHandlerLocal(&originSlot), true);
 
 const LogOriginInfo& origin() {
@@ -53,9 +55,13 @@ LogOrigin::LogOrigin(LogOriginInfo origin) : origin_(std::move(origin)), saved_(
   originSlot() = &origin_;
 }
 
-LogOrigin::~LogOrigin() { originSlot() = saved_; }
+LogOrigin::~LogOrigin() {
+  originSlot() = saved_;
+}
 
-const LogOriginInfo& currentLogOrigin() { return origin(); }
+const LogOriginInfo& currentLogOrigin() {
+  return origin();
+}
 
 bool openLogFile(const std::filesystem::path& path) {
   auto& s = sink();

@@ -147,7 +147,8 @@ Response StaticFiles::serve(const Request& request, std::string_view relativePat
   auto real = fs::weakly_canonical(file, ec);
   if (ec) return Response::text(404, "Not Found\n");
   auto rel = real.lexically_relative(folder->canonicalRoot);
-  if (rel.empty() || *rel.begin() == ".." || !servedFolder(rel.generic_string(), &folder->canonicalRoot))
+  if (rel.empty() || *rel.begin() == ".." ||
+      !servedFolder(rel.generic_string(), &folder->canonicalRoot))
     return Response::text(403, "Forbidden\n");
 
   auto entry = load(real);

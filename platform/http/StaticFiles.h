@@ -3,9 +3,10 @@
 // Only the allow-listed subfolders are served: the configuration file,
 // database files and company folders, which live in the same folder, never
 // are. A served folder may live below another root (the shipped, read-only
-// libraries are served from where the build put them). Answers carry an ETag (a repeated request with If-None-Match gets 304)
-// and text is sent gzip-compressed to browsers that accept it. Contents are
-// cached in memory and re-read when the file changes.
+// libraries are served from where the build put them). Answers carry an ETag
+// (a repeated request with If-None-Match gets 304) and text is sent
+// gzip-compressed to browsers that accept it. Contents are cached in memory
+// and re-read when the file changes.
 #pragma once
 
 #include <filesystem>
@@ -47,7 +48,8 @@ class StaticFiles {
   };
   // The folder a path below some root starts with, when it is served from
   // that root; null otherwise.
-  const Folder* servedFolder(std::string_view path, const std::filesystem::path* canonicalRoot) const;
+  const Folder* servedFolder(std::string_view path,
+                             const std::filesystem::path* canonicalRoot) const;
 
   std::vector<Folder> folders_;
   const MimeTable& mime_;

@@ -42,7 +42,8 @@ const std::vector<std::string>& servedFileFolders() {
 }
 
 const std::vector<std::string>& shippedReadOnlyFolders() {
-  static const std::vector<std::string> folders = {"js", "bootstrap-4.6.0", "fonts", "vendor", "sounds"};
+  static const std::vector<std::string> folders = {"js", "bootstrap-4.6.0", "fonts", "vendor",
+                                                   "sounds"};
   return folders;
 }
 
@@ -103,7 +104,8 @@ void Application::start() {
 
   impl_->staticFiles =
       std::make_unique<http::StaticFiles>(files, servedFileFolders(), module_->mimeTable());
-  for (const auto& folder : shippedReadOnlyFolders()) impl_->staticFiles->serveFrom(folder, options_.shippedFiles);
+  for (const auto& folder : shippedReadOnlyFolders())
+    impl_->staticFiles->serveFrom(folder, options_.shippedFiles);
   http::ServerOptions serverOptions;
   serverOptions.port = static_cast<std::uint16_t>(module_->Port);
   serverOptions.ioThreads = options_.ioThreads;

@@ -29,7 +29,9 @@ namespace {
 // The session of the handler running on this thread; it follows the
 // handler's fiber.
 thread_local void* tlsSession = nullptr;
-[[gnu::noinline]] void*& sessionSlot() { return tlsSession; }
+[[gnu::noinline]] void*& sessionSlot() {
+  return tlsSession;
+}
 const bool sessionCarried = (base::registerHandlerLocal(&sessionSlot), true);
 
 constexpr std::size_t kMaxBoundaryHooks = 8;
@@ -78,12 +80,16 @@ void addEventBoundaryHook(EventBoundaryHook hook) {
   boundaryHooks[index].store(hook);
 }
 
-Session* Session::current() { return static_cast<Session*>(sessionSlot()); }
+Session* Session::current() {
+  return static_cast<Session*>(sessionSlot());
+}
 
 CurrentSessionScope::CurrentSessionScope(Session* session) : saved_(Session::current()) {
   sessionSlot() = session;
 }
-CurrentSessionScope::~CurrentSessionScope() { sessionSlot() = saved_; }
+CurrentSessionScope::~CurrentSessionScope() {
+  sessionSlot() = saved_;
+}
 
 std::string encodeCookieName(std::string_view name) {
   return http::percentEncode(name, "-_");
@@ -867,12 +873,13 @@ Session::Work Session::waitForWork() {
     // Waiting for the user holds no thread: the fiber parks, and the next
     // post (or the session's end) hands it to a worker again.
     eventBoundary(EventBoundary::DialogWait);
-    HandlerFiber::park([this](std::unique_ptr<HandlerFiber> fiber) -> std::unique_ptr<HandlerFiber> {
-      std::lock_guard lock(queueMutex_);
-      if (terminated_ || !inbox_.empty()) return fiber;  // came while it parked
-      parked_ = std::move(fiber);
-      return nullptr;
-    });
+    HandlerFiber::park(
+        [this](std::unique_ptr<HandlerFiber> fiber) -> std::unique_ptr<HandlerFiber> {
+          std::lock_guard lock(queueMutex_);
+          if (terminated_ || !inbox_.empty()) return fiber;  // came while it parked
+          parked_ = std::move(fiber);
+          return nullptr;
+        });
   }
 }
 
