@@ -522,6 +522,11 @@ std::string Session::resetBatch() {
   return takeBatch(true);
 }
 
+std::string Session::changesBatch() {
+  CurrentSessionScope scope(this);
+  return takeBatch(false);
+}
+
 void Session::flush() {
   if (!exchange_) return;
   if (!streaming_) {

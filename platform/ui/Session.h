@@ -158,6 +158,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void runTask(std::function<void()> task) { enqueue(Work{nullptr, std::move(task)}); }
   // The whole tree as one batch (the runtime lost track).
   std::string resetBatch();
+  // What the next answer would carry, taken now (benchmarks measure with it).
+  std::string changesBatch();
   void browserClosed();
   // Called by the manager when the session was idle for its time-out.
   void idleTimeout();
