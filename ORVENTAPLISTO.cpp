@@ -6,11 +6,15 @@
 #include "core/MainModule.h"
 #include "core/ServerModule.h"
 #include "core/ServiceDataModule.h"
+#include "platform/base/StopSignals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
 
 int main(int argc, char** argv) {
+  // Before the embedded database engine starts its threads and installs its
+  // own handlers: the stop signals must reach our main loop only.
+  base::blockStopSignals();
   ui::ApplicationOptions options;
   if (!ui::parseApplicationOptions(argc, argv, options)) return 2;
 

@@ -3,16 +3,31 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "core/MainModule.h"
 #include "core/ServerModule.h"
+#include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
+#include "platform/ui/Component.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/Session.h"
 
 namespace core {
 namespace {
 
 std::string systemUser() {
   if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return pw->pw_name;
+  return {};
+}
+
+// For a control the form it stands on, for another component the form that
+// owns it.
+std::string ownerFormName(const ui::Component& component) {
+  if (const auto* control = dynamic_cast<const ui::Control*>(&component))
+    if (const ui::Control* form = control->ParentForm()) return form->Name;
+  for (const ui::Component* owner = component.Owner(); owner; owner = owner->Owner())
+    if (const auto* control = dynamic_cast<const ui::Control*>(owner); control && control->isForm())
+      return control->Name;
   return {};
 }
 
@@ -40,9 +55,15 @@ void ov_Exception(const std::exception* error) {
   Tsm* server = sm();
   if (server && !server->FUniGUIServerModuleStarted) return;
 
+  ui::Session* session = ui::Session::current();
   ExceptionReportFacts context;
   context.sysUser = systemUser();
-  context.remoteHost = base::currentLogOrigin().remoteHost;
+  context.remoteHost = session ? session->remoteHost() : base::currentLogOrigin().remoteHost;
+  if (const ui::Component* component = session ? session->currentComponent() : nullptr) {
+    context.componentName = component->Name;
+    context.componentClass = component->ClassName();
+    context.ownerFormName = ownerFormName(*component);
+  }
   ExceptionReportFacts facts;
   if (error) {
     facts.className = ui::exceptionClassName(*error);
@@ -50,6 +71,10 @@ void ov_Exception(const std::exception* error) {
   }
   std::string report = ov_ExceptionReport(error ? &facts : nullptr, context);
   base::logLine(report);
+
+  Tmm* m = mm();
+  if (tdm_ov* dm = dm_ov(); dm && m)
+    dm->ov_ShowError(report + "<br><hr>" + m->MSG_CONTACT_SUPPORT, 360, 360);
 }
 
 }  // namespace core

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/Constants.h"
+#include "core/DatabaseConnection.h"
 #include "core/MainModule.h"
 #include "core/PasswordDigest.h"
 #include "core/ServiceDataModule.h"
@@ -107,8 +108,10 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   } catch (const ui::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    m.varC_LastErrorMsg = "Failed to read the user. See the server log for details.";
-    base::logLine(">>> ov_ProcessLogin( user ): " + std::string(e.what()));
+    // As the record reader reports it.
+    const std::string error = withoutSecret(e.what(), m.CONFIG_DATABASE_PASSWORD);
+    m.varC_LastErrorMsg = m.MSG_BUGERROR_COM_SERVER_FAIL + "<br><br>" + base::htmlEscape(error);
+    base::logLine(">>> ov_ProcessLogin( user ): " + error);
     ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "error", nullptr, "", "");
     return;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Crypta.h"
+#include "core/DatabaseConnection.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
@@ -203,8 +204,10 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   } catch (const ui::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    m.varC_LastErrorMsg = "Failed to read the user. See the server log for details.";
-    base::logLine(">>> ov_PermissionVerify( user ): " + std::string(e.what()));
+    // As the record reader reports it.
+    const std::string error = withoutSecret(e.what(), m.CONFIG_DATABASE_PASSWORD);
+    m.varC_LastErrorMsg = m.MSG_BUGERROR_COM_SERVER_FAIL + "<br><br>" + base::htmlEscape(error);
+    base::logLine(">>> ov_PermissionVerify( user ): " + error);
     ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     return false;
   }

@@ -3,10 +3,10 @@
 // rest of the program reads and writes the database.
 //
 // Every helper connects first (ov_ConnectFireDAC) and reports a failure
-// through the session's error fields. What the user sees is a plain message;
-// the SQL text and the database's own message go to the server log only, so
-// that table layouts and statements never reach a browser. Values travel as
-// bound parameters; table and column names are checked to be plain
+// through the session's error fields. The database's own message (and, for
+// the opener and the executor, the statement) reach the user HTML-escaped,
+// with the session's database password masked, here and in the log. Values
+// travel as bound parameters; table and column names are checked to be plain
 // identifiers before they are placed in a statement. Where clauses and
 // "expression#alias" fields are SQL of the program's own code.
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/DatabaseConnection.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/SqlCatalogue.h"
@@ -36,9 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The user's side of a failed statement; the details are logged.
-constexpr const char* kDetailsInLog =
-    "The database could not carry this out. The details are in the server log.";
 constexpr const char* kComServerFail = "Falha na comunicação com Servidor de Banco de Dados";
 constexpr const char* kTableDoesNotExist =
     "Tabela \"%s\" não existe <br>ou não tem Primary Key ( integer ) !";
@@ -68,9 +66,21 @@ std::string singleQuoted(std::string_view text) {
   return out + "'";
 }
 
-void logFailure(std::string_view tag, const std::string& error, const std::string& sql) {
-  base::logLine(">>> " + std::string(tag) + "( err ): " + error);
-  base::logLine(">>> " + std::string(tag) + "( sql ): " + sql);
+// A text of the database (a message, a statement) as logged: the session's
+// database password never appears.
+std::string masked(const Tmm& m, std::string text) {
+  return withoutSecret(std::move(text), m.CONFIG_DATABASE_PASSWORD);
+}
+
+// The same as the user sees it, in an HTML message.
+std::string shown(const Tmm& m, std::string text) {
+  return base::htmlEscape(masked(m, std::move(text)));
+}
+
+void logFailure(const Tmm& m, std::string_view tag, const std::string& error,
+                const std::string& sql) {
+  base::logLine(">>> " + std::string(tag) + "( err ): " + masked(m, error));
+  base::logLine(">>> " + std::string(tag) + "( sql ): " + masked(m, sql));
 }
 
 // The record reader behind ov_GetRecord, with bound values for catalogue
@@ -100,8 +110,8 @@ data::MemTable* readRecords(tdm_ov& dm, Tmm& m, bool all, const std::string& sta
     throw;
   } catch (const std::exception& e) {
     m.varC_LastProcFuncError = "GetRegistroS( LOCAL )";
-    m.varC_LastErrorMsg = comServerFail(m) + "<br><br>" + kDetailsInLog;
-    logFailure("GetRegistroS( LOCAL )", e.what(), sql);
+    m.varC_LastErrorMsg = comServerFail(m) + "<br><br>" + shown(m, e.what());
+    logFailure(m, "GetRegistroS( LOCAL )", e.what(), sql);
   }
   if (!m.varC_LastErrorMsg.empty()) {
     m.varC_SQLERROR = sql;
@@ -303,16 +313,16 @@ bool tdm_ov::ov_OpenQuery(data::Query& pQry, bool) {
     const std::string error = e.what();
     std::string sqlTail, errorTail;
     if (contains(base::asciiLower(error), "operation aborted")) {
-      m.varC_LastErrorMsg = error;
-      ov_ShowSweetAlert("Open Query", base::htmlEscape(error), "error", nullptr, "", "");
+      m.varC_LastErrorMsg = shown(m, error);
+      ov_ShowSweetAlert("Open Query", m.varC_LastErrorMsg, "error", nullptr, "", "");
     } else {
       const std::string head =
           "Failed to open table !<br><strong>Table</strong>: " + base::htmlEscape(pQry.Name()) +
           "<br><br>" + " <strong>Error</strong>: ";
-      m.varC_LastErrorMsg = head + kDetailsInLog;
+      m.varC_LastErrorMsg = head + shown(m, error) + "<br>Query: " + shown(m, pQry.SQL());
       ov_ShowError(m.varC_LastErrorMsg, 360, 360);
-      sqlTail = "<br>Query: " + pQry.SQL();
-      errorTail = head + error;
+      sqlTail = "<br>Query: " + masked(m, pQry.SQL());
+      errorTail = head + masked(m, error);
     }
     base::logLine(">>> ov_OpenQuery( sql ):" + sqlTail);
     base::logLine(">>> ov_OpenQuery( err ):" + errorTail);
@@ -349,9 +359,9 @@ std::string tdm_ov::ov_ExecuteQuery(bool, const std::string& pQry,
         } catch (const std::exception&) {
         }
       }
-      result = "Failed to execute the statement!<br><br>" + std::string(kDetailsInLog);
+      result = shown(m, e.what()) + "<br>" + "Query: " + shown(m, pQry);
       m.varC_SQLERROR = pQry;
-      logFailure("[ov_ExecuteQuery]", e.what(), pQry);
+      logFailure(m, "[ov_ExecuteQuery]", e.what(), pQry);
     }
   }
   if (!result.empty()) {
@@ -415,9 +425,8 @@ int tdm_ov::ov_GetNextID(bool, const std::string& pTable, const std::string& pFi
     }
     return static_cast<int>(last + 1);
   } catch (const std::exception& e) {
-    logFailure("ov_GetNextID", e.what(), sql);
-    plainMessage("The next key of " + table +
-                 " could not be read. The details are in the server log.");
+    logFailure(m, "ov_GetNextID", e.what(), sql);
+    plainMessage(masked(m, e.what()));
     throw ui::EAbort();
   }
 }
@@ -536,9 +545,9 @@ data::Value tdm_ov::ov_GetFIELD(bool, const std::string& pField, const std::stri
   } catch (const std::exception& e) {
     m.varC_SQLERROR = sql;
     m.varC_LastProcFuncError = tag;
-    logFailure("ov_GetFIELD", e.what(), sql);
-    ov_ShowSweetAlert(errorTitle(m), base::htmlEscape(tag) + "<br><br>" + kDetailsInLog, "error",
-                      nullptr, "", "");
+    logFailure(m, "ov_GetFIELD", e.what(), sql);
+    ov_ShowSweetAlert(errorTitle(m), base::htmlEscape(tag) + "<br><br>" + shown(m, e.what()),
+                      "error", nullptr, "", "");
     return {};
   }
   ov_ShowSweetAlert(errorTitle(m), "Field type not recognized.", "error", nullptr, "", "");
@@ -609,14 +618,14 @@ bool tdm_ov::ov_SaveBlobImg(ui::Image* pImg, bool, const std::string& pTable,
         } catch (const std::exception&) {
         }
       }
-      logFailure("ov_SaveBlobImg", e.what(), sql);
-      ov_ShowError("Failed to save image!\r\n\r\n" + std::string(kDetailsInLog), 360, 360);
+      logFailure(m, "ov_SaveBlobImg", e.what(), sql);
+      ov_ShowError("Failed to save image!\r\n\r\n" + shown(m, e.what()), 360, 360);
     }
     sqlDS.Close();
   } catch (const ui::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    ov_ShowError("Failed to Save BLOB:" + base::htmlEscape(e.what()), 360, 360);
+    ov_ShowError("Failed to Save BLOB:" + shown(m, e.what()), 360, 360);
     return false;
   }
   return stored;
@@ -655,13 +664,13 @@ void tdm_ov::ov_ApplyUpdatesError(data::Query& pQry, int pErrors, const std::str
     const std::string error = pQry.RowErrorText();
     if (error.empty()) continue;
     ov_ErrorLog(data::DatabaseError(error));
-    ov_ShowError(pMessage + "<br><br>" + kDetailsInLog, 360, 360);
+    ov_ShowError(pMessage + "<br><br>" + shown(mainModule(), error), 360, 360);
   }
 }
 
 void tdm_ov::ov_ErrorLog(const std::exception& E) {
   Tmm& m = mainModule();
-  m.varC_LastErrorMsg = ui::exceptionClassName(E) + ": " + E.what();
+  m.varC_LastErrorMsg = ui::exceptionClassName(E) + ": " + masked(m, E.what());
   base::logLine(" ");
   base::logLine(">>>[EXCEPTION] " + m.varC_LastErrorMsg);
   base::logLine(" ");
@@ -683,9 +692,10 @@ void tdm_ov::ov_CloseQuerys(ui::Component* root, bool closeAll, bool closeConnec
           query->Cancel();
         query->Close();
       } catch (const std::exception& e) {
-        base::logLine(">>> ov_CloseQuerys:( " + query->Name() + " )" + e.what());
+        base::logLine(">>> ov_CloseQuerys:( " + query->Name() + " )" +
+                      masked(mainModule(), e.what()));
         ov_ShowError("ov_CloseQuerys:( " + base::htmlEscape(query->Name()) + " )" +
-                         base::htmlEscape(e.what()),
+                         shown(mainModule(), e.what()),
                      360, 360);
       }
     } else if (auto* table = dynamic_cast<data::MemTable*>(ds)) {

@@ -20,6 +20,7 @@ Tsm::Tsm() {
   TempFolder = "temp/";
   MainFormDisplayMode = "mfPage";
   BGColorLogin = 1315860;
+  Favicon = "images/favicon.svg";
   Options = {ui::ServerOption::AutoPlatformSwitch, ui::ServerOption::RestartSessionOnTimeout,
              ui::ServerOption::WipeShadowSessions};
   // HTTPS is configured but off; the key password is a setting of its own.

@@ -44,7 +44,7 @@ struct TUniGridExporter {
 
 // The default user of a session before log-in.
 inline constexpr std::string_view kDefaultUserEmail = "contato@orventaplisto.example";
-inline constexpr std::string_view kDefaultCompanyName = "Empresa Exemplo";
+inline constexpr std::string_view kDefaultCompanyName = "Vantorelle Sistemas";
 inline constexpr std::string_view kDefaultCompanyDocument = "11222333000181";
 
 class tdm_ov : public ui::DataModule, public DataSetOwner {

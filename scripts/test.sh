@@ -19,7 +19,10 @@ browser_status=0
 shopt -s nullglob
 browser_tests=("$ROOT"/tests/browser/*.test.mjs)
 if [ ${#browser_tests[@]} -gt 0 ]; then
-  node --test --test-concurrency=1 "${browser_tests[@]}" || browser_status=$?
+  # Each test and hook has its own limit (tests/browser/lib/timed-test.mjs);
+  # this one is for a whole file. A file ends when its tests have.
+  node --test --test-concurrency=1 --test-timeout=600000 --test-force-exit \
+    "${browser_tests[@]}" || browser_status=$?
 fi
 
 if [ $ctest_status -eq 0 ] && [ $browser_status -eq 0 ]; then

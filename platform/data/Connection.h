@@ -17,6 +17,7 @@
 // The database libraries stay out of this header.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,11 @@ enum class DriverKind { FIREBIRD, PGSQL, MYSQL, SQLITE };
 std::string_view DriverKindName(DriverKind kind);  // "FIREBIRD"
 // "FIREBIRD"/"FB"/"IB", "PGSQL"/"PG", "MYSQL"/"Mysql", "SQLITE"/"SQLite".
 std::optional<DriverKind> ParseDriverKind(std::string_view text);
+
+// Closes what the client libraries keep open for the process (the embedded
+// Firebird engine's database files and threads), waiting at most `limit`.
+// Called once, when the process ends; no connection works afterwards.
+void ShutdownClientLibraries(std::chrono::milliseconds limit);
 
 // What the database says about a column of a result.
 struct ColumnInfo {

@@ -676,4 +676,9 @@ void CreateFirebirdDatabaseFile(const std::string& path, const std::string& user
   if (db) isc_detach_database(ignored, &db);
 }
 
+void ShutdownClientLibraries(std::chrono::milliseconds limit) {
+  // Only Firebird's library holds anything process-wide: the embedded engine.
+  fb_shutdown(static_cast<unsigned int>(limit.count()), fb_shutrsn_app_stopped);
+}
+
 }  // namespace data

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/base/FileTree.h"
 #include "platform/base/Log.h"
+#include "platform/base/StopSignals.h"
+#include "platform/data/Connection.h"
 #include "platform/http/Server.h"
 #include "platform/http/StaticFiles.h"
 #include "platform/ui/ControlPanel.h"
@@ -139,7 +142,9 @@ void Application::dispatch(const std::shared_ptr<http::Exchange>& exchange) {
   exchange->respond(handle(request));
 }
 
-SessionManager* Application::sessions() { return impl_->sessions.get(); }
+SessionManager* Application::sessions() {
+  return impl_->sessions.get();
+}
 
 http::Response Application::handle(const http::Request& request) {
   base::LogOrigin origin({request.remoteHost, request.forwardedFor});
@@ -152,6 +157,8 @@ http::Response Application::handle(const http::Request& request) {
     const std::string& path = request.path;
     if (path.rfind("/files/", 0) == 0)
       return impl_->staticFiles->serve(request, std::string_view(path).substr(7));
+    if (path == "/favicon.ico" && !module_->Favicon.empty())
+      return impl_->staticFiles->serve(request, module_->Favicon);
     if (path == "/server" || path.rfind("/server/", 0) == 0)
       return controlPanel(*module_, impl_->sessions.get(), request);
     return http::Response::text(404, "Not Found\n");
@@ -163,12 +170,15 @@ http::Response Application::handle(const http::Request& request) {
 }
 
 int Application::run() {
-  // Signals are taken by sigwait below, not by whichever thread they hit.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Stop signals are read below, whichever thread the kernel would pick;
+  // main blocks them earlier still, before any library starts a thread.
+  std::optional<base::StopSignals> stopSignals;
+  try {
+    stopSignals.emplace();
+  } catch (const std::exception& e) {
+    base::logLine(std::string("server did not start: ") + e.what());
+    return 1;
+  }
   signal(SIGPIPE, SIG_IGN);
 
   try {
@@ -181,9 +191,11 @@ int Application::run() {
                windowTitle_.c_str(), listeningPort(), module_->filesFolderPath().c_str());
   std::fflush(stdout);
 
-  int received = 0;
-  sigwait(&signals, &received);
+  stopSignals->wait();
   stop();
+  // After the sessions closed their links: the embedded engine closes its
+  // database files before the process ends.
+  data::ShutdownClientLibraries(std::chrono::seconds(5));
   return 0;
 }
 

@@ -23,6 +23,8 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
   page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
   page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   page += "<title>" + base::htmlEscape(module.Title) + "</title>\n";
+  if (!module.Favicon.empty())
+    page += "<link rel=\"icon\" href=\"/files/" + base::htmlEscape(module.Favicon) + "\">\n";
   page += "<link rel=\"stylesheet\" href=\"/files/js/ov-runtime.css\">\n";
   std::string scripts;
   for (const Library& lib : registeredLibraries()) {
@@ -58,11 +60,13 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
 http::Response sessionEndPage(const ServerModule& module, const http::Request& request) {
   std::string page = module.serverMessages().terminateTemplate;
   if (page.empty())
-    page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + base::htmlEscape(module.Title) +
+    page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+           base::htmlEscape(module.Title) +
            "</title></head><body style=\"font-family:sans-serif;text-align:center;margin-top:10%\">"
-           "<p>" + base::htmlEscape(module.serverMessages().terminateMessage.empty()
-                                        ? std::string("The session has ended.")
-                                        : module.serverMessages().terminateMessage) +
+           "<p>" +
+           base::htmlEscape(module.serverMessages().terminateMessage.empty()
+                                ? std::string("The session has ended.")
+                                : module.serverMessages().terminateMessage) +
            "</p><p><a href=\"/\">" + base::htmlEscape(module.Title) + "</a></p></body></html>";
   auto response = http::Response::html(200, std::move(page));
   response.setHeader("Cache-Control", "no-store");

@@ -60,7 +60,7 @@ struct ConnectionFailureRecovery {
 
 struct ServerMessages {
   std::string exceptionTemplate;
-  std::string terminateTemplate;   // session-end page
+  std::string terminateTemplate;  // session-end page
   std::string invalidSessionMessage;
   std::string terminateMessage;
   std::string communicationErrorMessage;
@@ -82,7 +82,9 @@ class ServerModule {
   virtual void onBeforeInit() {}
   virtual void onCreate() {}
   virtual void onHttpCommand(const http::Request& request, RequestMarks& marks, bool& handled) {}
-  virtual bool onControlPanelLogin(std::string_view user, std::string_view password) { return false; }
+  virtual bool onControlPanelLogin(std::string_view user, std::string_view password) {
+    return false;
+  }
   virtual void onException(const std::exception& error, bool& handled) {}
   virtual void onBeforeShutdown() {}
   virtual void onDestroy() {}
@@ -94,6 +96,9 @@ class ServerModule {
   std::string TempFolder = "temp/";
   std::string MainFormDisplayMode = "mfPage";
   int BGColorLogin = 1315860;
+  // The pages' icon: a file of the files folder ("images/favicon.svg"), also
+  // answered at /favicon.ico; none when empty.
+  std::string Favicon;
   ServerOptionSet Options;
   HttpsSettings SSL;
   int Tag = 0;  // unused by the platform; the request mark is requestMark()

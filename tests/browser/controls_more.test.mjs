@@ -4,7 +4,7 @@
 // whose handlers write what they saw into labels. Each test opens a new
 // session.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, openWatchedPage, startTestApp } from './lib/harness.mjs';
 
 let app;

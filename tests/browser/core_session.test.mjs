@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, startApp } from './lib/harness.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
@@ -93,7 +93,7 @@ test('each session gets one main module and one service data module, set up for 
     assert.equal(await text(page, 'labMasks'), MASKS, kind);
     assert.equal(await text(page, 'labPaths'), `${files}|${files}images/|${files}css/|${files}js/`, kind);
     assert.equal(await text(page, 'labUser'),
-      'contato@orventaplisto.example|orventaadmin|Empresa Exemplo|11222333000181|processed', kind);
+      'contato@orventaplisto.example|orventaadmin|Vantorelle Sistemas|11222333000181|processed', kind);
     assert.equal(await text(page, 'labUploads'), join(app.home, 'uploads'), kind);
     assert.equal(await text(page, 'labCompany'), `${files}11222333000181/`, kind);
   }

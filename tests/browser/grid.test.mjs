@@ -3,7 +3,7 @@
 // of 25 rows a page over a 10,000-row SQLite table, whose handlers write what
 // they saw into labels. Each test opens a new session (its own database).
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, openWatchedPage, startTestApp } from './lib/harness.mjs';
 
 let app;

@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateRawSync } from 'node:zlib';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, startTestApp } from './lib/harness.mjs';
 
 let app;

@@ -8,7 +8,7 @@
 // browser, named in the configuration file).
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, startApp } from './lib/harness.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';

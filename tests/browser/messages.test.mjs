@@ -4,7 +4,7 @@
 // routines with what the test typed into its edits; its result label shows
 // what the session held when the call returned.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, startApp } from './lib/harness.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';

@@ -3,7 +3,7 @@
 // web/runtime/ov-runtime.js exactly as the server will serve it.
 import assert from 'node:assert/strict';
 import { dirname, join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/harness.mjs';
 import { FakeServer, hasEvent } from './runtime-fixture/fake-server.mjs';

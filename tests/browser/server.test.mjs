@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'node:test';
+import { test } from './lib/timed-test.mjs';
 import { configName, freePort, launchBrowser, portIsFree, startServer } from './lib/harness.mjs';
 
 // A raw GET, so that paths reach the server exactly as written.
@@ -126,6 +126,24 @@ test('a browser opening the server sees the product title', async () => {
     assert.equal(await page.title(), 'ORVENTAPLISTO');
   } finally {
     await browser.close();
+    await server.stop();
+    server.cleanup();
+  }
+});
+
+test('the page names its icon, and the icon is served there and at /favicon.ico', async () => {
+  const server = await startServer({ port: await freePort() });
+  try {
+    const page = await rawGet(server.port, '/');
+    const href = page.body.match(/<link rel="icon" href="([^"]+)">/)?.[1];
+    assert.equal(href, '/files/images/favicon.svg');
+    for (const path of [href, '/favicon.ico']) {
+      const icon = await rawGet(server.port, path);
+      assert.equal(icon.status, 200, path);
+      assert.match(icon.headers['content-type'], /^image\/svg\+xml/, path);
+      assert.match(icon.body, /^<svg /, path);
+    }
+  } finally {
     await server.stop();
     server.cleanup();
   }

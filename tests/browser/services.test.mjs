@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowser, startServer, startTestApp } from './lib/harness.mjs';
 
 let app;

@@ -1,7 +1,7 @@
 // The UI platform seen from a browser: the test application of tests/app
 // driven in Chromium. Each test logs in to a new session first.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, startTestApp } from './lib/harness.mjs';
 
 let app;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/MainModule.h"
+#include "core/ServerModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Application.h"
@@ -16,13 +17,17 @@
 void registerCoreAppForms();
 
 namespace {
-class TestServerModule : public ui::ServerModule {
+// The product's server module with the test's port and title: its exception
+// hook reports a session's unhandled errors as the product does.
+class TestServerModule : public core::Tsm {
   void onBeforeInit() override {
     const char* port = std::getenv("OV_TEST_PORT");
     auto value = base::parseInt(port ? port : "");
     Port = value ? static_cast<int>(*value) : 0;
     Title = "ORVENTAPLISTO core test";
+    FUniGUIServerModuleStarted = true;
   }
+  void onCreate() override {}
 };
 }  // namespace
 

@@ -509,56 +509,68 @@ TEST_P(CoreDb, ReadsCountsNextKeysExistenceAndFields) {
   EXPECT_EQ(combo->ItemIndex, 0);
 }
 
-TEST_P(CoreDb, AFailingQueryShowsAClearMessageAndLogsItsSql) {
+TEST_P(CoreDb, AFailingQueryShowsTheDatabaseMessageAndItsStatementWithoutThePassword) {
   ASSERT_NO_FATAL_FAILURE(connect());
+  // The statements quote the session's database password: it is masked
+  // wherever a statement or a message goes.
+  const std::string secret = "Sekr3t" + base::randomHex(6);
+  m_->CONFIG_DATABASE_PASSWORD = secret;
   const std::string missing = tag_ + "_missing";
-  const std::string sql = "select hidden_col from " + missing;
+  // The opener puts a blank for each line break.
+  const std::string sql = "select hidden_col, '" + secret + "' p  from " + missing + " where 1 < 2";
+  const std::string maskedSql = "select hidden_col, '****' p  from " + missing + " where 1 < 2";
+  const std::string shownSql =
+      "select hidden_col, &#39;****&#39; p  from " + missing + " where 1 &lt; 2";
+  auto mentionsTable = [&](const std::string& text) {
+    return has(base::asciiLower(text), base::asciiLower(missing)) ||
+           has(base::asciiLower(text), "hidden_col");
+  };
   browser();
 
-  dm_->sqlGeneric.SetSQL("select hidden_col\r\nfrom " + missing);
+  dm_->sqlGeneric.SetSQL("select hidden_col, '" + secret + "' p\r\nfrom " + missing +
+                         " where 1 < 2");
   EXPECT_FALSE(dm_->ov_OpenQuery(dm_->sqlGeneric, false));
-  EXPECT_EQ(dm_->sqlGeneric.SQL(), "select hidden_col  from " + missing);
+  const std::string head =
+      "Failed to open table !<br><strong>Table</strong>: sqlGeneric<br><br> "
+      "<strong>Error</strong>: ";
   const std::string message = m_->varC_LastErrorMsg;
-  EXPECT_TRUE(
-      message.starts_with("Failed to open table !<br><strong>Table</strong>: sqlGeneric<br><br> "
-                          "<strong>Error</strong>: "))
-      << message;
+  ASSERT_TRUE(message.starts_with(head)) << message;
+  const size_t query = message.find("<br>Query: ");
+  ASSERT_NE(query, std::string::npos) << message;
+  EXPECT_EQ(message.substr(query), "<br>Query: " + shownSql);
+  EXPECT_TRUE(mentionsTable(message.substr(head.size(), query - head.size()))) << message;
   std::string shown = browser();
   EXPECT_TRUE(has(shown, "Failed to open table")) << shown;
-  for (const std::string& text : {message, shown}) {
-    EXPECT_FALSE(has(text, missing)) << text;
-    EXPECT_FALSE(has(text, "hidden_col")) << text;
-  }
+  EXPECT_TRUE(has(shown, "****") && has(shown, missing)) << shown;
   std::string lines = log();
-  EXPECT_TRUE(has(lines, ">>> ov_OpenQuery( sql ):<br>Query: select hidden_col  from " + missing))
-      << lines;
-  EXPECT_TRUE(has(lines,
-                  ">>> ov_OpenQuery( err ):Failed to open table !<br><strong>Table</strong>: "
-                  "sqlGeneric<br><br> <strong>Error</strong>: "))
-      << lines;
+  EXPECT_TRUE(has(lines, ">>> ov_OpenQuery( sql ):<br>Query: " + maskedSql)) << lines;
+  EXPECT_TRUE(has(lines, ">>> ov_OpenQuery( err ):" + head)) << lines;
 
   // Logged in, the action stops after the report.
   m_->varB_LoginProcessed = true;
   EXPECT_THROW(dm_->ov_OpenQuery(dm_->sqlGeneric, false), ui::EAbort);
-  shown = browser();
-  EXPECT_FALSE(has(shown, missing)) << shown;
+  shown += browser();
   m_->varB_LoginProcessed = false;
 
   // The record reader and the statement executor report through the fields.
   EXPECT_EQ(dm_->ov_GetRecord(true, true, sql), nullptr);
   EXPECT_EQ(m_->varC_LastProcFuncError, "GetRegistroS( LOCAL )");
   EXPECT_EQ(m_->varC_SQLERROR, sql + " order by 1");
-  EXPECT_FALSE(has(m_->varC_LastErrorMsg, missing));
+  EXPECT_TRUE(has(m_->varC_LastErrorMsg, "<br><br>")) << m_->varC_LastErrorMsg;
+  EXPECT_TRUE(mentionsTable(m_->varC_LastErrorMsg)) << m_->varC_LastErrorMsg;
+  std::string messages = m_->varC_LastErrorMsg;
   const std::string statement = "insert into " + missing + " (a) values (:a)";
   const std::string result = dm_->ov_ExecuteQuery(true, statement, {std::int64_t{1}});
-  EXPECT_FALSE(result.empty());
-  EXPECT_FALSE(has(result, missing));
+  EXPECT_TRUE(result.ends_with("<br>Query: " + statement)) << result;
+  EXPECT_TRUE(mentionsTable(result.substr(0, result.find("<br>Query: ")))) << result;
   EXPECT_EQ(m_->varC_SQLERROR, statement);
   EXPECT_EQ(m_->varC_LastProcFuncError, "[ov_ExecuteQuery]");
   EXPECT_TRUE(has(log(), statement));
   EXPECT_THROW(dm_->ov_GetTotRecords(true, missing, ""), ui::EAbort);
-  EXPECT_FALSE(has(browser(), missing));
+  shown += browser();
+  EXPECT_TRUE(mentionsTable(m_->varC_LastErrorMsg)) << m_->varC_LastErrorMsg;
   EXPECT_TRUE(m_->SQLConn.Connected());  // the failures left the connection usable
+  for (const std::string& text : {messages, shown, log()}) EXPECT_FALSE(has(text, secret)) << text;
 
   // A stop asked for by the query itself is shown as it is; the log lines
   // then carry no details.
@@ -599,7 +611,10 @@ TEST_P(CoreDb, FailedCachedRowsAreReportedAndTheUpdatesCancelled) {
     ++reports;
   EXPECT_EQ(reports, 1u) << lines;  // the row applied without error is not reported
   EXPECT_TRUE(has(m_->varC_LastErrorMsg, "DatabaseError: "));
-  EXPECT_TRUE(has(browser(), "Registro não gravado"));
+  // The database's own reason: every kind calls it unique or duplicate.
+  const std::string shown = base::asciiLower(browser());
+  EXPECT_TRUE(has(shown, "registro não gravado")) << shown;
+  EXPECT_TRUE(has(shown, "unique") || has(shown, "duplicate")) << shown;
   EXPECT_FALSE(q.UpdatesPending());
   EXPECT_EQ(q.FilterChanges(), data::rtDefault);
 }

@@ -34,15 +34,58 @@ export async function portIsFree(port) {
   });
 }
 
+// Time limits of a server's start and stop: a server that hangs fails its
+// test with a clear message instead of holding the whole run.
+export const START_TIMEOUT_MS = 60_000;
+export const STOP_TIMEOUT_MS = 15_000;
+
+// Every process the harness started and that still runs.
+const liveProcesses = new Set();
+
+// Kills what is still running (a hung server, a test that failed early).
+export function killLeftoverProcesses() {
+  for (const child of liveProcesses) child.kill('SIGKILL');
+}
+process.on('exit', killLeftoverProcesses);
+
+// What `promise` gives, or TIMED_OUT when `ms` pass first.
+const TIMED_OUT = Symbol('timed out');
+async function within(promise, ms) {
+  let timer;
+  const limit = new Promise((resolve) => (timer = setTimeout(() => resolve(TIMED_OUT), ms)));
+  try {
+    return await Promise.race([promise, limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Sends `signal` and waits for the exit code; a process still running after
+// `timeoutMs` is killed and the stop fails saying so.
+async function stopProcess(child, exited, signal, what, timeoutMs = STOP_TIMEOUT_MS) {
+  if (child.exitCode === null && child.signalCode === null) child.kill(signal);
+  const code = await within(exited, timeoutMs);
+  if (code !== TIMED_OUT) return code;
+  child.kill('SIGKILL');
+  await exited;
+  throw new Error(`${what} (pid ${child.pid}) did not stop within ${timeoutMs} ms ` +
+    `of ${signal}; it was killed`);
+}
+
 // Spawns a server binary and waits until its output matches `ready`.
-// `match` is that match, or null when the process exited first.
+// `match` is that match, or null when the process exited first. A process
+// that is not ready within START_TIMEOUT_MS is killed and the start fails.
 async function spawnUntilReady(binary, args, ready, options = {}) {
   const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  liveProcesses.add(child);
   let stdout = '';
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  const match = await new Promise((resolve) => {
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => {
+    liveProcesses.delete(child);
+    resolve(code ?? signal);
+  }));
+  const started = new Promise((resolve) => {
     child.stdout.on('data', (d) => {
       stdout += d;
       const m = stdout.match(ready);
@@ -50,19 +93,27 @@ async function spawnUntilReady(binary, args, ready, options = {}) {
     });
     exited.then(() => resolve(null));
   });
+  const match = await within(started, START_TIMEOUT_MS);
+  if (match === TIMED_OUT) {
+    child.kill('SIGKILL');
+    await exited;
+    throw new Error(`${binary} was not ready within ${START_TIMEOUT_MS} ms; it was killed\n` +
+      `stdout: ${stdout}\nstderr: ${stderr}`);
+  }
   return { child, exited, match, stdout: () => stdout, stderr: () => stderr };
 }
 
 // Starts the server. `config` (text) is written as the configuration file
 // first, unless it is null (then the server makes its own). Resolves when the
 // server prints that it listens.
-export async function startServer({ config = null, port = null } = {}) {
+export async function startServer({ config = null, port = null, env = {} } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'ov-home-'));
   mkdirSync(join(home, 'files'), { recursive: true });
   if (port !== null && config === null) config = `[App]\r\napp_port=${port}\r\nsession_log=s\r\n`;
   if (config !== null) writeFileSync(join(home, 'files', configName), config);
   const { child, exited, match, stdout, stderr } = await spawnUntilReady(
-    serverBinary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//);
+    serverBinary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//,
+    { env: { ...process.env, ...env } });
   const listening = match ? Number(match[1]) : null;
   const server = {
     home,
@@ -76,9 +127,9 @@ export async function startServer({ config = null, port = null } = {}) {
       const log = join(home, 'logs', 'ORVENTAPLISTO.log');
       return existsSync(log) ? readFileSync(log, 'utf8') : '';
     },
-    async stop(signal = 'SIGINT') {
-      if (child.exitCode === null) child.kill(signal);
-      return exited;
+    // Resolves to the exit code (or the signal's name when a signal ended it).
+    stop(signal = 'SIGINT', { timeoutMs = STOP_TIMEOUT_MS } = {}) {
+      return stopProcess(child, exited, signal, 'the server', timeoutMs);
     },
     cleanup() {
       rmSync(home, { recursive: true, force: true });
@@ -149,10 +200,13 @@ export async function startApp(binaryPath, { env = {} } = {}) {
     configFile: join(home, 'files', configName),
     log: stderr,
     running: () => child.exitCode === null,
-    async stop() {
-      if (child.exitCode === null) child.kill('SIGINT');
-      await exited;
-      rmSync(home, { recursive: true, force: true });
+    // Resolves to the exit code (or the signal's name when a signal ended it).
+    async stop(signal = 'SIGINT', { timeoutMs = STOP_TIMEOUT_MS } = {}) {
+      try {
+        return await stopProcess(child, exited, signal, binaryPath, timeoutMs);
+      } finally {
+        rmSync(home, { recursive: true, force: true });
+      }
     },
   };
 }
@@ -181,7 +235,7 @@ export async function openWatchedPage(browser, t, url) {
   t.after(async () => {
     await page.close();
     assert.deepEqual(page.errors, [], 'no script errors');
-  });
+  }, { timeout: STOP_TIMEOUT_MS });
   await page.setViewportSize({ width: 1200, height: 800 });
   await page.goto(url);
   return page;
