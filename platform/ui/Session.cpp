@@ -287,6 +287,7 @@ std::string Session::start(const http::Request& request) {
     if (!reportException(e, false)) startFailure_ = e.what();
   }
   currentComponent_ = nullptr;
+  eventBoundary();
   return takeBatch(false);
 }
 
@@ -628,6 +629,7 @@ void Session::handleWork(Work& work) {
     reportException(e);
   }
   freeDoomed();
+  eventBoundary();
   endCurrentAnswer();
   eventBoundary(EventBoundary::EventEnd);
 }
@@ -837,6 +839,7 @@ void Session::runModal(Form& form) {
   } leave{this};
 
   runReadyHandlers();
+  eventBoundary();
   endCurrentAnswer();  // the dialog appears
   for (;;) {
     Form* f = dynamic_cast<Form*>(findById(formId));
@@ -845,6 +848,7 @@ void Session::runModal(Form& form) {
     if (work.task) {
       work.task();
       if (terminated_) throw SessionEnded();
+      eventBoundary();
       continue;
     }
     exchange_ = work.exchange;
@@ -860,6 +864,7 @@ void Session::runModal(Form& form) {
     f = dynamic_cast<Form*>(findById(formId));
     if (!f || f->closing() || !f->shown()) return;  // the caller goes on; this answer stays open
     runReadyHandlers();
+    eventBoundary();
     endCurrentAnswer();
   }
 }

@@ -99,6 +99,11 @@ WorkerPool::Options poolOptions(int runnableThreads) {
 
 SessionManager::SessionManager(ServerModule& module, int runnableThreads)
     : module_(module), workers_(poolOptions(runnableThreads)), reaper_(std::make_unique<Reaper>()) {
+  // A connection gives its database link back at its session's boundaries.
+  data::SetLedgerLookup([]() -> std::shared_ptr<data::LinkLedger> {
+    Session* s = Session::current();
+    return s ? s->linkLedger() : nullptr;
+  });
   reaper_->thread = std::thread([this] {
     std::unique_lock lock(reaper_->mutex);
     while (!reaper_->stop.wait_for(lock, std::chrono::seconds(5), [this] { return reaper_->stopping; })) {
