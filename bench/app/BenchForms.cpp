@@ -1,7 +1,10 @@
 #include "bench/app/BenchForms.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "platform/ui/FormLoader.h"
 #include "platform/ui/SessionManager.h"
 
 void registerBenchAppForms();
@@ -13,8 +16,8 @@ namespace {
 // Controls on the main form in all; event_bench counts them in the first
 // batch and prints the number.
 constexpr int kControlCount = 50;
-// Controls the definition makes: three panels, two labels, the button.
-constexpr int kDefinedControls = 6;
+// Controls the definition makes: three panels, two labels, three buttons.
+constexpr int kDefinedControls = 8;
 constexpr int kFieldRows = 14;  // a label and an edit each
 constexpr int kExtraButtons = kControlCount - kDefinedControls - 2 * kFieldRows;
 static_assert(kExtraButtons > 0);
@@ -33,6 +36,16 @@ const ui::ClassInfo& TfrmBenchMain::staticClassInfo() {
           .definition("bench/app/untBenchMain.form")
           .handler("FormCreate", &T::FormCreate)
           .handler("btnClickClick", &T::btnClickClick)
+          .handler("btnAskClick", &T::btnAskClick)
+          .handler("btnSlowClick", &T::btnSlowClick)
+          .build();
+  return info;
+}
+
+const ui::ClassInfo& TfrmBenchQuestion::staticClassInfo() {
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<TfrmBenchQuestion>("TfrmBenchQuestion", &ui::Form::staticClassInfo())
+          .definition("bench/app/untBenchQuestion.form")
           .build();
   return info;
 }
@@ -69,9 +82,25 @@ void TfrmBenchMain::btnClickClick(ui::Component*) {
   child<ui::Label>(*this, "labCounter")->Caption = "clicks " + std::to_string(++clicks_);
 }
 
+// The handler waits for the answer, as the program's questions do.
+void TfrmBenchMain::btnAskClick(ui::Component*) {
+  auto* question = ui::create<TfrmBenchQuestion>(nullptr);
+  question->fireCreate();
+  int answer = question->ShowModal();
+  question->Free();
+  child<ui::Label>(*this, "labCounter")->Caption = answer == ui::mrYes ? "answer yes" : "answer no";
+}
+
+// Off the CPU for a second, like a query on a busy database.
+void TfrmBenchMain::btnSlowClick(ui::Component*) {
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  child<ui::Label>(*this, "labCounter")->Caption = "slow " + std::to_string(++slowRuns_);
+}
+
 void registerBenchClasses() {
   registerBenchAppForms();
   ui::RegisterClass(TfrmBenchMain::staticClassInfo());
+  ui::RegisterClass(TfrmBenchQuestion::staticClassInfo());
   ui::registerMainFormClass(TfrmBenchMain::staticClassInfo());
 }
 

@@ -6,10 +6,23 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/base/HandlerLocals.h"
+
 namespace base {
 namespace {
 
-thread_local LogOriginInfo tlsOrigin;
+thread_local void* tlsOrigin = nullptr;  // the innermost LogOrigin's info
+
+[[gnu::noinline]] void*& originSlot() {
+  return tlsOrigin;
+}
+const bool originCarried = (registerHandlerLocal(&originSlot), true);
+
+const LogOriginInfo& origin() {
+  static const LogOriginInfo none;
+  const void* current = originSlot();
+  return current ? *static_cast<const LogOriginInfo*>(current) : none;
+}
 
 struct LogSink {
   std::mutex mutex;
@@ -38,13 +51,17 @@ std::string timestamp() {
 
 }  // namespace
 
-LogOrigin::LogOrigin(LogOriginInfo origin) : saved_(std::move(tlsOrigin)) {
-  tlsOrigin = std::move(origin);
+LogOrigin::LogOrigin(LogOriginInfo origin) : origin_(std::move(origin)), saved_(originSlot()) {
+  originSlot() = &origin_;
 }
 
-LogOrigin::~LogOrigin() { tlsOrigin = std::move(saved_); }
+LogOrigin::~LogOrigin() {
+  originSlot() = saved_;
+}
 
-const LogOriginInfo& currentLogOrigin() { return tlsOrigin; }
+const LogOriginInfo& currentLogOrigin() {
+  return origin();
+}
 
 bool openLogFile(const std::filesystem::path& path) {
   auto& s = sink();
@@ -80,10 +97,11 @@ void setLogToStderr(bool on) {
 void logLine(std::string_view text) {
   std::string line = timestamp();
   line += " [";
-  line += tlsOrigin.remoteHost.empty() ? std::string_view("-") : tlsOrigin.remoteHost;
-  if (!tlsOrigin.forwardedFor.empty()) {
+  const LogOriginInfo& from = origin();
+  line += from.remoteHost.empty() ? std::string_view("-") : from.remoteHost;
+  if (!from.forwardedFor.empty()) {
     line += " for ";
-    line += tlsOrigin.forwardedFor;
+    line += from.forwardedFor;
   }
   line += "] ";
   line += text;

@@ -19,7 +19,8 @@ struct LogOriginInfo {
   std::string forwardedFor;
 };
 
-// Sets the origin of log lines written on this thread while it lives.
+// Sets the origin of log lines written on this thread while it lives. The
+// origin belongs to the handler, not the thread: it follows a handler's fiber.
 class LogOrigin {
  public:
   explicit LogOrigin(LogOriginInfo origin);
@@ -28,7 +29,8 @@ class LogOrigin {
   LogOrigin& operator=(const LogOrigin&) = delete;
 
  private:
-  LogOriginInfo saved_;
+  LogOriginInfo origin_;
+  void* saved_;
 };
 
 const LogOriginInfo& currentLogOrigin();

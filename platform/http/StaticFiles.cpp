@@ -53,14 +53,39 @@ std::string gzipCompress(std::string_view data) {
   deflateEnd(&zs);
   return rc == Z_STREAM_END ? out : std::string();
 }
+
+fs::path canonicalOf(const fs::path& root) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(root, ec);
+  return ec ? fs::absolute(root).lexically_normal() : canonical;
+}
 }  // namespace
 
 StaticFiles::StaticFiles(fs::path root, std::vector<std::string> allowedFolders,
                          const MimeTable& mimeTypes)
-    : root_(std::move(root)), allowed_(std::move(allowedFolders)), mime_(mimeTypes) {
-  std::error_code ec;
-  canonicalRoot_ = fs::weakly_canonical(root_, ec);
-  if (ec) canonicalRoot_ = fs::absolute(root_).lexically_normal();
+    : mime_(mimeTypes) {
+  fs::path canonical = canonicalOf(root);
+  for (auto& name : allowedFolders) folders_.push_back({std::move(name), root, canonical});
+}
+
+void StaticFiles::serveFrom(const std::string& folder, const fs::path& root) {
+  for (auto& f : folders_)
+    if (f.name == folder) {
+      f.root = root;
+      f.canonicalRoot = canonicalOf(root);
+      return;
+    }
+  folders_.push_back({folder, root, canonicalOf(root)});
+}
+
+const StaticFiles::Folder* StaticFiles::servedFolder(std::string_view path,
+                                                     const fs::path* canonicalRoot) const {
+  size_t slash = path.find('/');
+  if (slash == std::string_view::npos) return nullptr;  // files directly in a root are never served
+  for (const auto& f : folders_)
+    if (f.name == path.substr(0, slash) && (!canonicalRoot || f.canonicalRoot == *canonicalRoot))
+      return &f;
+  return nullptr;
 }
 
 std::shared_ptr<const StaticFiles::Entry> StaticFiles::load(const fs::path& file) const {
@@ -112,22 +137,18 @@ Response StaticFiles::serve(const Request& request, std::string_view relativePat
   }
   auto safe = safeRelativePath(relativePath);
   if (!safe) return Response::text(403, "Forbidden\n");
-  auto served = [this](std::string_view path) {
-    size_t slash = path.find('/');
-    if (slash == std::string_view::npos) return false;  // files directly in the root are never served
-    for (const auto& folder : allowed_)
-      if (folder == path.substr(0, slash)) return true;
-    return false;
-  };
-  if (!served(*safe)) return Response::text(403, "Forbidden\n");
+  const Folder* folder = servedFolder(*safe, nullptr);
+  if (!folder) return Response::text(403, "Forbidden\n");
 
-  fs::path file = root_ / *safe;
-  // A link inside a served folder must not lead out of the served folders.
+  fs::path file = folder->root / *safe;
+  // A link inside a served folder must not lead out of the folders served
+  // from the same root.
   std::error_code ec;
   auto real = fs::weakly_canonical(file, ec);
   if (ec) return Response::text(404, "Not Found\n");
-  auto rel = real.lexically_relative(canonicalRoot_);
-  if (rel.empty() || *rel.begin() == ".." || !served(rel.generic_string()))
+  auto rel = real.lexically_relative(folder->canonicalRoot);
+  if (rel.empty() || *rel.begin() == ".." ||
+      !servedFolder(rel.generic_string(), &folder->canonicalRoot))
     return Response::text(403, "Forbidden\n");
 
   auto entry = load(real);

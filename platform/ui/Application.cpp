@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/base/DescriptorLimit.h"
 #include "platform/base/FileTree.h"
@@ -47,6 +46,12 @@ const std::vector<std::string>& servedFileFolders() {
   static const std::vector<std::string> folders = {
       "css", "js", "images", "bootstrap-4.6.0", "fonts", "vendor", "sounds",
   };
+  return folders;
+}
+
+const std::vector<std::string>& shippedReadOnlyFolders() {
+  static const std::vector<std::string> folders = {"js", "bootstrap-4.6.0", "fonts", "vendor",
+                                                   "sounds"};
   return folders;
 }
 
@@ -98,7 +103,10 @@ void Application::start() {
   // Every connection costs a descriptor: take all the system allows.
   base::raiseDescriptorLimit();
   fs::path files = options_.home / "files";
-  base::refreshTree(options_.shippedFiles, files);
+  // Copying the libraries into every home cost most of the start-up: they
+  // are served from the checkout and only linked into the home.
+  base::refreshTree(options_.shippedFiles, files, shippedReadOnlyFolders());
+  base::linkFolders(options_.shippedFiles, files, shippedReadOnlyFolders());
   base::openLogFile(options_.home / "logs" / "ORVENTAPLISTO.log");
 
   ServerModuleFactory factory;
@@ -117,6 +125,8 @@ void Application::start() {
 
   impl_->staticFiles =
       std::make_unique<http::StaticFiles>(files, servedFileFolders(), module_->mimeTable());
+  for (const auto& folder : shippedReadOnlyFolders())
+    impl_->staticFiles->serveFrom(folder, options_.shippedFiles);
   http::ServerOptions serverOptions;
   serverOptions.port =
       static_cast<std::uint16_t>(options_.listenPort ? options_.listenPort : module_->Port);
@@ -128,10 +138,7 @@ void Application::start() {
       if (auto plan = impl_->sessions->planBody(head)) return *plan;
     return http::BodyPlan{};  // the control panel's forms and the rest: small
   };
-  int workers = options_.workerThreads;
-  if (workers <= 0)
-    workers = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
-  impl_->sessions = std::make_unique<SessionManager>(*module_, workers);
+  impl_->sessions = std::make_unique<SessionManager>(*module_, options_.workerThreads);
   impl_->server = std::make_unique<http::Server>(
       serverOptions, [this](std::shared_ptr<http::Exchange> exchange) { dispatch(exchange); });
   impl_->server->start();

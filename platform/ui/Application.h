@@ -1,9 +1,10 @@
 // The application: what runs from the program's start to its end.
 //
-// It refreshes the working files folder from the shipped one, opens the log,
-// makes the registered server module and calls its start hooks (before-init,
-// then create), serves HTTP on the module's port until SIGINT or SIGTERM,
-// then calls the shutdown hooks and stops cleanly.
+// It refreshes the working files folder from the shipped one (copying what
+// the server writes or a user may change, linking the read-only libraries),
+// opens the log, makes the registered server module and calls its start hooks
+// (before-init, then create), serves HTTP on the module's port until SIGINT
+// or SIGTERM, then calls the shutdown hooks and stops cleanly.
 #pragma once
 
 #include <filesystem>
@@ -34,8 +35,8 @@ struct ApplicationOptions {
   // ($OV_TEST_PORT): tests run beside a server on its configured port.
   int listenPort = 0;
   int ioThreads = 2;
-  // Session events that may run at once; 0 picks twice the CPUs (at least
-  // 4), since handlers also wait for the database.
+  // Session events that may run on a CPU at once; 0 picks the CPUs the
+  // process may use. Handlers stuck waiting (for the database) get more.
   int workerThreads = 0;
 };
 
@@ -77,5 +78,8 @@ class Application {
 
 // The folders the browser may load from the files folder.
 const std::vector<std::string>& servedFileFolders();
+// Those of them that are shipped and never written (libraries, the browser
+// runtime): served from the shipped files folder, not copied into the home.
+const std::vector<std::string>& shippedReadOnlyFolders();
 
 }  // namespace ui

@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <functional>
 
+#include "platform/base/HandlerLocals.h"
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/HandlerFiber.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/SessionManager.h"
 
@@ -22,7 +26,17 @@ namespace ui {
 using json = nlohmann::json;
 
 namespace {
-thread_local Session* tlsSession = nullptr;
+// The session of the handler running on this thread; it follows the
+// handler's fiber.
+thread_local void* tlsSession = nullptr;
+[[gnu::noinline]] void*& sessionSlot() {
+  return tlsSession;
+}
+const bool sessionCarried = (base::registerHandlerLocal(&sessionSlot), true);
+
+constexpr std::size_t kMaxBoundaryHooks = 8;
+std::array<std::atomic<EventBoundaryHook>, kMaxBoundaryHooks> boundaryHooks{};
+std::atomic<std::size_t> boundaryHookCount{0};
 
 // Browser events and the slots that handle them.
 std::string_view slotOf(std::string_view browserEvent) {
@@ -60,10 +74,22 @@ struct Session::Known {
   std::vector<std::uint64_t> hashes;
 };
 
-Session* Session::current() { return tlsSession; }
+void addEventBoundaryHook(EventBoundaryHook hook) {
+  std::size_t index = boundaryHookCount.fetch_add(1);
+  if (index >= kMaxBoundaryHooks) throw std::logic_error("too many event boundary hooks");
+  boundaryHooks[index].store(hook);
+}
 
-CurrentSessionScope::CurrentSessionScope(Session* session) : saved_(tlsSession) { tlsSession = session; }
-CurrentSessionScope::~CurrentSessionScope() { tlsSession = saved_; }
+Session* Session::current() {
+  return static_cast<Session*>(sessionSlot());
+}
+
+CurrentSessionScope::CurrentSessionScope(Session* session) : saved_(Session::current()) {
+  sessionSlot() = session;
+}
+CurrentSessionScope::~CurrentSessionScope() {
+  sessionSlot() = saved_;
+}
 
 std::string encodeCookieName(std::string_view name) {
   return http::percentEncode(name, "-_");
@@ -179,12 +205,10 @@ std::shared_ptr<const std::pair<std::string, std::string>> Session::resource(con
 }
 
 void Session::terminate(std::string message) {
-  {
-    std::lock_guard lock(queueMutex_);
-    terminated_ = true;
-  }
   terminateMessage_ = std::move(message);
-  queueReady_.notify_all();
+  std::lock_guard lock(queueMutex_);
+  terminated_ = true;
+  wakeParked();  // a handler waiting in a dialog ends now
 }
 
 // ---- the request ----
@@ -534,22 +558,35 @@ void Session::endCurrentAnswer() {
 void Session::post(std::shared_ptr<http::Exchange> exchange) { enqueue(Work{std::move(exchange), {}}); }
 
 void Session::enqueue(Work work) {
-  bool start = false;
-  {
-    std::lock_guard lock(queueMutex_);
-    inbox_.push_back(std::move(work));
-    lastActivity_ = std::chrono::steady_clock::now();
-    if (modalDepth_ > 0) {
-      queueReady_.notify_all();
-    } else if (!running_) {
-      running_ = true;
-      start = true;
-    }
+  std::lock_guard lock(queueMutex_);
+  inbox_.push_back(std::move(work));
+  lastActivity_ = std::chrono::steady_clock::now();
+  if (parked_) {
+    wakeParked();
+  } else if (!running_) {
+    // A handler waiting in a dialog (running, not parked yet) finds the work
+    // in the inbox before it parks.
+    auto self = weak_from_this().lock();
+    if (!self) return;  // a session no one shares (a test's) runs no work of its own
+    running_ = true;
+    manager_.workers().submit([self = std::move(self)] { self->drain(); });
   }
-  if (start) {
-    auto self = manager_.find(id_);
-    if (!self) return;
-    manager_.workers().submit([self] { self->drain(); });
+}
+
+void Session::wakeParked() {
+  if (parked_) manager_.workers().resume(std::move(parked_));
+}
+
+void Session::eventBoundary(EventBoundary where) {
+  std::size_t count = std::min(boundaryHookCount.load(), kMaxBoundaryHooks);
+  for (std::size_t i = 0; i < count; ++i) {
+    EventBoundaryHook hook = boundaryHooks[i].load();
+    if (!hook) continue;
+    try {
+      hook(*this, where);
+    } catch (const std::exception& e) {
+      base::logLine(std::string(">>> event boundary failed: ") + e.what());
+    }
   }
 }
 
@@ -594,6 +631,7 @@ void Session::handleWork(Work& work) {
   freeDoomed();
   eventBoundary();
   endCurrentAnswer();
+  eventBoundary(EventBoundary::EventEnd);
 }
 
 std::chrono::steady_clock::time_point Session::lastActivity() const {
@@ -844,17 +882,26 @@ void Session::runModal(Form& form) {
 }
 
 Session::Work Session::waitForWork() {
-  // Waiting for the user is not work: the pool may run others meanwhile.
-  WorkerPool::BlockingScope waiting(manager_.workers());
-  std::unique_lock lock(queueMutex_);
   for (;;) {
-    if (terminated_) throw SessionEnded();
-    if (!inbox_.empty()) {
-      Work work = std::move(inbox_.front());
-      inbox_.pop_front();
-      return work;
+    {
+      std::lock_guard lock(queueMutex_);
+      if (terminated_) throw SessionEnded();
+      if (!inbox_.empty()) {
+        Work work = std::move(inbox_.front());
+        inbox_.pop_front();
+        return work;
+      }
     }
-    queueReady_.wait_for(lock, std::chrono::seconds(1));
+    // Waiting for the user holds no thread: the fiber parks, and the next
+    // post (or the session's end) hands it to a worker again.
+    eventBoundary(EventBoundary::DialogWait);
+    HandlerFiber::park(
+        [this](std::unique_ptr<HandlerFiber> fiber) -> std::unique_ptr<HandlerFiber> {
+          std::lock_guard lock(queueMutex_);
+          if (terminated_ || !inbox_.empty()) return fiber;  // came while it parked
+          parked_ = std::move(fiber);
+          return nullptr;
+        });
   }
 }
 

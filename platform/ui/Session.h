@@ -8,13 +8,13 @@
 // cookies set.
 //
 // A modal form that must return an answer blocks its handler: the answer so
-// far goes to the browser (the dialog appears) and the thread handles this
-// session's next events until the dialog closes; then the handler goes on,
-// and what it changes travels in the answer to the event that closed it.
+// far goes to the browser (the dialog appears) and the handler's fiber handles
+// this session's next events until the dialog closes; then the handler goes
+// on, and what it changes travels in the answer to the event that closed it.
+// While the user has not answered, the fiber is parked: it holds no thread.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,6 +35,17 @@ namespace ui {
 class Form;
 class SessionManager;
 class DataModule;
+class HandlerFiber;
+class Session;
+
+// Where a session's work pauses: the answer to an event ended, or a handler
+// waits for the user in a dialog. What a session holds only for the length
+// of an event (a pooled database link) is given back there. Hooks run on the
+// session's fiber, with the session current, in the order registered.
+enum class EventBoundary { EventEnd, DialogWait };
+using EventBoundaryHook = void (*)(Session& session, EventBoundary where);
+// Registered at start, before sessions run; at most 8.
+void addEventBoundaryHook(EventBoundaryHook hook);
 
 // Thrown into a handler blocked in a dialog when its session ends.
 class SessionEnded : public std::exception {
@@ -56,7 +67,7 @@ struct CookieToSet {
   std::string expires;  // HTTP date; "" for a cookie of the browser session
 };
 
-class Session {
+class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(SessionManager& manager, std::string id, std::string browserToken);
   ~Session();
@@ -210,6 +221,10 @@ class Session {
   void endCurrentAnswer();
   void collect(Control& control, int parentId, std::string& creates, std::string& updates, bool reset);
   void finish();
+  // Hands a parked handler to a worker: there is work for it, or the session
+  // ended. Called with queueMutex_ held.
+  void wakeParked();
+  void eventBoundary(EventBoundary where);
 
   SessionManager& manager_;
   std::string id_;
@@ -247,8 +262,8 @@ class Session {
 
   // Work waiting for the session, and who does it.
   mutable std::mutex queueMutex_;
-  std::condition_variable queueReady_;
   std::deque<Work> inbox_;
+  std::unique_ptr<HandlerFiber> parked_;  // a handler waiting for the user
   bool running_ = false;
   int modalDepth_ = 0;
   std::chrono::steady_clock::time_point lastActivity_;

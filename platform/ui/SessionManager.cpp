@@ -83,100 +83,6 @@ std::vector<std::string> runtimeExtensions() {
   return extensions();
 }
 
-// ---- worker pool ----
-
-struct WorkerPool::State {
-  std::mutex mutex;
-  std::condition_variable ready;
-  std::deque<std::function<void()>> tasks;
-  int threads = 0;
-  int idle = 0;
-  int blocked = 0;  // workers waiting for a dialog's answer
-  int core = 0;     // workers that may run at once
-  bool stopping = false;
-  std::condition_variable allGone;
-};
-
-namespace {
-void workerLoop(std::shared_ptr<WorkerPool::State> state) {
-  std::unique_lock lock(state->mutex);
-  for (;;) {
-    if (state->tasks.empty()) {
-      if (state->stopping) break;
-      ++state->idle;
-      bool woke = state->ready.wait_for(lock, std::chrono::seconds(60), [&] {
-        return !state->tasks.empty() || state->stopping;
-      });
-      --state->idle;
-      // Extra threads leave after a quiet minute.
-      if (!woke && state->threads > state->core + state->blocked) break;
-      continue;
-    }
-    auto task = std::move(state->tasks.front());
-    state->tasks.pop_front();
-    lock.unlock();
-    try {
-      task();
-    } catch (const std::exception& e) {
-      base::logLine(std::string(">>> worker task failed: ") + e.what());
-    }
-    lock.lock();
-  }
-  --state->threads;
-  state->allGone.notify_all();
-}
-}  // namespace
-
-WorkerPool::WorkerPool(int coreThreads) : state_(std::make_shared<State>()) {
-  state_->core = std::max(1, coreThreads);
-}
-
-WorkerPool::~WorkerPool() {
-  std::unique_lock lock(state_->mutex);
-  state_->stopping = true;
-  state_->ready.notify_all();
-  state_->allGone.wait_for(lock, std::chrono::seconds(10), [&] { return state_->threads == 0; });
-}
-
-namespace {
-// Called with the mutex held: makes a thread when tasks wait, none is idle
-// and fewer than `core` threads are running tasks.
-void growIfNeeded(const std::shared_ptr<WorkerPool::State>& state) {
-  int waiting = static_cast<int>(state->tasks.size());
-  if (waiting == 0) return;
-  if (state->idle > 0) {
-    state->ready.notify_one();
-    return;
-  }
-  int running = state->threads - state->blocked;
-  if (running >= state->core || state->threads >= 1024) return;
-  ++state->threads;
-  std::thread(workerLoop, state).detach();
-}
-}  // namespace
-
-void WorkerPool::submit(std::function<void()> task) {
-  std::lock_guard lock(state_->mutex);
-  state_->tasks.push_back(std::move(task));
-  growIfNeeded(state_);
-}
-
-WorkerPool::BlockingScope::BlockingScope(WorkerPool& pool) : pool_(pool) {
-  std::lock_guard lock(pool_.state_->mutex);
-  ++pool_.state_->blocked;
-  growIfNeeded(pool_.state_);
-}
-
-WorkerPool::BlockingScope::~BlockingScope() {
-  std::lock_guard lock(pool_.state_->mutex);
-  --pool_.state_->blocked;
-}
-
-int WorkerPool::threadCount() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->threads;
-}
-
 // ---- the reaper ----
 
 struct SessionManager::Reaper {
@@ -186,8 +92,16 @@ struct SessionManager::Reaper {
   std::thread thread;
 };
 
-SessionManager::SessionManager(ServerModule& module, int workerThreads)
-    : module_(module), workers_(workerThreads), reaper_(std::make_unique<Reaper>()) {
+namespace {
+WorkerPool::Options poolOptions(int runnableThreads) {
+  WorkerPool::Options options;
+  options.runnableThreads = runnableThreads;
+  return options;
+}
+}  // namespace
+
+SessionManager::SessionManager(ServerModule& module, int runnableThreads)
+    : module_(module), workers_(poolOptions(runnableThreads)), reaper_(std::make_unique<Reaper>()) {
   // A connection gives its database link back at its session's boundaries.
   data::SetLedgerLookup([]() -> std::shared_ptr<data::LinkLedger> {
     Session* s = Session::current();
@@ -217,7 +131,7 @@ void SessionManager::reap() {
   std::vector<std::shared_ptr<Session>> idle;
   auto now = std::chrono::steady_clock::now();
   {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (const auto& [id, s] : sessions_)
       if (now - s->lastActivity() > s->timeout()) idle.push_back(s);
   }
@@ -232,12 +146,12 @@ void SessionManager::reap() {
 }
 
 size_t SessionManager::sessionCount() const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   return sessions_.size();
 }
 
 std::shared_ptr<Session> SessionManager::find(const std::string& id) const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   auto it = sessions_.find(id);
   return it == sessions_.end() ? nullptr : it->second;
 }
@@ -264,7 +178,7 @@ void SessionManager::remove(const std::string& id) {
 void SessionManager::closeAll() {
   std::vector<std::shared_ptr<Session>> all;
   {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (auto& [id, s] : sessions_) all.push_back(s);
   }
   for (auto& s : all) s->close();
@@ -275,7 +189,7 @@ void SessionManager::closeAll() {
 std::vector<SessionSummary> SessionManager::list() const {
   std::vector<std::shared_ptr<Session>> all;
   {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (const auto& [id, s] : sessions_) all.push_back(s);
   }
   auto now = std::chrono::steady_clock::now();

@@ -8,12 +8,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/WorkerPool.h"
 
 namespace ui {
 
@@ -48,34 +50,6 @@ std::vector<Library> registeredLibraries();
 void registerRuntimeExtension(std::string path);
 std::vector<std::string> runtimeExtensions();
 
-// Worker threads. A fixed number of them run tasks; a thread whose handler
-// waits for a dialog's answer does not count, so another is made in its
-// place while it waits. Extra threads end after a quiet minute. Busy CPUs
-// never grow the pool: tasks wait for a runnable thread instead.
-class WorkerPool {
- public:
-  explicit WorkerPool(int runnableThreads);
-  ~WorkerPool();
-  void submit(std::function<void()> task);
-  int threadCount() const;
-
-  // Marks the current worker as waiting (not using a CPU) while it lives.
-  class BlockingScope {
-   public:
-    explicit BlockingScope(WorkerPool& pool);
-    ~BlockingScope();
-    BlockingScope(const BlockingScope&) = delete;
-    BlockingScope& operator=(const BlockingScope&) = delete;
-
-   private:
-    WorkerPool& pool_;
-  };
-  struct State;
-
- private:
-  std::shared_ptr<State> state_;
-};
-
 // What the session monitor shows of a session.
 struct SessionSummary {
   std::string id;
@@ -86,7 +60,8 @@ struct SessionSummary {
 
 class SessionManager {
  public:
-  SessionManager(ServerModule& module, int workerThreads = 4);
+  // runnableThreads: workers that may run at once; 0 for one per usable CPU.
+  explicit SessionManager(ServerModule& module, int runnableThreads = 0);
   ~SessionManager();
 
   // Answers "/" and "/ov/..."; false when the path is not ours.
@@ -120,7 +95,8 @@ class SessionManager {
 
   ServerModule& module_;
   WorkerPool workers_;
-  mutable std::mutex mutex_;
+  // Every post looks its session up; only a new or ended session writes.
+  mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
   std::unordered_map<std::string, std::string> addressOf_;  // session id -> client address
   std::unordered_map<std::string, int> perAddress_;         // live sessions per address

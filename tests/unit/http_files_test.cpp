@@ -260,5 +260,28 @@ TEST_F(StaticFilesTest, ChangedFileIsReadAgain) {
   EXPECT_EQ(get("css/site.css", "", firstTag).status, 200);
 }
 
+TEST_F(StaticFilesTest, AFolderServedFromAnotherRootKeepsItsLinksInside) {
+  fs::path shipped = base_ / "shipped";
+  fs::create_directories(shipped / "vendor");
+  std::ofstream(shipped / "vendor" / "lib.js") << "lib();\n";
+  std::ofstream(shipped / "secret.txt") << "shipped root";
+  fs::create_directory_symlink(shipped, shipped / "vendor" / "up");
+  fs::create_directory_symlink(root_ / "css", shipped / "vendor" / "css");
+  files_->serveFrom("vendor", shipped);
+
+  struct Case {
+    std::string path;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"vendor/lib.js", 200},
+      {"vendor/up/secret.txt", 403},  // out of the served folders of its root
+      {"vendor/css/site.css", 403},   // into another root
+      {"css/site.css", 200},          // the other folders stay where they were
+  };
+  for (const auto& c : cases) EXPECT_EQ(get(c.path).status, c.status) << c.path;
+  EXPECT_EQ(get("vendor/lib.js").bodyText(), "lib();\n");
+}
+
 }  // namespace
 }  // namespace http

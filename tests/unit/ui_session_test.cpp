@@ -27,6 +27,7 @@
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
+#include "tests/unit/FakeExchange.h"
 
 namespace {
 
@@ -230,68 +231,8 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
 end
 )";
 
-struct Answer {
-  int status = 0;
-  http::HeaderList headers;
-  std::string body;
-
-  std::string header(std::string_view name) const {
-    for (const auto& [k, v] : headers)
-      if (k == name) return v;
-    return {};
-  }
-};
-
-// Records the answer, whichever way the session gives it.
-class FakeExchange : public http::Exchange {
- public:
-  explicit FakeExchange(http::Request request) : request_(std::move(request)) {}
-
-  const http::Request& request() const override { return request_; }
-  void respond(http::Response response) override {
-    std::lock_guard lock(mutex_);
-    if (answered_ || streaming_) return;
-    answer_.status = response.status;
-    answer_.headers = response.headers;
-    answer_.body = std::string(response.bodyText());
-    answered_ = true;
-    done_.notify_all();
-  }
-  void beginStream(int status, http::HeaderList headers) override {
-    std::lock_guard lock(mutex_);
-    if (answered_ || streaming_) return;
-    answer_.status = status;
-    answer_.headers = std::move(headers);
-    streaming_ = true;
-  }
-  void writeChunk(std::string data) override {
-    std::lock_guard lock(mutex_);
-    if (streaming_ && !answered_) answer_.body += data;
-  }
-  void endStream() override {
-    std::lock_guard lock(mutex_);
-    if (!streaming_ || answered_) return;
-    answered_ = true;
-    done_.notify_all();
-  }
-
-  // The whole answer. The limit only keeps a stuck session from hanging the
-  // run; answers normally come at once.
-  Answer wait() {
-    std::unique_lock lock(mutex_);
-    if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return answered_; }))
-      throw std::runtime_error("the request was never answered");
-    return answer_;
-  }
-
- private:
-  http::Request request_;
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool answered_ = false;
-  bool streaming_ = false;
-  Answer answer_;
-};
+using fake::Answer;
+using fake::FakeExchange;
 
 json event(int id, const char* name) {
   json e;
@@ -335,54 +276,25 @@ class UiSession : public ::testing::Test {
   }
 
   static http::Request pageRequest(std::string remoteHost = "127.0.0.1") {
-    http::Request page;
-    page.method = "GET";
-    page.target = page.path = "/";
-    page.remoteHost = std::move(remoteHost);
-    page.headers = {{"User-Agent", "unit test"}};
-    return page;
+    return fake::pageRequest(std::move(remoteHost));
   }
 
   void SetUp() override {
-    Answer answer = exchange(pageRequest());
-    ASSERT_EQ(answer.status, 200) << answer.body;
-
-    std::string cookie = answer.header("Set-Cookie");
-    std::string prefix = std::string(ui::kBrowserCookie) + "=";
-    ASSERT_EQ(cookie.rfind(prefix, 0), 0u) << cookie;
-    token_ = cookie.substr(prefix.size(), cookie.find(';') - prefix.size());
-
-    const std::string bootTag = "id=\"ov-boot\">";
-    size_t start = answer.body.find(bootTag);
-    ASSERT_NE(start, std::string::npos) << answer.body;
-    start += bootTag.size();
-    size_t end = answer.body.find("</script>", start);
-    json boot = json::parse(answer.body.substr(start, end - start));
-    sessionId_ = boot.at("session").get<std::string>();
-    first_ = boot.at("batch");
-    for (const auto& c : first_.value("create", json::array()))
-      ids_[c["props"]["name"].get<std::string>()] = c["id"].get<int>();
+    fake::Page page = fake::readPage(exchange(fake::pageRequest()));
+    token_ = page.token;
+    sessionId_ = page.sessionId;
+    first_ = page.batch;
+    ids_ = page.ids;
     ASSERT_TRUE(ids_.count("frmUiSession"));
   }
 
   Answer exchange(http::Request request) {
-    auto fake = std::make_shared<FakeExchange>(std::move(request));
-    if (!manager_.handle(fake))
-      throw std::runtime_error("the manager did not take " + fake->request().path);
-    return fake->wait();
+    return fake::send(manager_, std::move(request))->wait();
   }
 
   Answer rawPost(const json& body, const std::string& token, const std::string& sessionId,
                  const std::string& path = "/ov/event") {
-    http::Request post;
-    post.method = "POST";
-    post.target = post.path = path;
-    post.remoteHost = "127.0.0.1";
-    if (!sessionId.empty()) post.headers.emplace_back("X-OV-Session", sessionId);
-    if (!token.empty())
-      post.headers.emplace_back("Cookie", std::string(ui::kBrowserCookie) + "=" + token);
-    post.body = body.dump();
-    return exchange(std::move(post));
+    return exchange(fake::eventRequest(body.dump(), token, sessionId, path));
   }
 
   // Posts as the session's browser; returns the one batch of the answer.

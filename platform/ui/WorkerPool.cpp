@@ -1,0 +1,299 @@
+#include "platform/ui/WorkerPool.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/ui/HandlerFiber.h"
+
+namespace ui {
+
+int usableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+namespace {
+
+constexpr auto kQuietTime = std::chrono::seconds(60);
+constexpr auto kWatchInterval = std::chrono::milliseconds(5);
+
+struct Task {
+  std::function<void()> run;
+  std::unique_ptr<HandlerFiber> fiber;
+  explicit operator bool() const { return run || fiber; }
+};
+
+struct Worker {
+  std::binary_semaphore wake{0};
+  Task handed;  // written by the submitter before it releases `wake`
+  std::atomic<pid_t> tid{0};
+  std::atomic<bool> busy{false};
+  std::atomic<unsigned long long> tasksBegun{0};
+};
+
+// Nanoseconds a thread has run and waited to run, from the kernel.
+struct SchedStat {
+  unsigned long long run = 0, wait = 0;
+  bool operator==(const SchedStat&) const = default;
+};
+
+bool readSchedStat(pid_t tid, SchedStat& out) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", static_cast<int>(tid));
+  std::FILE* file = std::fopen(path, "re");
+  if (!file) return false;
+  bool ok = std::fscanf(file, "%llu %llu", &out.run, &out.wait) == 2;
+  std::fclose(file);
+  return ok;
+}
+
+}  // namespace
+
+struct WorkerPool::State {
+  Options options;
+  mutable std::mutex mutex;
+  std::deque<Task> queue;
+  std::vector<Worker*> idle;  // the last to go idle is handed work first
+  std::vector<std::shared_ptr<Worker>> workers;
+  std::vector<std::unique_ptr<HandlerFiber>> spares;
+  int threads = 0;
+  bool stopping = false;
+  std::condition_variable changed;  // work queued, a thread left, the pool stops
+  std::thread watcher;
+};
+
+namespace {
+
+void startThread(const std::shared_ptr<WorkerPool::State>& state);
+
+// A fiber for the next task: the worker's own, a spare, or a new one.
+std::unique_ptr<HandlerFiber> takeFiber(WorkerPool::State& state,
+                                        std::unique_ptr<HandlerFiber>& own) {
+  if (own) return std::move(own);
+  {
+    std::lock_guard lock(state.mutex);
+    if (!state.spares.empty()) {
+      auto fiber = std::move(state.spares.back());
+      state.spares.pop_back();
+      return fiber;
+    }
+  }
+  return std::make_unique<HandlerFiber>();
+}
+
+// A fiber whose task ended: the worker keeps one; a few more wait as spares
+// for workers whose own fiber parked.
+void keepFiber(WorkerPool::State& state, std::unique_ptr<HandlerFiber> fiber,
+               std::unique_ptr<HandlerFiber>& own) {
+  if (!own) {
+    own = std::move(fiber);
+    return;
+  }
+  std::unique_lock lock(state.mutex);
+  if (state.spares.size() < static_cast<size_t>(2 * state.options.runnableThreads)) {
+    state.spares.push_back(std::move(fiber));
+    return;
+  }
+  lock.unlock();
+  fiber.reset();
+}
+
+void runTask(WorkerPool::State& state, Task task, std::unique_ptr<HandlerFiber>& own) {
+  try {
+    std::unique_ptr<HandlerFiber> fiber = std::move(task.fiber);
+    if (!fiber) {
+      fiber = takeFiber(state, own);
+      fiber->assign(std::move(task.run));
+    }
+    if (auto ended = HandlerFiber::enter(std::move(fiber))) keepFiber(state, std::move(ended), own);
+  } catch (const std::exception& e) {
+    // No stack for a fiber: the task is lost, and says so.
+    base::logLine(std::string(">>> worker task not run: ") + e.what());
+  }
+}
+
+// Takes the next task, waiting for one; false when the worker is to end.
+bool nextTask(const std::shared_ptr<WorkerPool::State>& state, Worker& self, Task& task) {
+  std::unique_lock lock(state->mutex);
+  for (;;) {
+    if (!state->queue.empty()) {
+      task = std::move(state->queue.front());
+      state->queue.pop_front();
+      return true;
+    }
+    if (state->stopping) return false;
+    state->idle.push_back(&self);
+    lock.unlock();
+    bool handed = self.wake.try_acquire_for(kQuietTime);
+    lock.lock();
+    if (!handed) {
+      auto it = std::find(state->idle.begin(), state->idle.end(), &self);
+      if (it != state->idle.end()) {
+        state->idle.erase(it);
+        // Threads beyond the runnable count leave after a quiet spell.
+        if (state->threads > state->options.runnableThreads) return false;
+        continue;
+      }
+      // A submitter took this worker just now and is about to wake it.
+      lock.unlock();
+      self.wake.acquire();
+      lock.lock();
+    }
+    task = std::move(self.handed);
+    self.handed = {};
+    if (task) return true;
+    // Woken with nothing: the pool stops (the queue is looked at first).
+  }
+}
+
+void workerLoop(std::shared_ptr<WorkerPool::State> state, std::shared_ptr<Worker> self) {
+  self->tid.store(gettid());
+  std::unique_ptr<HandlerFiber> own;
+  Task task;
+  while (nextTask(state, *self, task)) {
+    self->tasksBegun.fetch_add(1, std::memory_order_relaxed);
+    self->busy.store(true, std::memory_order_relaxed);
+    runTask(*state, std::move(task), own);
+    task = {};
+    self->busy.store(false, std::memory_order_relaxed);
+  }
+  own.reset();
+  std::lock_guard lock(state->mutex);
+  std::erase(state->workers, self);
+  --state->threads;
+  state->changed.notify_all();
+}
+
+// Called with the mutex held.
+void startThread(const std::shared_ptr<WorkerPool::State>& state) {
+  auto worker = std::make_shared<Worker>();
+  state->workers.push_back(worker);
+  ++state->threads;
+  try {
+    std::thread(workerLoop, state, std::move(worker)).detach();
+  } catch (const std::system_error& e) {
+    state->workers.pop_back();
+    --state->threads;
+    base::logLine(std::string(">>> no new worker thread: ") + e.what());
+  }
+}
+
+// Looks at the busy workers while tasks wait: one that neither ran nor waited
+// for a CPU since the last looks is stuck in the kernel, and another thread
+// takes its place.
+void watch(std::shared_ptr<WorkerPool::State> state) {
+  struct Seen {
+    unsigned long long task = 0;
+    SchedStat stat;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::unordered_map<pid_t, Seen> seen;
+  std::vector<std::pair<pid_t, unsigned long long>> busy;
+  std::unique_lock lock(state->mutex);
+  while (!state->stopping) {
+    if (state->queue.empty()) {
+      seen.clear();
+      state->changed.wait(lock);
+      continue;
+    }
+    busy.clear();
+    for (const auto& w : state->workers)
+      if (w->busy.load(std::memory_order_relaxed) && w->tid.load() != 0)
+        busy.emplace_back(w->tid.load(), w->tasksBegun.load(std::memory_order_relaxed));
+    lock.unlock();
+    auto now = std::chrono::steady_clock::now();
+    int stuck = 0;
+    for (const auto& [tid, task] : busy) {
+      SchedStat stat;
+      if (!readSchedStat(tid, stat)) continue;
+      Seen& s = seen[tid];
+      if (s.task != task || !(s.stat == stat) || s.since.time_since_epoch().count() == 0)
+        s = {task, stat, now};
+      else if (now - s.since >= state->options.stuckAfter)
+        ++stuck;
+    }
+    lock.lock();
+    int runnable = state->threads - stuck;
+    int wanted = std::min<int>(static_cast<int>(state->queue.size()),
+                               state->options.runnableThreads - runnable);
+    for (int i = 0; i < wanted && state->threads < state->options.maxThreads; ++i)
+      startThread(state);
+    state->changed.wait_for(lock, kWatchInterval);
+  }
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool() : WorkerPool(Options{}) {}
+
+WorkerPool::WorkerPool(Options options) : state_(std::make_shared<State>()) {
+  if (options.runnableThreads <= 0) options.runnableThreads = usableCpus();
+  options.maxThreads = std::max(options.maxThreads, options.runnableThreads);
+  state_->options = options;
+  state_->watcher = std::thread(watch, state_);
+}
+
+WorkerPool::~WorkerPool() {
+  std::unique_lock lock(state_->mutex);
+  state_->stopping = true;
+  // Idle workers wake with nothing; busy ones finish the queue first.
+  for (Worker* w : state_->idle) w->wake.release();
+  state_->idle.clear();
+  state_->changed.notify_all();
+  state_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state_->threads == 0; });
+  lock.unlock();
+  if (state_->watcher.joinable()) state_->watcher.join();
+}
+
+namespace {
+void hand(const std::shared_ptr<WorkerPool::State>& state, Task task) {
+  std::unique_lock lock(state->mutex);
+  if (!state->idle.empty()) {
+    Worker* w = state->idle.back();
+    state->idle.pop_back();
+    w->handed = std::move(task);
+    lock.unlock();
+    w->wake.release();
+    return;
+  }
+  state->queue.push_back(std::move(task));
+  if (state->threads < state->options.runnableThreads && !state->stopping)
+    startThread(state);
+  else if (state->queue.size() == 1)
+    state->changed.notify_all();
+}
+}  // namespace
+
+void WorkerPool::submit(std::function<void()> task) {
+  hand(state_, Task{std::move(task), nullptr});
+}
+
+void WorkerPool::resume(std::unique_ptr<HandlerFiber> fiber) {
+  hand(state_, Task{nullptr, std::move(fiber)});
+}
+
+int WorkerPool::threadCount() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->threads;
+}
+
+int WorkerPool::runnableThreads() const {
+  return state_->options.runnableThreads;
+}
+
+}  // namespace ui
