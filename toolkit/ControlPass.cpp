@@ -12,6 +12,7 @@
 #include "core/Strings.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Controls.h"
+#include "toolkit/CollapsingPanels.h"
 #include "toolkit/ControlPassParts.h"
 #include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutPasses.h"
@@ -52,7 +53,12 @@ void firstVisit(Visit& v) {
 }
 
 void secondVisit(Visit& v) {
-  // Collapsing panels set themselves up in their own pass.
+  // A collapsing head first takes its start state and icon, which the
+  // caption steps below then render.
+  if (v.H.find("collapse:") != std::string::npos) {
+    ov_CollapseSetup(&v.form, &v.component);
+    v.H = ov_NormalizeHintProperty(v.component.Hint);
+  }
   if (v.component.ClassName() == "TUniEdit" && ov_PosHintProperty("cls:", v.H) > 0)
     if (auto* edit = dynamic_cast<ui::Control*>(&v.component))
       controlpass::addClasses(*edit, ov_GetHintProperty("cls:", v.H));

@@ -205,6 +205,8 @@ void buttonCaption(Visit& v) {
                       (size > 0 ? "fa-" + std::to_string(size) + "x " : std::string("fa-1x ")) +
                       iconClasses) +
         "\"></i>";
+    // The caption now carries markup of our own making.
+    button->TextConversionHTML = true;
     if (!append) {
       button->Caption = iconHtml;
     } else {
