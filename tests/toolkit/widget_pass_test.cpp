@@ -1,0 +1,211 @@
+// The widget pass and the radio, check and switch helpers, in a session made
+// as the server makes one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/data/MemTable.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/Forms.h"
+#include "tests/core/core_session_fixture.h"
+#include "toolkit/LayoutPasses.h"
+#include "toolkit/RadioOptions.h"
+
+namespace {
+
+using core::CoreSessionTest;
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class WidgetPassTest : public CoreSessionTest {
+ protected:
+  void SetUp() override {
+    CoreSessionTest::SetUp();
+    m_->VALUE_YES = "S";
+    m_->MSG_WARNING = "Atenção";
+    form_ = make<ui::Form>(nullptr, "frmWidgets");
+    table_.SetName("qryPessoas");
+    table_.AddFieldDef("ativo", data::FieldType::ftString, 1);
+    table_.AddFieldDef("tipo", data::FieldType::ftString, 1);
+    table_.AddFieldDef("nivel", data::FieldType::ftInteger);
+    table_.CreateDataSet();
+    table_.Append();
+    table_.FieldByName("ativo").SetAsString("N");
+    table_.FieldByName("tipo").SetAsString("J");
+    table_.Post();
+    make<ui::DataSourceComponent>(form_, "dsMaster")->SetDataSet(&table_);
+  }
+  ui::Label* label(const char* name, const std::string& hint, const std::string& caption = "") {
+    auto* l = make<ui::Label>(form_, name);
+    l->Hint = hint;
+    l->Caption = caption;
+    return l;
+  }
+  void render(bool update, ui::Component* only = nullptr) {
+    toolkit::ov_BootStrapRenderExecute(form_, update, 0, 0, false, false, only);
+  }
+
+  ui::Form* form_ = nullptr;
+  data::MemTable table_;
+};
+
+TEST_F(WidgetPassTest, HeadingsAndAlertsRenderOnceAcrossPasses) {
+  auto* heading = label("lblTitle", "[[bsh5:|cls:left-center]]", "Cadastro");
+  auto* alert = label("lblAlert", "[[ bsalert:warning ]]", "Confira os dados");
+  auto* plain = label("lblHint", "[[hint:Dica]]", "texto");
+  plain->Font.Bold = true;
+  for (int pass = 0; pass < 3; ++pass) render(pass == 2);
+
+  EXPECT_EQ(heading->Caption, "<h5>Cadastro</h5>");
+  EXPECT_TRUE(heading->TextConversionHTML);
+  EXPECT_TRUE(heading->HasCls("align-label-left-center"));
+
+  EXPECT_TRUE(has(alert->Caption, "alert alert-warning alert-dismissible"));
+  EXPECT_TRUE(has(alert->Caption, "fa-exclamation-triangle\"></i> Atenção</h5>Confira os dados"));
+  EXPECT_EQ(alert->Hint, "");
+
+  EXPECT_EQ(plain->Caption, "texto");
+  EXPECT_FALSE(plain->Font.Bold);
+}
+
+TEST_F(WidgetPassTest, LabelWidgetsDrawTheirMarkup) {
+  struct Case {
+    const char* hint;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"[[ovalert:success title:Tudo certo]]", "ov-success-alert-title\">Tudo certo</div>"},
+      {"[[ovalert:fa-info-circle title:Nota]]", "<i class=\"fas fa-info-circle\"></i>"},
+      {"[[ovalert:fa-info-circle title:Nota]]", "ov-themed-alert"},
+      {"[[bsbtn:primary caption:Salvar]]", "class=\"btn btn-primary \">Salvar</button>"},
+      {"[[bsemail: icon:at texthint:seu e-mail]]", "fa-at\"></i>"},
+      {"[[bspassword:x texthint:a\"b]]",
+       "type=\"password\" class=\"form-control\" "
+       "placeholder=\"a&quot;b \""},
+      {"[[bsmemo:x rows:5]]", "rows=\"5\""},
+      {"[[bsmemo:x rows:many]]", "rows=\"3\""},
+  };
+  for (const auto& c : cases) {
+    auto* l = label("lblWidget", c.hint, "texto");
+    render(false, l);
+    EXPECT_TRUE(has(l->Caption, c.expected)) << c.hint << " gave " << l->Caption;
+    l->Free();
+  }
+}
+
+TEST_F(WidgetPassTest, BoundSwitchFollowsFieldAndDataSetState) {
+  auto* swt = label("swtAtivo", "[[bsswt:0* field:ativo]]");
+  render(false);
+  EXPECT_TRUE(has(swt->Caption, "custom-switch-off-danger custom-switch-on-success"));
+  EXPECT_TRUE(has(swt->Caption,
+                  "'bsswt=0','swt=swtAtivo','field=ativo','query=qryPessoas',"
+                  "'form=frmWidgets'"));
+  EXPECT_TRUE(has(swt->Caption, "id=\"bsswt_swtAtivo__"));
+
+  render(true);  // browsing: greyed out, not checked
+  EXPECT_EQ(swt->Tag, 0);
+  EXPECT_TRUE(has(swt->Caption, "type=\"checkbox\" disabled=\"\" class"));
+
+  table_.Edit();
+  table_.FieldByName("ativo").SetAsString("S");
+  render(true);
+  render(true);
+  EXPECT_EQ(swt->Tag, 1);
+  EXPECT_TRUE(has(swt->Caption, "type=\"checkbox\" checked=\"\" class"));
+  EXPECT_FALSE(has(swt->Caption, "disabled"));
+
+  swt->Enabled = false;  // a disabled label stays greyed out while editing
+  render(true);
+  EXPECT_TRUE(has(swt->Caption, "checked=\"\" disabled=\"\" class"));
+}
+
+TEST_F(WidgetPassTest, BoundCheckBoxOnAMissingFieldKeepsItsState) {
+  auto* chk = label("chkFalta", "[[bschk:1 field:inexistente ds:dsMaster]]");
+  chk->Tag = 1;
+  render(false);
+  render(true);
+  EXPECT_EQ(chk->Tag, 1);
+  EXPECT_TRUE(has(chk->Caption, "checked=\"\""));
+}
+
+TEST_F(WidgetPassTest, BoundRadioOptionsFollowFieldAndWriteOnlyWhileEditing) {
+  auto* fisica = label("bsrgpTipo01_F_db", "");
+  auto* juridica = label("bsrgpTipo02_J_db", "");
+  render(false);
+  EXPECT_TRUE(has(juridica->Caption,
+                  "'bsrgp=bsrgpTipo02_J_db','field=Tipo','value=J','radio=2',"
+                  "'query=qryPessoas','form=frmWidgets'"));
+  render(true);
+  EXPECT_TRUE(has(juridica->Caption, "type=\"radio\" checked=\"\" disabled=\"\""));
+  EXPECT_TRUE(has(fisica->Caption, "type=\"radio\" disabled=\"\""));
+
+  fisica->Tag = 999;  // browsing: shown checked, the field is not written
+  render(true);
+  EXPECT_EQ(table_.FieldByName("tipo").AsString(), "J");
+
+  table_.Edit();
+  render(true);
+  EXPECT_EQ(table_.FieldByName("tipo").AsString(), "F");
+  EXPECT_EQ(fisica->Tag, 999);
+  EXPECT_TRUE(has(fisica->Caption, "type=\"radio\" checked=\"\" onclick"));
+  EXPECT_TRUE(has(juridica->Caption, "type=\"radio\" onclick"));
+}
+
+TEST_F(WidgetPassTest, RadioNamesSplitIntoSequenceValueAndField) {
+  struct Case {
+    const char* name;
+    const char* sequence;
+    const char* value;
+    const char* field;
+  };
+  const std::vector<Case> cases = {
+      {"bsrgpTipo02_E_db", "02", "E", "Tipo"},
+      {"bsrgpTipo01_M", "01", "M", "Tipo"},
+      {"bsrgpTipo_Pessoa03_F", "03", "F", "Tipo_Pessoa"},
+      {"bsrgp", "gp", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(toolkit::ov_GetParamFromRGP(c.name, core::rptSEQ), c.sequence) << c.name;
+    EXPECT_EQ(toolkit::ov_GetParamFromRGP(c.name, core::rptVALUE), c.value) << c.name;
+    EXPECT_EQ(toolkit::ov_GetParamFromRGP(c.name, core::rptFIELD), c.field) << c.name;
+  }
+}
+
+TEST_F(WidgetPassTest, GroupsAreReadByTheirExactField) {
+  auto* tipo1 = label("bsrgpTipo01_F", "");
+  auto* tipo3 = label("bsrgpTipo03_M", "");
+  auto* pessoa = label("bsrgpTipoPessoa01_X", "");
+  pessoa->Tag = 1;
+  EXPECT_EQ(dm_->ov_GetItemIndexFromRgp(tipo1), 0);
+  EXPECT_EQ(dm_->ov_GetValueFromRgp(tipo1), "");
+
+  dm_->ov_RgpCheck(form_, "BSRGPTIPO03_M", true, false);  // checked only at the next render
+  EXPECT_EQ(dm_->ov_GetValueFromRgp(tipo1), "");
+  tipo3->Tag = 1;
+  EXPECT_EQ(dm_->ov_GetItemIndexFromRgp(tipo1), 3);
+  EXPECT_EQ(dm_->ov_GetValueFromRgp(tipo1), "m");
+  EXPECT_EQ(dm_->ov_GetValueFromRgp(pessoa), "x");
+}
+
+TEST_F(WidgetPassTest, HelpersSetStateAndRenderAgain) {
+  auto* chk = label("chkAceite", "[[bschk:0]]");
+  auto* bound = label("bsrgpNivel01_1_db", "");
+  auto* loose = label("bsrgpCor01_A", "");
+  loose->Tag = 1;
+  dm_->ov_ChkCheck(form_, "chkaceite", true, true);
+  EXPECT_EQ(dm_->ov_GetTagFromChk(chk), 1);
+  EXPECT_TRUE(has(chk->Caption, "checked=\"\""));
+  dm_->ov_ChkEnabled(form_, "chkAceite", false, true);
+  EXPECT_TRUE(has(chk->Caption, "disabled=\"\""));
+  dm_->ov_SwtCheck(form_, "semEsseNome", true, true);  // no such label: nothing happens
+
+  dm_->ov_RgpInitialize(form_);
+  EXPECT_EQ(bound->Tag, -1);
+  EXPECT_EQ(loose->Tag, 1);
+}
+
+}  // namespace

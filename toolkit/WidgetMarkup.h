@@ -1,0 +1,49 @@
+// The pieces of the widget pass: the markup of the label widgets and of the
+// check boxes, switches and radio options, and the small text helpers they
+// share. Only the widget pass and the radio helpers include this.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+class Component;
+class Label;
+}  // namespace ui
+
+namespace toolkit::widgets {
+
+// One recognised label while the pass renders it.
+struct LabelRender {
+  ui::Component* form = nullptr;  // the form or frame the pass visits
+  ui::Label* label = nullptr;
+  std::string prepared;  // the prepared hint; the branches rewrite it
+  std::string plain;     // the normalised hint, for "caption:" and "texthint:"
+  std::string suffix;    // the id suffix of this render
+  bool updateDBFields = false;
+};
+
+// "contains": an empty needle is never contained.
+bool contains(std::string_view text, std::string_view needle);
+// The first blank-separated word after the first pKey of pText ("" when
+// there is no pKey).
+std::string firstWordAfter(std::string_view pText, std::string_view pKey);
+// A value as a single-quoted script string, for an attribute in double quotes.
+std::string quoteScript(std::string_view value);
+// Text for an attribute in double quotes: "&", "\"" and "<" escaped.
+std::string escapeAttribute(std::string_view text);
+// The onclick attribute that posts pEvent with pParams ("name=value") to the
+// main screen's HTML frame.
+std::string eventAttribute(std::string_view pEvent, const std::vector<std::string>& pParams);
+
+// The label widgets of the branch table, in its order; false when none of
+// them matches the prepared hint (check boxes, radio options and bars are
+// not theirs).
+bool renderLabelWidget(LabelRender& r);
+// A check box or switch ("bschk:", "bsswt:").
+void renderCheckOrSwitch(LabelRender& r);
+// A radio option (a label named "bsrgp" + field + sequence + "_" + value).
+void renderRadioOption(LabelRender& r);
+
+}  // namespace toolkit::widgets
