@@ -15,10 +15,36 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Session.h"
+#include "toolkit/HintDirectives.h"
 #include "toolkit/RadioOptions.h"
 #include "toolkit/WidgetMarkup.h"
 
 namespace toolkit::widgets {
+
+namespace {
+
+void eraseAll(std::string& text, std::string_view what) {
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at))
+    text.erase(at, what.size());
+}
+
+}  // namespace
+
+std::string prepareHint(std::string_view hint) {
+  std::string text;
+  if (hint.find("[[") != std::string_view::npos) {
+    text = hint;
+    eraseAll(text, "[[");
+    eraseAll(text, "]]");
+    text += ' ';
+  }
+  return base::trim(ov_NormalizeHintProperty(text)) + " ";
+}
+
+std::string hintField(std::string_view prepared) {
+  auto at = prepared.find("field:");
+  return at == std::string_view::npos ? "" : firstWordAfter(prepared.substr(at), "field:");
+}
 
 bool contains(std::string_view text, std::string_view needle) {
   return !needle.empty() && text.find(needle) != std::string_view::npos;
@@ -141,6 +167,10 @@ void showFieldError(const std::string& field, const std::exception& e) {
 
 }  // namespace
 
+data::DataSet* widgetDataSet(ui::Component* form, const ui::Label& label, bool radio) {
+  return findDataSet(form, dataSourceValue(label.Hint, radio));
+}
+
 void renderCheckOrSwitch(LabelRender& r) {
   ui::Label& label = *r.label;
   const bool check = contains(r.prepared, "bschk:");
@@ -150,13 +180,9 @@ void renderCheckOrSwitch(LabelRender& r) {
     extra = "custom-switch-off-danger custom-switch-on-success";
     std::erase(r.prepared, '*');
   }
-  std::string field;
-  if (auto at = r.prepared.find("field:"); at != std::string::npos) {
-    field = firstWordAfter(r.prepared.substr(at), "field:");
-    r.prepared.erase(at);
-  }
-  data::DataSet* ds =
-      field.empty() ? nullptr : findDataSet(r.form, dataSourceValue(label.Hint, false));
+  const std::string field = hintField(r.prepared);
+  if (!field.empty()) r.prepared.erase(r.prepared.find("field:"));
+  data::DataSet* ds = field.empty() ? nullptr : widgetDataSet(r.form, label, false);
 
   if (r.updateDBFields && !field.empty()) {
     if (!ds || !ds->Active()) return;
@@ -196,7 +222,7 @@ void renderRadioOption(LabelRender& r) {
   const std::string field = ov_GetParamFromRGP(label.Name, core::rptFIELD);
   const std::string value = ov_GetParamFromRGP(label.Name, core::rptVALUE);
   const bool bound = contains(label.Name, "_db");
-  data::DataSet* ds = bound ? findDataSet(r.form, dataSourceValue(label.Hint, true)) : nullptr;
+  data::DataSet* ds = bound ? widgetDataSet(r.form, label, true) : nullptr;
 
   if (r.updateDBFields && bound) {
     if (!ds || !ds->Active()) return;

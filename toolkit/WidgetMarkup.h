@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+namespace data {
+class DataSet;
+}  // namespace data
 namespace ui {
 class Component;
 class Label;
@@ -23,6 +26,16 @@ struct LabelRender {
   std::string suffix;    // the id suffix of this render
   bool updateDBFields = false;
 };
+
+// A hint as the branches read it: brackets gone, normalised, trimmed, one
+// trailing blank.
+std::string prepareHint(std::string_view hint);
+// The field a check box or switch hint binds ("field:"), "" when unbound.
+std::string hintField(std::string_view prepared);
+// The data set of a bound widget: its hint's "ds:" (a data source of the
+// form, or "module.source" of the session), else the form's "dsmaster";
+// null when not found.
+data::DataSet* widgetDataSet(ui::Component* form, const ui::Label& label, bool radio);
 
 // "contains": an empty needle is never contained.
 bool contains(std::string_view text, std::string_view needle);

@@ -29,23 +29,6 @@ constexpr std::string_view kKeywords =
     "bsvideo bsimg bshint bsalert ovalert ovfeature bsbtn bsedit bsdate bsemail bspassword bsmemo "
     "bsbtngroup bscardtabs bscard bscardheader bscardfooter";
 
-void eraseAll(std::string& text, std::string_view what) {
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at))
-    text.erase(at, what.size());
-}
-
-// The prepared hint: brackets gone, normalised, trimmed, one trailing blank.
-std::string prepareHint(std::string_view hint) {
-  std::string text;
-  if (hint.find("[[") != std::string_view::npos) {
-    text = hint;
-    eraseAll(text, "[[");
-    eraseAll(text, "]]");
-    text += ' ';
-  }
-  return base::trim(ov_NormalizeHintProperty(text)) + " ";
-}
-
 bool isWidgetLabel(const std::string& prepared, const std::string& name) {
   auto from = base::asciiLower(prepared).find("bsh");
   std::string key = base::trim(prepared.substr(from == std::string::npos ? 0 : from, 100));
@@ -111,7 +94,7 @@ void renderLabel(ui::Component* form, ui::Label& label, std::string prepared, st
 }
 
 void renderComponent(ui::Component* form, ui::Component* component, bool updateDBFields) {
-  const std::string prepared = prepareHint(component->Hint);
+  const std::string prepared = widgets::prepareHint(component->Hint);
   const std::string plain = prepared;
   setTooltip(component, prepared, plain);
   if (auto* label = dynamic_cast<ui::Label*>(component))

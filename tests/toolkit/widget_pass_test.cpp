@@ -12,6 +12,7 @@
 #include "tests/core/core_session_fixture.h"
 #include "toolkit/LayoutPasses.h"
 #include "toolkit/RadioOptions.h"
+#include "toolkit/WidgetEvents.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class WidgetPassTest : public CoreSessionTest {
   void SetUp() override {
     CoreSessionTest::SetUp();
     m_->VALUE_YES = "S";
+    m_->VALUE_NO = "N";
     m_->MSG_WARNING = "Atenção";
     form_ = make<ui::Form>(nullptr, "frmWidgets");
     table_.SetName("qryPessoas");
@@ -206,6 +208,71 @@ TEST_F(WidgetPassTest, HelpersSetStateAndRenderAgain) {
   dm_->ov_RgpInitialize(form_);
   EXPECT_EQ(bound->Tag, -1);
   EXPECT_EQ(loose->Tag, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class WidgetEventTest : public WidgetPassTest {
+ protected:
+  bool post(const std::string& event, std::vector<std::pair<std::string, std::string>> params) {
+    ui::EventArgs args;
+    args.browserEvent = "ajax";
+    args.eventName = event;
+    args.params = std::move(params);
+    return toolkit::ov_RouteWidgetEvent(args);
+  }
+};
+
+TEST_F(WidgetEventTest, SwitchClickWritesItsOwnFieldOnlyWhileEditing) {
+  auto* swt = label("swtAtivo", "[[bsswt:0 field:ativo]]");
+  render(false);
+  const std::vector<std::pair<std::string, std::string>> click = {{"bsswt", "0"},
+                                                                  {"swt", "swtAtivo"},
+                                                                  {"field", "ativo"},
+                                                                  {"query", "qryPessoas"},
+                                                                  {"form", "frmWidgets"}};
+  EXPECT_TRUE(post("bsswt", click));  // browsing: refused
+  EXPECT_EQ(swt->Tag, 0);
+
+  table_.Edit();
+  EXPECT_TRUE(post("bsswt", click));
+  EXPECT_EQ(swt->Tag, 1);
+  EXPECT_EQ(table_.FieldByName("ativo").AsString(), "S");
+  EXPECT_TRUE(has(swt->Caption, "checked=\"\""));
+
+  // A post naming another field still acts only on the label's own field.
+  EXPECT_TRUE(post("bsswt", {{"swt", "swtAtivo"}, {"field", "tipo"}, {"form", "frmWidgets"}}));
+  EXPECT_EQ(table_.FieldByName("tipo").AsString(), "J");
+  EXPECT_EQ(table_.FieldByName("ativo").AsString(), "N");
+  EXPECT_TRUE(post("bschk", {{"chk", "swtAtivo"}, {"form", "frmWidgets"}}));  // not a check box
+  EXPECT_EQ(table_.FieldByName("ativo").AsString(), "N");
+  swt->Enabled = false;
+  EXPECT_TRUE(post("bsswt", click));
+  EXPECT_EQ(table_.FieldByName("ativo").AsString(), "N");
+  EXPECT_FALSE(post("bstodo", click));
+}
+
+TEST_F(WidgetEventTest, RadioClickChecksOneOptionOfItsExactGroup) {
+  auto* f = label("bsrgpTipo01_F_db", "");
+  auto* j = label("bsrgpTipo02_J_db", "");
+  auto* other = label("bsrgpTipoPessoa01_X", "");
+  other->Tag = 1;
+  f->Tag = 1;
+  render(false);
+  const std::vector<std::pair<std::string, std::string>> click = {
+      {"bsrgp", "bsrgpTipo02_J_db"}, {"field", "ativo"}, {"value", "X"}, {"form", "frmWidgets"}};
+  table_.Edit();
+  table_.FieldByName("tipo").SetAsString("F");
+  EXPECT_TRUE(post("bsrgp", click));
+  EXPECT_EQ(table_.FieldByName("tipo").AsString(), "J");
+  EXPECT_EQ(table_.FieldByName("ativo").AsString(), "N");
+  EXPECT_EQ(j->Tag, 1);
+  EXPECT_EQ(f->Tag, 0);
+  EXPECT_EQ(other->Tag, 1);
+  EXPECT_FALSE(has(f->Caption, "checked"));
+  EXPECT_TRUE(has(j->Caption, "checked=\"\""));
 }
 
 }  // namespace
