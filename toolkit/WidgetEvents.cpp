@@ -1,6 +1,7 @@
 // The router cases of the check box, switch and radio option events.
 #include "toolkit/WidgetEvents.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/MainModule.h"
@@ -8,6 +9,7 @@
 #include "platform/base/Text.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
 #include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutPasses.h"
 #include "toolkit/RadioOptions.h"
@@ -81,6 +83,56 @@ void clickRadio(const ui::EventArgs& args) {
   render(form, label, false);
 }
 
+// The bars that show this page control's tabs, drawn again.
+void renderBars(ui::Component* form, const std::string& pagesName) {
+  for (const auto& component : form->ownedComponents()) {
+    auto* label = dynamic_cast<ui::Label*>(component.get());
+    if (!label) continue;
+    const std::string prepared = widgets::prepareHint(label->Hint);
+    if (widgets::firstWordAfter(prepared, "pgc:") == pagesName ||
+        (widgets::contains(prepared, "bscardtabs_") &&
+         base::trim(prepared.substr(prepared.find("__") == std::string::npos
+                                        ? prepared.size()
+                                        : prepared.find("__") + 2)) == pagesName))
+      render(form, label, false);
+  }
+}
+
+void clickTab(const ui::EventArgs& args) {
+  ui::Component* form = ov_FindControl(args.param("form"));
+  auto* pages =
+      form ? dynamic_cast<ui::PageControl*>(form->FindComponent(args.param("pgcontrol"))) : nullptr;
+  core::Tmm* m = core::mm();
+  if (!pages || !pages->isShowing() || !pages->isEnabledInTree() || !m) return;
+  const std::string tab = args.param("tab");
+  const int window = widgets::tabWindowSize(args.eventName, m->varB_Mobile_Screen);
+  auto* sheet = dynamic_cast<ui::TabSheet*>(form->FindComponent(args.param(args.eventName)));
+  const bool onBar = sheet && sheet->pageControl() == pages && sheet->TabVisible;
+  if (tab == "TabLeft") {
+    m->varI_TabIni = std::max(0, m->varI_TabIni - window);
+  } else if (tab == "TabRight") {
+    m->varI_TabIni = std::clamp(m->varI_TabIni + window, 0, std::max(0, pages->PageCount() - 1));
+  } else if (tab == "_closeTab") {
+    // Only the active, closable tab offers its close link.
+    if (!onBar || sheet != pages->ActivePage() || pages->ActivePageIndex() == 0 ||
+        sheet->Hint.find("closebtn:false") != std::string::npos)
+      return;
+    sheet->Close();
+  } else if (tab == "_closeAllTabs") {
+    if (args.eventName != "bspills") return;
+    for (int i = pages->PageCount() - 1; i > 0; --i) {
+      ui::TabSheet* page = pages->Pages(i);
+      if (page->TabVisible && page->Hint.find("closebtn:false") == std::string::npos) page->Close();
+    }
+  } else if (base::startsWith(tab, "Tab")) {
+    if (!onBar || !sheet->Enabled || tab != "Tab" + std::to_string(sheet->PageIndex())) return;
+    pages->setActivePage(sheet);
+  } else {
+    return;
+  }
+  renderBars(form, pages->Name);
+}
+
 }  // namespace
 
 bool ov_RouteWidgetEvent(const ui::EventArgs& args) {
@@ -89,6 +141,8 @@ bool ov_RouteWidgetEvent(const ui::EventArgs& args) {
     clickCheckOrSwitch(args, event == "bschk");
   else if (event == "bsrgp")
     clickRadio(args);
+  else if (event == "bstabs" || event == "bspills" || event == "bscardtabs")
+    clickTab(args);
   else
     return false;
   return true;

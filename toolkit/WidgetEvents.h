@@ -15,6 +15,10 @@ namespace toolkit {
 // name, and the label must be shown and enabled and a bound widget's data
 // set in edit or insert state; anything else changes nothing. True when the
 // event was one of these, acted on or not.
+// Also "bstabs", "bspills" and "bscardtabs": move the tab window, activate a
+// sheet shown on the bar, close the active closable tab ("closebtn:false"
+// in a sheet's hint keeps it) or all closable tabs, then draw the bars of
+// that page control again.
 bool ov_RouteWidgetEvent(const ui::EventArgs& args);
 
 }  // namespace toolkit

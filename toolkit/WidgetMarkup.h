@@ -25,6 +25,8 @@ struct LabelRender {
   std::string plain;     // the normalised hint, for "caption:" and "texthint:"
   std::string suffix;    // the id suffix of this render
   bool updateDBFields = false;
+  int tabIni = 0;             // first tab of the tab bars' window
+  bool mobileScreen = false;  // tab bars show one tab at a time
 };
 
 // A hint as the branches read it: brackets gone, normalised, trimmed, one
@@ -58,5 +60,12 @@ bool renderLabelWidget(LabelRender& r);
 void renderCheckOrSwitch(LabelRender& r);
 // A radio option (a label named "bsrgp" + field + sequence + "_" + value).
 void renderRadioOption(LabelRender& r);
+// A tab, pill or card-tab bar ("bstabs:", "bspills:", "bscardtabs_"); false
+// when the label is none of them. A bar whose page control is missing is
+// left as it is.
+bool renderTabBar(LabelRender& r);
+// How many tabs past the first a bar of pEvent ("bstabs", "bspills",
+// "bscardtabs") shows.
+int tabWindowSize(std::string_view pEvent, bool mobile);
 
 }  // namespace toolkit::widgets

@@ -80,10 +80,11 @@ std::string drawSuffix() {
 }
 
 void renderLabel(ui::Component* form, ui::Label& label, std::string prepared, std::string plain,
-                 bool updateDBFields) {
+                 bool updateDBFields, int tabIni, bool mobileScreen) {
   if (!isWidgetLabel(prepared, label.Name)) return;
-  widgets::LabelRender r{form,         &label,        std::move(prepared), std::move(plain),
-                         drawSuffix(), updateDBFields};
+  widgets::LabelRender r{
+      form,           &label, std::move(prepared), std::move(plain), drawSuffix(),
+      updateDBFields, tabIni, mobileScreen};
   label.Font.Bold = label.Font.Italic = label.Font.Underline = false;
   renderHeading(r);
   if (widgets::renderLabelWidget(r)) return;
@@ -91,20 +92,23 @@ void renderLabel(ui::Component* form, ui::Label& label, std::string prepared, st
     widgets::renderCheckOrSwitch(r);
   else if (contains(base::asciiLower(label.Name), "bsrgp"))
     widgets::renderRadioOption(r);
+  else
+    widgets::renderTabBar(r);
 }
 
-void renderComponent(ui::Component* form, ui::Component* component, bool updateDBFields) {
+void renderComponent(ui::Component* form, ui::Component* component, bool updateDBFields, int tabIni,
+                     bool mobileScreen) {
   const std::string prepared = widgets::prepareHint(component->Hint);
   const std::string plain = prepared;
   setTooltip(component, prepared, plain);
   if (auto* label = dynamic_cast<ui::Label*>(component))
-    renderLabel(form, *label, prepared, plain, updateDBFields);
+    renderLabel(form, *label, prepared, plain, updateDBFields, tabIni, mobileScreen);
 }
 
 }  // namespace
 
-void ov_BootStrapRenderExecute(ui::Component* pForm, bool pUpdateDBFields, int /*pTabIni*/,
-                               int /*pTabEnd*/, bool /*pMobileScreen*/, bool /*pLandScape*/,
+void ov_BootStrapRenderExecute(ui::Component* pForm, bool pUpdateDBFields, int pTabIni,
+                               int /*pTabEnd*/, bool pMobileScreen, bool /*pLandScape*/,
                                ui::Component* pOnlyThisObj) {
   if (!pForm || pForm->ComponentCount() == 0) return;
   const int count = pOnlyThisObj ? 1 : pForm->ComponentCount();
@@ -113,7 +117,7 @@ void ov_BootStrapRenderExecute(ui::Component* pForm, bool pUpdateDBFields, int /
     const std::string& className = component->ClassName();
     if (contains(className, "TAction") || contains(className, "THelp")) continue;
     try {
-      renderComponent(pForm, component, pUpdateDBFields);
+      renderComponent(pForm, component, pUpdateDBFields, pTabIni, pMobileScreen);
     } catch (const ui::EAbort&) {
       throw;
     } catch (const std::exception& e) {

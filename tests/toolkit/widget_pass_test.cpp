@@ -9,6 +9,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/PageControl.h"
 #include "tests/core/core_session_fixture.h"
 #include "toolkit/LayoutPasses.h"
 #include "toolkit/RadioOptions.h"
@@ -273,6 +274,74 @@ TEST_F(WidgetEventTest, RadioClickChecksOneOptionOfItsExactGroup) {
   EXPECT_EQ(other->Tag, 1);
   EXPECT_FALSE(has(f->Caption, "checked"));
   EXPECT_TRUE(has(j->Caption, "checked=\"\""));
+}
+
+}  // namespace
+
+namespace {
+
+class TabBarTest : public WidgetEventTest {
+ protected:
+  void SetUp() override {
+    WidgetEventTest::SetUp();
+    form_->Visible = true;
+    pages_ = make<ui::PageControl>(form_, "pgSheets");
+    pages_->setParent(form_);
+    for (int i = 0; i < 10; ++i) {
+      auto* sheet = make<ui::TabSheet>(form_, ("tsSheet" + std::to_string(i)).c_str());
+      sheet->Caption = "Sheet " + std::to_string(i);
+      sheet->setPageControl(pages_);
+      if (i == 4) sheet->Hint = "[[closebtn:false]]";
+    }
+    bar_ = label("lblBar", "[[bspills:light cls:btn-sm pgc:pgSheets]]");
+    bar_->setParent(form_);
+  }
+  std::string bar(int tabIni) {
+    toolkit::ov_BootStrapRenderExecute(form_, false, tabIni, 0, false, false, bar_);
+    return bar_->Caption;
+  }
+  std::vector<std::pair<std::string, std::string>> tab(const std::string& sheet,
+                                                       const std::string& what) {
+    return {{"bspills", sheet}, {"tab", what}, {"form", "frmWidgets"}, {"pgcontrol", "pgSheets"}};
+  }
+  ui::PageControl* pages_ = nullptr;
+  ui::Label* bar_ = nullptr;
+};
+
+TEST_F(TabBarTest, ShowsAWindowOfSevenTabsWithArrows) {
+  std::string text = bar(0);
+  EXPECT_FALSE(pages_->TabBarVisible);
+  EXPECT_TRUE(has(text, "Sheet 6"));
+  EXPECT_FALSE(has(text, "Sheet 7"));
+  EXPECT_TRUE(has(text, "'tab=TabRight'"));
+  EXPECT_FALSE(has(text, "'tab=TabLeft'"));
+
+  EXPECT_TRUE(post("bspills", tab("tsSheet6", "TabRight")));
+  EXPECT_EQ(m_->varI_TabIni, 6);
+  text = bar(m_->varI_TabIni);
+  EXPECT_FALSE(has(text, "Sheet 2<"));
+  EXPECT_TRUE(has(text, "Sheet 3<"));
+  EXPECT_TRUE(has(text, "Sheet 9<"));
+  EXPECT_TRUE(has(text, "'tab=TabLeft'"));
+  EXPECT_FALSE(has(text, "'tab=TabRight'"));
+}
+
+TEST_F(TabBarTest, ClicksActivateSheetsAndCloseOnlyClosableTabs) {
+  EXPECT_TRUE(post("bspills", tab("tsSheet4", "Tab4")));
+  EXPECT_EQ(pages_->ActivePageIndex(), 4);
+  EXPECT_FALSE(has(bar(0), "'tab=_closeTab'"));  // closebtn:false: no close link
+  EXPECT_TRUE(post("bspills", tab("tsSheet4", "_closeTab")));
+  EXPECT_EQ(pages_->PageCount(), 10);
+
+  EXPECT_TRUE(post("bspills", tab("tsSheet5", "_closeTab")));  // not the active tab
+  EXPECT_EQ(pages_->PageCount(), 10);
+  EXPECT_TRUE(post("bspills", tab("tsSheet3", "Tab7")));  // index and sheet disagree
+  EXPECT_EQ(pages_->ActivePageIndex(), 4);
+
+  EXPECT_TRUE(post("bspills", tab("tsSheet3", "Tab3")));
+  EXPECT_TRUE(has(bar(0), "'tab=_closeTab'"));
+  EXPECT_TRUE(post("bspills", tab("tsSheet3", "_closeTab")));
+  EXPECT_EQ(pages_->PageCount(), 9);
 }
 
 }  // namespace
