@@ -10,6 +10,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
+#include "toolkit/FormTranslation.h"
+#include "toolkit/TranslationEditor.h"
 
 int main(int argc, char** argv) {
   // Before the embedded database engine starts its threads and installs its
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   ui::registerModuleClass(core::tdm_ov::staticClassInfo());
   ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   core::registerServerModule();
+  toolkit::installFormTranslation();
+  toolkit::registerTranslationEditor();
 
   // Before the server starts: the default configuration's database.
   core::ensureEmbeddedDatabase(options.home / "files");

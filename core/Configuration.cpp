@@ -26,11 +26,11 @@ int readInt(const base::IniFile& ini, std::string_view section, std::string_view
   return static_cast<int>(value);
 }
 
+}  // namespace
+
 bool isLanguageCode(std::string_view code) {
   return std::find(ARRAY_LANGUAGES.begin(), ARRAY_LANGUAGES.end(), code) != ARRAY_LANGUAGES.end();
 }
-
-}  // namespace
 
 std::string configurationFilePath(std::string_view filesFolderPath) {
   return configFilePath(filesFolderPath);

@@ -28,6 +28,10 @@ inline constexpr std::array<std::string_view, 15> ARRAY_LANGUAGES = {
 inline constexpr std::array<std::string_view, 15> ARRAY_LANGUAGES_FLAGS = {
     "br", "pt", "us", "gb", "es", "fr", "de", "it", "tr", "ru", "cn", "id", "th", "in", "sa"};
 
+// Whether code is one of ARRAY_LANGUAGES exactly. Only such a code may name a
+// file or folder: a session language can come from a browser's header.
+bool isLanguageCode(std::string_view code);
+
 // The server's language setting that stands for "the browser's language".
 inline constexpr std::string_view kAutoLanguage = "[Auto]";
 // A session whose browser names no language speaks this one.

@@ -85,7 +85,7 @@ bool tdm_ov::ov_ConnectFireDAC(const std::string& pDBType, data::Connection& pCo
 
   if (!pConn.Connected()) {
     // Only the call that made the definition opens under it; the data layer
-    // has no pool, so either way the connection opens with its own list.
+    // pools links by the connection's own list, so either way it opens with that.
     if (sessionConnection) SQLConnConnectionDefName = addedDefinition;
     try {
       openChecked(pConn, pDBType);

@@ -1,10 +1,17 @@
 #include "core/EmbeddedDatabase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
 #include "core/Constants.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/data/Connection.h"
+#include "platform/data/ConnectionPool.h"
 
 namespace core {
 
@@ -42,6 +49,132 @@ std::vector<std::string> splitSqlScript(std::string_view script) {
   return statements;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Written last, after the seed: a database without it was never finished.
+constexpr std::string_view kCompleteMark = "ORVENTAPLISTO database complete";
+
+// The engine's answers for a file it cannot read as a database.
+bool notADatabase(const data::DatabaseError& e) {
+  constexpr long kBadDbFormat = 335544323, kDbCorrupt = 335544335, kIoError = 335544344,
+                 kBadOds = 335544379;
+  const std::string text = e.what();
+  return e.Code() == kBadDbFormat || e.Code() == kDbCorrupt || e.Code() == kBadOds ||
+         (e.Code() == kIoError && text.find("\"read\"") != std::string::npos);
+}
+
+struct Inspection {
+  enum class State { Complete, Unfinished, Invalid, Unreadable } state = State::Unreadable;
+  long long rows = 0;
+  std::string reason;
+};
+
+void pointAt(data::Connection& db, const fs::path& file, const std::string& user,
+             const std::string& password) {
+  db.SetKind(data::DriverKind::FIREBIRD);
+  db.SetParams({"Database=" + file.string(), "User_Name=" + user, "Password=" + password});
+}
+
+long long rowsOfUserTables(data::Connection& db) {
+  const data::Result tables = db.Execute(
+      "select trim(rdb$relation_name) from rdb$relations "
+      "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null");
+  long long rows = 0;
+  for (const auto& row : tables.rows) {
+    std::string name = data::ValueToString(row.front());
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    rows += data::ValueToInt(db.ExecSQLScalar("select count(*) from " + quoted + "\""));
+  }
+  return rows;
+}
+
+Inspection inspect(const fs::path& file, const std::string& user, const std::string& password) {
+  Inspection out;
+  try {
+    data::Connection db;
+    pointAt(db, file, user, password);
+    db.Open();
+    const data::Value mark = db.ExecSQLScalar("select rdb$description from rdb$database");
+    if (!data::IsNull(mark) && data::ValueToString(mark) == kCompleteMark) {
+      out.state = Inspection::State::Complete;
+    } else {
+      out.state = Inspection::State::Unfinished;
+      out.rows = rowsOfUserTables(db);
+    }
+    db.Close();
+  } catch (const data::DatabaseError& e) {
+    out.state = notADatabase(e) ? Inspection::State::Invalid : Inspection::State::Unreadable;
+    out.reason = e.what();
+  }
+  // The file may be renamed next: no link of the pool may keep it open.
+  data::CloseIdleLinks();
+  return out;
+}
+
+// A name beside the file that nothing uses yet: <name>.<what>-<time>[-n].
+fs::path asideName(const fs::path& file, std::string_view what) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const std::string base = file.string() + "." + std::string(what) + "-" + std::to_string(seconds);
+  fs::path candidate = base;
+  std::error_code ec;
+  for (int n = 1; fs::exists(candidate, ec); ++n) candidate = base + "-" + std::to_string(n);
+  return candidate;
+}
+
+fs::path setAside(const fs::path& file, std::string_view what) {
+  const fs::path aside = asideName(file, what);
+  fs::rename(file, aside);
+  return aside;
+}
+
+void syncPath(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string() + " to sync it");
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  if (rc != 0) throw std::runtime_error("cannot sync " + path.string());
+}
+
+// Schema, seed and mark go into a file of another name; only the finished
+// file, on disk, takes the configured name.
+void makeDatabase(const fs::path& file, const fs::path& making, const std::string& user,
+                  const std::string& password) {
+  base::logLine(">>> creating the embedded database " + file.string());
+  try {
+    fs::create_directories(file.parent_path());
+    data::Connection::CreateFirebirdDatabase(making.string(), user, password);
+    data::Connection db;
+    pointAt(db, making, user, password);
+    db.Open();
+    // Each table must be committed before rows go in: the schema runs one
+    // statement at a time, the seed in one transaction.
+    for (const std::string& statement : splitSqlScript(kFirebirdSchemaSql)) db.ExecSQL(statement);
+    db.StartTransaction();
+    for (const std::string& statement : splitSqlScript(kFirebirdSeedSql)) db.ExecSQL(statement);
+    db.Commit();
+    db.ExecSQL("comment on database is '" + std::string(kCompleteMark) + "'");
+    db.Close();
+    data::CloseIdleLinks();
+    syncPath(making);
+    fs::rename(making, file);
+    syncPath(file.parent_path());
+    base::logLine(">>> embedded database ready");
+  } catch (const std::exception& e) {
+    data::CloseIdleLinks();
+    base::logLine(std::string(">>> the embedded database could not be created: ") + e.what());
+    // Only this attempt ever wrote to that file.
+    std::error_code ec;
+    fs::remove(making, ec);
+  }
+}
+
+}  // namespace
+
 void ensureEmbeddedDatabase(const std::filesystem::path& filesFolder) {
   base::IniFile config((filesFolder / configFileName()).string());
   std::string kind = config.readString("DataBase", "dbms", "FIREBIRD");
@@ -51,31 +184,55 @@ void ensureEmbeddedDatabase(const std::filesystem::path& filesFolder) {
   if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
       name == "." || name == "..")
     return;
-  std::filesystem::path file = filesFolder / "database" / name;
+  const fs::path file = filesFolder / "database" / name;
+  const fs::path making = filesFolder / "database" / (name + ".making");
+  const std::string user = config.readString("DataBase", "user", "sysdba");
+  const std::string password = config.readString("DataBase", "password", kDefaultDatabasePassword);
   std::error_code ec;
-  if (std::filesystem::exists(file, ec)) return;
-
-  std::string user = config.readString("DataBase", "user", "sysdba");
-  std::string password = config.readString("DataBase", "password", kDefaultDatabasePassword);
-  base::logLine(">>> creating the embedded database " + file.string());
   try {
-    std::filesystem::create_directories(file.parent_path());
-    data::Connection::CreateFirebirdDatabase(file.string(), user, password);
-    data::Connection db;
-    db.SetKind(data::DriverKind::FIREBIRD);
-    db.SetParams({"Database=" + file.string(), "User_Name=" + user, "Password=" + password});
-    db.Open();
-    // Each table must be committed before rows go in: the schema runs one
-    // statement at a time, the seed in one transaction.
-    for (const std::string& statement : splitSqlScript(kFirebirdSchemaSql)) db.ExecSQL(statement);
-    db.StartTransaction();
-    for (const std::string& statement : splitSqlScript(kFirebirdSeedSql)) db.ExecSQL(statement);
-    db.Commit();
-    db.Close();
-    base::logLine(">>> embedded database ready");
+    if (fs::exists(making, ec)) {
+      const fs::path aside = setAside(making, "unfinished");
+      base::logLine(
+          ">>> a start before this one was stopped while it made the embedded database; "
+          "its unfinished file is kept as " +
+          aside.string());
+    }
+    if (!fs::exists(file, ec)) {
+      makeDatabase(file, making, user, password);
+      return;
+    }
+    const Inspection found = inspect(file, user, password);
+    switch (found.state) {
+      case Inspection::State::Complete:
+        return;
+      case Inspection::State::Invalid: {
+        const fs::path aside = setAside(file, "invalid");
+        base::logLine(">>> the embedded database " + file.string() + " is not a valid database (" +
+                      found.reason + "); it is kept as " + aside.string() + " and made again");
+        makeDatabase(file, making, user, password);
+        return;
+      }
+      case Inspection::State::Unfinished:
+        if (found.rows == 0) {
+          const fs::path aside = setAside(file, "unfinished");
+          base::logLine(">>> the embedded database " + file.string() +
+                        " was never finished and holds no rows; it is kept as " + aside.string() +
+                        " and made again");
+          makeDatabase(file, making, user, password);
+        } else {
+          base::logLine(">>> the embedded database " + file.string() +
+                        " is not marked complete but holds " + std::to_string(found.rows) +
+                        " rows; it is used as it is: check that its tables and data are whole");
+        }
+        return;
+      case Inspection::State::Unreadable:
+        base::logLine(">>> the embedded database " + file.string() + " could not be checked (" +
+                      found.reason + "); it is left as it is");
+        return;
+    }
   } catch (const std::exception& e) {
-    base::logLine(std::string(">>> the embedded database could not be created: ") + e.what());
-    std::filesystem::remove(file, ec);  // a half-made database would hide the failure next time
+    base::logLine(std::string(">>> the embedded database could not be checked or set aside: ") +
+                  e.what());
   }
 }
 

@@ -14,7 +14,12 @@
 namespace core {
 
 // Creates the database when the configuration asks for embedded Firebird and
-// the file is missing. Failures are logged; the server starts anyway (the
+// the file is missing, under a temporary name ("<name>.making") that becomes
+// the configured name only once schema, seed and the mark of completion are
+// in and on disk. A file found that is not marked complete is logged: one
+// that holds no rows, or is no database at all, is renamed aside and made
+// again; one with rows is used as it is. Nothing is deleted but this start's
+// own failed attempt. Failures are logged; the server starts anyway (the
 // connection reports the missing database to the user).
 void ensureEmbeddedDatabase(const std::filesystem::path& filesFolder);
 

@@ -399,6 +399,10 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   bool varB_LoginProcessed = false;       // the user has logged in and chosen a company
   bool varB_OVFoldersMissing =
       false;  // files, css or js folder missing at session start: log-in disabled
+  // The session may open the settings screen (its administrator password was
+  // accepted there); the translation editor, which writes files every session
+  // reads, opens only then.
+  bool varB_SettingsAccess = false;
   bool varB_DefaulPageBar = false;            // set by the main screen
   bool varB_iOS = false;                      // browser runs on iOS
   bool varB_Android = false;                  // browser runs on Android

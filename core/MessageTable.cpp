@@ -193,12 +193,6 @@ bool knownField(std::string_view name) {
   return arrayEntry(name, kMonths, 12) != 0 || arrayEntry(name, kWeekdays, 7) != 0;
 }
 
-bool knownCode(std::string_view code) {
-  for (std::string_view c : ARRAY_LANGUAGES)
-    if (c == code) return true;
-  return false;
-}
-
 // Reads one file into block (over what a base file gave). depth guards a
 // chain of bases that loops.
 void readBlockFile(const std::filesystem::path& folder, std::string_view code, MessageBlock& block,
@@ -228,7 +222,7 @@ void readBlockFile(const std::filesystem::path& folder, std::string_view code, M
     std::string_view value = base::trimView(view.substr(eq + 1));
     if (key == "@base") {
       const std::string baseCode(value);
-      if (!knownCode(baseCode) || depth >= 4)
+      if (!isLanguageCode(baseCode) || depth >= 4)
         base::logLine(where + ": base \"" + baseCode + "\" is no language code, or bases loop");
       else if (std::error_code ignored;
                !std::filesystem::exists(folder / (baseCode + ".ini"), ignored))
@@ -314,7 +308,7 @@ const std::string* MessageBlock::find(std::string_view field) const {
 MessageBlock loadMessageBlock(const std::filesystem::path& folder, std::string_view code) {
   MessageBlock block;
   // Only codes of the table name a file: nothing else reaches the path.
-  if (knownCode(code)) readBlockFile(folder, code, block, 0);
+  if (isLanguageCode(code)) readBlockFile(folder, code, block, 0);
   return block;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "core/ExceptionReport.h"
 #include "core/PasswordDigest.h"
+#include "core/PoolSettings.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -68,6 +69,7 @@ void Tsm::UniGUIServerModuleBeforeInit() {
     }
     auto port = base::parseInt(config.readString("App", "app_port", "8075"));
     Port = (port && *port > 0 && *port < 65536) ? static_cast<int>(*port) : 8075;
+    data::SetPoolLimits(poolLimits(config));
   } catch (const std::exception& e) {
     FUniGUIServerModuleError = true;
     showServerMessage("The configuration file " + configFileName() +

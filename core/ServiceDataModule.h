@@ -17,6 +17,7 @@
 
 #include "core/DataSetOwner.h"
 #include "core/DeviceType.h"
+#include "core/MaskTypes.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
@@ -219,6 +220,18 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // to the user and stops the action silently.
   int ov_GetItemIndexFromRgp(const ui::Component* pLabel);
   std::string ov_GetValueFromRgp(const ui::Component* pLabel);
+
+  // ---- layout toolkit: the edit buttons' clicks and the edit masks ----
+  // Clicks of the link, dial and mail buttons that the control pass puts
+  // beside edits; each finds its address in the button's hint or edit.
+  void DynamicOnClickLink(ui::Component* sender);
+  void DynamicOnClickDial(ui::Component* sender);
+  void DynamicOnClickMail(ui::Component* sender);
+  // The "mask:" directive of every edit and date picker pForm owns.
+  void ov_ApplyEditMasks(ui::Component* pForm);
+  // Sets (or with mtUNMASK removes) one edit's browser input mask; a
+  // non-empty pCustomMask is the pattern itself.
+  void ov_MaskAdjust(ui::Component* pDbEdit, TOVMaskType pMaskType, std::string_view pCustomMask);
 
   // ---- log-in and permissions ----
   // The password digest of the users table (see PasswordDigest.h); tags

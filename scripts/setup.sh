@@ -39,12 +39,14 @@ else
   echo "setup: Debian packages in place"
 fi
 
-# Browser libraries and the browser-test driver, pinned by web/package-lock.json.
-if [ -f "$ROOT/web/package.json" ]; then
-  if [ ! -d "$ROOT/web/node_modules" ] || [ "$ROOT/web/package-lock.json" -nt "$ROOT/web/node_modules/.package-lock.json" ]; then
-    echo "setup: installing npm packages"
-    (cd "$ROOT/web" && npm ci --no-audit --no-fund --loglevel=error)
+# Browser libraries and the browser-test driver (web/), and the servers the
+# browser tests start on loopback (tests/browser/), pinned by their lock files.
+for dir in "$ROOT/web" "$ROOT/tests/browser"; do
+  [ -f "$dir/package.json" ] || continue
+  if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    echo "setup: installing npm packages in ${dir#"$ROOT/"}"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   else
-    echo "setup: npm packages in place"
+    echo "setup: npm packages in ${dir#"$ROOT/"} in place"
   fi
-fi
+done

@@ -128,6 +128,15 @@ std::vector<std::string> IniFile::readSections() const {
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::readSectionValues(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& line : lines_)
+    if (line.kind == Line::Kind::Entry && iequals(line.section, section))
+      out.emplace_back(line.key, line.value);
+  return out;
+}
+
 template <class Change>
 void IniFile::modify(Change&& change) {
   auto mutex = fileMutex(path_);

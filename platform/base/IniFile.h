@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace base {
@@ -33,6 +34,9 @@ class IniFile {
   bool sectionExists(std::string_view section) const;
   bool valueExists(std::string_view section, std::string_view key) const;
   std::vector<std::string> readSections() const;
+  // The keys and values of a section, in file order.
+  std::vector<std::pair<std::string, std::string>> readSectionValues(
+      std::string_view section) const;
 
   // Writes throw std::runtime_error when the file cannot be written.
   void writeString(std::string_view section, std::string_view key, std::string_view value);

@@ -10,7 +10,9 @@
 #include "platform/data/Connection.h"
 
 #include "platform/base/Text.h"
+#include "platform/data/ConnectionPool.h"
 #include "platform/data/Driver.h"
+#include "platform/data/LinkLedger.h"
 #include "platform/data/TextFold.h"
 
 namespace data {
@@ -39,13 +41,18 @@ std::optional<DriverKind> ParseDriverKind(std::string_view text) {
 }
 
 struct Connection::Impl {
+  Connection* self = nullptr;
   DriverKind kind = DriverKind::FIREBIRD;
   std::vector<std::string> params;
-  std::unique_ptr<Driver> driver;
-  // Counts the links made: a prepared statement belongs to one of them.
-  std::uint64_t link = 0;
+  // The borrowed link; between events a connection that is open may hold none.
+  LinkLease lease;
+  // Whose event boundaries give the link back.
+  std::shared_ptr<LinkLedger> ledger;
+  bool opened = false;
   bool inTransaction = false;
   bool autoReconnect = true;
+
+  ~Impl() { Close(); }
 
   ConnectionConfig Config() const {
     ConnectionConfig c;
@@ -74,35 +81,55 @@ struct Connection::Impl {
     return c;
   }
 
+  Driver& driver() { return lease->driver(); }
+
+  // Makes sure a link is held: the first Open borrows one (and so proves the
+  // database can be reached), later statements borrow again after a boundary.
   void Open() {
-    if (driver && driver->IsOpen()) return;
+    if (lease) return;
     const ConnectionConfig config = Config();
+    lease = BorrowLink(config);
     kind = config.kind;
-    std::unique_ptr<Driver> d;
-    switch (config.kind) {
-      case DriverKind::FIREBIRD:
-        d = MakeFirebirdDriver();
-        break;
-      case DriverKind::PGSQL:
-        d = MakePostgresDriver();
-        break;
-      case DriverKind::MYSQL:
-        d = MakeMysqlDriver();
-        break;
-      case DriverKind::SQLITE:
-        d = MakeSqliteDriver();
-        break;
+    if (!opened) inTransaction = false;
+    opened = true;
+    if (lease.shared()) {
+      ledger = CurrentLedger();
+      if (ledger) ledger->enlist(self);
     }
-    d->Open(config);
-    driver = std::move(d);
-    ++link;
+  }
+
+  void Unlist() {
+    if (ledger) ledger->remove(self);
+    ledger.reset();
+  }
+
+  // Gives the link back (rolling back what a transaction left open).
+  void Close() noexcept {
+    if (lease && inTransaction) {
+      try {
+        driver().Rollback();
+      } catch (...) {
+        lease.discard();
+      }
+    }
+    lease.release();
+    Unlist();
+    opened = false;
     inTransaction = false;
   }
 
-  void Close() noexcept {
-    if (driver) driver->Close();
-    driver.reset();
+  // The link is dead: it is closed, never given to anyone else.
+  void Discard() noexcept {
+    lease.discard();
+    Unlist();
+    opened = false;
     inTransaction = false;
+  }
+
+  void ReleaseIdle() noexcept {
+    if (!lease || inTransaction || !lease.shared()) return;
+    lease.release();
+    Unlist();
   }
 
   // A failure that may have come from a dead link: the driver says so, or
@@ -110,14 +137,14 @@ struct Connection::Impl {
   // cannot tell, so that ordinary errors cost no round trip).
   bool Lost(const DatabaseError& e) {
     if (e.ConnectionLost()) return true;
-    if (kind == DriverKind::SQLITE || !driver) return false;
+    if (kind == DriverKind::SQLITE || !lease) return false;
     // Constraint, syntax and permission errors come from a live server.
     const std::string& state = e.SqlState();
     if (!state.empty() && state.rfind("08", 0) != 0 && state.rfind("57", 0) != 0 &&
         state != "HY000") {
       return false;
     }
-    return !driver->Alive();
+    return !driver().Alive();
   }
 
   static void CheckValueCount(const ParsedSql& parsed, const std::vector<Value>& values) {
@@ -139,11 +166,11 @@ struct Connection::Impl {
       if (!Lost(e)) throw;
       if (inTransaction || !autoReconnect) {
         // The transaction died with the link; what it did is gone.
-        Close();
+        Discard();
         throw;
       }
     }
-    Close();
+    Discard();
     Open();
     return attempt();
   }
@@ -151,7 +178,7 @@ struct Connection::Impl {
   Result Run(std::string_view sql, const std::vector<Value>& values) {
     const ParsedSql parsed = ParseSql(sql);
     CheckValueCount(parsed, values);
-    return WithReconnect([&] { return driver->Execute(parsed, values); });
+    return WithReconnect([&] { return driver().Execute(parsed, values); });
   }
 
   // As Run, through a statement kept in st (see Connection::Prepared).
@@ -163,10 +190,6 @@ struct Connection::Prepared::State {
   bool parsedOnce = false;
   std::string text;
   ParsedSql parsed;
-  std::unique_ptr<PreparedStatement> statement;
-  // The connection and link the statement was prepared on.
-  const Connection::Impl* owner = nullptr;
-  std::uint64_t link = 0;
 };
 
 Connection::Prepared::Prepared() = default;
@@ -180,32 +203,29 @@ void Connection::Prepared::Reset() {
 Result Connection::Impl::RunPrepared(Connection::Prepared::State& st, std::string_view sql,
                                      const std::vector<Value>& values) {
   if (!st.parsedOnce || st.text != sql) {
-    st.statement.reset();
     st.parsed = ParseSql(sql);
     st.text = std::string(sql);
     st.parsedOnce = true;
   }
   CheckValueCount(st.parsed, values);
   return WithReconnect([&] {
-    // A statement of another connection or of a link since replaced is gone.
-    if (!st.statement || st.owner != this || st.link != link) {
-      st.statement.reset();
-      st.statement = driver->Prepare(st.parsed);
-      st.owner = this;
-      st.link = link;
-    }
-    return st.statement ? st.statement->Execute(values) : driver->Execute(st.parsed, values);
+    // The link keeps its statements: whichever link this run got, it
+    // prepares the text there once.
+    PreparedStatement* statement = lease->statement(st.text, st.parsed);
+    return statement ? statement->Execute(values) : driver().Execute(st.parsed, values);
   });
 }
 
-Connection::Connection() : impl_(std::make_unique<Impl>()) {}
+Connection::Connection() : impl_(std::make_unique<Impl>()) {
+  impl_->self = this;
+}
 Connection::Connection(DriverKind kind) : Connection() {
   impl_->kind = kind;
 }
 Connection::~Connection() = default;
 
 DriverKind Connection::Kind() const {
-  if (impl_->driver) return impl_->kind;
+  if (impl_->opened) return impl_->kind;
   return impl_->Config().kind;
 }
 
@@ -256,7 +276,15 @@ void Connection::Close() {
   impl_->Close();
 }
 bool Connection::Connected() const {
-  return impl_->driver && impl_->driver->IsOpen();
+  return impl_->opened;
+}
+
+void Connection::ReleaseIdleLink() {
+  impl_->ReleaseIdle();
+}
+
+bool Connection::HoldsLink() const {
+  return static_cast<bool>(impl_->lease);
 }
 
 bool Connection::AutoReconnect() const {
@@ -270,13 +298,13 @@ void Connection::StartTransaction() {
   if (impl_->inTransaction) throw DatabaseError("a transaction is already active");
   impl_->Open();
   try {
-    impl_->driver->Begin();
+    impl_->driver().Begin();
   } catch (const DatabaseError& e) {
     // Nothing ran in the transaction yet, so a lost link may be reopened.
     if (!impl_->autoReconnect || !impl_->Lost(e)) throw;
-    impl_->Close();
+    impl_->Discard();
     impl_->Open();
-    impl_->driver->Begin();
+    impl_->driver().Begin();
   }
   impl_->inTransaction = true;
 }
@@ -284,9 +312,9 @@ void Connection::StartTransaction() {
 void Connection::Commit() {
   if (!impl_->inTransaction) throw DatabaseError("no transaction is active");
   try {
-    impl_->driver->Commit();
+    impl_->driver().Commit();
   } catch (const DatabaseError& e) {
-    if (impl_->Lost(e)) impl_->Close();
+    if (impl_->Lost(e)) impl_->Discard();
     throw;
   }
   impl_->inTransaction = false;
@@ -295,13 +323,13 @@ void Connection::Commit() {
 void Connection::Rollback() {
   if (!impl_->inTransaction) return;
   impl_->inTransaction = false;
-  if (!impl_->driver) return;
+  if (!impl_->lease) return;
   try {
-    impl_->driver->Rollback();
+    impl_->driver().Rollback();
   } catch (const DatabaseError& e) {
     // A rollback on a dead link has nothing left to undo.
     if (impl_->Lost(e)) {
-      impl_->Close();
+      impl_->Discard();
       return;
     }
     throw;
@@ -336,6 +364,10 @@ void Connection::CreateFirebirdDatabase(const std::string& path, const std::stri
                                         const std::string& password, const std::string& server,
                                         int port) {
   CreateFirebirdDatabaseFile(path, user, password, server, port);
+}
+
+PoolFigures PoolFiguresOf(const Connection& connection) {
+  return PoolFiguresFor(connection.impl_->Config());
 }
 
 }  // namespace data

@@ -9,6 +9,11 @@
 // because the connection was lost, and no transaction is open, the
 // connection is reopened once and the statement runs again.
 //
+// The physical link comes from the database's pool (ConnectionPool.h): the
+// connection borrows one for a statement and gives it back at its session's
+// next event boundary, unless a transaction holds it; Connected() says the
+// connection is open, whether or not it holds a link at the moment.
+//
 // Firebird without a Server opens the database file in this process, with the
 // embedded engine; with a Server it goes over TCP. Text is UTF-8 in C++ on
 // every kind: the client character set is always UTF-8 (CharacterSet is
@@ -63,6 +68,8 @@ struct Result {
   std::optional<std::int64_t> insertId;  // MySQL and SQLite
 };
 
+struct PoolFigures;
+
 // A connection serves one thread at a time (a session's events run one after
 // another), as the databases' client libraries require.
 class Connection {
@@ -84,9 +91,15 @@ class Connection {
   std::string Param(std::string_view key) const;
   void SetParam(std::string_view key, std::string_view value);
 
+  // Open borrows a link, so it fails when the database cannot be reached.
   void Open();
+  // Gives the link back, rolling back an open transaction.
   void Close();
   bool Connected() const;
+  // Gives the link back unless a transaction holds it (the session does this
+  // at its event boundaries); the connection stays open.
+  void ReleaseIdleLink();
+  bool HoldsLink() const;
 
   // Reconnect once when a statement outside a transaction finds the
   // connection lost. On by default.
@@ -108,9 +121,9 @@ class Connection {
   Result Execute(std::string_view sql, const std::vector<Value>& params = {});
 
   // A statement kept prepared by its user (a dataset that is opened again
-  // and again with new values): ExecutePrepared prepares it on first use,
-  // and again whenever the text or the connection's link changed, then runs
-  // it. Kinds that keep no statements simply run the text each time.
+  // and again with new values): ExecutePrepared prepares the text on the
+  // link it runs on, once per link, then runs it. Kinds that keep no
+  // statements simply run the text each time.
   class Prepared {
    public:
     Prepared();
@@ -137,6 +150,7 @@ class Connection {
   struct Impl;
 
  private:
+  friend PoolFigures PoolFiguresOf(const Connection& connection);
   std::unique_ptr<Impl> impl_;
 };
 

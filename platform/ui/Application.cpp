@@ -14,6 +14,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/StopSignals.h"
 #include "platform/data/Connection.h"
+#include "platform/data/ConnectionPool.h"
 #include "platform/http/Server.h"
 #include "platform/http/StaticFiles.h"
 #include "platform/ui/ControlPanel.h"
@@ -122,6 +123,8 @@ void Application::stop() {
   if (impl_->server) impl_->server->stop();
   impl_->server.reset();
   impl_->sessions.reset();
+  // The sessions gave their database links back: close them before exit.
+  data::CloseIdleLinks();
   module_->onDestroy();
   module_.reset();
 }

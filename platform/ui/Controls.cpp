@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/InputMask.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MoreControls.h"
@@ -112,6 +113,8 @@ const ClassInfo& Edit::staticClassInfo() {
                                     .prop("FieldLabelAlign", &Edit::FieldLabelAlign)
                                     .prop("FieldLabelWidth", &Edit::FieldLabelWidth)
                                     .prop("InputType", &Edit::InputType)
+                                    .prop("InputMask", &Edit::InputMask)
+                                    .prop("InputMask.Mask", &Edit::InputMask)
                                     .build();
   return info;
 }
@@ -127,10 +130,13 @@ void Edit::describe(PropWriter& out) const {
   out.add("fieldLabelAlign", FieldLabelAlign);
   out.add("fieldLabelWidth", FieldLabelWidth);
   out.add("inputType", InputType);
+  out.add("inputMask", InputMask);
 }
 bool Edit::acceptBrowserValue(std::string_view prop, const PropValue& value) {
   if (prop != "text" || ReadOnly) return false;
-  return propToString(value, Text);
+  if (!propToString(value, Text)) return false;
+  if (!InputMask.empty()) Text = base::applyInputMask(InputMask, Text);
+  return true;
 }
 
 Memo::Memo(Component* owner) : Control(owner) { Width = 185; Height = 89; }
@@ -207,6 +213,13 @@ void Button::Click() {
 BitBtn::BitBtn(Component* owner) : Button(owner) {}
 const ClassInfo& BitBtn::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<BitBtn>("TUniBitBtn", &Button::staticClassInfo()).build();
+  return info;
+}
+
+SpeedButton::SpeedButton(Component* owner) : Button(owner) { Width = 23; Height = 22; }
+const ClassInfo& SpeedButton::staticClassInfo() {
+  static const ClassInfo info =
+      ClassBuilder<SpeedButton>("TUniSpeedButton", &Button::staticClassInfo()).build();
   return info;
 }
 
@@ -328,7 +341,12 @@ void Image::LoadFromFile(const std::string& path) {
 void Image::LoadFromBytes(std::string bytes, std::string mimeType) {
   Session* s = session();
   if (!s) throw std::logic_error("an image needs a session to serve its picture");
+  const std::uint64_t print = PropWriter::mix(PropWriter::fingerprintOf(bytes),
+                                              PropWriter::fingerprintOf(mimeType));
+  if (!Url.empty() && Url == publishedUrl_ && print == pictureFingerprint_) return;
+  pictureFingerprint_ = print;
   Url = s->publish(std::move(bytes), std::move(mimeType));
+  publishedUrl_ = Url;
 }
 
 // ---- frames ----
@@ -366,7 +384,7 @@ void registerPlatformClasses() {
         &MainModule::staticClassInfo(), &Panel::staticClassInfo(), &ContainerPanel::staticClassInfo(),
         &SimplePanel::staticClassInfo(), &ScrollBox::staticClassInfo(), &Label::staticClassInfo(),
         &Edit::staticClassInfo(), &Memo::staticClassInfo(), &Button::staticClassInfo(),
-        &BitBtn::staticClassInfo(), &CheckBox::staticClassInfo(), &ComboBox::staticClassInfo(),
+        &BitBtn::staticClassInfo(), &SpeedButton::staticClassInfo(), &CheckBox::staticClassInfo(), &ComboBox::staticClassInfo(),
         &ListBox::staticClassInfo(), &Image::staticClassInfo(), &HTMLFrame::staticClassInfo(),
         &URLFrame::staticClassInfo()})
     RegisterClass(*info);

@@ -64,6 +64,9 @@ class Edit : public Control {
   std::string FieldLabelAlign = "laLeft";
   int FieldLabelWidth = 100;
   std::string InputType = "text";
+  // The edit's own input mask ("99/99/9999"): the browser shapes typing by
+  // it, and a text from the browser keeps only what the mask accepts.
+  std::string InputMask;
 };
 
 class Memo : public Control {
@@ -94,6 +97,12 @@ class Button : public Control {
 class BitBtn : public Button {
   OV_CONTROL_CLASS(BitBtn)
   std::string_view browserClass() const override { return "BitBtn"; }
+};
+
+// A flat tool button, drawn and clicked like a button.
+class SpeedButton : public Button {
+  OV_CONTROL_CLASS(SpeedButton)
+  std::string_view browserClass() const override { return "SpeedButton"; }
 };
 
 class CheckBox : public Control {
@@ -139,9 +148,14 @@ class Image : public Control {
   bool Proportional = false;
   bool Center = false;
   // Shows a picture file of the files folder, or picture bytes (served
-  // from a per-session address).
+  // from a per-session address). The picture already shown is not served
+  // again: its address stays.
   void LoadFromFile(const std::string& path);
   void LoadFromBytes(std::string bytes, std::string mimeType);
+
+ private:
+  std::uint64_t pictureFingerprint_ = 0;
+  std::string publishedUrl_;
 };
 
 class HTMLFrame : public Control {

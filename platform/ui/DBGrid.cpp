@@ -130,6 +130,7 @@ const ClassInfo& DBGrid::staticClassInfo() {
   static const ClassInfo info =
       dataSourceProp(ClassBuilder<T>("TUniDBGrid", &Control::staticClassInfo())
                          .prop("PageSize", &T::PageSize)
+                         .prop("Title", &T::Title)
                          .prop("WebOptions.PageSize", &T::PageSize)
                          .prop("Paged", &T::Paged)
                          .prop("WebOptions.Paged", &T::Paged)
@@ -394,6 +395,7 @@ void DBGrid::describe(PropWriter& out) const {
   out.add("sortField", sortField_);
   out.add("sortDesc", sortDescending_);
   out.add("forceFit", ForceFit);
+  out.add("title", Title);
   auto option = [this](std::string_view o) {
     return std::any_of(Options.begin(), Options.end(),
                        [o](const std::string& x) { return sameName(x, o); });

@@ -137,6 +137,7 @@ class DBGrid : public Control, public SourceBinding {
   bool Paged = true;  // false (or PageSize 0): every row on one page
   bool ShowPagingToolbar = true;
   bool ForceFit = false;  // columns share the grid's whole width
+  std::string Title;      // the header title above the columns; "" for none
   bool LoadMaskShow = true;
   std::string LoadMaskMessage = "Loading...";
   std::vector<std::string> Options = {"dgTitles", "dgColLines", "dgRowLines", "dgRowSelect"};

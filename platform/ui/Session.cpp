@@ -263,6 +263,7 @@ std::string Session::start(const http::Request& request) {
     if (!reportException(e, false)) startFailure_ = e.what();
   }
   currentComponent_ = nullptr;
+  eventBoundary();
   return takeBatch(false);
 }
 
@@ -591,6 +592,7 @@ void Session::handleWork(Work& work) {
     reportException(e);
   }
   freeDoomed();
+  eventBoundary();
   endCurrentAnswer();
 }
 
@@ -799,6 +801,7 @@ void Session::runModal(Form& form) {
   } leave{this};
 
   runReadyHandlers();
+  eventBoundary();
   endCurrentAnswer();  // the dialog appears
   for (;;) {
     Form* f = dynamic_cast<Form*>(findById(formId));
@@ -807,6 +810,7 @@ void Session::runModal(Form& form) {
     if (work.task) {
       work.task();
       if (terminated_) throw SessionEnded();
+      eventBoundary();
       continue;
     }
     exchange_ = work.exchange;
@@ -822,6 +826,7 @@ void Session::runModal(Form& form) {
     f = dynamic_cast<Form*>(findById(formId));
     if (!f || f->closing() || !f->shown()) return;  // the caller goes on; this answer stays open
     runReadyHandlers();
+    eventBoundary();
     endCurrentAnswer();
   }
 }

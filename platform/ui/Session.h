@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/data/LinkLedger.h"
 #include "platform/http/Message.h"
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
@@ -156,6 +157,11 @@ class Session {
   void close() { runTask([this] { terminate(); }); }
   std::chrono::steady_clock::time_point lastActivity() const;
   bool busy() const;
+  // The session's connections that hold a database link.
+  const std::shared_ptr<data::LinkLedger>& linkLedger() const { return links_; }
+  // Between events, and before a dialog waits: the database links no
+  // transaction holds go back to their pools.
+  void eventBoundary() { links_->releaseIdle(); }
 
  private:
   friend class SessionManager;
@@ -232,6 +238,7 @@ class Session {
   std::string terminateMessage_;
   std::string startFailure_;
   std::string monitorUser_, monitorHost_;  // under queueMutex_
+  std::shared_ptr<data::LinkLedger> links_ = std::make_shared<data::LinkLedger>();
 };
 
 // Sets the current session of this thread while it lives.

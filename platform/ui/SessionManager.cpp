@@ -185,6 +185,11 @@ struct SessionManager::Reaper {
 
 SessionManager::SessionManager(ServerModule& module, int workerThreads)
     : module_(module), workers_(workerThreads), reaper_(std::make_unique<Reaper>()) {
+  // A connection gives its database link back at its session's boundaries.
+  data::SetLedgerLookup([]() -> std::shared_ptr<data::LinkLedger> {
+    Session* s = Session::current();
+    return s ? s->linkLedger() : nullptr;
+  });
   reaper_->thread = std::thread([this] {
     std::unique_lock lock(reaper_->mutex);
     while (!reaper_->stop.wait_for(lock, std::chrono::seconds(5), [this] { return reaper_->stopping; })) {

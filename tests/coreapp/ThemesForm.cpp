@@ -8,6 +8,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Session.h"
+#include "tests/coreapp/FindControl.h"
 
 namespace coreapp {
 
@@ -25,32 +26,23 @@ const ui::ClassInfo& TfrmCoreThemes::staticClassInfo() {
 [[maybe_unused]] const bool registered =
     (ui::RegisterClass(TfrmCoreThemes::staticClassInfo()), true);
 
-namespace {
-template <class T>
-T& find(ui::Component& form, const char* name) {
-  auto* found = dynamic_cast<T*>(form.FindComponent(name));
-  if (!found) throw std::logic_error(std::string("no control ") + name);
-  return *found;
-}
-}  // namespace
-
 void TfrmCoreThemes::FormCreate(ui::Component*) {
   core::Tmm* m = core::mm();
   if (!m) return;
   // As the log-in screen does once it is ready.
   core::ov_ConfigTranslateMessages();
 
-  find<ui::Label>(*this, "labLanguage").Caption =
+  findControl<ui::Label>(*this, "labLanguage").Caption =
       m->CONFIG_LANGUAGE + "|" + std::to_string(m->varLT_Lang) + "|" + session()->dateFormat + "|" +
       m->FormatSettings.ShortDateFormat + "|" + m->varC_Mask_float + "|" + m->APP_SQL_DATE_FORMAT;
-  find<ui::Label>(*this, "labTexts").Caption = m->VALUE_YES + "|" + m->MSG_YES + "|" +
-                                               m->MNU_TOOLS_USERS + "|" + m->ARRAY_MONTH_NAMES[2] +
-                                               "|" + m->MSG_WELCOME;
+  findControl<ui::Label>(*this, "labTexts").Caption =
+      m->VALUE_YES + "|" + m->MSG_YES + "|" + m->MNU_TOOLS_USERS + "|" + m->ARRAY_MONTH_NAMES[2] +
+      "|" + m->MSG_WELCOME;
   // The picker took the session's format when the form was made; a fixed
   // day shows the order of its parts.
-  find<ui::DateTimePicker>(*this, "dtpDate").DateTime =
+  findControl<ui::DateTimePicker>(*this, "dtpDate").DateTime =
       ui::encodeDateTime({.year = 2024, .month = 3, .day = 5}).value_or(0);
-  find<ui::Button>(*this, "btnSave").AddCls("ButtonThemeCrud");
+  findControl<ui::Button>(*this, "btnSave").AddCls("ButtonThemeCrud");
 }
 
 }  // namespace coreapp

@@ -13,6 +13,8 @@
 #include "platform/ui/SessionManager.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
+#include "toolkit/FormTranslation.h"
+#include "toolkit/TranslationEditor.h"
 
 void registerCoreAppForms();
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
   core::registerCoreDefinitions();
   registerCoreAppForms();
   coreapp::registerTestMessages();
+  toolkit::installFormTranslation();
+  toolkit::registerTranslationEditor();
   ui::registerModuleClass(core::tdm_ov::staticClassInfo());
   ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());

@@ -13,11 +13,14 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/data/Catalogue.h"
 #include "platform/data/Connection.h"
+#include "platform/data/ConnectionPool.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/LinkLedger.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
 #include "platform/data/TextFold.h"
@@ -944,6 +947,135 @@ TEST_P(DbTest, EventsAndStatesReachDataSources) {
   const int before = scrolls;
   q.First();
   EXPECT_EQ(scrolls, before);
+}
+
+// ---- pooled links --------------------------------------------------------
+
+class PoolLimitsScope {
+ public:
+  explicit PoolLimitsScope(PoolLimits limits) { SetPoolLimits(limits); }
+  ~PoolLimitsScope() { SetPoolLimits({}); }
+};
+
+// The ledger the connections of these tests enlist in, as a session's would.
+std::shared_ptr<LinkLedger> gLedger;
+
+class LedgerScope {
+ public:
+  LedgerScope() {
+    gLedger = std::make_shared<LinkLedger>();
+    SetLedgerLookup([] { return gLedger; });
+  }
+  ~LedgerScope() {
+    SetLedgerLookup(nullptr);
+    gLedger.reset();
+  }
+};
+
+TEST_P(DbTest, PoolLendsAtMostItsSizeThenWaitsOrSaysSo) {
+  PoolLimitsScope limits({3, std::chrono::milliseconds(200)});
+  Connection second, third, fourth;
+  std::string why;
+  for (Connection* c : {&second, &third, &fourth}) ASSERT_TRUE(Configure(*c, &why)) << why;
+  second.Open();
+  third.ExecSQLScalar("select count(*) from " + NewTable("pool", "id integer"));
+  EXPECT_EQ(PoolFiguresOf(conn_).open, 3);
+
+  try {
+    fourth.Open();
+    ADD_FAILURE() << "a fourth link was lent";
+  } catch (const DatabaseError& e) {
+    EXPECT_STREQ(e.what(),
+                 "All 3 connections to the database are in use and none came free within 1 "
+                 "second. Please try again in a moment.");
+  }
+  EXPECT_FALSE(fourth.Connected());
+
+  // A waiter gets the first link given back.
+  SetPoolLimits({3, std::chrono::seconds(20)});
+  std::string failure;
+  std::thread waiter([&] {
+    try {
+      fourth.ExecSQLScalar("select count(*) from " + tables_.back());
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  third.Close();
+  waiter.join();
+  EXPECT_EQ(failure, "");
+  const PoolFigures figures = PoolFiguresOf(conn_);
+  EXPECT_EQ(figures.peak, 3);
+  EXPECT_EQ(figures.lent, 3);
+  EXPECT_EQ(figures.timeouts, 1);
+}
+
+// At a boundary an idle connection gives its link back and stays open; a
+// transaction keeps it; what a dataset read stays readable meanwhile.
+TEST_P(DbTest, BoundaryGivesBackLinksThatNoTransactionHolds) {
+  const std::string t = NewTable("ledger", "id integer primary key, name varchar(20)");
+  for (int i = 1; i <= 4; ++i)
+    conn_.ExecSQL("insert into " + t + " values (" + std::to_string(i) + ", 'n" +
+                  std::to_string(i) + "')");
+  PoolLimitsScope limits({2, std::chrono::seconds(20)});
+  LedgerScope ledgerScope;
+  Connection a, b;
+  std::string why;
+  ASSERT_TRUE(Configure(a, &why)) << why;
+  ASSERT_TRUE(Configure(b, &why)) << why;
+
+  Query q(&a);
+  q.SetSQL("select id, name from " + t + " where id > :lo order by id");
+  q.ParamByName("lo").SetAsInteger(1);
+  q.Open();
+  EXPECT_TRUE(a.HoldsLink());
+  gLedger->releaseIdle();
+  EXPECT_FALSE(a.HoldsLink());
+  EXPECT_TRUE(a.Connected());
+  EXPECT_EQ(gLedger->held(), 0u);
+  std::vector<std::string> names;
+  for (q.First(); !q.Eof(); q.Next()) names.push_back(q.FieldByName("name").AsString());
+  EXPECT_EQ(names, (std::vector<std::string>{"n2", "n3", "n4"}));
+
+  // b gets the link a gave back: the pool does not grow.
+  EXPECT_EQ(ValueToInt(b.ExecSQLScalar("select count(*) from " + t)), 4);
+  EXPECT_EQ(PoolFiguresOf(conn_).open, 2);
+  gLedger->releaseIdle();
+
+  a.StartTransaction();
+  a.ExecSQL("insert into " + t + " values (5, 'n5')");
+  gLedger->releaseIdle();
+  EXPECT_TRUE(a.HoldsLink());
+  a.Commit();
+  gLedger->releaseIdle();
+  EXPECT_FALSE(a.HoldsLink());
+
+  // The kept statement runs again on whichever link the next open gets.
+  q.Close();
+  q.ParamByName("lo").SetAsInteger(3);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(PoolFiguresOf(conn_).peak, 2);
+
+  // A connection that closes with a transaction open rolls it back first.
+  gLedger->releaseIdle();
+  b.StartTransaction();
+  b.ExecSQL("insert into " + t + " values (6, 'n6')");
+  b.Close();
+  EXPECT_EQ(Count(t), 5);
+}
+
+// An SQLite database in memory lives in its link: it is never given to
+// another connection, nor dropped at a boundary.
+TEST(PooledLinks, MemoryDatabasesStayWithTheirConnection) {
+  LedgerScope ledgerScope;
+  Connection a, b;
+  for (Connection* c : {&a, &b}) c->SetParams({"DriverID=SQLite", "Database=:memory:"});
+  a.ExecSQL("create table kept (id integer)");
+  a.ExecSQL("insert into kept values (1)");
+  gLedger->releaseIdle();
+  EXPECT_EQ(ValueToInt(a.ExecSQLScalar("select count(*) from kept")), 1);
+  EXPECT_THROW(b.ExecSQL("select count(*) from kept"), DatabaseError);
 }
 
 std::string ParamName(const ::testing::TestParamInfo<Target>& info) {

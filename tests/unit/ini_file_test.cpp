@@ -161,6 +161,14 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNoKey) {
   EXPECT_EQ(ini.readSections().size(), 3u);
 }
 
+TEST_F(IniFileTest, SectionValuesComeInFileOrderFromEveryPartOfTheSection) {
+  put("[caption]\nb=2\n; note\na = 1 \n[text]\nc=3\n[Caption]\nd=x=y\n");
+  const IniFile ini(file_);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ini.readSectionValues("CAPTION"), (Pairs{{"b", "2"}, {"a", "1"}, {"d", "x=y"}}));
+  EXPECT_EQ(ini.readSectionValues("missing"), Pairs{});
+}
+
 TEST_F(IniFileTest, WritingIntoAMissingFolderThrows) {
   const auto target = folder_ / "missing" / "settings.ini";
   IniFile ini(target);

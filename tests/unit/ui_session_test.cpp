@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/Connection.h"
 #include "platform/http/Server.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
@@ -29,9 +33,19 @@ using json = nlohmann::json;
 
 constexpr const char* kFormKey = "ui_session_test/frmUiSession.form";
 
+// The SQLite file the form's connection uses.
+std::string databaseFile() {
+  static const std::string file = (std::filesystem::temp_directory_path() /
+                                   ("ov-ui-session-" + std::to_string(::getpid()) + ".sqlite"))
+                                      .string();
+  return file;
+}
+
 class TfrmUiSession : public ui::Form {
  public:
-  using ui::Form::Form;
+  explicit TfrmUiSession(ui::Component* owner) : ui::Form(owner) {
+    db.SetParams({"DriverID=SQLite", "Database=" + databaseFile()});
+  }
   static const ui::ClassInfo& staticClassInfo() {
     using T = TfrmUiSession;
     static const ui::ClassInfo info =
@@ -44,6 +58,10 @@ class TfrmUiSession : public ui::Form {
             .handler("btnScriptClick", &T::btnScriptClick)
             .handler("btnThrowClick", &T::btnThrowClick)
             .handler("btnMarkClick", &T::btnMarkClick)
+            .handler("btnQueryClick", &T::btnQueryClick)
+            .handler("btnBeginClick", &T::btnBeginClick)
+            .handler("btnCommitClick", &T::btnCommitClick)
+            .handler("btnAskClick", &T::btnAskClick)
             .build();
     return info;
   }
@@ -73,9 +91,27 @@ class TfrmUiSession : public ui::Form {
     throw std::runtime_error("boom in a handler");
   }
   void btnMarkClick(ui::Component* sender) { result()->Caption = "ran: " + sender->Name; }
+  void btnQueryClick(ui::Component*) { result()->Caption = query(); }
+  void btnBeginClick(ui::Component*) { db.StartTransaction(); }
+  void btnCommitClick(ui::Component*) { db.Commit(); }
+  // Reads, asks, and reads again once answered.
+  void btnAskClick(ui::Component*) {
+    query();
+    auto* dialog = ui::make<ui::Form>(this);
+    dialog->Name = "frmAsk";
+    auto* ok = ui::make<ui::Button>(dialog);
+    ok->Name = "btnAskOk";
+    ok->ModalResult = ui::mrOk;
+    ok->setParent(dialog);
+    const int answer = dialog->ShowModal();
+    result()->Caption = "answered " + std::to_string(answer) + ", read " + query();
+  }
+
+  data::Connection db;
 
  private:
   ui::Label* result() { return dynamic_cast<ui::Label*>(FindComponent("labResult")); }
+  std::string query() { return data::ValueToString(db.ExecSQLScalar("select 40 + 2")); }
 };
 
 const char* const kFormText = R"(object frmUiSession: TfrmUiSession
@@ -149,6 +185,18 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
   end
   object btnMove: TUniButton
     OnClick = btnMoveClick
+  end
+  object btnQuery: TUniButton
+    OnClick = btnQueryClick
+  end
+  object btnBegin: TUniButton
+    OnClick = btnBeginClick
+  end
+  object btnCommit: TUniButton
+    OnClick = btnCommitClick
+  end
+  object btnAsk: TUniButton
+    OnClick = btnAskClick
   end
 end
 )";
@@ -337,6 +385,34 @@ class UiSession : public ::testing::Test {
   json first_;
   std::map<std::string, int> ids_;
 };
+
+// A database link is the session's only for an event, for an open
+// transaction, and never while a dialog waits.
+TEST_F(UiSession, DatabaseLinksGoBackAtEventsEndAndBeforeADialogWaits) {
+  auto& db = dynamic_cast<TfrmUiSession*>(form())->db;
+  EXPECT_EQ(updateOf(click("btnQuery"), id("labResult"))["caption"], "42");
+  EXPECT_TRUE(db.Connected());
+  EXPECT_FALSE(db.HoldsLink());
+
+  click("btnBegin");
+  EXPECT_TRUE(db.HoldsLink());
+  click("btnQuery");
+  EXPECT_TRUE(db.HoldsLink());
+  click("btnCommit");
+  EXPECT_FALSE(db.HoldsLink());
+
+  const json asked = click("btnAsk");
+  EXPECT_FALSE(db.HoldsLink());
+  int okId = 0;
+  for (const auto& c : asked.value("create", json::array()))
+    if (c["props"]["name"] == "btnAskOk") okId = c["id"].get<int>();
+  ASSERT_NE(okId, 0) << asked.dump();
+  const json answered = post(postOf(json::array({event(okId, "click")})));
+  EXPECT_EQ(updateOf(answered, id("labResult"))["caption"], "answered 1, read 42");
+  EXPECT_FALSE(db.HoldsLink());
+  std::error_code ignored;
+  std::filesystem::remove(databaseFile(), ignored);
+}
 
 TEST_F(UiSession, FirstBatchCreatesTheWholeTreeParentsFirst) {
   EXPECT_FALSE(first_.contains("update"));

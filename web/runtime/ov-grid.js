@@ -155,7 +155,9 @@
     ctl._mask.append(ctl._maskText);
     ctl._mask.hidden = true;
     ctl._bar = buildPagingBar(ctl);
-    el.append(scroll, ctl._bar, ctl._mask);
+    ctl._title = make('div', 'ov-dbgrid-title');
+    ctl._title.hidden = true;
+    el.append(ctl._title, scroll, ctl._bar, ctl._mask);
     Object.assign(ctl, { _scroll: scroll, _table: table, store: makeStore(ctl) });
     ctl._body.addEventListener('click', (e) => onCellClick(ctl, e));
     ctl._head.addEventListener('click', (e) => onTitleClick(ctl, e));
@@ -370,6 +372,7 @@
       pagingBar: refreshBar,
       clientEvents: refreshBar,
       forceFit: fitColumns,
+      title: (ctl, v) => { ctl._title.textContent = v ?? ''; ctl._title.hidden = !v; },
       colLines: (ctl, v) => ctl.el.classList.toggle('ov-dbgrid-collines', !!v),
       rowLines: (ctl, v) => ctl.el.classList.toggle('ov-dbgrid-rowlines', !!v),
       load: onLoad,

@@ -42,7 +42,15 @@
   const px = (v) => `${Math.round(v)}px`;
   const classList = (c) => String(c || '').split(/\s+/).filter(Boolean);
   // Server scripts reach elements as `x.dom` (Ext style) as well as directly.
-  const withDom = (el) => Object.assign(el, { dom: el });
+  // Elements also answer as their own wrapper: el.dom, and el.set(attrs)
+  // setting attributes.
+  const withDom = (el) => Object.assign(el, {
+    dom: el,
+    set(attrs) {
+      for (const [k, v] of Object.entries(attrs || {})) el.setAttribute(k, String(v));
+      return el;
+    },
+  });
 
   function safely(what, fn) {
     try {
@@ -377,6 +385,14 @@
     ctl.inputEl.type = c.passwordChar ? 'password' : c.inputType || 'text';
   }
 
+  // The edit's own input mask, through the Inputmask plug-in when the page has it.
+  function setInputMask(ctl, v) {
+    const $ = window.jQuery;
+    if (!$ || !$.fn.inputmask) return;
+    if (v) $(ctl.inputEl).inputmask(String(v));
+    else if (ctl.inputEl.inputmask) $(ctl.inputEl).inputmask('remove');
+  }
+
   function setMaxLength(ctl, v) {
     if (num(v) > 0) ctl.inputEl.maxLength = v;
     else ctl.inputEl.removeAttribute('maxlength');
@@ -395,6 +411,14 @@
       }
     }
     recordChange(ctl, { text: input.value });
+  }
+
+  // Plug-ins such as Inputmask write the value and announce it through
+  // jQuery, which native listeners do not hear.
+  function hearPlugins(ctl) {
+    const $ = window.jQuery;
+    if (!$) return;
+    $(ctl.inputEl).on('input change', (e) => { if (!e.originalEvent) recordChange(ctl, { text: ctl.inputEl.value }); });
   }
 
   function onTextChange(ctl, e) {
@@ -553,8 +577,12 @@
       autoSize: (ctl) => (ctl.config.autoSize ? [!ctl.config.wordWrap, true] : null),
     },
     Edit: {
-      build: (ctl) => buildField(ctl, make('input')),
-      props: { ...TEXT_PROPS, passwordChar: setInputType, inputType: setInputType, maxLength: setMaxLength },
+      build: (ctl) => {
+        const el = buildField(ctl, make('input'));
+        hearPlugins(ctl);
+        return el;
+      },
+      props: { ...TEXT_PROPS, passwordChar: setInputType, inputType: setInputType, maxLength: setMaxLength, inputMask: setInputMask },
       onInput: onTextInput,
       onChange: onTextChange,
     },
@@ -603,6 +631,7 @@
     URLFrame: { build: () => make('iframe', 'ov-urlframe'), props: { url: refreshUrlFrame, html: refreshUrlFrame } },
   };
   RENDERERS.BitBtn = RENDERERS.Button;
+  RENDERERS.SpeedButton = RENDERERS.Button;
 
   // Applies props through the setters. On creation every own setter runs, so
   // a control starts from its class defaults even for props the server left out.
@@ -1121,7 +1150,7 @@
 
   // ---- globals for the server's scripts ----
 
-  function attachTip({ target, html } = {}) {
+  function attachTip({ target, html, title, cls, width, dismissDelay } = {}) {
     const el = typeof target === 'string' ? document.getElementById(target.replace(/^#/, '')) : target && (target.dom || target);
     if (!(el instanceof Element)) return null;
     let tip = null;
@@ -1129,7 +1158,20 @@
     const show = () => {
       hide();
       tip = make('div', 'ov-tip');
-      tip.innerHTML = html ?? '';
+      if (cls) tip.classList.add(...classList(cls));
+      if (title) {
+        const head = make('div', 'ov-tip-title');
+        head.textContent = title;
+        tip.append(head);
+      }
+      const body = make('div', 'ov-tip-body');
+      body.innerHTML = html ?? '';
+      tip.append(body);
+      if (num(width) > 0) tip.style.width = px(num(width));
+      if (num(dismissDelay) > 0) {
+        const shown = tip;
+        setTimeout(() => { if (tip === shown) hide(); }, num(dismissDelay));
+      }
       const r = el.getBoundingClientRect();
       tip.style.left = px(r.left);
       tip.style.top = px(r.bottom + 4);
@@ -1141,7 +1183,7 @@
       target: el,
       show,
       hide,
-      setHtml(h) { html = h; if (tip) tip.innerHTML = h ?? ''; },
+      setHtml(h) { html = h; if (tip) tip.querySelector('.ov-tip-body').innerHTML = h ?? ''; },
       destroy() {
         hide();
         el.removeEventListener('mouseenter', show);
