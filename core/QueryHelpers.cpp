@@ -335,6 +335,11 @@ data::MemTable* tdm_ov::ov_GetRecord(bool, bool pAll, const std::string& pSql) {
   return readRecords(*this, mainModule(), pAll, pSql, {});
 }
 
+data::MemTable* tdm_ov::ov_GetRecord(bool, bool pAll, const std::string& pSql,
+                                     const std::vector<data::Value>& pParams) {
+  return readRecords(*this, mainModule(), pAll, pSql, pParams);
+}
+
 std::string tdm_ov::ov_ExecuteQuery(bool, const std::string& pQry,
                                     const std::vector<data::Value>& pParams) {
   Tmm& m = mainModule();

@@ -119,6 +119,9 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // All rows or the first row of a statement, copied into memRecords; null on
   // failure, with the reason in varC_LastErrorMsg.
   data::MemTable* ov_GetRecord(bool pIsFireDac, bool pAll, const std::string& pSql);
+  // The same with values bound to the statement's parameters, in order.
+  data::MemTable* ov_GetRecord(bool pIsFireDac, bool pAll, const std::string& pSql,
+                               const std::vector<data::Value>& pParams);
   // Runs a statement with parameters (by position) in a transaction; "" on
   // success, else the message for the user.
   std::string ov_ExecuteQuery(bool pIsFireDac, const std::string& pQry,

@@ -37,9 +37,11 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
+#include "toolkit/FormValidation.h"
 
 #include "tests/db/DatabaseTargets.h"
 
@@ -507,6 +509,45 @@ TEST_P(CoreDb, ReadsCountsNextKeysExistenceAndFields) {
   dm_->ov_FillComboBox(combo, t, "nome", " where codigo > 1", "");
   EXPECT_EQ(combo->Items, (std::vector<std::string>{"Bia", "D'Ávila"}));
   EXPECT_EQ(combo->ItemIndex, 0);
+}
+
+// "valid:not-exists": the typed value is a bound parameter, so a value
+// shaped like SQL is only a value; a record being edited does not count.
+TEST_P(CoreDb, NotExistsRuleFindsStoredValuesOnly) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  const std::string t = people();
+  const std::string insert = "insert into " + t + " (codigo, nome) values (:codigo, :nome)";
+  for (const auto& [code, name] :
+       std::vector<std::pair<int, std::string>>{{1, "Ana"}, {2, "D'Ávila"}})
+    ASSERT_EQ(dm_->ov_ExecuteQuery(true, insert, {std::int64_t{code}, name}), "") << log();
+
+  auto* form = ui::make<ui::Form>(nullptr);
+  form->Name = "frmPeople";
+  auto* status = ui::make<ui::Edit>(form);
+  status->Name = "ed_Table_Status";
+  status->Text = "I";
+  auto* edit = ui::make<ui::Edit>(form);
+  edit->Name = "edNome";
+  struct Case {
+    std::string hint, value;
+    bool exists;
+  } cases[] = {
+      {"[[valid:not-exists<str>|table:" + t + "|field:nome]]", "Ana", true},
+      {"[[valid:not-exists<str>|table:" + t + "|field:nome]]", "Bia", false},
+      {"[[valid:not-exists<str>|table:" + t + "|field:nome]]", "D'Ávila", true},
+      {"[[valid:not-exists<str>|table:" + t + "|field:nome]]", "x' OR '1'='1", false},
+      {"[[valid:not-exists|table:" + t + "|field:codigo]]", "2", true},
+      {"[[valid:not-exists|table:" + t + "|field:codigo]]", "3", false},
+      {"[[valid:not-exists|table:" + t + "|field:codigo]]", "1 or 1=1", false},
+      {"[[valid:not-exists<str>|table:" + t + "; drop table x|field:nome]]", "Ana", false},
+  };
+  for (const Case& c : cases) {
+    edit->Hint = c.hint;
+    edit->Text = c.value;
+    m_->varC_LastErrorMsg.clear();
+    EXPECT_EQ(toolkit::ov_RecordExists(form, edit, false), c.exists) << c.value << log();
+    EXPECT_EQ(m_->varC_LastErrorMsg, "") << c.value;
+  }
 }
 
 TEST_P(CoreDb, AFailingQueryShowsTheDatabaseMessageAndItsStatementWithoutThePassword) {
