@@ -3,6 +3,7 @@
 // credentials.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -111,5 +112,31 @@ enum class TOVCalloutRelPos {
   crpBL_TR,
   crpBR_TL,
 };
+
+// Chart kinds and colour sets of the chart scripts.
+enum TOVGraphType { gtPIE, gtDOUGHNUT };
+enum TOVGraphColor { gcRainbow, gcInferno, gcMagma, gcPurples, gcGreens, gcReds, gcRandom };
+
+// Chart palettes of twelve colours: rainbow, inferno, magma, greens, purples
+// and reds.
+using GraphPalette = std::array<std::string_view, 12>;
+inline constexpr GraphPalette ARRAY_COLORS1 = {"#6e40aa", "#b23cb2", "#ee4395", "#ff5e63",
+                                               "#ff8c38", "#d9c231", "#aff05b", "#60f760",
+                                               "#28ea8d", "#1ac7c2", "#2f96e0", "#5465d6"};
+inline constexpr GraphPalette ARRAY_COLORS2 = {"#000004", "#110a30", "#320a5e", "#57106e",
+                                               "#781c6d", "#9a2865", "#bc3754", "#d84c3e",
+                                               "#ed6925", "#f98e09", "#fbb61a", "#f4df53"};
+inline constexpr GraphPalette ARRAY_COLORS3 = {"#000004", "#100b2d", "#2c115f", "#51127c",
+                                               "#721f81", "#932b80", "#b73779", "#d8456c",
+                                               "#f1605d", "#fc8961", "#feb078", "#fed799"};
+inline constexpr GraphPalette ARRAY_COLORS4 = {"#f7fcfd", "#ebf7fa", "#dcf2f2", "#c8eae4",
+                                               "#aadfd2", "#88d1bc", "#68c2a3", "#4eb485",
+                                               "#37a266", "#228c49", "#0d7635", "#025f27"};
+inline constexpr GraphPalette ARRAY_COLORS5 = {"#f7fcfd", "#e7f1f7", "#d5e3ef", "#bfd3e6",
+                                               "#aac3de", "#99afd3", "#8f95c6", "#8c79b8",
+                                               "#8a5daa", "#88409b", "#812186", "#6d0c6b"};
+inline constexpr GraphPalette ARRAY_COLORS6 = {"#fff7ec", "#feedd4", "#fee1ba", "#fdd3a1",
+                                               "#fdc28c", "#fdab75", "#fa8e5d", "#f3724d",
+                                               "#e65339", "#d53121", "#be120c", "#a10202"};
 
 }  // namespace core

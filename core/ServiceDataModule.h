@@ -48,6 +48,10 @@ inline constexpr std::string_view kDefaultUserEmail = "contato@orventaplisto.exa
 inline constexpr std::string_view kDefaultCompanyName = "Vantorelle Sistemas";
 inline constexpr std::string_view kDefaultCompanyDocument = "11222333000181";
 
+// Which part of a radio option label's name ("bsrgp" + field + two-digit
+// sequence + "_" + value, optionally "_db") ov_GetParamFromRGP returns.
+enum TOVRGPParamType { rptSEQ = 0, rptVALUE = 1, rptFIELD = 2 };
+
 class tdm_ov : public ui::DataModule, public DataSetOwner {
  public:
   explicit tdm_ov(ui::Component* owner);
@@ -211,6 +215,30 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   void ov_BootStrapRender(ui::Component* pForm, bool pUpdateDBFields, ui::Component* pOnlyThisObj);
   // Frees the picture an image control shows.
   void ov_BitmapClear(ui::Image* pImgObj);
+
+  // ---- check boxes, switches and radio options (the layout toolkit builds
+  // these) ----
+  // A widget's checked state is its label's Tag: 1 checked; radio options
+  // also 999 (check) and -999 (clear) at the next render, -1 not yet
+  // rendered. pObj names the label among pFrame's components (case ignored);
+  // nothing happens without one. With pRender the label is rendered again,
+  // following its bound field.
+  void ov_ChkCheck(ui::Component* pFrame, std::string_view pObj, bool pState, bool pRender);
+  void ov_SwtCheck(ui::Component* pFrame, std::string_view pObj, bool pState, bool pRender);
+  void ov_RgpCheck(ui::Component* pFrame, std::string_view pObj, bool pState, bool pRender);
+  void ov_ChkEnabled(ui::Component* pFrame, std::string_view pObj, bool pState, bool pRender);
+  void ov_SwtEnabled(ui::Component* pFrame, std::string_view pObj, bool pState, bool pRender);
+  void ov_RgpEnabled(ui::Component* pFrame, std::string_view pObj, bool pState, bool pRender);
+  // Marks the bound radio options of pFrame ("_db") as not yet rendered.
+  void ov_RgpInitialize(ui::Component* pFrame);
+  static long long ov_GetTagFromChk(const ui::Component* pLabel);
+  static std::string ov_GetParamFromRGP(std::string_view pName, TOVRGPParamType pParam);
+  // The sequence number (0 when none) and the lower-cased value ("" when
+  // none) of the checked option of pLabel's group; a broken group is shown
+  // to the user and stops the action silently.
+  int ov_GetItemIndexFromRgp(const ui::Component* pLabel);
+  std::string ov_GetValueFromRgp(const ui::Component* pLabel);
+
   // ---- layout toolkit: the edit buttons' clicks and the edit masks ----
   // Clicks of the link, dial and mail buttons that the control pass puts
   // beside edits; each finds its address in the button's hint or edit.

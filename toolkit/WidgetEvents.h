@@ -1,0 +1,24 @@
+// The cases of the main screen's router for the events the widget pass's
+// check boxes, switches and radio options post to its HTML frame. A main
+// screen's router hands every event to ov_RouteWidgetEvent first and goes on
+// with its own cases when it answers false.
+#pragma once
+
+namespace ui {
+struct EventArgs;
+}  // namespace ui
+
+namespace toolkit {
+
+// "bschk", "bsswt" and "bsrgp". The browser only names the form and the
+// label: the field, data set and value come from the label's own hint and
+// name, and the label must be shown and enabled and a bound widget's data
+// set in edit or insert state; anything else changes nothing. True when the
+// event was one of these, acted on or not.
+// Also "bstabs", "bspills" and "bscardtabs": move the tab window, activate a
+// sheet shown on the bar, close the active closable tab ("closebtn:false"
+// in a sheet's hint keeps it) or all closable tabs, then draw the bars of
+// that page control again.
+bool ov_RouteWidgetEvent(const ui::EventArgs& args);
+
+}  // namespace toolkit
