@@ -10,6 +10,7 @@
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutEntry.h"
+#include "toolkit/WidgetEvents.h"
 
 namespace coreapp {
 
@@ -93,6 +94,7 @@ void TfrmLayoutDemo::UniFormScreenResize(ui::Component*, ui::EventArgs& args) {
 
 // The router of the events the toolkit's browser scripts post.
 void TfrmLayoutDemo::htmlFrameAjaxEvent(ui::Component*, ui::EventArgs& args) {
+  if (toolkit::ov_RouteWidgetEvent(args)) return;  // check boxes, switches, options, tab bars
   if (args.eventName == "_CloseForm") {
     const std::string name = args.param("form");
     if (name.empty()) return;
