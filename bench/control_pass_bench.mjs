@@ -21,17 +21,30 @@ const browsers = await launchBrowserContexts();
 const deadline = setTimeout(() => { console.error('control_pass_bench: over time'); process.exit(1); }, 120_000);
 try {
   const context = await browsers.newContext();
+  // The answer streams while the runtime reads it: count its bytes from a
+  // copy of the body as it arrives.
+  await context.addInitScript(() => {
+    const original = window.fetch;
+    window.eventBytes = [];
+    window.fetch = async (...args) => {
+      const response = await original(...args);
+      if (String(args[0]).endsWith('/ov/event'))
+        response.clone().arrayBuffer().then((b) => window.eventBytes.push(b.byteLength));
+      return response;
+    };
+  });
   const page = await context.newPage();
   await page.goto(app.url + '/');
   await page.waitForFunction(() => window.MainForm && window.MainForm.btnPass);
 
   // One click and its answer: [server microseconds, answer bytes].
   async function click(name) {
-    const answer = page.waitForResponse((r) => r.url().endsWith('/ov/event'));
     const before = await page.evaluate(() => window.MainForm.labTime.el.textContent);
+    const counted = await page.evaluate(() => window.eventBytes.length);
     await page.click('#' + await page.evaluate((n) => window.MainForm[n].config.jsName + '_id', name));
-    const bytes = (await (await answer).body()).length;
     await page.waitForFunction((b) => window.MainForm.labTime.el.textContent !== b, before);
+    await page.waitForFunction((n) => window.eventBytes.length > n, counted);
+    const bytes = await page.evaluate(() => window.eventBytes[window.eventBytes.length - 1]);
     const us = Number((await page.evaluate(() => window.MainForm.labTime.el.textContent)).split(' ')[2]);
     return [us, bytes];
   }
