@@ -309,16 +309,16 @@ class Validation {
   std::optional<PersonType> personType(const std::string& H) {
     const auto amp = H.find(" &");
     if (amp == kNpos) return std::nullopt;
-    std::string spec = base::trim(H.substr(amp + 1, 100));
-    spec = core::replaceAll(spec, "|", "");
-    const auto eq = spec.find('=');
+    std::string directive = base::trim(H.substr(amp + 1, 100));
+    directive = core::replaceAll(directive, "|", "");
+    const auto eq = directive.find('=');
     if (eq == kNpos) return std::nullopt;
     PersonType p;
-    const std::string name = base::trim(spec.substr(1, eq - 1));
-    const auto q1 = spec.find('"');
-    const auto q2 = q1 == kNpos ? kNpos : spec.find('"', q1 + 1);
+    const std::string name = base::trim(directive.substr(1, eq - 1));
+    const auto q1 = directive.find('"');
+    const auto q2 = q1 == kNpos ? kNpos : directive.find('"', q1 + 1);
     if (q2 != kNpos) {
-      const std::string letters = base::trim(spec.substr(q1 + 1, q2 - q1 - 1));
+      const std::string letters = base::trim(directive.substr(q1 + 1, q2 - q1 - 1));
       p.individual = firstWord(letters);
       p.company = base::trim(letters.substr(p.individual.size()));
     }
