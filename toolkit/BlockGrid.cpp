@@ -89,23 +89,14 @@ std::string_view codeOf(Breakpoint bp) {
   return {};
 }
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != kNpos;
-}
-
 bool hasAnyCode(std::string_view text) {
   for (const auto& c : kCodes)
-    if (contains(text, std::string(c.code) + "-")) return true;
+    if (textContains(text, std::string(c.code) + "-")) return true;
   return false;
 }
 
 std::optional<long long> wholeNumber(std::string_view text) {
   return base::parseInt(text);
-}
-
-std::string firstWord(std::string_view text) {
-  text = base::trimView(text);
-  return std::string(text.substr(0, text.find(' ')));
 }
 
 // The mobile variant of a value ("48 mobile-v-150") that applies on this
@@ -114,9 +105,11 @@ std::optional<std::string> mobileVariant(std::string_view value, const Screen& s
                                          bool withDashes) {
   const char* v = withDashes ? "mobile-v-" : "mobile-v";
   const char* h = withDashes ? "mobile-h-" : "mobile-h";
-  if (contains(value, v) && screen.portrait) return ov_GetHintProperty("mobile-v-", value, true);
-  if (contains(value, h) && screen.landscape) return ov_GetHintProperty("mobile-h-", value, true);
-  if (contains(value, "mobile-") && screen.mobile)
+  if (textContains(value, v) && screen.portrait)
+    return ov_GetHintProperty("mobile-v-", value, true);
+  if (textContains(value, h) && screen.landscape)
+    return ov_GetHintProperty("mobile-h-", value, true);
+  if (textContains(value, "mobile-") && screen.mobile)
     return ov_GetHintProperty("mobile-", value, true);
   return std::nullopt;
 }
@@ -158,8 +151,8 @@ class OverrideFile {
 
 void markFormLoaded(ui::Component* form) {
   std::string& hint = form->Hint;
-  if (contains(hint, "ovfrmloaded:")) return;
-  if (!contains(hint, "]]")) {
+  if (textContains(hint, "ovfrmloaded:")) return;
+  if (!textContains(hint, "]]")) {
     hint = "[[ovfrmloaded:]]";
     return;
   }
@@ -246,7 +239,7 @@ void heightFromHr(ui::Control* block, ui::Component* frame, Breakpoint bp, const
   const std::string v = windowValue(hint, at + 3);
 
   if (!hasAnyCode(v)) {
-    long long height = wholeNumber(firstWord(v)).value_or(0);
+    long long height = wholeNumber(firstWordOf(v)).value_or(0);
     if (height == 0) {
       auto* named = dynamic_cast<ui::Control*>(ov_FindControl(v, frame));
       if (!named) throw std::runtime_error("\"hr:" + v + "\" names no control");
@@ -259,7 +252,7 @@ void heightFromHr(ui::Control* block, ui::Component* frame, Breakpoint bp, const
     block->Height = static_cast<int>(height);
     return;
   }
-  if (contains(v, "%")) {
+  if (textContains(v, "%")) {
     const long long p = wholeNumber(core::ReturnNumbers(v)).value_or(100);
     const int parentHeight = block->Parent() ? block->Parent()->Height : 0;
     block->Height = blockgrid::roundHalfEven(parentHeight * (static_cast<double>(p) / 100.0));
@@ -267,7 +260,7 @@ void heightFromHr(ui::Control* block, ui::Component* frame, Breakpoint bp, const
   }
   Entries e;
   for (const auto& c : kCodes)
-    if (contains(v, std::string(c.code) + "-"))
+    if (textContains(v, std::string(c.code) + "-"))
       e.values[c.bp] = ov_GetBlockHeight(block, frame, v, c.code);
   if (auto md = e.at(Breakpoint::md)) block->Height = *md;
   if (auto chosen = pick(e, bp, false, screen.mobile, kDefaultHeight)) block->Height = *chosen;
@@ -282,7 +275,7 @@ void heightLimits(ui::Control* block, const Screen& screen) {
     long long limit = 0;
     if (auto variant = mobileVariant(v, screen, false)) {
       limit = wholeNumber(*variant).value_or(block->Height);
-    } else if (auto plain = wholeNumber(firstWord(v))) {
+    } else if (auto plain = wholeNumber(firstWordOf(v))) {
       limit = *plain;
     } else {
       continue;
@@ -317,9 +310,9 @@ void applyHiding(ui::Control* block, const Screen& screen) {
 }
 
 bool childHiddenOn(std::string_view childHint, const Screen& screen) {
-  return (contains(childHint, "hide:mobile-v") && screen.portrait) ||
-         (contains(childHint, "hide:mobile-h") && screen.landscape) ||
-         (contains(childHint, "hide:mobile") && screen.mobile);
+  return (textContains(childHint, "hide:mobile-v") && screen.portrait) ||
+         (textContains(childHint, "hide:mobile-h") && screen.landscape) ||
+         (textContains(childHint, "hide:mobile") && screen.mobile);
 }
 
 void heightFromChildren(ui::Control* block, Breakpoint bp, int border, const Screen& screen) {
@@ -330,11 +323,11 @@ void heightFromChildren(ui::Control* block, Breakpoint bp, int border, const Scr
   long long s = 0;
   double k = 0;
   for (const ui::Control* child : block->Controls()) {
-    if (contains(base::asciiLower(child->Name), "ovblock"))
+    if (textContains(base::asciiLower(child->Name), "ovblock"))
       s += childHiddenOn(child->Hint, screen) ? 0 : child->Height;
     if (s == 0) s = block->Height;
     const std::string lowerHint = base::asciiLower(child->Hint);
-    if (!contains(lowerHint, "noborder-top") && !contains(lowerHint, "noborder-bottom"))
+    if (!textContains(lowerHint, "noborder-top") && !textContains(lowerHint, "noborder-bottom"))
       k += 1;
     else
       k -= 0.5;
@@ -348,7 +341,7 @@ void heightFromChildren(ui::Control* block, Breakpoint bp, int border, const Scr
   block->Hint = ov_SetHintProperty(std::to_string(h) + "=" + std::to_string(s),
                                    "hr-sumchild:", block->Hint, false);
 
-  if (contains(block->Hint, "expanded-")) {
+  if (textContains(block->Hint, "expanded-")) {
     block->Height = static_cast<int>(
         wholeNumber(ov_GetHintProperty("expanded-", block->Hint, true)).value_or(0));
     ov_AddCssClass(block, "ov-scrollbar-hidden");
@@ -356,7 +349,7 @@ void heightFromChildren(ui::Control* block, Breakpoint bp, int border, const Scr
   }
   ov_RemoveCssClass(block, "ov-scrollbar-hidden");
   const std::string v = windowValue(block->Hint, block->Hint.find("hr-childs:") + 3);
-  auto exp = [&](Breakpoint b) { return contains(v, std::string(codeOf(b)) + "-exp"); };
+  auto exp = [&](Breakpoint b) { return textContains(v, std::string(codeOf(b)) + "-exp"); };
   const bool md = exp(Breakpoint::md);
   long long height = md ? s : h;
   switch (bp) {

@@ -19,17 +19,13 @@ namespace {
 
 constexpr auto kNpos = std::string::npos;
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != kNpos;
-}
-
 // A border flag applies as a plain flag, or with ":mobile" on a mobile screen,
 // or with ":desktop" on any other.
 bool flagApplies(std::string_view hint, std::string_view flag, bool mobile) {
   const std::string f(flag);
-  if (contains(hint, f + ":mobile") && mobile) return true;
-  if (contains(hint, f + ":desktop") && !mobile) return true;
-  return contains(hint, f) && !contains(hint, f + ":");
+  if (textContains(hint, f + ":mobile") && mobile) return true;
+  if (textContains(hint, f + ":desktop") && !mobile) return true;
+  return textContains(hint, f) && !textContains(hint, f + ":");
 }
 
 bool noBorder(std::string_view hint, std::string_view side, bool mobile) {
@@ -60,11 +56,11 @@ void widthLimits(ui::Control* b, const blockgrid::Screen& screen, Constraints& k
           base::parseInt(ov_GetHintProperty(subKey, v, true)).value_or(b->Width));
     };
     int limit = 0;
-    if (contains(v, "mobile-v") && screen.portrait) {
+    if (textContains(v, "mobile-v") && screen.portrait) {
       limit = k.V = variant("mobile-v-");
-    } else if (contains(v, "mobile-h") && screen.landscape) {
+    } else if (textContains(v, "mobile-h") && screen.landscape) {
       limit = k.H = variant("mobile-h-");
-    } else if (contains(v, "mobile-") && screen.mobile) {
+    } else if (textContains(v, "mobile-") && screen.mobile) {
       limit = k.M = variant("mobile-");
     } else if (!screen.mobile) {
       const std::string_view trimmed = base::trimView(v);

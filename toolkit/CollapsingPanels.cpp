@@ -17,15 +17,6 @@ namespace {
 
 constexpr auto kNpos = std::string::npos;
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != kNpos;
-}
-
-std::string firstWord(std::string_view text) {
-  text = base::trimView(text);
-  return std::string(text.substr(0, text.find(' ')));
-}
-
 // "icons:fas-plus fas-minus": the folded icon before the first blank, the
 // unfolded one after it; without a blank the whole text is the unfolded one.
 struct Icons {
@@ -34,7 +25,7 @@ struct Icons {
 };
 Icons iconsOf(std::string_view hint) {
   Icons icons;
-  if (!contains(hint, "icons:")) return icons;
+  if (!textContains(hint, "icons:")) return icons;
   const std::string text = ov_GetHintProperty("icons:", hint);
   const auto blank = text.find(' ');
   if (blank == kNpos) {
@@ -90,7 +81,7 @@ struct Suffixes {
 };
 Suffixes suffixesOf(std::string_view hint) {
   Suffixes s;
-  if (!contains(hint, "icons:")) return s;
+  if (!textContains(hint, "icons:")) return s;
   const Icons icons = iconsOf(hint);
   auto cut = [](const std::string& word) {
     return word.size() > 3 ? word.substr(3) : std::string{};
@@ -107,20 +98,21 @@ void ov_CollapseSetup(ui::Component* pForm, ui::Component* pHead) {
   const std::string value = ov_GetHintProperty("collapse:", pHead->Hint);
   if (value.empty()) return;
 
-  if (contains(pHead->Hint, "icons:off") && !contains(pHead->Hint, "cls:ov-cursor-pointer "))
+  if (textContains(pHead->Hint, "icons:off") &&
+      !textContains(pHead->Hint, "cls:ov-cursor-pointer "))
     pHead->Hint = core::replaceAll(pHead->Hint, "cls:", "cls:ov-cursor-pointer ");
   const Icons icons = iconsOf(pHead->Hint);
 
-  if (!contains(pHead->Hint, "ico:") && !contains(pHead->Hint, "cls:")) {
-    ui::Component* block = pForm->FindComponent(firstWord(value));
+  if (!textContains(pHead->Hint, "ico:") && !textContains(pHead->Hint, "cls:")) {
+    ui::Component* block = pForm->FindComponent(firstWordOf(value));
     const bool mobile = onMobileScreen();
     const bool forMobile = !ov_GetHintProperty("collapsed:", value, true).empty();
-    const bool startFolded = contains(value, " collapsed") && (forMobile ? mobile : !mobile);
+    const bool startFolded = textContains(value, " collapsed") && (forMobile ? mobile : !mobile);
     if (!startFolded) {
       giveIcon(*pHead, icons.unfolded);
     } else if (block) {
       const std::string hr = ov_GetHintProperty("hr-childs:", block->Hint);
-      if (!contains(hr, "expanded-")) {
+      if (!textContains(hr, "expanded-")) {
         fold(*block, value);
         giveIcon(*pHead, icons.folded);
       } else {
@@ -148,11 +140,11 @@ void ov_Collapse(ui::Component* /*Sender*/, ui::Component* pForm, ui::Component*
   while (head) {
     const std::string value = ov_GetHintProperty("collapse:", head->Hint);
     if (!value.empty()) {
-      const bool iconsOff = contains(head->Hint, "icons:off");
+      const bool iconsOff = textContains(head->Hint, "icons:off");
       const Suffixes suffixes = suffixesOf(head->Hint);
-      if (ui::Component* block = pForm->FindComponent(firstWord(value))) {
+      if (ui::Component* block = pForm->FindComponent(firstWordOf(value))) {
         const std::string hr = ov_GetHintProperty("hr-childs:", block->Hint);
-        const bool folded = contains(hr, "expanded-");
+        const bool folded = textContains(hr, "expanded-");
         if (targetName.empty()) {
           if (!folded) {
             fold(*block, value);
@@ -182,13 +174,13 @@ void ov_Collapse(ui::Component* /*Sender*/, ui::Component* pForm, ui::Component*
     ++k;
     std::string name = stem + core::Zeros(std::to_string(k), 2);
     head = ov_FindControl(name, pForm);
-    if (!head && t > 1 && k > 1 && !contains(processed, name)) {
+    if (!head && t > 1 && k > 1 && !textContains(processed, name)) {
       t = -1;
       k = 1;
       name = stem + "01";
-      if (!contains(processed, name)) head = ov_FindControl(name, pForm);
+      if (!textContains(processed, name)) head = ov_FindControl(name, pForm);
     }
-    if (contains(processed, name)) head = nullptr;
+    if (textContains(processed, name)) head = nullptr;
   }
 
   if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ResizeBlocks(pForm, true, true, true);

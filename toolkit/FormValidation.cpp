@@ -27,15 +27,6 @@ namespace {
 constexpr auto kNpos = std::string::npos;
 constexpr std::string_view kNoValue = "@#$%¨&*-+!";
 
-bool contains(std::string_view text, std::string_view part) {
-  return !part.empty() && text.find(part) != kNpos;
-}
-
-std::string firstWord(std::string_view text) {
-  text = base::trimView(text);
-  return std::string(text.substr(0, text.find(' ')));
-}
-
 // "%s" placeholders filled in order.
 std::string format(std::string text, std::initializer_list<std::string> args) {
   size_t from = 0;
@@ -137,7 +128,7 @@ class Validation {
 
   void validate(ui::Control& c) {
     std::string H = c.Hint;
-    while (contains(H, "valid:")) {
+    while (textContains(H, "valid:")) {
       std::string rule;
       if (ov_PosHintProperty("valid:", H) > 0) {
         rule = base::trim(ov_GetHintProperty("valid:", H));
@@ -218,7 +209,7 @@ class Validation {
   void yesNo(ui::Control& c, const std::string& R, const std::string& value) {
     if (base::trim(R) != "YN") return;
     const std::string yes = text(&core::Tmm::VALUE_YES), no = text(&core::Tmm::VALUE_NO);
-    if (contains(value, yes) || contains(value, no))
+    if (textContains(value, yes) || textContains(value, no))
       mark(c, false);
     else
       fail(c, text(&core::Tmm::MSG_VALIDATE_INVALID_VALUE) + "<br>( " + yes + "/" + no + " )");
@@ -234,31 +225,32 @@ class Validation {
 
   void namedRules(ui::Control& c, const std::string& H, const std::string& rule,
                   const std::string& value) {
-    const bool notBlank = contains(H, " notblank");
+    const bool notBlank = textContains(H, " notblank");
     const bool noDigits = core::ReturnNumbers(value).empty();
     const std::string invalid = text(&core::Tmm::MSG_INVALID);
     const std::string orBlank = text(&core::Tmm::MSG_VALIDATE_OR_BLANK_CONTENT);
 
-    if (contains(H, "valid:blank")) blank(c, H, rule, value);
-    if (contains(H, "valid:not-exists")) {
+    if (textContains(H, "valid:blank")) blank(c, H, rule, value);
+    if (textContains(H, "valid:not-exists")) {
       if (ov_RecordExists(&form_, &c, false))
         fail(c, text(&core::Tmm::MSG_VALIDATE_INVALID_EXISTS));
       else
         mark(c, false);
     }
-    if (contains(H, "valid:ip"))
+    if (textContains(H, "valid:ip"))
       test(c, ov_TypeIsValid(vtIP, value), notBlank && noDigits, "IP: " + invalid + " " + orBlank);
-    if (contains(H, "valid:date"))
+    if (textContains(H, "valid:date"))
       test(c, ov_TypeIsValid(vtDATE, value) && value != "30/12/1899", notBlank && value.empty(),
            text(&core::Tmm::MSG_DATETYPE) + ": " + invalid + " " + orBlank);
-    if (contains(H, "valid:email"))
+    if (textContains(H, "valid:email"))
       test(c, ov_TypeIsValid(vtEmail, value), notBlank && value.empty(),
            "Email: " + invalid + " " + orBlank);
-    if (contains(H, "valid:pass"))
+    if (textContains(H, "valid:pass"))
       test(c, ov_TypeIsValid(vtPASS, value), notBlank && value.empty(),
            text(&core::Tmm::MSG_VALIDATE_PASSWORD));
     length(c, rule, value, notBlank);
-    if (contains(H, "valid:cpf") || contains(H, "valid:cnpj")) taxNumber(c, H, value, notBlank);
+    if (textContains(H, "valid:cpf") || textContains(H, "valid:cnpj"))
+      taxNumber(c, H, value, notBlank);
   }
 
   void blank(ui::Control& c, const std::string& H, const std::string& rule,
@@ -275,7 +267,7 @@ class Validation {
       mark(c, false);
       return;
     }
-    const std::string word = firstWord(rule);
+    const std::string word = firstWordOf(rule);
     std::string label;
     if (const auto eq = word.find('='); eq != kNpos) {
       label = word.substr(eq + 1);
@@ -290,9 +282,10 @@ class Validation {
     for (const auto& [key, msg, isMin] :
          {std::tuple{"min-", &core::Tmm::MSG_VALIDATE_LENGTH_MIN, true},
           std::tuple{"max-", &core::Tmm::MSG_VALIDATE_LENGTH_MAX, false}}) {
-      if (!contains(rule, key)) continue;
-      const long long n = base::parseInt(core::replaceAll(firstWord(rule), key, "")).value_or(0);
-      const std::string counted = contains(c.Hint, "mask:") ? core::StrTokenClear(value) : value;
+      if (!textContains(rule, key)) continue;
+      const long long n = base::parseInt(core::replaceAll(firstWordOf(rule), key, "")).value_or(0);
+      const std::string counted =
+          textContains(c.Hint, "mask:") ? core::StrTokenClear(value) : value;
       const long long length = static_cast<long long>(base::utf8Length(counted));
       const bool wrong = isMin ? length < n : length > n;
       test(c, !wrong, notBlank && value.empty(),
@@ -319,7 +312,7 @@ class Validation {
     const auto q2 = q1 == kNpos ? kNpos : directive.find('"', q1 + 1);
     if (q2 != kNpos) {
       const std::string letters = base::trim(directive.substr(q1 + 1, q2 - q1 - 1));
-      p.individual = firstWord(letters);
+      p.individual = firstWordOf(letters);
       p.company = base::trim(letters.substr(p.individual.size()));
     }
     auto* other = dynamic_cast<ui::Control*>(form_.FindComponent(name));
@@ -338,7 +331,7 @@ class Validation {
   void taxNumber(ui::Control& c, const std::string& H, const std::string& value, bool notBlank) {
     const bool noDigits = core::ReturnNumbers(value).empty();
     if (auto p = personType(H)) {
-      if (!contains(H, "valid:cpfcnpj")) return mark(c, false);
+      if (!textContains(H, "valid:cpfcnpj")) return mark(c, false);
       if (p->value == p->individual)
         return test(c, ov_TypeIsValid(vtCPF, value), notBlank && noDigits,
                     "Cpf inválido ou em branco !");
@@ -348,9 +341,9 @@ class Validation {
       return mark(c, false);
     }
     const size_t digits = core::ReturnNumbers(value).size();
-    if (contains(H, "valid:cpf") && digits <= 11 && !ov_TypeIsValid(vtCPF, value))
+    if (textContains(H, "valid:cpf") && digits <= 11 && !ov_TypeIsValid(vtCPF, value))
       return test(c, false, notBlank && noDigits, "Cpf inválido !");
-    if (contains(H, "valid:cnpj") && digits <= 14 && !ov_TypeIsValid(vtCNPJ, value))
+    if (textContains(H, "valid:cnpj") && digits <= 14 && !ov_TypeIsValid(vtCNPJ, value))
       return test(c, false, notBlank && noDigits, "Cnpj inválido !");
     mark(c, false);
   }
@@ -371,7 +364,7 @@ bool ov_FormValidate(ui::Component* pFormFrame, bool pClear) {
     auto* c = dynamic_cast<ui::Control*>(pFormFrame->Components(i));
     if (!c) continue;
     if (pClear) {
-      if (contains(c->Hint, "valid:")) ov_RemoveCssClass(c, "ov-invalid");
+      if (textContains(c->Hint, "valid:")) ov_RemoveCssClass(c, "ov-invalid");
       continue;
     }
     v.validate(*c);

@@ -276,4 +276,13 @@ ui::Component* ov_MainScreen(ui::Session* session) {
   return nullptr;
 }
 
+bool textContains(std::string_view text, std::string_view part) {
+  return !part.empty() && text.find(part) != std::string_view::npos;
+}
+
+std::string firstWordOf(std::string_view text) {
+  text = base::trimView(text);
+  return std::string(text.substr(0, text.find(' ')));
+}
+
 }  // namespace toolkit

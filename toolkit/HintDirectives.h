@@ -79,6 +79,13 @@ ui::Component* ov_FindControl(std::string_view pName, ui::Component* pForm = nul
 // object, or an empty criterion, gives an empty list.
 std::vector<std::string> ov_FindAllComponents(ui::Component* pForm, std::string_view pCriteria);
 
+// ---- small text helpers the passes share ----
+
+// Plain, case-sensitive containment; an empty part is never contained.
+bool textContains(std::string_view text, std::string_view part);
+// The first blank-separated word of a text, blanks around it dropped.
+std::string firstWordOf(std::string_view text);
+
 // ---- the main screen ----
 
 // The session's main screen, or null. By default that is the form the session

@@ -14,11 +14,6 @@ namespace toolkit::widgets {
 
 namespace {
 
-std::string firstWord(std::string_view text) {
-  std::string word = base::trim(text);
-  return word.substr(0, word.find(' '));
-}
-
 std::string without(std::string text, std::string_view key) {
   for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at))
     text.erase(at, key.size());
@@ -43,7 +38,7 @@ void setMarkup(ui::Label& label, std::string markup) {
 void renderThemedAlert(LabelRender& r) {
   const std::string value = ov_GetHintProperty("ovalert:", r.prepared) + " ";
   const std::string title = ov_GetHintProperty("title:", value, false, true);
-  std::string type = firstWord(value);
+  std::string type = firstWordOf(value);
   std::string icon = alertIcon(type);
   if (base::startsWith(icon, "fa-"))
     type = "themed";
@@ -63,7 +58,7 @@ void renderFeature(LabelRender& r) {
   setMarkup(*r.label,
             "<div class=\"feature-tiles\">  <div class=\"feature\">    <div class=\"icon\">      "
             "<i class=\"fas " +
-                firstWord(value) + "\"></i>" + "    </div>" + "    <div class=\"description\">" +
+                firstWordOf(value) + "\"></i>" + "    </div>" + "    <div class=\"description\">" +
                 "      <h3>" + title + "</h3>" + "      <p>" + r.label->Caption + "</p>" +
                 "    </div>" + "  </div>" + "</div>");
   r.label->Hint.clear();
@@ -86,8 +81,9 @@ void renderBootstrapAlert(LabelRender& r) {
 
 void renderIconLabel(LabelRender& r) {
   const std::string text = without(r.prepared, "bslabel:");
-  setMarkup(*r.label,
-            contains(text, "fa-") ? "<i class=\"fas fa-camera \"></i> " + r.label->Caption : text);
+  setMarkup(*r.label, textContains(text, "fa-")
+                          ? "<i class=\"fas fa-camera \"></i> " + r.label->Caption
+                          : text);
 }
 
 void renderButton(LabelRender& r) {
@@ -108,7 +104,7 @@ std::string placeholder(const LabelRender& r) {
 void renderInput(LabelRender& r, std::string_view type) {
   const std::string input = "<input type=\"" + std::string(type) +
                             "\" class=\"form-control\" placeholder=\"" + placeholder(r) + "\">";
-  if (!contains(r.prepared, "icon:")) return setMarkup(*r.label, input);
+  if (!textContains(r.prepared, "icon:")) return setMarkup(*r.label, input);
   setMarkup(*r.label,
             "<div class=\"input-group mb-3\"><div class=\"input-group-prepend\"><span "
             "class=\"input-group-text\"><i class=\"fas fa-" +
@@ -147,35 +143,35 @@ void renderButtonGroup(LabelRender& r) {
 
 bool renderLabelWidget(LabelRender& r) {
   const std::string& p = r.prepared;
-  if (contains(p, "ovalert:"))
+  if (textContains(p, "ovalert:"))
     renderThemedAlert(r);
-  else if (contains(p, "ovfeature:"))
+  else if (textContains(p, "ovfeature:"))
     renderFeature(r);
-  else if (contains(p, "bsalert:"))
+  else if (textContains(p, "bsalert:"))
     renderBootstrapAlert(r);
-  else if (contains(p, "bslabel:") && !contains(r.label->Caption, "<i class"))
+  else if (textContains(p, "bslabel:") && !textContains(r.label->Caption, "<i class"))
     renderIconLabel(r);
-  else if (contains(p, "bsbtn:"))
+  else if (textContains(p, "bsbtn:"))
     renderButton(r);
-  else if (contains(p, "bsedit:"))
+  else if (textContains(p, "bsedit:"))
     setMarkup(*r.label, "<input type=\"text\" class=\"form-control\" placeholder=\"" +
                             placeholder(r) + "\">");
-  else if (contains(p, "bsemail: "))
+  else if (textContains(p, "bsemail: "))
     renderInput(r, "email");
-  else if (contains(p, "bspassword:"))
+  else if (textContains(p, "bspassword:"))
     renderInput(r, "password");
-  else if (contains(p, "bsmemo:"))
+  else if (textContains(p, "bsmemo:"))
     renderMemo(r);
-  else if (contains(p, "bsdate:"))
+  else if (textContains(p, "bsdate:"))
     setMarkup(*r.label,
               "<div class=\"input-group\"><div class=\"input-group-prepend\"><span "
               "class=\"input-group-text\"><i class=\"fa fa-calendar\"></i></span></div><input "
               "type=\"text\" class=\"form-control\" data-inputmask=\"'alias': 'dd/mm/yyyy'\" "
               "data-mask=\"\" im-insert=\"true\"></div>");
-  else if (contains(p, "bschk:") || contains(p, "bsswt:") ||
-           contains(base::asciiLower(r.label->Name), "bsrgp"))
+  else if (textContains(p, "bschk:") || textContains(p, "bsswt:") ||
+           textContains(base::asciiLower(r.label->Name), "bsrgp"))
     return false;
-  else if (contains(p, "bsbtngroup"))
+  else if (textContains(p, "bsbtngroup"))
     renderButtonGroup(r);
   else
     return false;

@@ -2,9 +2,11 @@
 #include "toolkit/RunTimeBlocks.h"
 
 #include <exception>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/ServiceDataModule.h"
 #include "platform/base/Colors.h"
@@ -47,6 +49,34 @@ ui::Control* reportFailure(std::string_view routine, const std::exception& e) {
   return nullptr;
 }
 
+// Gives a found or new control its parent, size, place, colour and hint, in
+// that order; nothing is placed or coloured where the routine leaves it.
+struct Settings {
+  int width, height;
+  std::optional<std::pair<int, int>> place;
+  bool panelColour;
+  std::string_view hint;
+};
+template <class T>
+ui::Control* create(std::string_view routine, ui::Component* pForm, ui::Control* pParent,
+                    const std::string& name, const Settings& s) {
+  try {
+    ui::Control* c = findOrMake<T>(pForm, name);
+    setParent(c, pParent);
+    c->Width = s.width;
+    c->Height = s.height;
+    if (s.place) {
+      c->Left = s.place->first;
+      c->Top = s.place->second;
+    }
+    if (s.panelColour) c->Color = kBtnFace;
+    c->Hint = s.hint;
+    return c;
+  } catch (const std::exception& e) {
+    return reportFailure(routine, e);
+  }
+}
+
 }  // namespace
 
 void ov_ClearBlocks(ui::Component* pForm, int p1, int p2) {
@@ -63,50 +93,22 @@ void ov_ClearBlocks(ui::Component* pForm, int p1, int p2) {
 
 ui::Control* ov_CreateBlock(ui::Component* pForm, ui::Control* pParent, int pNum, int pW, int pH,
                             std::string_view pHint) {
-  try {
-    ui::Control* block = findOrMake<ui::ContainerPanel>(pForm, "ovBlock" + std::to_string(pNum));
-    setParent(block, pParent);
-    block->Width = pW;
-    block->Height = pH;
-    block->Color = kBtnFace;
-    block->Hint = pHint;
-    return block;
-  } catch (const std::exception& e) {
-    return reportFailure("ov_CreateBlock", e);
-  }
+  return create<ui::ContainerPanel>("ov_CreateBlock", pForm, pParent,
+                                    "ovBlock" + std::to_string(pNum),
+                                    {pW, pH, std::nullopt, true, pHint});
 }
 
 ui::Control* ov_CreateContainer(ui::Component* pForm, ui::Control* pParent, std::string_view pName,
                                 int pW, int pH, int pX, int pY, std::string_view pHint) {
-  try {
-    ui::Control* panel = findOrMake<ui::ContainerPanel>(pForm, "ovContainer_" + std::string(pName));
-    setParent(panel, pParent);
-    panel->Width = pW;
-    panel->Height = pH;
-    panel->Left = pX;
-    panel->Top = pY;
-    panel->Color = kBtnFace;
-    panel->Hint = pHint;
-    return panel;
-  } catch (const std::exception& e) {
-    return reportFailure("ov_CreateContainer", e);
-  }
+  return create<ui::ContainerPanel>("ov_CreateContainer", pForm, pParent,
+                                    "ovContainer_" + std::string(pName),
+                                    {pW, pH, std::pair{pX, pY}, true, pHint});
 }
 
 ui::Control* ov_CreateLabel(ui::Component* pForm, ui::Control* pParent, std::string_view pName,
                             int pW, int pH, int pX, int pY, std::string_view pHint) {
-  try {
-    ui::Control* label = findOrMake<ui::Label>(pForm, "ovLabel_" + std::string(pName));
-    setParent(label, pParent);
-    label->Width = pW;
-    label->Height = pH;
-    label->Left = pX;
-    label->Top = pY;
-    label->Hint = pHint;
-    return label;
-  } catch (const std::exception& e) {
-    return reportFailure("ov_CreateLabel", e);
-  }
+  return create<ui::Label>("ov_CreateLabel", pForm, pParent, "ovLabel_" + std::string(pName),
+                           {pW, pH, std::pair{pX, pY}, false, pHint});
 }
 
 }  // namespace toolkit
