@@ -265,6 +265,7 @@ const ClassInfo& ComboBox::staticClassInfo() {
                                     .prop("ItemIndex", &ComboBox::ItemIndex)
                                     .prop("Text", &ComboBox::Text)
                                     .prop("Style", &ComboBox::Style)
+                                    .prop("HtmlItems", &ComboBox::HtmlItems)
                                     .prop("EmptyText", &ComboBox::EmptyText)
                                     .prop("FieldLabel", &ComboBox::FieldLabel)
                                     .prop("FieldLabelAlign", &ComboBox::FieldLabelAlign)
@@ -278,6 +279,7 @@ void ComboBox::describe(PropWriter& out) const {
   out.add("itemIndex", ItemIndex);
   out.add("text", Text);
   out.add("style", Style);
+  out.add("htmlItems", HtmlItems);
   out.add("emptyText", EmptyText);
   out.add("fieldLabel", FieldLabel);
   out.add("fieldLabelAlign", FieldLabelAlign);

@@ -127,6 +127,8 @@ class ComboBox : public Control {
   int ItemIndex = -1;
   std::string Text;
   std::string Style = "csDropDownList";
+  // The items are HTML (an icon beside a text): the list shows their text.
+  bool HtmlItems = false;
   std::string EmptyText;
   std::string FieldLabel;
   std::string FieldLabelAlign = "laLeft";

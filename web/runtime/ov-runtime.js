@@ -475,6 +475,11 @@
     return el;
   }
 
+  // The text of an HTML fragment, parsed inert (nothing in it runs or loads).
+  function htmlText(html) {
+    return new DOMParser().parseFromString(String(html ?? ''), 'text/html').body.textContent.trim();
+  }
+
   function option(text, value) {
     const o = make('option');
     o.textContent = text;
@@ -509,7 +514,9 @@
       input.placeholder = c.emptyText ?? '';
       input.value = c.text ?? items[index] ?? '';
     } else {
-      const options = items.map((t, i) => option(t, String(i)));
+      // A list entry holds no markup: HTML items show their text.
+      const shown = (t) => (c.htmlItems ? htmlText(t) : t);
+      const options = items.map((t, i) => option(shown(t), String(i)));
       if (c.emptyText) {
         const hint = option(c.emptyText, '-1');
         hint.disabled = hint.hidden = true;
@@ -635,7 +642,7 @@
     },
     ComboBox: {
       build: (ctl) => buildField(ctl, make('select')),
-      props: { ...FIELD_LABEL, items: refreshCombo, itemIndex: refreshCombo, text: refreshCombo, style: refreshCombo, emptyText: refreshCombo },
+      props: { ...FIELD_LABEL, items: refreshCombo, itemIndex: refreshCombo, text: refreshCombo, style: refreshCombo, htmlItems: refreshCombo, emptyText: refreshCombo },
       onInput: (ctl) => recordChange(ctl, readChoice(ctl)),
       onChange: onPick,
     },
