@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Crypta.h"
 #include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
-#include "platform/data/MemTable.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeMenu.h"
 #include "tests/core/core_session_fixture.h"
