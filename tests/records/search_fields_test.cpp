@@ -11,6 +11,8 @@
 
 #include "core/ServiceDataModule.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FormDefinition.h"
+#include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
 #include "records/SearchFieldList.h"
 #include "tests/core/core_session_fixture.h"
@@ -118,6 +120,26 @@ TEST_F(SearchFields, ExpressionsNeverGoToABrowserControl) {
   EXPECT_TRUE(twin->Items.empty());
   EXPECT_EQ(ov_SearchFieldExpression(form, "cbxSearchCRUDField1"), std::nullopt);
   EXPECT_EQ(dynamic_cast<ui::Control*>(static_cast<ui::Component*>(field1Fields_)), nullptr);
+}
+
+TEST_F(SearchFields, DefinitionsDeclareTheServerSideLists) {
+  records::registerSearchFieldList();
+  auto* form = make<ui::Form>(nullptr, "frmCadDefined");
+  const ui::DefinitionObject definition = ui::parseFormDefinition(
+      "object frmCadDefined: TUniForm\n"
+      "  object cbxSearchCRUDField1: TUniComboBox\n"
+      "    Items.Strings = (\n      'CÓDIGO')\n"
+      "    ItemIndex = 0\n"
+      "  end\n"
+      "  object cbxSearchCRUDField1_Fields: TOVSearchFieldList\n"
+      "    Items.Strings = (\n      'tab.codigo')\n"
+      "  end\n"
+      "end\n",
+      "frmCadDefined.form");
+  ui::applyDefinition(definition, *form, *form, form->classInfo(), "frmCadDefined.form");
+  EXPECT_NE(dynamic_cast<TOVSearchFieldList*>(form->FindComponent("cbxSearchCRUDField1_Fields")),
+            nullptr);
+  EXPECT_EQ(ov_SearchFieldExpression(form, "cbxSearchCRUDField1"), "tab.codigo");
 }
 
 TEST_F(SearchFields, ReportList) {
