@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
+#include "records/SearchFieldList.h"
 #include "shell/LoginScreen.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/TranslationEditor.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   core::registerServerModule();
   toolkit::installFormTranslation();
   toolkit::registerTranslationEditor();
+  records::registerSearchFieldList();
   shell::registerLoginScreen();
   // Last: the main screen follows the log-in once its class is known.
   shell::registerMainForm();
