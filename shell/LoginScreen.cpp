@@ -251,9 +251,13 @@ void TfrmLogin::UniLoginFormScreenResize(ui::Component*, ui::EventArgs& args) {
   toolkit::ov_MoveAnimationForm(this, Left, Left, Top, top, 400, 1, false);
   Top = top;
   if (s)
-    for (const char* name : {"paLogo", "imgLogo"})
-      s->addScript("gsapAnimFormShow( " +
-                   base::jsonString(part<ui::Control>(name).JSName() + "_id") + " );");
+    for (const char* name : {"paLogo", "imgLogo"}) {
+      const std::string id = base::jsonString(part<ui::Control>(name).JSName() + "_id");
+      // The animation shows its element as a block; a panel keeps its own
+      // display, or its client area collapses.
+      s->addScript("gsapAnimFormShow( " + id + " );var e=document.getElementById(" + id +
+                   ");if(e)e.style.display='';");
+    }
   Tag = m.varI_ScreenWidth;
 }
 
