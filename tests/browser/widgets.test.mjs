@@ -243,3 +243,30 @@ test('charts draw in Chromium with their palettes and labels as text', LIMIT, as
   await page.waitForFunction(() => [...document.querySelectorAll('#ov_gauge1 svg text')]
     .some((e) => e.textContent.trim() === '987'));
 });
+
+test('viewer frames show a carousel and a picture; card panels a header and round corners', LIMIT, async (t) => {
+  const page = await openSession(t);
+  const seen = await page.evaluate(() => {
+    const frame = (n) => window.MainForm[n].el;
+    const carousel = frame('ovCarouselViewer_paCarousel').querySelector('.carousel');
+    return {
+      slides: [...carousel.querySelectorAll('.carousel-item img')].map((i) => i.getAttribute('src')),
+      targets: [...carousel.querySelectorAll('.carousel-indicators li')]
+        .map((li) => li.dataset.target === '#' + carousel.id),
+      title: window.MainForm.paCardHeader.el.querySelector('.card.card-primary h3.card-title')?.textContent,
+      round: window.MainForm.paRound.el.classList.contains('clsRoundPanelForm'),
+    };
+  });
+  assert.deepEqual(seen, {
+    slides: ['files/images/default/1.jpg', 'files/images/default/2.jpg'],
+    targets: [true, true],
+    title: 'Dados do cliente',
+    round: true,
+  });
+  // The picture is served, and the carousel's own controls move it.
+  await page.waitForFunction(() => window.MainForm.ovImgViewer_paPicture.el
+    .querySelector('img.img-responsive.ov-zoomer')?.naturalWidth > 0);
+  await page.click(await inside(page, 'ovCarouselViewer_paCarousel', '.carousel-control-next'));
+  await page.waitForFunction(() => window.MainForm.ovCarouselViewer_paCarousel.el
+    .querySelector('.carousel-item.active img')?.getAttribute('src') === 'files/images/default/2.jpg');
+});
