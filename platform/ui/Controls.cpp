@@ -262,10 +262,10 @@ const ClassInfo& ComboBox::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<ComboBox>("TUniComboBox", &Control::staticClassInfo())
                                     .prop("Items.Strings", &ComboBox::Items)
                                     .prop("Items", &ComboBox::Items)
+                                    .prop("HtmlItems", &ComboBox::HtmlItems)
                                     .prop("ItemIndex", &ComboBox::ItemIndex)
                                     .prop("Text", &ComboBox::Text)
                                     .prop("Style", &ComboBox::Style)
-                                    .prop("HtmlItems", &ComboBox::HtmlItems)
                                     .prop("EmptyText", &ComboBox::EmptyText)
                                     .prop("FieldLabel", &ComboBox::FieldLabel)
                                     .prop("FieldLabelAlign", &ComboBox::FieldLabelAlign)
@@ -276,10 +276,10 @@ const ClassInfo& ComboBox::staticClassInfo() {
 void ComboBox::describe(PropWriter& out) const {
   Control::describe(out);
   out.add("items", Items);
+  out.add("htmlItems", HtmlItems);
   out.add("itemIndex", ItemIndex);
   out.add("text", Text);
   out.add("style", Style);
-  out.add("htmlItems", HtmlItems);
   out.add("emptyText", EmptyText);
   out.add("fieldLabel", FieldLabel);
   out.add("fieldLabelAlign", FieldLabelAlign);

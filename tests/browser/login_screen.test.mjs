@@ -151,10 +151,11 @@ for (const kind of ['firebird', 'sqlite']) {
 
     test('English from the combo: a new session in English and its cookie', async (t) => {
       const page = await openLogin(t, server);
-      const combo = (await selector(page, 'cbLanguage')) + ' select';
+      const combo = await selector(page, 'cbLanguage');
+      await page.click(combo + ' .ov-combo-html-field');
       await Promise.all([
         page.waitForNavigation({ timeout: WAIT_MS }),
-        page.selectOption(combo, { label: 'en_US' }),
+        page.locator(combo + ' li', { hasText: 'en_US' }).click(),
       ]);
       await loginScreenReady(page);
       const cookies = await page.context().cookies();
