@@ -11,10 +11,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
+#include "shell/MainForm.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
-#include "toolkit/PageLibraries.h"
 #include "toolkit/FormTranslation.h"
+#include "toolkit/PageLibraries.h"
 #include "toolkit/TranslationEditor.h"
 
 void registerCoreAppForms();
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     ui::registerLoginFormClass(*ui::FindClass(first));
     // The layout demonstration pulls in the toolkit's page libraries.
     if (std::string_view(first) == "TfrmLayoutDemo") toolkit::registerPageLibraries();
+    // The stand-in log-in leads to the product's main screen.
+    if (std::string_view(first) == "TfrmCoreMainLogin") shell::registerMainForm();
   }
   ui::registerServerModuleClass<TestServerModule>();
   ui::Application application(std::move(options));
