@@ -282,7 +282,7 @@ void TMainForm::UniFormScreenResize(ui::Component*, ui::EventArgs& args) {
 
 void TMainForm::buildMenu(const std::string& search) {
   try {
-    (void)search;
+    services().ov_BuildMainMenu(search, &part<ui::TreeMenu>("UniTreeMainMenu"));
   } catch (const ui::EAbort&) {
     throw;
   } catch (const std::exception& e) {

@@ -198,3 +198,23 @@ test('the guided tour steps through its file and ends; a step naming a missing c
     /objCurrent:labNowhere not found\. Check the file\. of config\. TOUR/);
   void step;
 });
+
+test('a menu search filters the tree and emptying it brings the whole menu back', async (t) => {
+  const page = await enter(t, { menuType: '3' });
+  const nodes = () => page.evaluate(() => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
+    .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '')
+    .map((e) => e.textContent.trim()));
+  const all = await nodes();
+  const edit = (await selector(page, 'SearchEdit')) + '-inputEl';
+  await page.fill(edit, 'dashb');
+  await page.press(edit, 'Enter');
+  await page.waitForFunction((n) => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
+    .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '').length < n, all.length);
+  const found = await nodes();
+  assert.ok(found.some((text) => /dashboards/i.test(text)), found.join(' | '));
+  assert.ok(!found.some((text) => /^basics$/i.test(text)), found.join(' | '));
+  await page.fill(edit, '');
+  await page.press(edit, 'Tab');
+  await page.waitForFunction((n) => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
+    .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '').length === n, all.length);
+});
