@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
+#include "records/SearchFieldList.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/TranslationEditor.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   core::registerServerModule();
   toolkit::installFormTranslation();
   toolkit::registerTranslationEditor();
+  records::registerSearchFieldList();
   shell::registerMainForm();
 
   // Before the server starts: the default configuration's database.
