@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());
   if (const char* first = std::getenv("OV_TEST_MAIN"); first && ui::FindClass(first)) {
     ui::registerLoginFormClass(*ui::FindClass(first));
-    // The layout demonstration pulls in the toolkit's page libraries.
-    if (std::string_view(first) == "TfrmLayoutDemo") toolkit::registerPageLibraries();
+    // The layout and widget demonstrations pull in the toolkit's page libraries.
+    if (std::string_view(first) == "TfrmLayoutDemo" || std::string_view(first) == "TfrmWidgetDemo")
+      toolkit::registerPageLibraries();
     // The stand-in log-in leads to the product's main screen.
     if (std::string_view(first) == "TfrmCoreMainLogin") shell::registerMainForm();
   }
