@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts, startApp } from './lib/harness.mjs';
+import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
 
 let app;
 let browsers;
@@ -25,22 +25,9 @@ after(async () => {
 const USER = 'Ana <b>Teste</b> & Cia';
 
 // A session that entered the main screen; the page's errors and answers are
-// gathered for the test to check.
+// gathered for the test to check (see openLoopbackPage).
 async function enter(t, { menuType = '', avatar = 'ana.png', name = USER } = {}) {
-  const context = await browsers.newContext({ viewport: { width: 1280, height: 800 } });
-  t.after(() => context.close());
-  // No network here: the theme's web-font links get an empty answer.
-  await context.route((url) => url.hostname !== '127.0.0.1', (route) =>
-    route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('console', (m) => m.type() === 'error' && !m.location().url.endsWith('/favicon.ico') &&
-    page.errors.push(m.text()));
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  page.failed = [];
-  page.on('response', (r) => r.status() >= 400 && page.failed.push(`${r.status()} ${r.url()}`));
-  page.on('requestfailed', (r) => page.failed.push(`failed ${r.url()}`));
-  await page.goto(app.url + '/');
+  const page = await openLoopbackPage(browsers, t, app.url + '/');
   await page.waitForFunction(() => window.frmMainLogin && window.frmMainLogin.btnEnter);
   const fill = async (field, value) =>
     page.fill(`#${await page.evaluate((f) => window.frmMainLogin[f].config.jsName, field)}_id-inputEl`, value);
@@ -100,7 +87,8 @@ test('the header shows user, company and version as text, with the dashboard pil
 
   await page.waitForFunction(() => document.body.textContent.includes('Ana <b>Teste</b> & Cia !'));
   await page.waitForLoadState('networkidle');
-  assert.deepEqual(page.failed.filter((f) => f.includes('/files/') || f.includes('/uploads/')), []);
+  const failed = page.responses.filter((r) => r.status() >= 400).map((r) => `${r.status()} ${r.url()}`);
+  assert.deepEqual(failed, []);
   const libraries = await page.evaluate(() => [...document.querySelectorAll('script[src], link[rel=stylesheet]')]
     .map((e) => e.getAttribute('src') || e.getAttribute('href')).filter((u) => u.startsWith('/files/') || u.startsWith('files/')));
   assert.equal(new Set(libraries).size, libraries.length, 'each library once');
