@@ -12,6 +12,7 @@
 #include "platform/ui/SessionManager.h"
 #include "records/SearchFieldList.h"
 #include "shell/LoginScreen.h"
+#include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/TranslationEditor.h"
 
@@ -32,7 +33,6 @@ int main(int argc, char** argv) {
   toolkit::registerTranslationEditor();
   records::registerSearchFieldList();
   shell::registerLoginScreen();
-  // Last: the main screen follows the log-in once its class is known.
   shell::registerMainForm();
 
   // Before the server starts: the default configuration's database.

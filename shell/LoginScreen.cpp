@@ -520,15 +520,6 @@ void registerLoginScreen() {
   ui::registerLoginFormClass(TfrmLogin::staticClassInfo());
 }
 
-void registerMainForm() {
-  if (const ui::ClassInfo* main = ui::FindClass(kMainFormClass)) {
-    ui::registerMainFormClass(*main);
-    return;
-  }
-  base::logLine(std::string(">>> no main form class ") + kMainFormClass +
-                ": sessions stay on the log-in screen after the company choice");
-}
-
 TfrmLogin* frmLogin() {
   ui::Session* s = ui::Session::current();
   return s ? dynamic_cast<TfrmLogin*>(s->loginForm()) : nullptr;

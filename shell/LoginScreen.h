@@ -74,9 +74,5 @@ TfrmLogin* frmLogin();
 // Registers the screen's class and makes it the session's first form; once at
 // start.
 void registerLoginScreen();
-// Makes the class kMainFormClass, when one is registered, the form that
-// follows the log-in screen; logs a line when there is none. Once at start,
-// after every class registered.
-void registerMainForm();
 
 }  // namespace shell
