@@ -182,6 +182,8 @@ test('validation: the blank rule alerts and marks, and one table of rules', asyn
     if (!passes) {
       await page.click('.swal2-confirm');
       await page.waitForSelector('.swal2-container', { state: 'detached' });
+      // Confirming focuses the failing edit; its answer comes before the next typing.
+      await page.waitForFunction(() => window.MainForm.edRule.el.contains(document.activeElement));
     }
   }
   assert.equal(await page.locator('.swal2-popup').count(), 0, 'no database error was shown');
