@@ -78,11 +78,6 @@ bool namesVideoService(std::string_view hint) {
   return false;
 }
 
-// The number after pKey in pText ("width-560"), as written; "" when absent.
-std::string subValue(std::string_view pText, std::string_view pKey) {
-  return firstWordAfter(pText, pKey);
-}
-
 std::string embeddedPlayer(ui::HTMLFrame& frame, const std::string& prepared) {
   const std::string value = ov_GetHintProperty("bsvideo:", prepared);
   const std::string source = firstWordOf(value);
@@ -93,14 +88,15 @@ std::string embeddedPlayer(ui::HTMLFrame& frame, const std::string& prepared) {
   } else {
     sizes.clear();
   }
+  // The sub-values read as written ("width-560"): the first word after the key.
   const core::Tmm* m = core::mm();
   std::string widthText;
   if (m && m->varB_Mobile_Screen_Portrait)
-    widthText = subValue(sizes, "mobile-v-");
+    widthText = firstWordAfter(sizes, "mobile-v-");
   else if (m && m->varB_Mobile_Screen_Landscape)
-    widthText = subValue(sizes, "mobile-h-");
+    widthText = firstWordAfter(sizes, "mobile-h-");
   else
-    widthText = subValue(sizes, "width-");
+    widthText = firstWordAfter(sizes, "width-");
   const auto parsed = base::parseInt(widthText);
   const int width = parsed && *parsed > 0 && *parsed < 100000 ? static_cast<int>(*parsed) : 560;
   const int height = static_cast<int>(width * 0.6071);
