@@ -142,6 +142,11 @@ void TMainForm::UniFormCreate(ui::Component*) {
   core::Tmm& m = state();
   core::tdm_ov& dm = services();
   ui::Session& s = *ui::Session::current();
+  // Only a session that logged in gets the main screen.
+  if (!m.varB_LoginProcessed) {
+    s.terminate();
+    throw ui::EAbort();
+  }
   const bool rtl = s.rightToLeft();
 
   m.oPgGeneral = &part<ui::PageControl>("pgGeneral");
