@@ -105,6 +105,11 @@ for (const kind of ['firebird', 'sqlite']) {
       const mark = server.logText().length;
       await pickCompany(page, SEEDED_COMPANY.name);
       assert.deepEqual(await enteredCompany(server, mark), { user: ADMIN.code, company: SEEDED_COMPANY.code });
+      // The main screen opens; Exit gives a new session's log-in screen.
+      await page.waitForFunction(() => window.MainForm?.labbtnExit, null, { timeout: WAIT_MS });
+      await page.click(await page.evaluate(() => '#' + window.MainForm.labbtnExit.config.jsName + '_id'));
+      await loginScreenReady(page);
+      assert.equal(await page.evaluate(() => window.MainForm === undefined || !document.body.contains(window.MainForm.el)), true);
     });
 
     test('a wrong password and an unknown e-mail warn and move the focus', async (t) => {
