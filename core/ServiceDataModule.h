@@ -34,6 +34,7 @@ class Control;
 class FileUpload;
 class Session;
 class SweetAlert;
+class TreeMenu;
 }  // namespace ui
 
 namespace core {
@@ -300,6 +301,16 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
                 bool pShowMessage);
   // The browser facts read at the last log-in.
   BrowserFacts C;
+
+  // ---- the side menu (shell) ----
+  // Builds the side menu: runs the five menu-group builders, fills the
+  // session's side-menu records and permission lines (varA_FSideMenu,
+  // varA_FSideMenuPermissions and their counters) and replaces pTreeMenu's
+  // nodes (none are made when it is null). A non-empty pSearch keeps only
+  // the options whose caption contains it (case ignored), with the groups
+  // that lead to them, all opened. The main screen calls it at creation and
+  // for every search typed into the menu's search box.
+  void ov_BuildMainMenu(const std::string& pSearch, ui::TreeMenu* pTreeMenu);
 
   // ---- alert handlers ----
   // ---- messages, alerts and toasts (the message and alert family) ----
