@@ -139,11 +139,4 @@ inline constexpr GraphPalette ARRAY_COLORS6 = {"#fff7ec", "#feedd4", "#fee1ba", 
                                                "#fdc28c", "#fdab75", "#fa8e5d", "#f3724d",
                                                "#e65339", "#d53121", "#be120c", "#a10202"};
 
-// Audit columns that data grids never show.
-inline constexpr std::array<std::string_view, 3> ARRAY_DO_NOT_SHOW_DBGRID = {
-    "date_update", "date_access", "hour_access"};
-
-// File kinds of a grid export.
-enum TOVExportType { etExcel, etHTML, etXML, etCSV };
-
 }  // namespace core

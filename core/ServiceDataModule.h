@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Constants.h"
 #include "core/DataSetOwner.h"
 #include "core/DeviceType.h"
 #include "core/MaskTypes.h"
+#include "core/SharedTypes.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"

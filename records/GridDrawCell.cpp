@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/Constants.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/SharedTypes.h"
 #include "core/Strings.h"
 #include "core/WebUtilities.h"
 #include "platform/base/Text.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Constants.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
