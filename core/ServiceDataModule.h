@@ -312,6 +312,23 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // for every search typed into the menu's search box.
   void ov_BuildMainMenu(const std::string& pSearch, ui::TreeMenu* pTreeMenu);
 
+  // ---- search fields and date intervals of record screens (records) ----
+  // Adds to (or, for an empty pField, resets to one empty entry) the list
+  // pName of pFrame. Search lists: pDescription is the caption, pField the
+  // column expression, kept in the server-side twin list pName + "_Fields"
+  // (records/SearchFieldList.h); cbxSearchCRUDField1 fills both filters and
+  // selects their second entry once there is one; every call selects
+  // "Contém" in cbxSearchCRUDOpt1. Report list "lbxReportOptions": pField
+  // is the caption, pDescription the report form (cbxModelReport_form).
+  void ov_FillSearchFieldsCRUD(ui::Component* pFrame, const std::string& pName,
+                               const std::string& pField, const std::string& pDescription);
+  // A browser keydown handler that lets only digits and editing keys through.
+  static std::string ov_ExtEvtKeyDownOnlyNumbers();
+  // Sets varD_DtIni and varD_DtEnd to the interval a MSG_DATE_INTERVALS_
+  // label of the session language names, for today (records/DateIntervals.h);
+  // any other label leaves them as they are.
+  void ov_ReportDateInterval(const std::string& pLabel);
+
   // ---- alert handlers ----
   // ---- messages, alerts and toasts (the message and alert family) ----
   void ov_ShowMessage(const std::string& pMessage, const std::string& pTipo, int pWidth,

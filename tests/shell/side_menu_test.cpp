@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Crypta.h"
 #include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
-#include "platform/data/MemTable.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeMenu.h"
 #include "tests/core/core_session_fixture.h"
+#include "tests/shell/menu_user.h"
 
 namespace {
 
@@ -32,27 +31,7 @@ class SideMenu : public core::CoreSessionTest {
   // Logs in user 7, a master or not, whose "ovracing" string is given
   // (unscrambled; "" stores none).
   void logIn(bool master, const std::string& ovracing) {
-    data::MemTable& users = dm_->memUsers;
-    users.Close();
-    users.ClearFieldDefs();
-    users.AddFieldDef("codigo", data::FieldType::ftInteger);
-    users.AddFieldDef("master", data::FieldType::ftString, 1);
-    users.CreateDataSet();
-    users.Append();
-    users.FieldByName("codigo").SetValue(data::Value(std::int64_t{7}));
-    users.FieldByName("master").SetAsString(master ? m_->VALUE_YES : m_->VALUE_NO);
-    users.Post();
-    data::MemTable& rights = dm_->memUsersPermissions;
-    rights.Close();
-    rights.ClearFieldDefs();
-    rights.AddFieldDef("codiuser", data::FieldType::ftInteger);
-    rights.AddFieldDef("ovracing", data::FieldType::ftString, 200);
-    rights.CreateDataSet();
-    rights.Append();
-    rights.FieldByName("codiuser").SetValue(data::Value(std::int64_t{7}));
-    if (!ovracing.empty())
-      rights.FieldByName("ovracing").SetAsString(core::Crypta(ovracing, "7ovracing"));
-    rights.Post();
+    shell_test::setMenuUser(*dm_, *m_, master, {{"ovracing", ovracing}});
   }
 
   // The captions of the nodes under parent (top nodes for null) that show.
