@@ -18,13 +18,17 @@
 #include "core/DataSetOwner.h"
 #include "core/DeviceType.h"
 #include "core/MaskTypes.h"
+#include "core/SharedTypes.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Forms.h"
 
 namespace ui {
+struct CellAttributes;
 class ComboBox;
+class DBGrid;
+class DBGridColumn;
 class Image;
 class Control;
 class FileUpload;
@@ -251,6 +255,30 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // Sets (or with mtUNMASK removes) one edit's browser input mask; a
   // non-empty pCustomMask is the pattern itself.
   void ov_MaskAdjust(ui::Component* pDbEdit, TOVMaskType pMaskType, std::string_view pCustomMask);
+
+  // ---- grid services (record maintenance builds these) ----
+  // The draw-cell handler every data grid's own draw event forwards to: it
+  // reads the grid's column directive list ("fieldmasks:") once, keeps it in
+  // the hint behind a marker, hides audit and key columns and applies the
+  // column's entry to the column, its field and the cell. ACol and ARow are
+  // not used.
+  void ov_GridDrawCell(ui::Component* Sender, int ACol, int ARow, ui::DBGridColumn* Column,
+                       ui::CellAttributes& Attribs);
+  // Locks column pColumn of pGrid (it stays in place when the grid scrolls
+  // sideways).
+  void ov_GridColumnLock(ui::DBGrid* pGrid, int pColumn);
+  // A get-text hook for a field (data::Field::OnGetText): postal codes, tax
+  // numbers and phones shown through their masks, sites and e-mail addresses
+  // in lower case, numbers in the session's number format.
+  void ov_GridFieldGetText(const data::Field& Sender, std::string& Text, bool DisplayText);
+  // A search-field item ("tab.nome", "tab.Email as Login", "código"): the
+  // field name (pAlias) or the expression to filter on.
+  std::string ov_ExtractFieldNameFromSearchItem(const std::string& pItem, bool pAlias);
+  // Sends every row of the grid's dataset as a download "DataExport-" +
+  // "yyyymmdd_hhmmss" of kind pType, in the columns the search grid shows.
+  void ov_DBGridExport(ui::DBGrid* pGrid, TOVExportType pType);
+  // Orders the grid's dataset on one field (Dir true: ascending).
+  void ov_GridSortColumn(ui::DBGrid* pGrid, const std::string& FieldName, bool Dir);
 
   // ---- grid page bar: the handlers its controls are bound to and the
   // routines they run (the layout toolkit builds the bar) ----

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/base/EditMask.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Session.h"
@@ -263,7 +264,10 @@ std::string formatNumber(const data::Value& value, std::string_view format) {
   return out + p.suffix;
 }
 
-std::string fieldDisplayText(const data::Field& field) {
+namespace {
+
+// The text the field's own formats give (display format, date formats).
+std::string formattedText(const data::Field& field) {
   const data::Value& v = field.ValueRef();
   if (data::IsNull(v)) return {};
   const data::FieldType type = field.DataType();
@@ -280,7 +284,18 @@ std::string fieldDisplayText(const data::Field& field) {
       return field.AsString();  // a text that is no date, stored as it came
     }
   }
-  return field.AsString();
+  std::string text = field.AsString();
+  if (!field.EditMask().empty() && data::IsStringType(type))
+    text = base::FormatMaskText(field.EditMask(), text);
+  return text;
+}
+
+}  // namespace
+
+std::string fieldDisplayText(const data::Field& field) {
+  std::string text = formattedText(field);
+  if (field.OnGetText) field.OnGetText(field, text, true);
+  return text;
 }
 
 std::string fieldEditText(const data::Field& field) {

@@ -32,7 +32,8 @@ namespace ui {
 // How a value reads in a grid cell or a DBText: numbers by the field's
 // display format ("#,##0.00", "0.000;(0.000)", with literal text around),
 // dates and times by it ("dd/mm/yyyy hh:nn") or else by the session's date
-// and time formats. Null reads "".
+// and time formats, text by the field's edit mask; the field's OnGetText
+// hook then has the last word. Null reads "" unless the hook says otherwise.
 std::string fieldDisplayText(const data::Field& field);
 // How it reads in an edit box: no grouping, dates in the session's formats.
 std::string fieldEditText(const data::Field& field);
