@@ -225,11 +225,16 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
     }
   }
 
-  // 8. A node whose tab is open under another caption opens nothing new.
-  if (node && node->Data != 0 && mainForm->session() &&
-      dynamic_cast<ui::TabSheet*>(mainForm->session()->findById(static_cast<int>(node->Data)))) {
-    ui::HideMask(*mainForm);
-    return;
+  // 8. A node whose tab is open under another caption opens nothing new. The
+  // node's Data may hold something else before its first launch: only a tab
+  // that names the node as its own counts.
+  if (node && node->Data != 0 && mainForm->session()) {
+    auto* held =
+        dynamic_cast<ui::TabSheet*>(mainForm->session()->findById(static_cast<int>(node->Data)));
+    if (held && held->Tag == node->id() && held->TabVisible) {
+      ui::HideMask(*mainForm);
+      return;
+    }
   }
   const int pageCount = pages ? pages->PageCount() : 0;
   m->varC_FieldMasks.clear();

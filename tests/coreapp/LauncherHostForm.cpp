@@ -1,10 +1,12 @@
 #include "tests/coreapp/LauncherHostForm.h"
 
+#include <chrono>
 #include <string>
 
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
+#include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeMenu.h"
@@ -19,6 +21,7 @@ const ui::ClassInfo& TfrmLauncherHost::staticClassInfo() {
           .handler("FormCreate", &T::FormCreate)
           .handler("treeMenuClick", &T::treeMenuClick)
           .handler("btnPingClick", &T::btnPingClick)
+          .handler("btnBareQueryClick", &T::btnBareQueryClick)
           .build();
   return info;
 }
@@ -47,6 +50,22 @@ struct Option {
   const char* table;
   bool master;
 };
+
+// The first page of the holidays, as the grid shows it.
+constexpr const char* kFirstPage =
+    "select codigo, data, descricao from feriados order by codigo limit 19";
+
+long long microsecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+// The benchmark's figures: "click <us>", "ready <us>", "bare <us>".
+void showTime(ui::Component* form, const std::string& text) {
+  if (auto* label = form ? dynamic_cast<ui::Label*>(form->FindComponent("labTime")) : nullptr)
+    label->Caption = text;
+}
 
 std::string nodeText(const std::string& caption) {
   return "<i class=\"fas fa-circle\"></i><span>" + caption + "</span>";
@@ -90,8 +109,20 @@ void TfrmLauncherHost::FormCreate(ui::Component*) {
 
 void TfrmLauncherHost::treeMenuClick(ui::Component*, ui::EventArgs&) {
   auto* tree = dynamic_cast<ui::TreeMenu*>(FindComponent("UniTreeMainMenu"));
+  const auto start = std::chrono::steady_clock::now();
   launcher_->ov_AddFormFrameInTab(tree, "", "", "", false, false, core::aftNone, 0, nullptr, true,
                                   true);
+  lastClickMicros = microsecondsSince(start);
+  showTime(this, "click " + std::to_string(lastClickMicros));
+}
+
+void TfrmLauncherHost::btnBareQueryClick(ui::Component*) {
+  const auto start = std::chrono::steady_clock::now();
+  data::Query query(&core::mm()->SQLConn);
+  query.SetSQL(kFirstPage);
+  query.Open();
+  query.Close();
+  showTime(this, "bare " + std::to_string(microsecondsSince(start)));
 }
 
 void TfrmLauncherHost::btnPingClick(ui::Component*) {
@@ -102,13 +133,18 @@ void TfrmLauncherHost::btnPingClick(ui::Component*) {
 }
 
 void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
-  sqlSearchMaster.SetSQL("select codigo, data, descricao from feriados order by codigo");
+  sqlSearchMaster.SetSQL(kFirstPage);
   records::TfrmBaseCRUD::UniFrameCreate(sender);
 }
 
 void TfrmCadFERIADOS::UniFrameReady(ui::Component* sender) {
+  const auto start = std::chrono::steady_clock::now();
   records::TfrmBaseCRUD::UniFrameReady(sender);
   if (core::tdm_ov* dm = core::dm_ov()) dm->ov_OpenQuery(sqlSearchMaster, true);
+  const long long ready = microsecondsSince(start);
+  auto* host = dynamic_cast<TfrmLauncherHost*>(Owner());
+  showTime(Owner(), "ready " + std::to_string(ready) + " click " +
+                        std::to_string(host ? host->lastClickMicros : 0));
 }
 
 }  // namespace coreapp

@@ -7,7 +7,7 @@
 //
 // Also the record screen over the holidays table that the options open. It
 // lists its table when ready, in place of the first search of the record
-// screens.
+// screens: its first page.
 //
 // Shown first when OV_TEST_MAIN names TfrmLauncherHost.
 #pragma once
@@ -29,6 +29,11 @@ class TfrmLauncherHost : public ui::Form {
   void FormCreate(ui::Component* sender);
   void treeMenuClick(ui::Component* sender, ui::EventArgs& args);
   void btnPingClick(ui::Component* sender);
+  // Opens and closes the screen's first-page query alone, for the benchmark.
+  void btnBareQueryClick(ui::Component* sender);
+
+  // The launcher's time for the last click, in microseconds.
+  long long lastClickMicros = 0;
 
  private:
   std::optional<shell::TOVFormLauncher> launcher_;
