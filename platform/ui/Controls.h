@@ -124,6 +124,10 @@ class ComboBox : public Control {
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
   std::vector<std::string> Items;
+  // Set in a form definition: the items are HTML (a flag icon and a code,
+  // say) and the drop-down list draws them so. The combo's text is always
+  // shown as text.
+  bool HtmlItems = false;
   int ItemIndex = -1;
   std::string Text;
   std::string Style = "csDropDownList";

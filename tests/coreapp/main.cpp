@@ -14,8 +14,8 @@
 #include "records/BaseRecordFrame.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
-#include "toolkit/PageLibraries.h"
 #include "toolkit/FormTranslation.h"
+#include "toolkit/PageLibraries.h"
 #include "toolkit/TranslationEditor.h"
 
 void registerCoreAppForms();
@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());
   if (const char* first = std::getenv("OV_TEST_MAIN"); first && ui::FindClass(first)) {
     ui::registerLoginFormClass(*ui::FindClass(first));
-    // The layout demonstration pulls in the toolkit's page libraries.
-    if (std::string_view(first) == "TfrmLayoutDemo") toolkit::registerPageLibraries();
+    // The layout and widget demonstrations pull in the toolkit's page libraries.
+    if (std::string_view(first) == "TfrmLayoutDemo" || std::string_view(first) == "TfrmWidgetDemo")
+      toolkit::registerPageLibraries();
   }
   ui::registerServerModuleClass<TestServerModule>();
   ui::Application application(std::move(options));
