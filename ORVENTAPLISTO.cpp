@@ -12,6 +12,7 @@
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
+#include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/TranslationEditor.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
   records::registerSearchFieldList();
+  shell::registerMainForm();
 
   // Before the server starts: the default configuration's database.
   core::ensureEmbeddedDatabase(options.home / "files");
