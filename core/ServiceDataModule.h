@@ -262,6 +262,46 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // non-empty pCustomMask is the pattern itself.
   void ov_MaskAdjust(ui::Component* pDbEdit, TOVMaskType pMaskType, std::string_view pCustomMask);
 
+  // ---- grid page bar: the handlers its controls are bound to and the
+  // routines they run (the layout toolkit builds the bar) ----
+  // The bar of grid G is made of controls of G's owner named by a prefix and
+  // G's name ("edPageNumber_" + G, "labPageCurrPage_" + G, ...); a handler
+  // finds G by the text after the first "_" of its sender's name and does
+  // nothing without it. The page edit shows the current page, the count
+  // label " - " + the page count.
+  // Hides the platform's own paging toolbar of a data grid.
+  void ov_DBGridHidePaginationBar(ui::Component* pGrid);
+  // Enables first and prior when page iPageNumber is above 1, next and last
+  // when it is below iCurrPage pages; -1 reads the number from the bar.
+  void ov_GridPaginatorUpdateControls(ui::Component* pGrid, int iPageNumber, int iCurrPage);
+  void ov_GridPaginatorFirst(ui::Component* pGrid);
+  void ov_GridPaginatorPrior(ui::Component* pGrid);
+  void ov_GridPaginatorNext(ui::Component* pGrid);
+  void ov_GridPaginatorLast(ui::Component* pGrid);
+  // Opens the grid's data set again unless it is being edited or inserted.
+  void ov_GridPaginatorRefresh(ui::Component* pGrid);
+  // Enter (key 13) in the page edit: goes to the page typed.
+  void ov_GridPaginatorGoPageKeyDown(ui::Component* pGrid, int Key, bool Shift);
+  void ov_GridPaginatorGoPage(ui::Component* pGrid, ui::Component* pPage, ui::Component* pTotPages,
+                              bool bInit);
+  // After a load of the grid: back to page 1, unless a navigation asked for
+  // that load.
+  void ov_GridPaginatorUpdatePages(ui::Component* pGrid);
+  void DynamicGridPaginatorRefresh(ui::Component* Sender);
+  void DynamicGridPaginatorFirst(ui::Component* Sender);
+  void DynamicGridPaginatorPrior(ui::Component* Sender);
+  void DynamicGridPaginatorNext(ui::Component* Sender);
+  void DynamicGridPaginatorLast(ui::Component* Sender);
+  void DynamicGridPaginatorGoPageDown(ui::Component* Sender, int Key, bool Shift);
+  void DynamicGridPaginatorOnRecCount(ui::Component* Sender);
+  // The bar's data source changed state: the data-state pass over its owner.
+  void DynamicGridPaginatorOnStateChange(ui::Component* Sender);
+
+  // ---- small record-screen services ----
+  // The session's data module named exactly pName (case counts; the last
+  // one when several are), or null.
+  ui::DataModule* ov_FindDataModule(std::string_view pName);
+
   // ---- guided tours (the application shell builds these) ----
   // Draws step varI_GuideTourSeq of the form's tour, or ends the tour.
   void ov_ShowTour(ui::Component* pForm);

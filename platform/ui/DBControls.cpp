@@ -547,9 +547,13 @@ const ClassInfo& DBComboBox::staticClassInfo() {
 void DBComboBox::describe(PropWriter& out) const {
   Control::describe(out);
   const data::Field* f = Field();
-  const std::string text = f ? fieldEditText(*f) : std::string();
+  std::string text = f ? fieldEditText(*f) : std::string();
   int index = -1;
-  for (size_t i = 0; i < Items.size() && index < 0; ++i)
+  if (ShowsItemIndex) {
+    if (ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size())) index = ItemIndex;
+    text = index < 0 ? std::string() : Items[static_cast<size_t>(index)];
+  }
+  for (size_t i = 0; i < Items.size() && index < 0 && !ShowsItemIndex; ++i)
     if (Items[i] == text) index = static_cast<int>(i);
   out.add("items", Items);
   out.addLazy("itemIndex", PropWriter::mix(static_cast<std::uint64_t>(index + 1), refusals_),
@@ -568,6 +572,15 @@ bool DBComboBox::acceptBrowserValue(std::string_view prop, const PropValue& valu
   if (prop == "itemIndex") {
     long long n;
     if (!propToInt(value, n) || n < -1 || n >= static_cast<long long>(Items.size())) return false;
+    if (ShowsItemIndex) {
+      // The application writes the field from the index.
+      if (!beginWrite(false)) {
+        ++refusals_;
+        return false;
+      }
+      ItemIndex = static_cast<int>(n);
+      return true;
+    }
     text = n < 0 ? std::string() : Items[static_cast<size_t>(n)];
   } else if (prop == "text" && Style == "csDropDown") {
     if (!propToString(value, text)) return false;

@@ -173,6 +173,11 @@ class DBMemo : public Memo, public FieldBinding {
 
 // A fixed list of texts (Items); the field holds the chosen text. With Style
 // csDropDown any typed text is taken.
+//
+// With ShowsItemIndex the items stand for other values that the application
+// maps itself: the list shows ItemIndex, a choice in the browser changes
+// ItemIndex only (when the field could be written), and the application
+// copies between ItemIndex and the field.
 class DBComboBox : public ComboBox, public FieldBinding {
  public:
   explicit DBComboBox(Component* owner);
@@ -181,6 +186,7 @@ class DBComboBox : public ComboBox, public FieldBinding {
   std::string_view browserClass() const override { return "DBComboBox"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+  bool ShowsItemIndex = false;
 };
 
 // Shows ListField of the rows of a second dataset (ListSource) and stores
