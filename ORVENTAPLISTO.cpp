@@ -12,6 +12,7 @@
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
+#include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/TranslationEditor.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
   records::registerSearchFieldList();
+  shell::registerLoginScreen();
   shell::registerMainForm();
 
   // Before the server starts: the default configuration's database.
