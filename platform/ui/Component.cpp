@@ -406,7 +406,7 @@ Control* Control::ParentForm() const {
 
 bool Control::isShowing() const {
   for (const Control* c = this; c; c = c->parent_)
-    if (!c->Visible) return false;
+    if (!c->Visible || c->ServerOnly) return false;
   return true;
 }
 
@@ -442,6 +442,7 @@ const ClassInfo& Control::staticClassInfo() {
           .prop("ShowHint", &C::ShowHint)
           .prop("TabOrder", &C::TabOrder)
           .prop("AlignWithMargins", &C::AlignWithMargins)
+          .prop("ServerOnly", &C::ServerOnly)
           .prop(
               "Align", [](const C& c) -> PropValue { return std::string(alignName(c.Align)); },
               [](C& c, const PropValue& v) {

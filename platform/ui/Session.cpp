@@ -446,7 +446,8 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
     known_[control.id()] = std::move(known);
   }
   known_[control.id()]->seen = batchNumber_;
-  for (Control* child : control.Controls()) collect(*child, control.id(), creates, updates, reset);
+  for (Control* child : control.Controls())
+    if (!child->ServerOnly) collect(*child, control.id(), creates, updates, reset);
 }
 
 std::string Session::takeBatch(bool reset) {
@@ -464,7 +465,8 @@ std::string Session::takeBatch(bool reset) {
   };
   for (const auto& root : roots_) walk(*root);
   std::sort(forms.begin(), forms.end(), [](Control* a, Control* b) { return a->id() < b->id(); });
-  for (Control* form : forms) collect(*form, 0, creates, updates, reset);
+  for (Control* form : forms)
+    if (!form->ServerOnly) collect(*form, 0, creates, updates, reset);
 
   std::string destroy;
   for (auto it = known_.begin(); it != known_.end();) {

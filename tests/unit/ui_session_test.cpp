@@ -172,6 +172,10 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
   object edDisabled: TUniEdit
     Enabled = False
   end
+  object edServerOnly: TUniEdit
+    ServerOnly = True
+    Text = 'select secret from state'
+  end
   object btnHidden: TUniButton
     Visible = False
     OnClick = btnMarkClick
@@ -384,7 +388,9 @@ TEST_F(UiSession, FirstBatchCreatesTheWholeTreeParentsFirst) {
 
   // Every control of the form, hidden ones too, and nothing else.
   std::set<int> controls{form()->id()};
-  for (const auto& c : form()->ownedComponents()) controls.insert(c->id());
+  for (const auto& c : form()->ownedComponents())
+    if (auto* control = dynamic_cast<ui::Control*>(c.get()); !control || !control->ServerOnly)
+      controls.insert(c->id());
   EXPECT_EQ(made, controls);
   EXPECT_EQ(made.size(), first_["create"].size());
 
@@ -455,6 +461,22 @@ TEST_F(UiSession, BrowserValuesReachOnlyShownEnabledEdits) {
     post(postOf(json::array(), json::array({change(id(c.edit), "text", typed)})));
     EXPECT_EQ(control<ui::Edit>(c.edit)->Text, c.accepted ? typed : "") << c.edit;
   }
+}
+
+TEST_F(UiSession, AServerOnlyControlNeverReachesTheBrowserNorTakesFromIt) {
+  auto* secret = control<ui::Edit>("edServerOnly");
+  ASSERT_NE(secret, nullptr);
+  EXPECT_EQ(first_.dump().find("select secret"), std::string::npos);
+  EXPECT_FALSE(ids_.count("edServerOnly"));
+
+  // Its id guessed: neither a value nor an event gets through, and changing it
+  // on the server sends nothing either.
+  post(postOf(json::array({event(secret->id(), "click")}),
+              json::array({change(secret->id(), "text", "typed")})));
+  EXPECT_EQ(secret->Text, "select secret from state");
+  secret->Text = "select other from state";
+  json batch = click("btnHello");
+  EXPECT_EQ(batch.dump().find("select other"), std::string::npos) << batch.dump();
 }
 
 TEST_F(UiSession, ChangesApplyBeforeTheEventsOfTheSamePost) {
