@@ -10,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeMenu.h"
+#include "tests/screens/TestRecordScreens.h"
 
 namespace coreapp {
 
@@ -26,22 +27,9 @@ const ui::ClassInfo& TfrmLauncherHost::staticClassInfo() {
   return info;
 }
 
-const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
-  using T = TfrmCadFERIADOS;
-  static const ui::ClassInfo info =
-      ui::ClassBuilder<T>("TfrmCadFERIADOS", &records::TfrmBaseCRUD::staticClassInfo())
-          .definition("tests/coreapp/untCadFERIADOS.form")
-          .handler("UniFrameCreate", &T::UniFrameCreate)
-          .handler("UniFrameReady", &T::UniFrameReady)
-          .build();
-  return info;
-}
-
-// Known by name to the application's choice of its first form, and to the
-// launcher's class search.
+// Known by name to the application's choice of its first form.
 [[maybe_unused]] const bool registered =
-    (ui::RegisterClass(TfrmLauncherHost::staticClassInfo()),
-     ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo()), true);
+    (ui::RegisterClass(TfrmLauncherHost::staticClassInfo()), true);
 
 namespace {
 
@@ -50,10 +38,6 @@ struct Option {
   const char* table;
   bool master;
 };
-
-// The first page of the holidays, as the grid shows it.
-constexpr const char* kFirstPage =
-    "select codigo, data, descricao from feriados order by codigo limit 19";
 
 long long microsecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -119,7 +103,8 @@ void TfrmLauncherHost::treeMenuClick(ui::Component*, ui::EventArgs&) {
 void TfrmLauncherHost::btnBareQueryClick(ui::Component*) {
   const auto start = std::chrono::steady_clock::now();
   data::Query query(&core::mm()->SQLConn);
-  query.SetSQL(kFirstPage);
+  // The holidays screen's first page, as its grid shows it.
+  query.SetSQL(screens::firstPageSql(core::mm()->SQLConn, "*", "feriados", "1"));
   query.Open();
   query.Close();
   showTime(this, "bare " + std::to_string(microsecondsSince(start)));
@@ -130,21 +115,6 @@ void TfrmLauncherHost::btnPingClick(ui::Component*) {
   if (auto* label = dynamic_cast<ui::Label*>(FindComponent("labPing")))
     label->Caption = "ping " + std::to_string(++pings_) + " tabs " +
                      std::to_string(pages ? pages->PageCount() : 0);
-}
-
-void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
-  sqlSearchMaster.SetSQL(kFirstPage);
-  records::TfrmBaseCRUD::UniFrameCreate(sender);
-}
-
-void TfrmCadFERIADOS::UniFrameReady(ui::Component* sender) {
-  const auto start = std::chrono::steady_clock::now();
-  records::TfrmBaseCRUD::UniFrameReady(sender);
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_OpenQuery(sqlSearchMaster, true);
-  const long long ready = microsecondsSince(start);
-  auto* host = dynamic_cast<TfrmLauncherHost*>(Owner());
-  showTime(Owner(), "ready " + std::to_string(ready) + " click " +
-                        std::to_string(host ? host->lastClickMicros : 0));
 }
 
 }  // namespace coreapp
