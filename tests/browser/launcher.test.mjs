@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, root, startApp } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
-import { WAIT_MS, click, configureLayout, enterMainScreen, selector } from './lib/main_screen.mjs';
+import { WAIT_MS, answered, click, configureLayout, enterMainScreen, revealEntry, selector } from './lib/main_screen.mjs';
 
 let browsers;
 before(async () => {
@@ -38,16 +38,6 @@ const messageText = (page) => page.evaluate(() => window.frmMessage.memoMensagem
 async function closeMessage(page) {
   await click(page, 'btnOk', 'frmMessage');
   await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
-}
-
-// Runs `action` and waits until the page has every answer it caused.
-async function answered(page, action) {
-  await page.evaluate(() => {
-    window.__ovIdle = new Promise((resolve) => document.addEventListener('ov:idle', resolve, { once: true }));
-  });
-  await action();
-  await page.evaluate((ms) => Promise.race([window.__ovIdle,
-    new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer')), ms))]), WAIT_MS);
 }
 
 describe('the main screen opens its menu entries', () => {
@@ -86,28 +76,7 @@ describe('the main screen opens its menu entries', () => {
       await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
         null, { timeout: WAIT_MS });
     }
-    const pattern = caption instanceof RegExp ? caption.source : `^${caption.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`;
-    const path = await page.evaluate((source) => {
-      const re = new RegExp(source, 'i');
-      const row = [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('.ov-tree-row:not(.ov-tree-parent)')]
-        .find((r) => re.test(r.querySelector('.ov-tree-text').textContent.trim()));
-      if (!row) return null;
-      const rows = [row.dataset.node];
-      for (let list = row.parentElement.parentElement; list && list.classList.contains('ov-tree-list');
-        list = list.parentElement.parentElement) {
-        const parentRow = list.previousElementSibling;
-        if (!parentRow || !parentRow.classList.contains('ov-tree-row')) break;
-        rows.unshift(parentRow.dataset.node);
-      }
-      return rows;
-    }, pattern);
-    assert.ok(path, `the menu has ${caption}`);
-    const leaf = path.pop();
-    for (const node of path) {
-      const expanded = await page.evaluate((n) =>
-        document.querySelector(`.ov-tree-row[data-node="${n}"]`).getAttribute('aria-expanded') === 'true', node);
-      if (!expanded) await answered(page, () => page.click(`.ov-tree-row[data-node="${node}"]`));
-    }
+    const leaf = await revealEntry(page, caption);
     const clickLeaf = () => page.click(`.ov-tree-row[data-node="${leaf}"]`);
     if (wait) await answered(page, clickLeaf);
     else await clickLeaf();

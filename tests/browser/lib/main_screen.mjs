@@ -33,3 +33,41 @@ export async function enterMainScreen(browsers, t, server,
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
   return page;
 }
+
+// Runs `action` and waits until the page has every answer it caused.
+export async function answered(page, action) {
+  await page.evaluate(() => {
+    window.__ovIdle = new Promise((resolve) => document.addEventListener('ov:idle', resolve, { once: true }));
+  });
+  await action();
+  await page.evaluate((ms) => Promise.race([window.__ovIdle,
+    new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer')), ms))]), WAIT_MS);
+}
+
+// Opens the groups of the side menu above the leaf whose text is `caption`
+// (a string, or a pattern) and gives the leaf's node id.
+export async function revealEntry(page, caption) {
+  const pattern = caption instanceof RegExp ? caption.source : `^${caption.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`;
+  const path = await page.evaluate((source) => {
+    const re = new RegExp(source, 'i');
+    const row = [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('.ov-tree-row:not(.ov-tree-parent)')]
+      .find((r) => re.test(r.querySelector('.ov-tree-text').textContent.trim()));
+    if (!row) return null;
+    const rows = [row.dataset.node];
+    for (let list = row.parentElement.parentElement; list && list.classList.contains('ov-tree-list');
+      list = list.parentElement.parentElement) {
+      const parentRow = list.previousElementSibling;
+      if (!parentRow || !parentRow.classList.contains('ov-tree-row')) break;
+      rows.unshift(parentRow.dataset.node);
+    }
+    return rows;
+  }, pattern);
+  if (!path) throw new Error(`the menu has no entry ${caption}`);
+  const leaf = path.pop();
+  for (const node of path) {
+    const expanded = await page.evaluate((n) =>
+      document.querySelector(`.ov-tree-row[data-node="${n}"]`).getAttribute('aria-expanded') === 'true', node);
+    if (!expanded) await answered(page, () => page.click(`.ov-tree-row[data-node="${node}"]`));
+  }
+  return leaf;
+}
