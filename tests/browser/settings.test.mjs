@@ -157,22 +157,34 @@ describe('settings screen', () => {
     assert.doesNotMatch(after, /x=1|12345g/);
   });
 
-  test('Apply writes the layout settings and the style sheet a new session gets', async (t) => {
+  test('Apply writes the layout settings and the style sheet; a new session starts from them', async (t) => {
     const page = await enterMainScreen(t);
     await openSettings(page);
     await click(page, 'frmThemes', 'btnRed');
     await showTab(page, 'tabLayout');
-    await page.fill(await selector(page, 'frmThemes', 'edMaxOpenTabs') + ' input', '6');
-    await page.press(await selector(page, 'frmThemes', 'edMaxOpenTabs') + ' input', 'Tab');
+    const spin = (await selector(page, 'frmThemes', 'edMaxOpenTabs')) + ' input';
+    await page.fill(spin, '6');
+    await page.press(spin, 'Tab');
+    // With only the dashboard open, Tabs Off hides the pill bar and back.
+    const pills = () => page.evaluate(() => window.MainForm.paBS_Tabs.el.offsetParent !== null);
+    await click(page, 'frmThemes', 'chkTabsOff');
+    await page.waitForFunction(() => window.MainForm.paBS_Tabs.el.offsetParent === null, null, WAIT);
+    await click(page, 'frmThemes', 'chkTabsOff');
+    await page.waitForFunction(() => window.MainForm.paBS_Tabs.el.offsetParent !== null, null, WAIT);
+    assert.equal(await pills(), true);
     await click(page, 'frmThemes', 'btnOk');
     await closedSettings(page);
     const config = configText();
     assert.equal(iniValue(config, 'Layout', 'tabs_max_open'), '6');
+    assert.equal(iniValue(config, 'Layout', 'tabs_off'), 'OFF');
     assert.equal(iniValue(config, 'Layout', 'active'), 'red');
-    // A new session's page carries the rebuilt style sheet.
-    const next = await openLoopbackPage(browsers, t, server.url + '/');
-    await next.waitForFunction(() => window.frmLogin?.btnLog_In && window.frmLogin.cbLanguage?.el?.querySelector('option'), null, WAIT);
+
+    // A new session: the rebuilt style sheet and the tab limit of six.
+    const next = await enterMainScreen(t);
     assert.match(await next.content(), /#D64545/i);
+    await openSettings(next);
+    await showTab(next, 'tabLayout');
+    assert.equal(await next.inputValue((await selector(next, 'frmThemes', 'edMaxOpenTabs')) + ' input'), '6');
   });
 });
 
@@ -243,5 +255,29 @@ describe('application settings', () => {
     const html = await page.content();
     assert.ok(!html.includes('Mail#Secret7') && !html.includes('Db#Secret9'), 'no password in the page');
     assert.ok(!server.logText().includes('Mail#Secret7') && !server.logText().includes('Db#Secret9'), 'no password in the log');
+  });
+
+  // Last: the installation speaks English from here on.
+  test('a language change applies the whole screen and starts a new session in that language', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    await fill(page, 'frmThemes', 'edCurrencySymbol', 'US$');
+    await fill(page, 'frmThemes', 'edEmailHost', 'mail.example.test');
+    const combo = await selector(page, 'frmThemes', 'cbLanguage');
+    await page.click(combo + ' .ov-combo-html-field');
+    await Promise.all([
+      page.waitForNavigation(WAIT),
+      page.locator(combo + ' li', { hasText: 'en_US' }).click(),
+    ]);
+    await page.waitForFunction(() => window.frmLogin?.labWelcome?.config.caption === 'Welcome', null, WAIT);
+    const config = configText();
+    assert.equal(iniValue(config, 'App', 'language'), 'en_US');
+    // The rest of the screen was applied with it.
+    assert.equal(iniValue(config, 'Email', 'host'), 'mail.example.test');
+    const cookies = await page.context().cookies();
+    assert.equal(cookies.find((c) => c.name.startsWith('_languageORVENTAPLISTOadmin'))?.value, 'en_US');
+    assert.match(decodeURIComponent(cookies.find((c) => c.name === '_language_loginORVENTAPLISTO')?.value ?? ''),
+      /^admin@example\.com$/);
   });
 });
