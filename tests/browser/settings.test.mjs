@@ -139,6 +139,34 @@ describe('settings screen', () => {
     assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
   });
 
+  test('copy, paste and undo through the right button of the selected target', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    const colourOf = (name) => background(page, 'frmThemes', name);
+    const menuItem = async (name) => {
+      await page.waitForFunction((n) => window.frmThemes[n]?.el.offsetParent !== null, name, WAIT);
+      await click(page, 'frmThemes', name);
+    };
+    const buttons = await colourOf('btnSelColor_Button_Color');
+    const login = await colourOf('btnSelColor_Login');
+    assert.notEqual(buttons, login);
+    await click(page, 'frmThemes', 'btnSelColor_Button_Color');
+    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Button_Color'), { button: 'right' });
+    await menuItem('optCopy');
+    await click(page, 'frmThemes', 'btnSelColor_Login');
+    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Login'), { button: 'right' });
+    await menuItem('optPaste');
+    await page.waitForFunction((c) => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor === c,
+      buttons, WAIT);
+    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Login'), { button: 'right' });
+    await menuItem('optUndo');
+    await page.waitForFunction((c) => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor === c,
+      login, WAIT);
+    assert.equal(await colourOf('btnSelColor_Button_Color'), buttons);
+    await click(page, 'frmThemes', 'btnExit');
+    await closedSettings(page);
+  });
+
   test('a colour that is not six hexadecimal digits is refused and the files keep theirs', async (t) => {
     const page = await enterMainScreen(t);
     await openSettings(page);
