@@ -285,6 +285,16 @@ describe('application settings', () => {
     assert.ok(!server.logText().includes('Mail#Secret7') && !server.logText().includes('Db#Secret9'), 'no password in the log');
   });
 
+  test('Edit opens the translation editor over the settings', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    await click(page, 'frmThemes', 'UniBitBtn1');
+    await page.waitForFunction(() => window.frmTranslate?.cbForm && window.frmTranslate.el.offsetParent !== null,
+      null, WAIT);
+    assert.equal(await page.evaluate(() => window.frmTranslate.el.classList.contains('form-noborder')), true);
+  });
+
   // Last: the installation speaks English from here on.
   test('a language change applies the whole screen and starts a new session in that language', async (t) => {
     const page = await enterMainScreen(t);
