@@ -285,6 +285,32 @@ describe('application settings', () => {
     assert.ok(!server.logText().includes('Mail#Secret7') && !server.logText().includes('Db#Secret9'), 'no password in the log');
   });
 
+  test('the database test: the configured database connects, a failing one says why and changes nothing', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    const before = configText();
+    await click(page, 'frmThemes', 'btnTestConnect');
+    assert.match(await alertText(page), /Config \| Connected !/);
+
+    const closed = await freePort();
+    await page.selectOption((await selector(page, 'frmThemes', 'cbDatabase')) + '-inputEl', 'PGSQL');
+    await fill(page, 'frmThemes', 'edPort', String(closed));
+    await fill(page, 'frmThemes', 'edPass', 'Probe#Secret3');
+    await click(page, 'frmThemes', 'btnTestConnect');
+    await page.waitForFunction(() => window.frmMessage?.memoMensagem &&
+      window.frmMessage.memoMensagem.el.textContent.includes('PGSQL'), null, WAIT);
+    const message = await page.evaluate(() => window.frmMessage.memoMensagem.el.textContent);
+    assert.match(message, new RegExp(`Port: ${closed}`));
+    assert.ok(!message.includes('Probe#Secret3'));
+    await click(page, 'frmMessage', 'btnOk');
+    // Nothing was stored: the screen tests what it shows, without saving it.
+    await click(page, 'frmThemes', 'btnExit');
+    await closedSettings(page);
+    assert.equal(configText(), before);
+    assert.ok(!server.logText().includes('Probe#Secret3'), 'no password in the log');
+  });
+
   test('Edit opens the translation editor over the settings', async (t) => {
     const page = await enterMainScreen(t);
     await openSettings(page);
