@@ -18,6 +18,8 @@ const runsArg = process.argv.indexOf('--runs');
 const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 30;
 const ROWS = 100_000;
 const FORM = 'frmLauncherHost';
+// The grid lists the newest holidays first.
+const NEWEST = `FERIADO ${ROWS + 999}`;
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
 const app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmLauncherHost' } });
@@ -47,17 +49,17 @@ try {
   for (let i = 0; i < runs + 3; ++i) {
     // Click to first page drawn, timed in the page.
     const before = await label();
-    const ms = await page.evaluate((f) => new Promise((resolve) => {
+    const ms = await page.evaluate(([f, newest]) => new Promise((resolve) => {
       const start = performance.now();
       const row = [...document.querySelectorAll('.ov-tree-row')].find((r) => r.textContent.includes('Feriados'));
       row.click();
       const check = () => {
         const grid = window[f].dbgSearchCRUD;
-        if (grid && grid.el.isConnected && grid.el.textContent.includes('CONFRATERNIZA')) resolve(performance.now() - start);
+        if (grid && grid.el.isConnected && grid.el.textContent.includes(newest)) resolve(performance.now() - start);
         else requestAnimationFrame(check);
       };
       check();
-    }), FORM);
+    }), [FORM, NEWEST]);
     await waitLabel('ready', before);
     // "ready <us> click <us>": the screen's ready handler and the click's.
     const [, ready, , click] = (await label()).split(' ').map(Number);

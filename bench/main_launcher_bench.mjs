@@ -19,7 +19,9 @@ import { click, configureLayout, enterMainScreen, revealEntry, selector } from '
 const runsArg = process.argv.indexOf('--runs');
 const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 20;
 const ROWS = 100_000;
-const FIRST_PAGE = 'select * from feriados order by 1 limit 19;';
+// The grid lists the newest holidays first: its first page, as the screen reads it.
+const NEWEST = `FERIADO ${ROWS + 999}`;
+const FIRST_PAGE = 'select data, descricao, codigo from feriados tab order by tab.codigo DESC limit 19;';
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
 const server = await startServerWithFixtures('sqlite', { testScreens: true });
@@ -44,13 +46,13 @@ try {
       await click(page, 'btnMenu');
       await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200);
     }
-    const { ms, server: serverMs } = await page.evaluate((leaf) => new Promise((resolve) => {
+    const { ms, server: serverMs } = await page.evaluate(([leaf, newest]) => new Promise((resolve) => {
       performance.clearResourceTimings();
       const start = performance.now();
       document.querySelector(`.ov-tree-row[data-node="${leaf}"]`).click();
       const check = () => {
         const grid = window.MainForm.dbgSearchCRUD;
-        if (grid && grid.el.isConnected && grid.el.textContent.includes('CONFRATERNIZA')) {
+        if (grid && grid.el.isConnected && grid.el.textContent.includes(newest)) {
           const ms = performance.now() - start;
           // The answers still being read are waited for once the screen is drawn.
           document.addEventListener('ov:idle', () => resolve({
@@ -62,7 +64,7 @@ try {
         } else requestAnimationFrame(check);
       };
       check();
-    }), leaf);
+    }), [leaf, NEWEST]);
     // Closes the tab through its pill for the next run.
     await page.click(`${await selector(page, 'bsTabs_Main')} button .fa-times`);
     await page.waitForFunction(() => window.MainForm.pgGeneral.config.tabs.length === 1);

@@ -10,7 +10,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeMenu.h"
-#include "tests/screens/TestRecordScreens.h"
 
 namespace coreapp {
 
@@ -38,6 +37,10 @@ struct Option {
   const char* table;
   bool master;
 };
+
+// The first page of the holidays, as the grid shows it, for the benchmark.
+constexpr const char* kFirstPage =
+    "select data, descricao, codigo from feriados tab order by   tab.codigo DESC  limit 19";
 
 long long microsecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -76,6 +79,8 @@ void TfrmLauncherHost::FormCreate(ui::Component*) {
       {"Tela 4", "feriados", false},
       {"Tela 5", "feriados", false},
       {"Tela 6", "feriados", false},
+      {"Feriados 3", "feriados__FERIADOSFIRST", false},
+      {"Compostos", "tb_compoundpk", false},
   };
   m->varA_FSideMenu.assign(1, core::rgSide_Menu{});
   for (const auto& option : options) {
@@ -103,8 +108,7 @@ void TfrmLauncherHost::treeMenuClick(ui::Component*, ui::EventArgs&) {
 void TfrmLauncherHost::btnBareQueryClick(ui::Component*) {
   const auto start = std::chrono::steady_clock::now();
   data::Query query(&core::mm()->SQLConn);
-  // The holidays screen's first page, as its grid shows it.
-  query.SetSQL(screens::firstPageSql(core::mm()->SQLConn, "*", "feriados", "1"));
+  query.SetSQL(kFirstPage);
   query.Open();
   query.Close();
   showTime(this, "bare " + std::to_string(microsecondsSince(start)));

@@ -1,23 +1,18 @@
 // Record screens for the browser tests, over the seed's tables: holidays,
-// cities and the screen the basic tables share. Each lists the first page of
-// the table the launcher opened it for, in place of the first search of the
-// record screens.
+// cities and the screen the basic tables share. They take the base record
+// frame's default SQL template over the table the launcher opened them for.
 #pragma once
-
-#include <string>
 
 #include "records/BaseRecordFrame.h"
 
 namespace screens {
 
-// The first page of a table as the grid shows it, in the connection's SQL.
-std::string firstPageSql(const data::Connection& connection, const std::string& columns,
-                         const std::string& table, const std::string& order);
-
 class TestRecordScreen : public records::TfrmBaseCRUD {
  public:
   using records::TfrmBaseCRUD::TfrmBaseCRUD;
-  void UniFrameCreate(ui::Component* sender);
+  // The base's ready handler (layout and the first search). When the owner
+  // has a "labTime" label (the launcher benchmark's host), its time in
+  // microseconds goes in front of what the label says.
   void UniFrameReady(ui::Component* sender);
 };
 
