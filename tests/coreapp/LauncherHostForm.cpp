@@ -94,6 +94,7 @@ void TfrmLauncherHost::FormCreate(ui::Component*) {
       {"Tela 5", "feriados", false},
       {"Tela 6", "feriados", false},
       {"Feriados 3", "feriados__FERIADOSFIRST", false},
+      {"Feriados 19", "feriados__FERIADOSPAGE", false},
       {"Compostos", "tb_compoundpk", false},
   };
   m->varA_FSideMenu.assign(1, core::rgSide_Menu{});
