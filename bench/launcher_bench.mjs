@@ -1,6 +1,6 @@
 // Menu click to record screen: a click on the holidays option of the form
-// launcher's stand-in main screen until the record screen is drawn with its
-// first page listed, over a holidays table of 100,000 rows, in Chromium; and
+// launcher's stand-in main screen (its screen lists one grid page first)
+// until the record screen is drawn with its first page listed, over a holidays table of 100,000 rows, in Chromium; and
 // the server's share of it (the click's handler plus the screen's ready
 // handler, which lists the first page) against the bare first-page query.
 //
@@ -18,8 +18,6 @@ const runsArg = process.argv.indexOf('--runs');
 const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 30;
 const ROWS = 100_000;
 const FORM = 'frmLauncherHost';
-// The grid lists the newest holidays first.
-const NEWEST = `FERIADO ${ROWS + 999}`;
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
 const app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmLauncherHost' } });
@@ -51,7 +49,7 @@ try {
     const before = await label();
     const ms = await page.evaluate(([f, newest]) => new Promise((resolve) => {
       const start = performance.now();
-      const row = [...document.querySelectorAll('.ov-tree-row')].find((r) => r.textContent.includes('Feriados'));
+      const row = [...document.querySelectorAll('.ov-tree-row')].find((r) => r.textContent.includes('Feriados 19'));
       row.click();
       const check = () => {
         const grid = window[f].dbgSearchCRUD;
@@ -59,7 +57,7 @@ try {
         else requestAnimationFrame(check);
       };
       check();
-    }), [FORM, NEWEST]);
+    }), [FORM, `FERIADO ${ROWS + 999}`]);
     await waitLabel('ready', before);
     // "ready <us> click <us>": the screen's ready handler and the click's.
     const [, ready, , click] = (await label()).split(' ').map(Number);
