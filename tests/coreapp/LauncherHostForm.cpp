@@ -10,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeMenu.h"
+#include "records/BaseRecordFrame.h"
 
 namespace coreapp {
 
