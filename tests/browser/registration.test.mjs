@@ -8,7 +8,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowserContexts, root } from './lib/harness.mjs';
-import { FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { ADMIN, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
 
 const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
@@ -118,6 +118,9 @@ async function requestReset(page, email) {
 // Types five digits on the keypad, each on the key that shows it now.
 async function typeCode(page, code) {
   await page.locator(await id(page, 'paKeyBoard')).waitFor({ state: 'visible', timeout: WAIT_MS });
+  const shown = await page.evaluate(() => [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]
+    .map((n) => window.frmLogin['btnRecPassword' + n].el.textContent.trim()).sort().join(''));
+  assert.equal(shown, '0123456789', 'the keys carry the ten digits once each');
   for (const digit of code) {
     const key = await page.evaluate((d) => {
       const keys = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => window.frmLogin['btnRecPassword' + n]);
@@ -161,6 +164,24 @@ for (const kind of ['firebird', 'sqlite']) {
     });
 
     if (kind !== 'sqlite') return;
+
+    test('an address already registered, or one without a user, gets no code', async (t) => {
+      const page = await openLogin(t, server);
+      const count = mailbox.received.length;
+      await openPanel(page, 'labRegister');
+      await fill(page, 'edNameReg', 'Outro');
+      await fill(page, 'edUserNameReg', ADMIN.email);
+      await fill(page, 'edPasswordReg', 'x1');
+      await click(page, 'btnRegisterUser');
+      assert.equal((await takeAlert(page)).text, 'Email já cadastrado!');
+      await click(page, 'btnBack');
+      await openPanel(page, 'labReset');
+      await fill(page, 'edUserNameReg', 'ninguem@example.com');
+      await click(page, 'btnConfirmEmail');
+      assert.equal((await takeAlert(page)).text, 'Email inválido / Não Cadastrado');
+      assert.equal(mailbox.received.length, count);
+      assert.equal(await page.locator(await id(page, 'paKeyBoard')).isVisible(), false);
+    });
 
     test('a code mailed for one address completes nothing once the edit names another', async (t) => {
       const page = await openLogin(t, server);
