@@ -157,6 +157,8 @@ class DBEdit : public Edit, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBEdit"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 };
@@ -167,6 +169,8 @@ class DBMemo : public Memo, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBMemo"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 };
@@ -179,6 +183,8 @@ class DBComboBox : public ComboBox, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBComboBox"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 };
@@ -191,6 +197,8 @@ class DBLookupComboBox : public ComboBox, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBLookupComboBox"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 
@@ -221,6 +229,8 @@ class DBCheckBox : public CheckBox, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBCheckBox"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 
@@ -250,6 +260,8 @@ class DBText : public Label, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBText"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
 };
 
