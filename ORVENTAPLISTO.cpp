@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
+#include "records/SearchFieldList.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/TranslationEditor.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   core::registerServerModule();
   toolkit::installFormTranslation();
   toolkit::registerTranslationEditor();
+  records::registerSearchFieldList();
 
   // Before the server starts: the default configuration's database.
   core::ensureEmbeddedDatabase(options.home / "files");

@@ -30,6 +30,7 @@ class Control;
 class FileUpload;
 class Session;
 class SweetAlert;
+class TreeMenu;
 }  // namespace ui
 
 namespace core {
@@ -272,6 +273,33 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
                 bool pShowMessage);
   // The browser facts read at the last log-in.
   BrowserFacts C;
+
+  // ---- the side menu (shell) ----
+  // Builds the side menu: runs the five menu-group builders, fills the
+  // session's side-menu records and permission lines (varA_FSideMenu,
+  // varA_FSideMenuPermissions and their counters) and replaces pTreeMenu's
+  // nodes (none are made when it is null). A non-empty pSearch keeps only
+  // the options whose caption contains it (case ignored), with the groups
+  // that lead to them, all opened. The main screen calls it at creation and
+  // for every search typed into the menu's search box.
+  void ov_BuildMainMenu(const std::string& pSearch, ui::TreeMenu* pTreeMenu);
+
+  // ---- search fields and date intervals of record screens (records) ----
+  // Adds to (or, for an empty pField, resets to one empty entry) the list
+  // pName of pFrame. Search lists: pDescription is the caption, pField the
+  // column expression, kept in the server-side twin list pName + "_Fields"
+  // (records/SearchFieldList.h); cbxSearchCRUDField1 fills both filters and
+  // selects their second entry once there is one; every call selects
+  // "Contém" in cbxSearchCRUDOpt1. Report list "lbxReportOptions": pField
+  // is the caption, pDescription the report form (cbxModelReport_form).
+  void ov_FillSearchFieldsCRUD(ui::Component* pFrame, const std::string& pName,
+                               const std::string& pField, const std::string& pDescription);
+  // A browser keydown handler that lets only digits and editing keys through.
+  static std::string ov_ExtEvtKeyDownOnlyNumbers();
+  // Sets varD_DtIni and varD_DtEnd to the interval a MSG_DATE_INTERVALS_
+  // label of the session language names, for today (records/DateIntervals.h);
+  // any other label leaves them as they are.
+  void ov_ReportDateInterval(const std::string& pLabel);
 
   // ---- alert handlers ----
   // ---- messages, alerts and toasts (the message and alert family) ----

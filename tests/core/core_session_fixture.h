@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/MainModule.h"
+#include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Random.h"
 #include "platform/http/Message.h"
@@ -88,6 +89,15 @@ class CoreSessionTest : public ::testing::Test {
   }
 
   std::string filesFolder() const { return module_.filesFolderPath(); }
+#ifdef OV_FILES_DIR
+  // The session texts of a language as the shipped files give them.
+  void useShippedTexts(const std::string& code) {
+    MessageSettings settings;
+    settings.folder = std::filesystem::path(OV_FILES_DIR) / "translate" / "messages";
+    m_->CONFIG_LANGUAGE = code;
+    ov_ConfigTranslateMessages(*m_, settings);
+  }
+#endif
 
   template <class T>
   T* make(ui::Component* owner, const char* name) {

@@ -17,6 +17,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/SweetAlert.h"
+#include "platform/ui/Timer.h"
 
 namespace core {
 namespace {
@@ -260,6 +261,12 @@ TEST_F(DialogForms, MessageFormAsDefined) {
   EXPECT_EQ(alert->AlertType, ui::TAlertType::atInfo);
   EXPECT_EQ(alert->Padding, 20);
   EXPECT_TRUE(alert->FocusCancel);
+
+  // The close timer the dialogs start after their slide-out; off until then.
+  auto* timer = dynamic_cast<ui::Timer*>(form->FindComponent("timerClose"));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->Interval, 500);
+  EXPECT_FALSE(timer->Enabled);
 
   struct ButtonCase {
     ui::Button& button;

@@ -25,10 +25,7 @@ class FormValidation : public core::CoreSessionTest {
  protected:
   void SetUp() override {
     CoreSessionTest::SetUp();
-    core::MessageSettings settings;
-    settings.folder = std::filesystem::path(OV_FILES_DIR) / "translate" / "messages";
-    m_->CONFIG_LANGUAGE = "pt_BR";
-    core::ov_ConfigTranslateMessages(*m_, settings);
+    useShippedTexts("pt_BR");
     form_ = make<ui::Form>(nullptr, "frmValidate");
     make<ui::SweetAlert>(form_, "ovSweetAlert");
     scripts();
