@@ -331,6 +331,14 @@ constexpr std::pair<TAlign, std::string_view> kAlignNames[] = {
     {TAlign::alCustom, "alCustom"},
 };
 
+// A control made without a session may stand in a session's form: the
+// session of its parent hears of the move too.
+void noteMoved(const Control& control, const Control* parent) {
+  if (Session* s = control.session()) s->noteStructureChange();
+  if (parent && parent->session() && parent->session() != control.session())
+    parent->session()->noteStructureChange();
+}
+
 // Browser events and the event slots that handle them.
 constexpr std::pair<std::string_view, std::string_view> kBrowserEvents[] = {
     {"click", "OnClick"}, {"dblclick", "OnDblClick"}, {"change", "OnChange"}, {"enter", "OnEnter"},
@@ -355,7 +363,7 @@ Control::Control(Component* owner) : Component(owner) {
 }
 
 Control::~Control() {
-  if (Session* s = session()) s->noteStructureChange();
+  noteMoved(*this, parent_);
   // Children may be owned elsewhere; they lose their parent with us.
   for (Control* child : children_) child->parent_ = nullptr;
   children_.clear();
@@ -370,7 +378,8 @@ void Control::setParent(Control* parent) {
   if (parent == parent_) return;
   for (Control* p = parent; p; p = p->parent_)
     if (p == this) throw std::logic_error("a control cannot be its own parent");
-  if (Session* s = session()) s->noteStructureChange();
+  noteMoved(*this, parent_);
+  noteMoved(*this, parent);
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
