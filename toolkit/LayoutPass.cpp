@@ -107,7 +107,8 @@ void tdm_ov::ov_ResizeBlocks(ui::Component* pFrame, bool pRunBSRender, bool pRun
 
   if (pRunBSRender) {
     ov_BootStrapRender(pFrame, true, nullptr);
-    if (screen) ov_BootStrapRender(screen, false, nullptr);
+    // Drawing the main screen afresh right after would undo its field updates.
+    if (screen && screen != pFrame) ov_BootStrapRender(screen, false, nullptr);
   }
   if (pRunAlignment) {
     if (pFrame != screen) toolkit::ov_DynamicAlignment(screen);

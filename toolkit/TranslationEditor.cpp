@@ -133,12 +133,14 @@ void TfrmTranslate::UniFormCreate(ui::Component*) {
   const std::string language = m ? m->CONFIG_LANGUAGE : std::string();
   ov_Translate(this, nullptr, "", language);
 
-  // The codes as the drop-down list shows them: text, one per language.
+  // Each language's flag icon and code (the list draws its items as HTML).
   ui::ComboBox& languages = cbLanguage();
   languages.Items.clear();
   int position = 0;
   for (size_t i = 0; i < core::ARRAY_LANGUAGES.size(); ++i) {
-    languages.Items.emplace_back(core::ARRAY_LANGUAGES[i]);
+    languages.Items.push_back("<a><span class=\"flag-icon flag-icon-" +
+                              std::string(core::ARRAY_LANGUAGES_FLAGS[i]) + "\"></span> " +
+                              std::string(core::ARRAY_LANGUAGES[i]) + "</a>");
     if (core::ARRAY_LANGUAGES[i] == language) position = static_cast<int>(i) + 1;
   }
   languages.ItemIndex = position - 1;

@@ -12,7 +12,9 @@ class DataSet;
 }  // namespace data
 namespace ui {
 class Component;
+class HTMLFrame;
 class Label;
+class Panel;
 }  // namespace ui
 
 namespace toolkit::widgets {
@@ -64,6 +66,13 @@ void renderRadioOption(LabelRender& r);
 // when the label is none of them. A bar whose page control is missing is
 // left as it is.
 bool renderTabBar(LabelRender& r);
+// The carousel, picture or video of a viewer frame ("bscarousel:",
+// "bsimg:", "bsvideo:"), its ids ending in pSuffix; false, and the frame
+// left as it is, for any other hint.
+bool renderHtmlFrame(ui::HTMLFrame& frame, const std::string& prepared, const std::string& suffix);
+// A card panel: "bscard__" rounds it, "bscardheader_" + colour + "__" +
+// title and "bscardfooter_" draw a card's header or footer in it.
+void renderCardPanel(ui::Panel& panel, const std::string& prepared, const std::string& plain);
 // How many tabs past the first a bar of pEvent ("bstabs", "bspills",
 // "bscardtabs") shows.
 int tabWindowSize(std::string_view pEvent, bool mobile);

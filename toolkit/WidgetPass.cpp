@@ -1,5 +1,6 @@
 // The widget pass over a form's labels: which components are widgets, their
 // tooltips and headings, and the branch that draws each kind.
+#include <algorithm>
 #include <exception>
 #include <random>
 #include <string>
@@ -96,6 +97,22 @@ void renderLabel(ui::Component* form, ui::Label& label, std::string prepared, st
     widgets::renderTabBar(r);
 }
 
+// A frame whose hint starts with a widget keyword.
+bool isWidgetFrame(const std::string& prepared) {
+  std::string key = ov_NormalizeHintProperty(prepared);
+  std::replace(key.begin(), key.end(), '\n', ' ');
+  std::replace(key.begin(), key.end(), '\r', ' ');
+  return !base::trim(prepared).empty() && contains(kKeywords, key.substr(0, key.find(':')));
+}
+
+bool isCardPanel(const ui::Component& component, const std::string& prepared) {
+  const std::string& cls = component.ClassName();
+  if (cls != "TUniPanel" && cls != "TUniSimplePanel" && cls != "TUniContainerPanel") return false;
+  return contains(kKeywords, prepared.substr(0, prepared.find('_'))) &&
+         (contains(prepared, "bscard_") || contains(prepared, "bscardheader") ||
+          contains(prepared, "bscardfooter"));
+}
+
 void renderComponent(ui::Component* form, ui::Component* component, bool updateDBFields, int tabIni,
                      bool mobileScreen) {
   const std::string prepared = widgets::prepareHint(component->Hint);
@@ -103,6 +120,11 @@ void renderComponent(ui::Component* form, ui::Component* component, bool updateD
   setTooltip(component, prepared, plain);
   if (auto* label = dynamic_cast<ui::Label*>(component))
     renderLabel(form, *label, prepared, plain, updateDBFields, tabIni, mobileScreen);
+  else if (auto* frame = dynamic_cast<ui::HTMLFrame*>(component); frame && isWidgetFrame(prepared))
+    widgets::renderHtmlFrame(*frame, prepared, drawSuffix());
+  else if (auto* panel = dynamic_cast<ui::Panel*>(component);
+           panel && isCardPanel(*component, prepared))
+    widgets::renderCardPanel(*panel, prepared, plain);
 }
 
 }  // namespace

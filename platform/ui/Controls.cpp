@@ -263,6 +263,7 @@ const ClassInfo& ComboBox::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<ComboBox>("TUniComboBox", &Control::staticClassInfo())
                                     .prop("Items.Strings", &ComboBox::Items)
                                     .prop("Items", &ComboBox::Items)
+                                    .prop("HtmlItems", &ComboBox::HtmlItems)
                                     .prop("ItemIndex", &ComboBox::ItemIndex)
                                     .prop("Text", &ComboBox::Text)
                                     .prop("Style", &ComboBox::Style)
@@ -276,6 +277,7 @@ const ClassInfo& ComboBox::staticClassInfo() {
 void ComboBox::describe(PropWriter& out) const {
   Control::describe(out);
   out.add("items", Items);
+  out.add("htmlItems", HtmlItems);
   out.add("itemIndex", ItemIndex);
   out.add("text", Text);
   out.add("style", Style);

@@ -132,6 +132,10 @@ class ComboBox : public Control {
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
   ListProp Items;
+  // Set in a form definition: the items are HTML (a flag icon and a code,
+  // say) and the drop-down list draws them so. The combo's text is always
+  // shown as text.
+  Prop<bool> HtmlItems{false};
   Prop<int> ItemIndex{-1};
   TextProp Text;
   TextProp Style{"csDropDownList"};

@@ -5,7 +5,7 @@
 // toolkit registers.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowserContexts, startApp } from './lib/harness.mjs';
+import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const LIMIT = { timeout: 90_000 };
@@ -27,19 +27,7 @@ after(async () => {
 
 // A session of the demonstration screen, laid out for the reported screen.
 async function openSession(t, contextOptions = {}) {
-  const context = await browsers.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
-  t.after(() => context.close());
-  // No network here: the theme's web-font links get an empty answer.
-  await context.route((url) => url.hostname !== '127.0.0.1', (route) =>
-    route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('console', (m) => m.type() === 'error' && !m.location().url.endsWith('/favicon.ico') &&
-    page.errors.push(m.text()));
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  page.responses = [];
-  page.on('response', (r) => page.responses.push(r));
-  await page.goto(app.url + '/');
+  const page = await openLoopbackPage(browsers, t, app.url + '/', contextOptions);
   await waitForLayouts(page, 2);
   return page;
 }

@@ -174,3 +174,26 @@ test('a session without the settings access gets no editor', TIMEOUT, async (t) 
   await page.waitForFunction(() => window.MainForm.labOpen.el.textContent === 'refused');
   assert.equal(await editorExists(page), false);
 });
+
+test('the language list draws each flag and code; the chosen language shows as its bare code', TIMEOUT, async (t) => {
+  const folder = join(app.filesFolder, 'translate', 'pt_BR');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'telas.ini'), '[caption]\r\nTfrmTelas.labA=A\r\n');
+  const page = await openEditor(t);
+  const field = () => page.evaluate(() => {
+    const el = window.frmTranslate.cbLanguage.el.querySelector('.ov-combo-html-field');
+    return { text: el.textContent.trim(), elements: el.children.length };
+  });
+  // The configured language, as the server set the combo's text: text only.
+  assert.deepEqual(await field(), { text: 'en_US', elements: 0 });
+  const items = await page.evaluate(() => [...window.frmTranslate.cbLanguage.el.querySelectorAll('li')]
+    .map((li) => [li.querySelector('span.flag-icon')?.className, li.textContent.trim()]));
+  assert.equal(items.length, 15);
+  assert.deepEqual(items[0], ['flag-icon flag-icon-br', 'pt_BR']);
+
+  await page.click(`#${await id(page, 'frmTranslate.cbLanguage')} .ov-combo-html-field`);
+  await page.click(`#${await id(page, 'frmTranslate.cbLanguage')} li:has-text("pt_BR")`);
+  await page.waitForFunction(() => [...window.frmTranslate.cbForm.inputEl.options].some((o) => o.textContent === 'telas'));
+  assert.deepEqual(await field(), { text: 'pt_BR', elements: 0 });
+  assert.equal(await page.evaluate(() => window.frmTranslate.cbLanguage.el.querySelector('ul').hidden), true);
+});

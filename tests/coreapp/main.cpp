@@ -13,8 +13,8 @@
 #include "platform/ui/SessionManager.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
-#include "toolkit/PageLibraries.h"
 #include "toolkit/FormTranslation.h"
+#include "toolkit/PageLibraries.h"
 #include "toolkit/TranslationEditor.h"
 
 void registerCoreAppForms();
@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());
   if (const char* first = std::getenv("OV_TEST_MAIN"); first && ui::FindClass(first)) {
     ui::registerLoginFormClass(*ui::FindClass(first));
-    // The layout demonstration pulls in the toolkit's page libraries.
-    if (std::string_view(first) == "TfrmLayoutDemo") toolkit::registerPageLibraries();
+    // The layout and widget demonstrations pull in the toolkit's page libraries.
+    if (std::string_view(first) == "TfrmLayoutDemo" || std::string_view(first) == "TfrmWidgetDemo")
+      toolkit::registerPageLibraries();
   }
   ui::registerServerModuleClass<TestServerModule>();
   ui::Application application(std::move(options));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Text.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
@@ -342,6 +343,117 @@ TEST_F(TabBarTest, ClicksActivateSheetsAndCloseOnlyClosableTabs) {
   EXPECT_TRUE(has(bar(0), "'tab=_closeTab'"));
   EXPECT_TRUE(post("bspills", tab("tsSheet3", "_closeTab")));
   EXPECT_EQ(pages_->PageCount(), 9);
+}
+
+}  // namespace
+
+namespace {
+
+class FrameWidgetTest : public WidgetPassTest {
+ protected:
+  ui::HTMLFrame* frame(const char* name, const std::string& hint, ui::Control* parent = nullptr) {
+    auto* f = make<ui::HTMLFrame>(form_, name);
+    f->Hint = hint;
+    if (parent) f->setParent(parent);
+    render(false, f);
+    return f;
+  }
+  static std::string between(const std::string& text, const std::string& from, char to) {
+    auto at = text.find(from);
+    if (at == std::string::npos) return "";
+    at += from.size();
+    return text.substr(at, text.find(to, at) - at);
+  }
+};
+
+TEST_F(FrameWidgetTest, CarouselSlidesKeepTheirAddressesAndIndicatorsTargetTheCarousel) {
+  const std::string html =
+      frame("ovCarouselViewer_pa",
+            "[[bscarousel:files/a.jpg?v=1&s=2|bscarousel:files/b.jpg|center:parent xy]]")
+          ->HTML;
+  const std::string id = between(html, "<div id=\"", '"');
+  EXPECT_TRUE(base::startsWith(id, "carouselIndicators"));
+  EXPECT_TRUE(has(html, "data-target=\"#" + id + "\" data-slide-to=\"0\" class=\"active\""));
+  EXPECT_TRUE(has(html, "data-target=\"#" + id + "\" data-slide-to=\"1\" class=\"\""));
+  EXPECT_FALSE(has(html, "data-slide-to=\"2\""));
+  EXPECT_TRUE(has(html, "src=\"files/a.jpg?v=1&amp;s=2\" alt=\"slide0\""));
+  EXPECT_TRUE(has(html,
+                  "<div class=\"carousel-item\">       <img style=\"width:100%;\" "
+                  "src=\"files/b.jpg\" alt=\"slide1\">"));
+  EXPECT_TRUE(has(html, "href=\"#" + id + "\" role=\"button\" data-slide=\"next\""));
+
+  // A last entry without a bar after it still counts, and the loop ends.
+  const std::string two = frame("frTwo", "[[bscarousel:a.jpg|bscarousel:b.jpg]]")->HTML;
+  EXPECT_TRUE(has(two, "alt=\"slide1\""));
+  EXPECT_FALSE(has(two, "alt=\"slide2\""));
+}
+
+TEST_F(FrameWidgetTest, PicturesAndVideosTakeTheirSizesFromTheParent) {
+  auto* panel = make<ui::ContainerPanel>(form_, "paMedia");
+  panel->SetBounds(0, 0, 300, 200);
+  auto* image = frame("ovImgViewer_paMedia",
+                      "[[bsimg:files/p.jpg|center:parent xy|img-cls:ov-zoomer]]", panel);
+  EXPECT_EQ(image->Width, 300);
+  EXPECT_EQ(image->Height, 200);
+  EXPECT_TRUE(has(image->HTML,
+                  "class=\"img-responsive ov-zoomer\" src=\"files/p.jpg\" "
+                  "alt=\"bsimg-ovImgViewer_paMedia\">"));
+
+  auto* file = frame("frFile",
+                     "[[bsvideo:files/videos/clouds.webm controls loop autoplay|center:parent x]]");
+  EXPECT_TRUE(has(file->HTML, "<video width=\"100%\" height=\"100%\" controls autoplay loop>"));
+  EXPECT_TRUE(has(file->HTML, "<source src=\"files/videos/clouds.webm\" type=\"video/webm\">"));
+  EXPECT_TRUE(base::trim(file->HTML).ends_with("</video> </div>"));
+
+  auto* player = frame("ovVideoViewer_paMedia",
+                       "[[bsvideo:https://www.youtube.com/embed/abc?start=1&end=9 width-560 "
+                       "height-340|center:parent x]]",
+                       panel);
+  EXPECT_TRUE(has(player->HTML,
+                  "<iframe width=\"560\" height=\"339\" "
+                  "src=\"https://www.youtube.com/embed/abc?start=1&amp;end=9\""));
+  EXPECT_EQ(panel->Height, 339);
+  EXPECT_EQ(player->Width, 560);
+  EXPECT_EQ(player->Height, 339);
+}
+
+TEST_F(FrameWidgetTest, OtherFramesKeepTheirContent) {
+  for (const char* hint : {"", "[[hint:Dica]]", "[[center:parent xy]]"}) {
+    auto* f = make<ui::HTMLFrame>(form_, "frChart");
+    f->Hint = hint;
+    f->HTML = "<canvas></canvas>";
+    render(false, f);
+    EXPECT_EQ(f->HTML, "<canvas></canvas>") << hint;
+    f->Free();
+  }
+}
+
+TEST_F(FrameWidgetTest, CardPanelsRoundOrDrawTheirHeaderAndFooter) {
+  auto* round = make<ui::Panel>(form_, "paRound");
+  round->Hint = "[[bscard__]]";
+  round->Caption = "Dados";
+  auto* header = make<ui::ContainerPanel>(form_, "paHeader");
+  header->Hint = "[[bscardheader_primary__Dados <do> cliente]]";
+  auto* footer = make<ui::SimplePanel>(form_, "paFooter");
+  footer->Hint = "[[bscardfooter_]]";
+  auto* plain = make<ui::Panel>(form_, "paPlain");
+  plain->Hint = "[[cls:card-light]]";
+  scripts();
+  render(false);
+  const Strings sent = scripts();
+
+  EXPECT_TRUE(round->HasCls("clsRoundPanelForm"));
+  for (ui::Panel* p : {static_cast<ui::Panel*>(round), static_cast<ui::Panel*>(header),
+                       static_cast<ui::Panel*>(footer)}) {
+    EXPECT_EQ(p->BorderStyle, "ubsNone") << p->Name;
+    EXPECT_EQ(p->Caption, "") << p->Name;
+  }
+  EXPECT_EQ(plain->BorderStyle, "ubsDefault");
+  EXPECT_TRUE(mentions(sent, header->JSName() + ".update("));
+  EXPECT_TRUE(mentions(sent, "card card-primary"));
+  EXPECT_TRUE(mentions(sent, "card-title\\\"\\u003eDados \\u0026lt;do\\u0026gt; cliente"));
+  EXPECT_TRUE(
+      mentions(sent, footer->JSName() + ".update(\"     \\u003cdiv class=\\\"card-footer\\\""));
 }
 
 }  // namespace

@@ -518,6 +518,63 @@
       input.replaceChildren(...options);
       input.value = String(index >= 0 ? index : items.indexOf(c.text));
     }
+    if (c.htmlItems || ctl._htmlList) refreshHtmlItems(ctl);
+  }
+
+  // The text of a piece of HTML, read in an inert template.
+  function textOfHtml(html) {
+    const t = document.createElement('template');
+    t.innerHTML = html ?? '';
+    return t.content.textContent.trim();
+  }
+
+  // Items declared as HTML (a flag icon and a code, say) show in a list of
+  // the combo's own; the field shows the chosen item as HTML and any other
+  // text (typed, stored, set by the server) as text. The select underneath
+  // keeps the choice, so a pick is posted as for a plain combo box.
+  function refreshHtmlItems(ctl) {
+    const c = ctl.config;
+    const select = ctl.inputEl;
+    if (!c.htmlItems || select.tagName !== 'SELECT') {
+      if (ctl._htmlList) {
+        ctl._htmlShown.remove();
+        ctl._htmlList.remove();
+        ctl._htmlShown = ctl._htmlList = null;
+        select.classList.remove('ov-combo-html-select');
+      }
+      return;
+    }
+    if (!ctl._htmlList) {
+      const shown = (ctl._htmlShown = make('div', 'ov-combo-html-field'));
+      const list = (ctl._htmlList = make('ul', 'ov-combo-html-list'));
+      list.hidden = true;
+      shown.tabIndex = 0;
+      select.classList.add('ov-combo-html-select');
+      select.after(shown, list);
+      shown.addEventListener('click', () => { list.hidden = !list.hidden; });
+      list.addEventListener('click', (e) => {
+        const li = e.target.closest('li');
+        if (!li) return;
+        list.hidden = true;
+        select.value = li.dataset.index;
+        select.dispatchEvent(new Event('change', { bubbles: true }));
+      });
+      document.addEventListener('mousedown', (e) => {
+        if (ctl._htmlList && !ctl.el.contains(e.target)) ctl._htmlList.hidden = true;
+      });
+    }
+    const items = c.items || [];
+    for (const o of select.options) if (o.value !== '-1') o.textContent = textOfHtml(items[Number(o.value)]);
+    ctl._htmlList.replaceChildren(...items.map((html, i) => {
+      const li = make('li', 'ov-combo-html-item');
+      li.dataset.index = String(i);
+      li.innerHTML = html;
+      return li;
+    }));
+    const index = num(c.itemIndex, -1);
+    const text = c.text ?? '';
+    if (index >= 0 && items[index] === text) ctl._htmlShown.innerHTML = text;
+    else ctl._htmlShown.textContent = text || c.emptyText || '';
   }
 
   function refreshListBox(ctl) {
@@ -635,7 +692,7 @@
     },
     ComboBox: {
       build: (ctl) => buildField(ctl, make('select')),
-      props: { ...FIELD_LABEL, items: refreshCombo, itemIndex: refreshCombo, text: refreshCombo, style: refreshCombo, emptyText: refreshCombo },
+      props: { ...FIELD_LABEL, items: refreshCombo, itemIndex: refreshCombo, text: refreshCombo, style: refreshCombo, emptyText: refreshCombo, htmlItems: refreshCombo },
       onInput: (ctl) => recordChange(ctl, readChoice(ctl)),
       onChange: onPick,
     },

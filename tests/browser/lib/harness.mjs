@@ -233,3 +233,24 @@ export async function openWatchedPage(browser, t, url) {
   await page.goto(url);
   return page;
 }
+
+// A page of a new context of `browsers` (from launchBrowserContexts) at `url`,
+// 1280x800 unless `contextOptions` say otherwise, with no way out of
+// loopback (the theme's web-font links get an empty answer). The page gathers
+// its script and console errors in `page.errors` and its responses in
+// `page.responses`; the context closes when test `t` ends.
+export async function openLoopbackPage(browsers, t, url, contextOptions = {}) {
+  const context = await browsers.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
+  t.after(() => context.close());
+  await context.route((u) => u.hostname !== '127.0.0.1', (route) =>
+    route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('console', (m) => m.type() === 'error' && !m.location().url.endsWith('/favicon.ico') &&
+    page.errors.push(m.text()));
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  page.responses = [];
+  page.on('response', (r) => page.responses.push(r));
+  await page.goto(url);
+  return page;
+}
