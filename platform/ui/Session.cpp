@@ -323,9 +323,17 @@ void Session::runReadyHandlers() {
   // changes travel in the same answer, applied after the form is drawn.
   for (int guard = 0; guard < 8; ++guard) {
     std::vector<Control*> pending;
-    for (const auto& [id, c] : components_) {
+    auto consider = [&pending](Component* c) {
       if (auto* f = dynamic_cast<Form*>(c); f && f->readyPending()) pending.push_back(f);
       if (auto* f = dynamic_cast<Frame*>(c); f && f->readyPending()) pending.push_back(f);
+    };
+    // Showing a form or creating a frame counts as a change of the tree; with
+    // none since the last answer, only the forms and frames the browser has
+    // (untracked controls) can be waiting.
+    if (structureChanged_) {
+      for (const auto& [id, c] : components_) consider(c);
+    } else {
+      for (std::uint32_t index : untracked_) consider(extents_[index].control);
     }
     if (pending.empty()) return;
     std::sort(pending.begin(), pending.end(),
