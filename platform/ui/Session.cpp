@@ -81,7 +81,8 @@ constexpr std::size_t kMaxTouched = 4096;
 }  // namespace
 
 void Session::noteChange(const void* where) {
-  if (touchedOverflow_) return;
+  // The next answer walks every form anyway.
+  if (touchedOverflow_ || structureChanged_) return;
   if (!touched_.empty() && touched_.back() == where) return;
   if (touched_.size() >= kMaxTouched) {
     touchedOverflow_ = true;
@@ -566,6 +567,8 @@ std::string Session::takeBatch(bool reset) {
       }
     }
   }
+  // An idle session keeps no room for a burst of writes.
+  if (touched_.capacity() > 64) std::vector<const void*>().swap(touched_);
   touched_.clear();
   touchedOverflow_ = false;
 
