@@ -252,6 +252,12 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // non-empty pCustomMask is the pattern itself.
   void ov_MaskAdjust(ui::Component* pDbEdit, TOVMaskType pMaskType, std::string_view pCustomMask);
 
+  // ---- guided tours (the application shell builds these) ----
+  // Draws step varI_GuideTourSeq of the form's tour, or ends the tour.
+  void ov_ShowTour(ui::Component* pForm);
+  // The next step of the form's tour.
+  void ov_NextTour(ui::Component* sender, ui::Component* pForm);
+
   // ---- log-in and permissions ----
   // The password digest of the users table (see PasswordDigest.h); tags
   // varC_LastProcFuncError with "ov_GetMD5".

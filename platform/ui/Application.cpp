@@ -35,7 +35,21 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex factoryMutex;
 ServerModuleFactory registeredFactory;
+std::vector<std::string> pictureFolders;  // guarded by factoryMutex
+
+bool isPictureFile(std::string_view path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+  const std::string ext = base::asciiLower(path.substr(dot + 1));
+  return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif" || ext == "webp";
+}
 }  // namespace
+
+void registerPictureFolder(std::string folder) {
+  std::lock_guard lock(factoryMutex);
+  if (std::find(pictureFolders.begin(), pictureFolders.end(), folder) == pictureFolders.end())
+    pictureFolders.push_back(std::move(folder));
+}
 
 void registerServerModuleClass(ServerModuleFactory factory) {
   std::lock_guard lock(factoryMutex);
@@ -88,6 +102,9 @@ bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options)
 struct Application::Impl {
   LoginThrottle panelLogins;
   std::unique_ptr<http::StaticFiles> staticFiles;
+  // Picture folders: the address prefix ("/uploads/") and the files below
+  // its parent folder, of which only the picture folder itself is served.
+  std::vector<std::pair<std::string, std::unique_ptr<http::StaticFiles>>> pictures;
   std::unique_ptr<SessionManager> sessions;
   std::unique_ptr<http::Server> server;
 };
@@ -127,6 +144,18 @@ void Application::start() {
       std::make_unique<http::StaticFiles>(files, servedFileFolders(), module_->mimeTable());
   for (const auto& folder : shippedReadOnlyFolders())
     impl_->staticFiles->serveFrom(folder, options_.shippedFiles);
+  {
+    std::lock_guard lock(factoryMutex);
+    for (const std::string& folder : pictureFolders) {
+      const fs::path relative(folder);
+      const std::string parent = relative.parent_path().generic_string();
+      impl_->pictures.emplace_back(
+          "/" + (parent.empty() ? std::string() : parent + "/"),
+          std::make_unique<http::StaticFiles>(
+              options_.home / relative.parent_path(),
+              std::vector<std::string>{relative.filename().string()}, module_->mimeTable()));
+    }
+  }
   http::ServerOptions serverOptions;
   serverOptions.port =
       static_cast<std::uint16_t>(options_.listenPort ? options_.listenPort : module_->Port);
@@ -185,6 +214,13 @@ http::Response Application::handle(const http::Request& request) {
     const std::string& path = request.path;
     if (path.rfind("/files/", 0) == 0)
       return impl_->staticFiles->serve(request, std::string_view(path).substr(7));
+    for (const auto& [prefix, pictures] : impl_->pictures)
+      if (path.rfind(prefix, 0) == 0 && path.size() > prefix.size()) {
+        if (!isPictureFile(path)) return http::Response::text(404, "Not Found\n");
+        http::Response r = pictures->serve(request, std::string_view(path).substr(prefix.size()));
+        // Another folder below the same parent is no picture folder.
+        if (r.status != 403) return r;
+      }
     if (path == "/favicon.ico" && !module_->Favicon.empty())
       return impl_->staticFiles->serve(request, module_->Favicon);
     if (path == "/server" || path.rfind("/server/", 0) == 0)

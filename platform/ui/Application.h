@@ -76,6 +76,12 @@ class Application {
   std::string windowTitle_;
 };
 
+// A folder below the home ("uploads/usuarios") whose pictures browsers may
+// load at "/" + folder + "/" + name: read-only, and only PNG, JPEG, GIF and
+// WebP files; nothing else of the home is served that way. Registered at
+// start, before the application starts.
+void registerPictureFolder(std::string folder);
+
 // The folders the browser may load from the files folder.
 const std::vector<std::string>& servedFileFolders();
 // Those of them that are shipped and never written (libraries, the browser

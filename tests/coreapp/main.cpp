@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
+#include "shell/MainForm.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
 #include "toolkit/FormTranslation.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     // The layout and widget demonstrations pull in the toolkit's page libraries.
     if (std::string_view(first) == "TfrmLayoutDemo" || std::string_view(first) == "TfrmWidgetDemo")
       toolkit::registerPageLibraries();
+    // The stand-in log-in leads to the product's main screen.
+    if (std::string_view(first) == "TfrmCoreMainLogin") shell::registerMainForm();
   }
   ui::registerServerModuleClass<TestServerModule>();
   ui::Application application(std::move(options));

@@ -1,0 +1,497 @@
+#include "shell/MainForm.h"
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+
+#include "core/Constants.h"
+#include "core/MainModule.h"
+#include "core/MessageTable.h"
+#include "core/ServiceDataModule.h"
+#include "platform/base/Colors.h"
+#include "platform/base/Json.h"
+#include "platform/base/Text.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormLoader.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/TreeMenu.h"
+#include "shell/GuidedTour.h"
+#include "shell/MainFormScripts.h"
+#include "shell/MainScreenGeometry.h"
+#include "toolkit/AnimationScripts.h"
+#include "toolkit/FormTranslation.h"
+#include "toolkit/LayoutEntry.h"
+#include "toolkit/WidgetEvents.h"
+
+namespace shell {
+
+namespace {
+
+core::Tmm& state() {
+  return *core::mm();
+}
+core::tdm_ov& services() {
+  return *core::dm_ov();
+}
+
+void paint(ui::Control& control, const std::string& colour) {
+  if (auto c = base::colorFromName(colour)) control.Color = *c;
+}
+
+int paramInt(const ui::EventArgs& args, std::string_view name) {
+  auto value = base::parseInt(args.param(name));
+  return value ? static_cast<int>(*value) : 0;
+}
+
+std::uint32_t tickCount() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The administrator's password opens the settings. Its digest is a setting of
+// the configuration file, read at each try so that a change counts at once.
+bool settingsPasswordAccepted(const std::string& password) {
+  if (password.empty()) return false;
+  const std::string wanted =
+      core::adminCredentials(ui::serverModule()->filesFolderPath()).passwordDigest;
+  return core::dm_ov()->ov_GetMD5(password) == wanted;
+}
+
+void openSettingsScreen() {
+  const ui::ClassInfo* info = ui::FindClass("TfrmThemes");
+  if (!info) return;
+  auto* form = dynamic_cast<ui::Form*>(ui::instantiate(*info, nullptr));
+  if (!form) return;
+  form->fireCreate();
+  form->ShowModal([](int) {});
+}
+
+// The notifications panel drops below its button, whose right edge keeps its
+// design distance from the work area's right edge.
+void placeNotifications(TMainForm& form, int top) {
+  auto& panel = form.part<ui::Control>("paNotifications");
+  auto& button = form.part<ui::Control>("btnNotifications");
+  auto& bar = form.part<ui::Control>("paLayoutTopo");
+  auto& work = form.part<ui::Control>("paBackGround");
+  const int buttonLeft = work.Left + work.Width - (bar.Width - button.Left);
+  panel.Left = buttonLeft - panel.Width + 40;
+  panel.Top = top;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(ui::Component* owner) : ui::Form(owner) {}
+
+const ui::ClassInfo& TMainForm::staticClassInfo() {
+  using T = TMainForm;
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<T>("TMainForm", &ui::Form::staticClassInfo())
+          .definition("shell/MainForm.form")
+          .handler("UniFormCreate", &T::UniFormCreate)
+          .handler("UniFormBeforeShow", &T::UniFormBeforeShow)
+          .handler("UniFormShow", &T::UniFormShow)
+          .handler("UniFormAfterShow", &T::UniFormAfterShow)
+          .handler("UniFormReady", &T::UniFormReady)
+          .handler("UniFormKeyDown", &T::UniFormKeyDown)
+          .handler("UniFormScreenResize", &T::UniFormScreenResize)
+          .handler("btnMenuClick", &T::btnMenuClick)
+          .handler("btnCfgClick", &T::btnCfgClick)
+          .handler("labbtnExitClick", &T::labbtnExitClick)
+          .handler("btnNotificationsClick", &T::btnNotificationsClick)
+          .handler("paCalendarClick", &T::paCalendarClick)
+          .handler("paEmailClick", &T::paEmailClick)
+          .handler("paMessagesClick", &T::paMessagesClick)
+          .handler("paPaymentsClick", &T::paPaymentsClick)
+          .handler("paTicketsClick", &T::paTicketsClick)
+          .handler("paTodoClick", &T::paTodoClick)
+          .handler("SearchEditChange", &T::SearchEditChange)
+          .handler("SearchEditExit", &T::SearchEditExit)
+          .handler("SearchEditKeyDown", &T::SearchEditKeyDown)
+          .handler("btnSearchClick", &T::btnSearchClick)
+          .handler("UniTreeMainMenuClick", &T::UniTreeMainMenuClick)
+          .handler("pgGeneralChangeValue", &T::pgGeneralChangeValue)
+          .handler("labAppVersionClick", &T::labAppVersionClick)
+          .handler("labFullScrClick", &T::labFullScrClick)
+          .handler("btnPriorClick", &T::btnPriorClick)
+          .handler("btnNextClick", &T::btnNextClick)
+          .handler("btnTourClick", &T::btnTourClick)
+          .handler("htmlFrameAjaxEvent", &T::htmlFrameAjaxEvent)
+          .handler("TabSheetClose", &T::TabSheetClose)
+          // The screen update of the layout toolkit re-places the work area
+          // through this name.
+          .handler("ov_UpdateMainControls", &T::updateMainControlsEvent)
+          .build();
+  return info;
+}
+
+TMainForm* MainForm(ui::Session* session) {
+  ui::Session* s = session ? session : ui::Session::current();
+  if (!s) return nullptr;
+  for (const auto& root : s->roots())
+    if (auto* form = dynamic_cast<TMainForm*>(root.get()); form && !form->closing()) return form;
+  return nullptr;
+}
+
+// ---- creation and show ----
+
+void TMainForm::UniFormCreate(ui::Component*) {
+  core::Tmm& m = state();
+  core::tdm_ov& dm = services();
+  ui::Session& s = *ui::Session::current();
+  // Only a session that logged in gets the main screen.
+  if (!m.varB_LoginProcessed) {
+    s.terminate();
+    throw ui::EAbort();
+  }
+  const bool rtl = s.rightToLeft();
+
+  m.oPgGeneral = &part<ui::PageControl>("pgGeneral");
+  part<ui::Control>("paBS_Tabs").Visible = m.CONFIG_LAYOUT_TAB_OFF == "OFF";
+  auto& frame = part<ui::HTMLFrame>("htmlFrame");
+  setEventFrame(&frame);
+  m.varC_JSNAME_HTMLFRAME = frame.JSName();
+
+  m.varI_ScreenWidth = s.screenWidth() > 0 ? s.screenWidth() : Width;
+  m.varI_ScreenHeight = s.screenHeight() > 0 ? s.screenHeight() : Height;
+  dm.ov_GetDeviceType();
+  // The screen fills the browser from the start: the work area is placed
+  // against this size.
+  const ScreenSize size =
+      mainScreenSize(m.varI_ScreenWidth, m.varI_ScreenHeight, m.varB_Mobile_Screen_Landscape);
+  Width = size.width;
+  Height = size.height;
+
+  applyMenuLayout();
+  m.MNU_STATE = std::to_string(part<ui::Control>("paLayoutMainMenu").Tag);
+
+  // The header: product, version, user and company, shown as text.
+  auto& appName = part<ui::Label>("labAppName");
+  auto& version = part<ui::Label>("labAppVersion");
+  auto& user = part<ui::Label>("labUser");
+  auto& company = part<ui::Label>("labCompanyName");
+  appName.Caption = "ORVENTAPLISTO";
+  version.Caption = "v." + core::FileVersion() + " [ " + m.CONFIG_APP_TYPE + " ]";
+  // The layout pass draws label captions as HTML: data goes in escaped.
+  user.TextConversionHTML = true;
+  user.Caption = base::htmlEscape(m.vUserName);
+  company.TextConversionHTML = true;
+  company.Caption = base::htmlEscape(m.varC_CompanyName);
+  company.AddCls(rtl ? "align-label-right-center" : "align-label-left-center");
+  version.AddCls("ov-pulse");
+
+  s.addScript(fullScreenScript());
+  part<ui::Label>("labFullScr").ClientEvents["click"] =
+      "function(sender){launchIntoFullscreen(document.documentElement);}";
+  part<ui::Label>("labFullScrExit").ClientEvents["click"] = "function(sender){exitFullscreen();}";
+
+  m.varI_TabIni = 0;
+  m.varI_TabEnd = 1;
+  auto& notifications = part<ui::Control>("paNotifications");
+  notifications.Visible = false;
+  placeNotifications(*this, part<ui::Control>("paLayoutTopo").Height);
+  part<ui::Control>("UniTreeMainMenu").AddCls("treemenufullwidth");
+  part<ui::Control>("btnFloatingFAB").AddCls("bringtofront");
+  for (const char* cls : {"bringtofront", "transp-obj-0", "shadow-obj-tour"})
+    notifications.AddCls(cls);
+  // The tour's overlay covers the side menu too.
+  part<ui::Control>("paTourTransp").AddCls("bringtofront");
+
+  auto& userPanel = part<ui::Control>("paLayoutBgUser");
+  userPanel.AlignWithMargins = true;
+  userPanel.Margins = {0, m.CONFIG_LAYOUT_USER_BG == "ON" ? 20 : 0, 0, 0};
+  part<ui::Control>("bsTabs_Main")
+      .AddCls(rtl ? "align-label-right-center" : "align-label-left-center");
+
+  try {
+    part<ui::Image>("imgAppIcon")
+        .LoadFromFile(ui::serverModule()->filesFolderPath() + "images/icon_mainmenu.png");
+  } catch (const std::exception&) {
+    // The product runs without its menu icon.
+  }
+  auto& picture = part<ui::Label>("imgUser");
+  picture.Caption = userPictureHtml(m.varC_User_Avatar);
+  for (ui::Label* label : {&user, &appName}) {
+    label->AddCls("shadow-text");
+    label->AddCls("unselectable");
+  }
+  appName.AddCls("ov-font-light");
+
+  m.varA_FSideMenu.assign(200, core::rgSide_Menu{});
+  toolkit::ov_Translate(this, nullptr, "", m.CONFIG_LANGUAGE);
+  core::ov_ConfigTranslateMessages();
+  m.varI_NumMenu = 1;
+
+  buildMenu("");
+
+  dm.ov_ShowToaster("info", m.MSG_WELCOME + m.vUserName + " !", false, "pinItUp", 2000);
+
+  paint(*this, m.CONFIG_LAYOUT_BG_COLOR);
+  paint(part<ui::Control>("paBS_Tabs"), m.CONFIG_LAYOUT_BG_COLOR);
+  paint(part<ui::Control>("sboxGridBlock"), m.CONFIG_LAYOUT_BG_COLOR);
+  paint(part<ui::Control>("paLayoutLogo"), m.CONFIG_LAYOUT_MENU_LOGO_BG_COLOR);
+  if (auto c = base::colorFromName(m.CONFIG_LAYOUT_MENU_LOGO_FONT_COLOR)) appName.Font.Color = *c;
+
+  ov_UpdateFloatButton();
+
+  part<ui::Control>("btnTour").Visible =
+      std::filesystem::exists(tourFilePath(ui::serverModule()->filesFolderPath(), Name));
+}
+
+void TMainForm::UniFormBeforeShow(ui::Component*) {
+  toolkit::ov_RenderLayout(this, true, true, true, true, true);
+}
+
+void TMainForm::UniFormShow(ui::Component*) {
+  core::Tmm& m = state();
+  m.varDW_LastTick = tickCount();
+  m.varI_GuideTourSeq = 0;
+}
+
+// Runs once the screen is in the browser.
+void TMainForm::UniFormAfterShow(ui::Component*) {
+  toolkit::ov_ScrollTop(&part<ui::Control>("paGeral"));
+}
+
+void TMainForm::UniFormReady(ui::Component*) {}
+
+void TMainForm::UniFormKeyDown(ui::Component*, ui::EventArgs&) {}
+
+void TMainForm::UniFormScreenResize(ui::Component*, ui::EventArgs& args) {
+  core::Tmm& m = state();
+  core::tdm_ov& dm = services();
+  try {
+    m.varI_ScreenWidth = paramInt(args, "width");
+    m.varI_ScreenHeight = paramInt(args, "height");
+    ui::Control* menu = dm.ov_ScreenUpdate(true);
+    const ScreenSize size =
+        mainScreenSize(m.varI_ScreenWidth, m.varI_ScreenHeight, m.varB_Mobile_Screen_Landscape);
+    Width = size.width;
+    Height = size.height;
+    Left = 0;
+    Top = 0;
+    ov_UpdateMainControls();
+    toolkit::ov_AdjustFormsSize(menu, true);
+    relayoutActiveTab();
+  } catch (const ui::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    dm.ov_ShowError(std::string("ScreenResize <br><br>") + e.what(), 360, 360);
+  }
+}
+
+// ---- the side menu ----
+
+void TMainForm::buildMenu(const std::string& search) {
+  try {
+    services().ov_BuildMainMenu(search, &part<ui::TreeMenu>("UniTreeMainMenu"));
+  } catch (const ui::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    services().ov_ShowError(std::string("Failed to create menus:") + e.what(), 360, 360);
+  }
+}
+
+void TMainForm::btnMenuClick(ui::Component*) {
+  ov_MainMenuClick();
+}
+
+void TMainForm::UniTreeMainMenuClick(ui::Component*, ui::EventArgs&) {}
+
+void TMainForm::SearchEditKeyDown(ui::Component*, ui::EventArgs& args) {
+  if (args.key != 13) return;
+  auto& tree = part<ui::TreeMenu>("UniTreeMainMenu");
+  tree.SingleExpand = false;
+  buildMenu(part<ui::Edit>("SearchEdit").Text);
+}
+
+void TMainForm::SearchEditChange(ui::Component*) {
+  if (base::trim(part<ui::Edit>("SearchEdit").Text).empty()) buildMenu("");
+}
+
+void TMainForm::btnSearchClick(ui::Component*) {
+  auto& button = part<ui::Control>("btnSearch");
+  auto& box = part<ui::Control>("paSearchEdit");
+  box.Tag = button.Left;
+  toolkit::ov_jQueryAnimate(&box, "width", "95%", "200", "", "", "", "", "", "");
+  toolkit::ov_Anim(&button, "left", "-200", "0.8", core::TOVGSAPEase::gsEaseBack, "",
+                   core::TOVGSAPEaseType::gsEaseTypeOut, "", "");
+  services().ov_SetFocus(&part<ui::Control>("SearchEdit"));
+}
+
+void TMainForm::SearchEditExit(ui::Component*) {
+  auto& button = part<ui::Control>("btnSearch");
+  auto& box = part<ui::Control>("paSearchEdit");
+  toolkit::ov_jQueryAnimate(&box, "width", "", "250", "", "", "", "", "", "");
+  toolkit::ov_Anim(&button, "left", std::to_string(box.Tag), "0.8", core::TOVGSAPEase::gsEaseBack,
+                   "", core::TOVGSAPEaseType::gsEaseTypeOut, "", "");
+  part<ui::TreeMenu>("UniTreeMainMenu").SingleExpand = true;
+}
+
+// ---- tabs ----
+
+void TMainForm::pgGeneralChangeValue(ui::Component*) {
+  try {
+    auto& pages = part<ui::PageControl>("pgGeneral");
+    auto& tree = part<ui::TreeMenu>("UniTreeMainMenu");
+    if (ui::TabSheet* active = pages.ActivePage(); active && active->Tag > 0)
+      if (ui::TreeNode* node = tree.Items.FindById(active->Tag)) tree.Selected(node);
+    paint(part<ui::Control>("paBackGround"), state().CONFIG_LAYOUT_BG_COLOR);
+  } catch (const std::exception&) {
+    // A tab change never fails for the user.
+  }
+}
+
+void TMainForm::TabSheetClose(ui::Component* sender) {
+  try {
+    auto* sheet = dynamic_cast<ui::TabSheet*>(sender);
+    if (!sheet) return;
+    auto& tree = part<ui::TreeMenu>("UniTreeMainMenu");
+    ui::TreeNode* node = sheet->Tag > 0 ? tree.Items.FindById(sheet->Tag) : nullptr;
+    if (node) node->Data = 0;
+    sheet->TabVisible = false;
+    sheet->Visible = false;
+    if (node && tree.Selected() == node) tree.Selected(nullptr);
+    relayoutActiveTab();
+  } catch (const ui::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    services().ov_ShowSweetAlertError(std::string("TabSheetClose<br><br>") + e.what());
+  }
+}
+
+void TMainForm::relayoutActiveTab() {
+  auto& pages = part<ui::PageControl>("pgGeneral");
+  ui::Component* screen = this;
+  if (ui::TabSheet* active = pages.ActivePage())
+    for (ui::Control* child : active->Controls())
+      if (dynamic_cast<ui::Frame*>(child)) screen = child;
+  services().ov_ResizeBlocks(screen, true, true, false);
+  toolkit::ov_UpdateFormsInsideContainers();
+}
+
+// ---- top bar ----
+
+void TMainForm::btnCfgClick(ui::Component*) {
+  core::Tmm& m = state();
+  core::tdm_ov& dm = services();
+  dm.ov_ShowInputBox("Admin Access", "Admin Password", "", "", "", true);
+  if (settingsPasswordAccepted(m.varC_InputBox_Result1)) {
+    openSettingsScreen();
+  } else {
+    dm.ov_ShowWarning(m.MSG_INVALID_PASSWORD, 360, 360);
+  }
+  m.varC_InputBox_Result1.clear();
+}
+
+void TMainForm::labbtnExitClick(ui::Component*) {
+  Close();
+}
+
+void TMainForm::btnNotificationsClick(ui::Component*) {
+  auto& panel = part<ui::Control>("paNotifications");
+  if (panel.Tag != 0) {
+    ov_CloseNotifications();
+    return;
+  }
+  auto& button = part<ui::Control>("btnNotifications");
+  placeNotifications(*this, panel.Top);
+  panel.Top = -button.Height - 20;
+  panel.Visible = true;
+  panel.Tag = 1;
+  animateNotifications(button.Top + button.Height + 6, 1);
+}
+
+void TMainForm::ov_CloseNotifications() {
+  auto& panel = part<ui::Control>("paNotifications");
+  panel.Tag = 0;
+  animateNotifications(part<ui::Control>("btnNotifications").Top + 20, 0);
+}
+
+void TMainForm::animateNotifications(int y, int opacity) {
+  ui::Session::current()->addScript(
+      part<ui::Control>("paNotifications").JSName() + ".animate({ duration: " + "400" +
+      ", to: { y:" + std::to_string(y) + ", opacity: " + std::to_string(opacity) + " } } );");
+}
+
+void TMainForm::paCalendarClick(ui::Component*) {
+  ov_CloseNotifications();
+}
+void TMainForm::paEmailClick(ui::Component*) {
+  ov_CloseNotifications();
+}
+void TMainForm::paMessagesClick(ui::Component*) {
+  ov_CloseNotifications();
+}
+void TMainForm::paPaymentsClick(ui::Component*) {
+  ov_CloseNotifications();
+}
+void TMainForm::paTicketsClick(ui::Component*) {
+  ov_CloseNotifications();
+}
+void TMainForm::paTodoClick(ui::Component*) {
+  ov_CloseNotifications();
+}
+
+void TMainForm::ov_UpdateFloatButton() {
+  auto& fab = part<ui::HTMLFrame>("btnFloatingFAB");
+  fab.Width = 0;
+  fab.HTML = floatButtonHtml();
+}
+
+// ---- side-menu bottom ----
+
+void TMainForm::labAppVersionClick(ui::Component*) {
+  part<ui::Control>("labAppVersion").RemoveCls("ov-pulse");
+}
+
+void TMainForm::labFullScrClick(ui::Component*) {
+  auto& enter = part<ui::Control>("labFullScr");
+  auto& leave = part<ui::Control>("labFullScrExit");
+  Tag = Tag == 0 ? 1 : 0;
+  ui::Control& hidden = Tag == 1 ? enter : leave;
+  ui::Control& shown = Tag == 1 ? leave : enter;
+  hidden.Visible = false;
+  shown.Left = hidden.Left;
+  shown.Visible = true;
+}
+
+// ---- the guided tour ----
+
+namespace {
+
+void hideTourArrows(TMainForm& form) {
+  for (const char* name : {"labImgUp", "labImgDown", "labImgLeft", "labImgRight"})
+    form.part<ui::Control>(name).Visible = false;
+}
+
+}  // namespace
+
+void TMainForm::btnTourClick(ui::Component* sender) {
+  hideTourArrows(*this);
+  state().varI_GuideTourSeq = 0;
+  services().ov_NextTour(sender, this);
+}
+
+void TMainForm::btnNextClick(ui::Component*) {
+  hideTourArrows(*this);
+  ++state().varI_GuideTourSeq;
+  services().ov_ShowTour(this);
+}
+
+void TMainForm::btnPriorClick(ui::Component*) {
+  hideTourArrows(*this);
+  --state().varI_GuideTourSeq;
+  services().ov_ShowTour(this);
+}
+
+// ---- the browser events ----
+
+void TMainForm::htmlFrameAjaxEvent(ui::Component*, ui::EventArgs& args) {
+  toolkit::ov_RouteWidgetEvent(args);
+}
+
+}  // namespace shell

@@ -1,0 +1,101 @@
+// TMainForm: the session's main screen, shown after the log-in screen closes
+// with a chosen company. It holds the side menu (logo, user picture and name,
+// menu search, tree menu, version and full-screen controls), the top bar
+// (menu button, company, notifications, settings and exit), the main page
+// control with the dashboard as its first tab and a pill bar over it, the
+// notifications panel, the floating action button, the hidden HTML frame
+// that browser scripts post to, and the guided-tour panel.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/ui/Forms.h"
+
+namespace ui {
+class Control;
+class Session;
+}  // namespace ui
+
+namespace shell {
+
+class TMainForm : public ui::Form {
+ public:
+  explicit TMainForm(ui::Component* owner);
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // ---- handlers bound in the definition ----
+  void UniFormCreate(ui::Component* sender);
+  void UniFormBeforeShow(ui::Component* sender);
+  void UniFormShow(ui::Component* sender);
+  void UniFormAfterShow(ui::Component* sender);
+  void UniFormReady(ui::Component* sender);
+  void UniFormKeyDown(ui::Component* sender, ui::EventArgs& args);
+  void UniFormScreenResize(ui::Component* sender, ui::EventArgs& args);
+  void btnMenuClick(ui::Component* sender);
+  void btnCfgClick(ui::Component* sender);
+  void labbtnExitClick(ui::Component* sender);
+  void btnNotificationsClick(ui::Component* sender);
+  void paCalendarClick(ui::Component* sender);
+  void paEmailClick(ui::Component* sender);
+  void paMessagesClick(ui::Component* sender);
+  void paPaymentsClick(ui::Component* sender);
+  void paTicketsClick(ui::Component* sender);
+  void paTodoClick(ui::Component* sender);
+  void SearchEditChange(ui::Component* sender);
+  void SearchEditExit(ui::Component* sender);
+  void SearchEditKeyDown(ui::Component* sender, ui::EventArgs& args);
+  void btnSearchClick(ui::Component* sender);
+  void UniTreeMainMenuClick(ui::Component* sender, ui::EventArgs& args);
+  void pgGeneralChangeValue(ui::Component* sender);
+  void labAppVersionClick(ui::Component* sender);
+  void labFullScrClick(ui::Component* sender);
+  void btnPriorClick(ui::Component* sender);
+  void btnNextClick(ui::Component* sender);
+  // The help entry: the screen's guided tour from its first step.
+  void btnTourClick(ui::Component* sender);
+  void htmlFrameAjaxEvent(ui::Component* sender, ui::EventArgs& args);
+
+  // ---- used by other screens ----
+  // Opens or closes the side menu as the menu button does.
+  void ov_MainMenuClick();
+  // Places the work area beside the side menu of the session's layout.
+  void ov_UpdateMainControls();
+  void ov_CloseNotifications();
+  void ov_UpdateFloatButton();
+  void ov_UpdateNotifications() {}
+  // Close handler of the tabs opened from the menu.
+  void TabSheetClose(ui::Component* sender);
+
+  // A component of the screen by name; throws when the definition lacks it.
+  template <class T>
+  T& part(const char* name) const;
+
+ private:
+  void updateMainControlsEvent(ui::Component*) { ov_UpdateMainControls(); }
+  // The menu layout of the session's menu type, applied at creation.
+  void applyMenuLayout();
+  // The side menu from the menu definitions, filtered by a search text.
+  void buildMenu(const std::string& search);
+  // Animates the notifications panel to a height and opacity.
+  void animateNotifications(int y, int opacity);
+  // Tab and tree bookkeeping after a tab closed.
+  void relayoutActiveTab();
+};
+
+template <class T>
+T& TMainForm::part(const char* name) const {
+  auto* found = dynamic_cast<T*>(FindComponent(name));
+  if (!found) throw std::logic_error(std::string("the main screen has no ") + name);
+  return *found;
+}
+
+// The session's main screen, or null before it is made.
+TMainForm* MainForm(ui::Session* session = nullptr);
+
+// Registers the main screen as the session's form after the log-in, and the
+// browser libraries every page loads. Once at start, before the server runs.
+void registerMainForm();
+
+}  // namespace shell
