@@ -11,6 +11,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
 #include "records/SearchFieldList.h"
+#include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/TranslationEditor.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   toolkit::installFormTranslation();
   toolkit::registerTranslationEditor();
   records::registerSearchFieldList();
+  shell::registerLoginScreen();
   shell::registerMainForm();
 
   // Before the server starts: the default configuration's database.

@@ -3,7 +3,7 @@
 # against the bare query of the same page, and the memory of sessions that
 # hold a page. See bench/README.md.
 #
-#   ninja -C build grid_bench
+#   ninja -C build grid_bench page_bar_bench
 #   bench/run_grid_bench.sh [grid_bench options: --runs N --deep-runs N --sessions N --rows N]
 #
 # Starts throwaway database servers with tests/db/servers.sh (as root: it
@@ -32,3 +32,8 @@ trap cleanup EXIT
 bash "$root/tests/db/servers.sh" start
 echo "nproc $(nproc), $(date -u +%F)"
 "$bench" --pg-env "$OV_DB_ENV" --dir "$work" "$@"
+# The grid page bar's next page over the same number of rows (SQLite).
+if [[ -x $build/bench/page_bar_bench ]]; then
+  echo
+  "$build/bench/page_bar_bench" --dir "$work"
+fi

@@ -25,14 +25,6 @@
 namespace core {
 namespace {
 
-data::DateTime localNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return data::DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                        local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
 // Today's local midnight plus some days, as the HTTP date a cookie expires.
 std::string midnightPlusDays(int days) {
   std::time_t now = std::time(nullptr);
@@ -148,7 +140,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
 
   m.vUserEmail = email;
   m.vUserName = name;
-  m.vUserLoginTimeStamp = localNow();
+  m.vUserLoginTimeStamp = data::DateTime::Now();
   m.varC_User_Avatar = memUsers.FieldByName("avatar").AsString();
   m.varI_User = code;
   m.varC_NameSalesMan = m.vUserName;
@@ -158,7 +150,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   if (masterLogin) {
     m.vUserEmail = supportEmail(filesFolder());
     m.vUserName = email;
-    m.vUserLoginTimeStamp = localNow();
+    m.vUserLoginTimeStamp = data::DateTime::Now();
     if (m.CONFIG_SESSION_LOG) base::logLine(">>> user: " + email + "  logged as MASTER ADMIN");
   }
 

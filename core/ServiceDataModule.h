@@ -18,13 +18,17 @@
 #include "core/DataSetOwner.h"
 #include "core/DeviceType.h"
 #include "core/MaskTypes.h"
+#include "core/SharedTypes.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Forms.h"
 
 namespace ui {
+struct CellAttributes;
 class ComboBox;
+class DBGrid;
+class DBGridColumn;
 class Image;
 class Control;
 class FileUpload;
@@ -251,6 +255,70 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // Sets (or with mtUNMASK removes) one edit's browser input mask; a
   // non-empty pCustomMask is the pattern itself.
   void ov_MaskAdjust(ui::Component* pDbEdit, TOVMaskType pMaskType, std::string_view pCustomMask);
+
+  // ---- grid services (record maintenance builds these) ----
+  // The draw-cell handler every data grid's own draw event forwards to: it
+  // reads the grid's column directive list ("fieldmasks:") once, keeps it in
+  // the hint behind a marker, hides audit and key columns and applies the
+  // column's entry to the column, its field and the cell. ACol and ARow are
+  // not used.
+  void ov_GridDrawCell(ui::Component* Sender, int ACol, int ARow, ui::DBGridColumn* Column,
+                       ui::CellAttributes& Attribs);
+  // Locks column pColumn of pGrid (it stays in place when the grid scrolls
+  // sideways).
+  void ov_GridColumnLock(ui::DBGrid* pGrid, int pColumn);
+  // A get-text hook for a field (data::Field::OnGetText): postal codes, tax
+  // numbers and phones shown through their masks, sites and e-mail addresses
+  // in lower case, numbers in the session's number format.
+  void ov_GridFieldGetText(const data::Field& Sender, std::string& Text, bool DisplayText);
+  // A search-field item ("tab.nome", "tab.Email as Login", "código"): the
+  // field name (pAlias) or the expression to filter on.
+  std::string ov_ExtractFieldNameFromSearchItem(const std::string& pItem, bool pAlias);
+  // Sends every row of the grid's dataset as a download "DataExport-" +
+  // "yyyymmdd_hhmmss" of kind pType, in the columns the search grid shows.
+  void ov_DBGridExport(ui::DBGrid* pGrid, TOVExportType pType);
+  // Orders the grid's dataset on one field (Dir true: ascending).
+  void ov_GridSortColumn(ui::DBGrid* pGrid, const std::string& FieldName, bool Dir);
+
+  // ---- grid page bar: the handlers its controls are bound to and the
+  // routines they run (the layout toolkit builds the bar) ----
+  // The bar of grid G is made of controls of G's owner named by a prefix and
+  // G's name ("edPageNumber_" + G, "labPageCurrPage_" + G, ...); a handler
+  // finds G by the text after the first "_" of its sender's name and does
+  // nothing without it. The page edit shows the current page, the count
+  // label " - " + the page count.
+  // Hides the platform's own paging toolbar of a data grid.
+  void ov_DBGridHidePaginationBar(ui::Component* pGrid);
+  // Enables first and prior when page iPageNumber is above 1, next and last
+  // when it is below iCurrPage pages; -1 reads the number from the bar.
+  void ov_GridPaginatorUpdateControls(ui::Component* pGrid, int iPageNumber, int iCurrPage);
+  void ov_GridPaginatorFirst(ui::Component* pGrid);
+  void ov_GridPaginatorPrior(ui::Component* pGrid);
+  void ov_GridPaginatorNext(ui::Component* pGrid);
+  void ov_GridPaginatorLast(ui::Component* pGrid);
+  // Opens the grid's data set again unless it is being edited or inserted.
+  void ov_GridPaginatorRefresh(ui::Component* pGrid);
+  // Enter (key 13) in the page edit: goes to the page typed.
+  void ov_GridPaginatorGoPageKeyDown(ui::Component* pGrid, int Key, bool Shift);
+  void ov_GridPaginatorGoPage(ui::Component* pGrid, ui::Component* pPage, ui::Component* pTotPages,
+                              bool bInit);
+  // After a load of the grid: back to page 1, unless a navigation asked for
+  // that load.
+  void ov_GridPaginatorUpdatePages(ui::Component* pGrid);
+  void DynamicGridPaginatorRefresh(ui::Component* Sender);
+  void DynamicGridPaginatorFirst(ui::Component* Sender);
+  void DynamicGridPaginatorPrior(ui::Component* Sender);
+  void DynamicGridPaginatorNext(ui::Component* Sender);
+  void DynamicGridPaginatorLast(ui::Component* Sender);
+  void DynamicGridPaginatorGoPageDown(ui::Component* Sender, int Key, bool Shift);
+  void DynamicGridPaginatorOnRecCount(ui::Component* Sender);
+  // The bar's data source changed state: the data-state pass over its owner.
+  void DynamicGridPaginatorOnStateChange(ui::Component* Sender);
+
+  // ---- small record-screen services ----
+  // The session's data module named exactly pName (case counts; the last
+  // one when several are), or null.
+  ui::DataModule* ov_FindDataModule(std::string_view pName);
 
   // ---- guided tours (the application shell builds these) ----
   // Draws step varI_GuideTourSeq of the form's tour, or ends the tour.

@@ -390,7 +390,10 @@ void TMainForm::btnCfgClick(ui::Component*) {
   m.varC_InputBox_Result1.clear();
 }
 
+// Exit ends this session and sends the browser to "/", where a new session
+// starts on the log-in screen.
 void TMainForm::labbtnExitClick(ui::Component*) {
+  if (ui::Session* s = session()) s->restart();
   Close();
 }
 

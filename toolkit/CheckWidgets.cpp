@@ -96,21 +96,14 @@ bool editing(const data::DataSet& ds) {
   return ds.State() == data::DataSetState::dsEdit || ds.State() == data::DataSetState::dsInsert;
 }
 
-ui::Component* findDataModule(std::string_view name) {
-  auto* session = ui::Session::current();
-  if (!session) return nullptr;
-  for (ui::DataModule* module : session->modules())
-    if (module && base::iequals(module->Name, name)) return module;
-  return nullptr;
-}
-
 // The data set behind a "ds:" value: "module.source" inside that data module
 // of the session, "source" on the form; "dsmaster" of the form without one.
 data::DataSet* findDataSet(ui::Component* form, std::string value) {
   if (value.empty()) value = "dsmaster";
   ui::Component* owner = form;
   if (auto dot = value.find('.'); dot != std::string::npos) {
-    owner = findDataModule(value.substr(0, dot));
+    core::tdm_ov* dm = core::dm_ov();
+    owner = dm ? dm->ov_FindDataModule(value.substr(0, dot)) : nullptr;
     value = value.substr(dot + 1);
   }
   if (!owner) return nullptr;

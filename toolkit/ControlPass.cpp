@@ -14,6 +14,7 @@
 #include "platform/ui/Controls.h"
 #include "toolkit/CollapsingPanels.h"
 #include "toolkit/ControlPassParts.h"
+#include "toolkit/GridPageBar.h"
 #include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutPasses.h"
 
@@ -43,8 +44,10 @@ bool skipped(const ui::Component& c) {
 }
 
 void firstVisit(Visit& v) {
-  // The page bar under paged grids is the grid page bar's own pass.
   if (v.H.find("hint:") != std::string::npos) controlpass::toolTip(v);
+  // Made in the first walk, so that the second gives its labels their icons.
+  ov_RenderPaginator(&v.form, &v.component, v.H,
+                     v.m ? std::string_view(v.m->CONFIG_LAYOUT_GRID_OV_PAGINATOR) : "");
   if (!controlpass::isPanel(v.component)) {
     if (controlpass::isEdit(v.component)) controlpass::editButtons(v);
     return;

@@ -144,9 +144,10 @@ class Validation {
   std::string text(std::string core::Tmm::*field) const { return m_ ? m_->*field : std::string{}; }
 
   void mark(ui::Control& c, bool invalid) {
+    // A control that passes again sends nothing unless it was marked.
     if (invalid)
       ov_AddCssClass(&c, "ov-invalid");
-    else
+    else if (c.HasCls("ov-invalid"))
       ov_RemoveCssClass(&c, "ov-invalid");
     c.Hint = ov_SetHintProperty(invalid ? "true" : "false", "invalidate:", c.Hint, false);
   }

@@ -84,6 +84,17 @@ class Field {
   void SetDisplayLabel(std::string l) { displayLabel_ = std::move(l); }
   bool Visible() const { return visible_; }
   void SetVisible(bool v) { visible_ = v; }
+  // A text field's edit mask (base/EditMask.h): its display text is the
+  // value shown through it ("11920000001" as "(11)92000-0001").
+  const std::string& EditMask() const { return editMask_; }
+  void SetEditMask(std::string m) { editMask_ = std::move(m); }
+  // The hook that has the last word on a field's display text (grid cells,
+  // data texts and exports alike): it gets the text made so far from the
+  // display format or edit mask, and may replace it. displayText is true for
+  // the text shown, false for the text an edit box starts from.
+  using GetTextHandler =
+      std::function<void(const Field& sender, std::string& text, bool displayText)>;
+  GetTextHandler OnGetText;
   // A read-only field refuses values from the application (columns that are
   // not of the table being updated are read-only after opening).
   bool ReadOnly() const { return readOnly_; }
@@ -142,7 +153,7 @@ class Field {
   int index_ = -1;
   std::string originTable_, originColumn_;
   bool autoIncrement_ = false;
-  std::string displayFormat_, displayLabel_;
+  std::string displayFormat_, displayLabel_, editMask_;
   bool visible_ = true;
   bool readOnly_ = false;
   bool required_ = false;

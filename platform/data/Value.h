@@ -101,6 +101,8 @@ struct DateTime {
   // "YYYY-MM-DD", "HH:MM:SS[.fff]" or "YYYY-MM-DD[ T]HH:MM:SS[.ffffff][zone]"
   // (a zone suffix is ignored).
   static std::optional<DateTime> Parse(std::string_view text);
+  // The local date and time now, to the second.
+  static DateTime Now();
 
   bool HasDate() const { return !(year == 1899 && month == 12 && day == 30); }
   bool HasTime() const { return hour || minute || second || millisecond; }

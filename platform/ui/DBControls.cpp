@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/base/EditMask.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Session.h"
@@ -263,7 +264,10 @@ std::string formatNumber(const data::Value& value, std::string_view format) {
   return out + p.suffix;
 }
 
-std::string fieldDisplayText(const data::Field& field) {
+namespace {
+
+// The text the field's own formats give (display format, date formats).
+std::string formattedText(const data::Field& field) {
   const data::Value& v = field.ValueRef();
   if (data::IsNull(v)) return {};
   const data::FieldType type = field.DataType();
@@ -280,7 +284,18 @@ std::string fieldDisplayText(const data::Field& field) {
       return field.AsString();  // a text that is no date, stored as it came
     }
   }
-  return field.AsString();
+  std::string text = field.AsString();
+  if (!field.EditMask().empty() && data::IsStringType(type))
+    text = base::FormatMaskText(field.EditMask(), text);
+  return text;
+}
+
+}  // namespace
+
+std::string fieldDisplayText(const data::Field& field) {
+  std::string text = formattedText(field);
+  if (field.OnGetText) field.OnGetText(field, text, true);
+  return text;
 }
 
 std::string fieldEditText(const data::Field& field) {
@@ -547,9 +562,13 @@ const ClassInfo& DBComboBox::staticClassInfo() {
 void DBComboBox::describe(PropWriter& out) const {
   Control::describe(out);
   const data::Field* f = Field();
-  const std::string text = f ? fieldEditText(*f) : std::string();
+  std::string text = f ? fieldEditText(*f) : std::string();
   int index = -1;
-  for (size_t i = 0; i < Items.size() && index < 0; ++i)
+  if (ShowsItemIndex) {
+    if (ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size())) index = ItemIndex;
+    text = index < 0 ? std::string() : Items[static_cast<size_t>(index)];
+  }
+  for (size_t i = 0; i < Items.size() && index < 0 && !ShowsItemIndex; ++i)
     if (Items[i] == text) index = static_cast<int>(i);
   out.add("items", Items);
   out.addLazy("itemIndex", PropWriter::mix(static_cast<std::uint64_t>(index + 1), refusals_),
@@ -568,6 +587,15 @@ bool DBComboBox::acceptBrowserValue(std::string_view prop, const PropValue& valu
   if (prop == "itemIndex") {
     long long n;
     if (!propToInt(value, n) || n < -1 || n >= static_cast<long long>(Items.size())) return false;
+    if (ShowsItemIndex) {
+      // The application writes the field from the index.
+      if (!beginWrite(false)) {
+        ++refusals_;
+        return false;
+      }
+      ItemIndex = static_cast<int>(n);
+      return true;
+    }
     text = n < 0 ? std::string() : Items[static_cast<size_t>(n)];
   } else if (prop == "text" && Style == "csDropDown") {
     if (!propToString(value, text)) return false;

@@ -32,7 +32,8 @@ namespace ui {
 // How a value reads in a grid cell or a DBText: numbers by the field's
 // display format ("#,##0.00", "0.000;(0.000)", with literal text around),
 // dates and times by it ("dd/mm/yyyy hh:nn") or else by the session's date
-// and time formats. Null reads "".
+// and time formats, text by the field's edit mask; the field's OnGetText
+// hook then has the last word. Null reads "" unless the hook says otherwise.
 std::string fieldDisplayText(const data::Field& field);
 // How it reads in an edit box: no grouping, dates in the session's formats.
 std::string fieldEditText(const data::Field& field);
@@ -177,6 +178,11 @@ class DBMemo : public Memo, public FieldBinding {
 
 // A fixed list of texts (Items); the field holds the chosen text. With Style
 // csDropDown any typed text is taken.
+//
+// With ShowsItemIndex the items stand for other values that the application
+// maps itself: the list shows ItemIndex, a choice in the browser changes
+// ItemIndex only (when the field could be written), and the application
+// copies between ItemIndex and the field.
 class DBComboBox : public ComboBox, public FieldBinding {
  public:
   explicit DBComboBox(Component* owner);
@@ -187,6 +193,7 @@ class DBComboBox : public ComboBox, public FieldBinding {
   bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
+  bool ShowsItemIndex = false;
 };
 
 // Shows ListField of the rows of a second dataset (ListSource) and stores

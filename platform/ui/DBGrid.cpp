@@ -242,7 +242,7 @@ const DBGrid::PageView& DBGrid::view() const {
       key = PropWriter::mix(key, c->CheckBoxField.Enabled ? 1 : 2);
       key = mixText(key, c->CheckBoxField.FieldValues);
       if (const data::Field* f = ds ? ds->FindField(c->FieldName) : nullptr)
-        key = mixText(key, f->DisplayFormat());
+        key = mixText(mixText(key, f->DisplayFormat()), f->EditMask());
     }
     return key;
   };

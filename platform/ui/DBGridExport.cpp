@@ -90,9 +90,16 @@ void exportGrid(DBGrid& grid, ex::ExportFormat format) {
   const std::vector<ex::ExportColumn> columns = gridExportColumns(grid);
   // To the exporter no columns means every field; the grid shows none.
   if (columns.empty()) throw std::invalid_argument("grid " + grid.Name + " shows no column");
+  sendExport(*ds, columns, format, {}, ex::exportFileName(format),
+             std::string(ex::exportMimeType(format)));
+}
+
+void sendExport(data::DataSet& ds, const std::vector<ex::ExportColumn>& columns,
+                ex::ExportFormat format, const ex::ExportOptions& options,
+                const std::string& downloadName, const std::string& mimeType) {
   FileGuard file{NewCacheFileName(ex::exportExtension(format))};
-  ex::exportDataSet(*ds, columns, format, file.path);
-  SendFile(file.path, ex::exportFileName(format), ex::exportMimeType(format));
+  ex::exportDataSet(ds, columns, format, file.path, options);
+  SendFile(file.path, downloadName, mimeType);
   file.keep = true;
 }
 

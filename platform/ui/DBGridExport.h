@@ -25,12 +25,19 @@ std::vector<data::exporting::ExportColumn> gridExportColumns(DBGrid& grid);
 
 // Writes every row of the grid's dataset into a new file of the current
 // session's cache folder, then makes the browser download it as
-// exportFileName(format) ("DataExport-20261212093005.xlsx"). The cursor and
+// exportFileName(format) ("DataExport-20261212_093005.xlsx"). The cursor and
 // the page stay where they were. Throws std::runtime_error for a grid
 // without a dataset, std::invalid_argument for one that shows no column,
 // and whatever exportDataSet throws (a closed dataset, a
 // file that cannot be written); then nothing is downloaded and no file is
 // left behind.
 void exportGrid(DBGrid& grid, data::exporting::ExportFormat format);
+
+// The same for columns chosen by the caller: writes every row of ds into a
+// new cache file and makes the browser download it as downloadName, of type
+// mimeType. On failure nothing is downloaded and no file is left behind.
+void sendExport(data::DataSet& ds, const std::vector<data::exporting::ExportColumn>& columns,
+                data::exporting::ExportFormat format, const data::exporting::ExportOptions& options,
+                const std::string& downloadName, const std::string& mimeType);
 
 }  // namespace ui

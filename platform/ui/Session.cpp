@@ -210,6 +210,16 @@ struct PublishedResource {
   std::string bytes, type;
 };
 
+std::vector<std::pair<std::string, std::string>> Session::requestCookies() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(requestCookies_.size());
+  for (const auto& [k, v] : requestCookies_) {
+    auto decoded = http::percentDecode(v);
+    out.emplace_back(k, decoded ? *decoded : std::string());
+  }
+  return out;
+}
+
 std::string Session::publish(std::string bytes, std::string mimeType) {
   std::string token = base::randomHex(12);
   resources_[token] = std::make_shared<const std::pair<std::string, std::string>>(std::move(bytes), std::move(mimeType));
@@ -227,6 +237,11 @@ void Session::terminate(std::string message) {
   std::lock_guard lock(queueMutex_);
   terminated_ = true;
   wakeParked();  // a handler waiting in a dialog ends now
+}
+
+void Session::restart() {
+  restart_ = true;
+  terminate();
 }
 
 // ---- the request ----
@@ -626,7 +641,8 @@ std::string Session::takeBatch(bool reset) {
     batch += ",\"download\":" + downloadJson_;
     downloadJson_.clear();
   }
-  if (terminated_) batch += ",\"end\":{\"url\":" + base::jsonString("/ov/end?s=" + id_) + "}";
+  if (terminated_)
+    batch += ",\"end\":{\"url\":" + base::jsonString(restart_ ? "/" : "/ov/end?s=" + id_) + "}";
   batch += "}";
   return batch;
 }

@@ -111,6 +111,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void setCookie(CookieToSet cookie);
   // A cookie of the current request; names are encoded as setCookie does.
   std::string cookie(std::string_view name) const;
+  // The current request's cookies in the order the browser sent them: names
+  // as encodeCookieName gives them, values decoded ("" for a value with a
+  // broken escape, which we never set).
+  std::vector<std::pair<std::string, std::string>> requestCookies() const;
   void download(std::string url, std::string fileName);
   // Serves bytes at an unguessable address of this session; returns it.
   std::string publish(std::string bytes, std::string mimeType);
@@ -131,6 +135,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
   // Ends the session: the browser goes to the session-end page.
   void terminate(std::string message = {});
+  // Ends the session and opens a new one at "/" in the same browser tab
+  // (log-out, a change of language): cookies set in this answer go first.
+  void restart();
+  bool restarting() const { return restart_; }
   bool terminated() const { return terminated_; }
   const std::string& terminateMessage() const { return terminateMessage_; }
   // The component whose event is being handled, or null.
@@ -257,6 +265,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::vector<DataModule*> modules_;
   Form* loginForm_ = nullptr;
   Form* mainForm_ = nullptr;
+  bool restart_ = false;  // the end sends the browser to "/", not the end page
   std::vector<int> doomed_;  // forms to free after the event
 
   // The answer being built.

@@ -87,7 +87,7 @@ test('xlsx: every row of the table, not the page, comes as DataExport-<time>.xls
   await page.waitForFunction((f) => window[f].labCount.el.textContent === 'count 10000 #2', FORM);
 
   const { name, bytes } = await exportBy(page, 'btnExportXlsx', 'export.xlsx');
-  assert.match(name, /^DataExport-\d{14}\.xlsx$/);
+  assert.match(name, /^DataExport-\d{8}_\d{6}\.xlsx$/);
   const sheet = unzipMember(bytes, 'xl/worksheets/sheet1.xml');
   const rows = sheet.match(/<row[\s>]/g) ?? [];
   assert.equal(rows.length, 10001, 'the title row and 10,000 rows');
@@ -103,7 +103,7 @@ test('xlsx: every row of the table, not the page, comes as DataExport-<time>.xls
 test('CSV: a title line and 10,000 lines in the grid\'s columns and cell texts', async (t) => {
   const page = await openForm(t);
   const { name, bytes } = await exportBy(page, 'btnExportCsv', 'export.csv');
-  assert.match(name, /^DataExport-\d{14}\.csv$/);
+  assert.match(name, /^DataExport-\d{8}_\d{6}\.csv$/);
   const lines = bytes.toString('utf8').split(/\r?\n/);
   if (lines.at(-1) === '') lines.pop();
   assert.equal(lines.length, 10001);

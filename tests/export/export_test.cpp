@@ -748,11 +748,11 @@ TEST(ExportNames, FileNamesAndTypes) {
     const char* mime;
   };
   const Case cases[] = {
-      {ExportFormat::Xlsx, "DataExport-20261212093005.xlsx",
+      {ExportFormat::Xlsx, "DataExport-20261212_093005.xlsx",
        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-      {ExportFormat::Html, "DataExport-20261212093005.html", "text/html; charset=utf-8"},
-      {ExportFormat::Xml, "DataExport-20261212093005.xml", "application/xml"},
-      {ExportFormat::Csv, "DataExport-20261212093005.csv", "text/csv; charset=utf-8"},
+      {ExportFormat::Html, "DataExport-20261212_093005.html", "text/html; charset=utf-8"},
+      {ExportFormat::Xml, "DataExport-20261212_093005.xml", "application/xml"},
+      {ExportFormat::Csv, "DataExport-20261212_093005.csv", "text/csv; charset=utf-8"},
   };
   const DateTime now{2026, 12, 12, 9, 30, 5, 750};
   for (const Case& c : cases) {
@@ -761,7 +761,7 @@ TEST(ExportNames, FileNamesAndTypes) {
   }
   // The clock's form gives the same shape.
   const std::string fromClock = exportFileName(ExportFormat::Csv);
-  EXPECT_EQ(fromClock.size(), std::string_view("DataExport-20261212093005.csv").size());
+  EXPECT_EQ(fromClock.size(), std::string_view("DataExport-20261212_093005.csv").size());
   EXPECT_TRUE(fromClock.starts_with("DataExport-20"));
 }
 

@@ -271,8 +271,8 @@ TEST_F(UiGridExport, EachFormatIsDownloadedUnderItsNameAndType) {
     ui::exportGrid(grid_, c.format);
     const std::optional<Download> d = takeDownload();
     ASSERT_TRUE(d.has_value());
-    EXPECT_TRUE(
-        std::regex_match(d->name, std::regex(std::string("DataExport-\\d{14}\\.") + c.extension)))
+    EXPECT_TRUE(std::regex_match(
+        d->name, std::regex(std::string("DataExport-\\d{8}_\\d{6}\\.") + c.extension)))
         << d->name;
     EXPECT_EQ(d->contentType, c.contentType);
     EXPECT_EQ(d->disposition.rfind("attachment;", 0), 0u) << d->disposition;

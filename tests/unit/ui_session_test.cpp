@@ -650,4 +650,20 @@ TEST_F(UiSession, ABrokenPercentEscapeInACookieIsAnAbsentCookie) {
   }
 }
 
+// The cookies of a request in the browser's order, values decoded; a
+// restart ends the session and sends the browser to "/" for a new one.
+TEST_F(UiSession, RequestCookiesInOrderAndARestartToTheRoot) {
+  auto s = manager_.find(sessionId_);
+  ASSERT_TRUE(s);
+  http::Request r = pageRequest();
+  r.headers.emplace_back("Cookie", "b=2; a=%C3%A9; bad=%zz");
+  s->setRequestFacts(r);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(s->requestCookies(), (Pairs{{"b", "2"}, {"a", "\xC3\xA9"}, {"bad", ""}}));
+
+  s->restart();
+  EXPECT_TRUE(s->terminated());
+  EXPECT_EQ(json::parse(s->changesBatch())["end"]["url"], "/");
+}
+
 }  // namespace

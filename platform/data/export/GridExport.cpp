@@ -845,7 +845,7 @@ std::string_view exportMimeType(ExportFormat format) {
 
 std::string exportFileName(ExportFormat format, const DateTime& now) {
   char stamp[48];
-  std::snprintf(stamp, sizeof stamp, "DataExport-%04d%02d%02d%02d%02d%02d", now.year, now.month,
+  std::snprintf(stamp, sizeof stamp, "DataExport-%04d%02d%02d_%02d%02d%02d", now.year, now.month,
                 now.day, now.hour, now.minute, now.second);
   return stamp + std::string(exportExtension(format));
 }

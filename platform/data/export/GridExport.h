@@ -69,7 +69,7 @@ std::vector<ExportColumn> defaultColumns(const DataSet& ds);
 
 std::string_view exportExtension(ExportFormat format);  // ".xlsx"
 std::string_view exportMimeType(ExportFormat format);
-// "DataExport-20261212093005.xlsx": the name the user's download gets.
+// "DataExport-20261212_093005.xlsx": the name the user's download gets.
 std::string exportFileName(ExportFormat format, const DateTime& now);
 // The same at the local time of now.
 std::string exportFileName(ExportFormat format, std::chrono::system_clock::time_point now =

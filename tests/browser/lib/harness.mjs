@@ -95,15 +95,18 @@ async function spawnUntilReady(binary, args, ready, options = {}) {
   return { child, exited, match, stdout: () => stdout, stderr: () => stderr };
 }
 
-// Starts the server. `config` (text) is written as the configuration file
-// first, unless it is null (then the server makes its own). `env` adds
-// variables (OV_TEST_PORT: listen there, not on the configured port).
-// Resolves when the server prints that it listens.
-export async function startServer({ config = null, port = null, env = {} } = {}) {
+// Starts the server. `config` (text, or a function of the home folder giving
+// it) is written as the configuration file first, unless it is null (then the
+// server makes its own). `prepare(home)` runs next, before the server starts
+// (loading test data). `env` adds variables (OV_TEST_PORT: listen there, not
+// on the configured port). Resolves when the server prints that it listens.
+export async function startServer({ config = null, port = null, env = {}, prepare = null } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'ov-home-'));
   mkdirSync(join(home, 'files'), { recursive: true });
+  if (typeof config === 'function') config = config(home);
   if (port !== null && config === null) config = `[App]\r\napp_port=${port}\r\nsession_log=s\r\n`;
   if (config !== null) writeFileSync(join(home, 'files', configName), config);
+  if (prepare) await prepare(home);
   const { child, exited, match, stdout, stderr } = await spawnUntilReady(
     serverBinary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//,
     { env: { ...process.env, ...env } });

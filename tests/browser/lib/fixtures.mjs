@@ -1,0 +1,43 @@
+// Servers over a database that holds the shipped seed plus the test data of
+// tests/fixtures (ov_fixtures): a second company "SEGUNDA EMPRESA" (2), a
+// non-master user who may enter both companies (row 90 in company 1, and a
+// row 91 of his own in company 2) and their scrambled permission strings.
+// Later screens' tests start their servers here too.
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { freePort, root, startServer } from './harness.mjs';
+
+const buildDir = process.env.BUILD_DIR ?? join(root, 'build');
+const fixtureTool = join(buildDir, 'tests', 'fixtures', 'ov_fixtures');
+
+export const SEEDED_COMPANY = { code: 1, name: 'EMPRESA EXEMPLO LTDA' };
+export const SECOND_COMPANY = { code: 2, name: 'SEGUNDA EMPRESA' };
+export const ADMIN = { email: 'admin@example.com', password: 'admin', code: 1 };
+export const FIXTURE_USER = { email: 'teste.ana@example.com', password: 'segredo', code: 90, branchCode: 91 };
+
+// The database kinds a test server can run on: the configuration's database
+// section, and the schema folder to load first (none: the server's own).
+export const DATABASE_KINDS = {
+  // The default installation: the embedded database the server makes.
+  firebird: { section: () => '', schema: null },
+  sqlite: {
+    section: (home) => `[DataBase]\r\ndbms=SQLITE\r\ndbname=${join(home, 'fixtures.sqlite')}\r\n`,
+    schema: join(root, 'db', 'sqlite'),
+  },
+};
+
+// Starts the product's server on `kind` with the fixtures in its database.
+// `language` goes to the configuration (the seed's master letter is "S":
+// pt_BR makes the master a master).
+export async function startServerWithFixtures(kind, { language = 'pt_BR' } = {}) {
+  const { section, schema } = DATABASE_KINDS[kind];
+  const port = await freePort();
+  const server = await startServer({
+    config: (home) => `[App]\r\napp_port=${port}\r\nsession_log=1\r\nlanguage=${language}\r\n` + section(home),
+    prepare: (home) => {
+      execFileSync(fixtureTool, schema ? [home, schema] : [home], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60_000 });
+    },
+  });
+  server.databaseFile = kind === 'sqlite' ? join(server.home, 'fixtures.sqlite') : null;
+  return server;
+}

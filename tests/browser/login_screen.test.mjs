@@ -1,0 +1,182 @@
+// The log-in screen of the product's server, on the embedded Firebird
+// database the server makes and on SQLite, both with the shared fixtures
+// (lib/fixtures.mjs): log-in, wrong password and unknown e-mail, the
+// companies panel, a tampered e-mail edit, the company rule, and the
+// language combo with its cookie.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { after, before, describe, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { ADMIN, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+
+const WAIT_MS = 20_000;
+
+let browser;
+before(async () => {
+  browser = await launchBrowserContexts();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// A page of a new browser context (its own cookies) on the log-in screen.
+// Script errors fail the test; resources that do not load (the web-font
+// service cannot be reached here, the main screen's pictures) are not ours.
+async function openLogin(t, server, cookies = []) {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  if (cookies.length) await context.addCookies(cookies.map((c) => ({ url: server.url, ...c })));
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') &&
+    errors.push(m.text()));
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(errors, [], 'no script errors');
+  });
+  await page.goto(server.url + '/');
+  await loginScreenReady(page);
+  return page;
+}
+
+async function loginScreenReady(page) {
+  await page.waitForFunction(() => window.frmLogin?.cbLanguage?.el?.querySelector('option'), null,
+    { timeout: WAIT_MS });
+}
+
+const selector = (page, name) => page.evaluate((n) => '#' + window.frmLogin[n].config.jsName + '_id', name);
+
+async function logIn(page, email, password) {
+  await page.fill((await selector(page, 'edUserName')) + '-inputEl', email);
+  await page.fill((await selector(page, 'edPassword')) + '-inputEl', password);
+  await page.click(await selector(page, 'btnLog_In'));
+}
+
+async function alertText(page) {
+  const popup = page.locator('.swal2-popup .swal2-html-container');
+  await popup.waitFor({ state: 'visible', timeout: WAIT_MS });
+  return (await popup.textContent()).trim();
+}
+
+async function focusedControl(page, name) {
+  const id = (await selector(page, name)).slice(1) + '-inputEl';
+  await page.waitForFunction((i) => document.activeElement?.id === i, id, { timeout: WAIT_MS });
+}
+
+// Waits for the session log's line of a completed company choice written
+// after `mark` (a length of the log); returns the user and company it names.
+async function enteredCompany(server, mark) {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
+    const m = /user (\d+) entered company (\d+)/.exec(server.logText().slice(mark));
+    if (m) return { user: Number(m[1]), company: Number(m[2]) };
+    if (Date.now() > deadline) throw new Error('no company choice in the log:\n' + server.logText().slice(mark));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+async function companiesShown(page) {
+  const names = page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`);
+  await names.first().waitFor({ state: 'visible', timeout: WAIT_MS });
+  return (await names.allTextContents()).map((s) => s.trim());
+}
+
+async function pickCompany(page, name) {
+  await page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`, { hasText: name }).click();
+  await page.click(await selector(page, 'btnEnter'));
+}
+
+for (const kind of ['firebird', 'sqlite']) {
+  describe(`log-in screen on ${kind}`, () => {
+    let server;
+    before(async () => {
+      server = await startServerWithFixtures(kind);
+    });
+    after(async () => {
+      await server?.stop();
+      server?.cleanup();
+    });
+
+    test('the seeded master reaches the main form in the seeded company', async (t) => {
+      const page = await openLogin(t, server);
+      await logIn(page, ADMIN.email, ADMIN.password);
+      // A master may enter every company.
+      assert.deepEqual(await companiesShown(page), [SEEDED_COMPANY.name, SECOND_COMPANY.name]);
+      const mark = server.logText().length;
+      await pickCompany(page, SEEDED_COMPANY.name);
+      assert.deepEqual(await enteredCompany(server, mark), { user: ADMIN.code, company: SEEDED_COMPANY.code });
+      // The main screen opens; Exit gives a new session's log-in screen.
+      await page.waitForFunction(() => window.MainForm?.labbtnExit, null, { timeout: WAIT_MS });
+      await page.click(await page.evaluate(() => '#' + window.MainForm.labbtnExit.config.jsName + '_id'));
+      await loginScreenReady(page);
+      assert.equal(await page.evaluate(() => window.MainForm === undefined || !document.body.contains(window.MainForm.el)), true);
+    });
+
+    test('a wrong password and an unknown e-mail warn and move the focus', async (t) => {
+      const page = await openLogin(t, server);
+      await logIn(page, FIXTURE_USER.email, 'wrong');
+      assert.equal(await alertText(page), 'Senha inválida');
+      await focusedControl(page, 'edPassword');
+      await page.keyboard.press('Escape');
+      await logIn(page, 'nobody@example.com', 'x');
+      assert.equal(await alertText(page), 'Usuário inválido / Não Cadastrado');
+      await focusedControl(page, 'edUserName');
+    });
+
+    test('a user of two companies chooses one; editing the e-mail after log-in changes nobody', async (t) => {
+      const page = await openLogin(t, server);
+      await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password);
+      assert.deepEqual(await companiesShown(page), [SEEDED_COMPANY.name, SECOND_COMPANY.name]);
+      // A page script puts the master's e-mail into the edit, as typed.
+      await page.evaluate(async (email) => {
+        const input = document.getElementById(window.frmLogin.edUserName.config.jsName + '_id-inputEl');
+        input.value = email;
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      }, ADMIN.email);
+      const mark = server.logText().length;
+      await pickCompany(page, SECOND_COMPANY.name);
+      // His own row of that company, not the master.
+      assert.deepEqual(await enteredCompany(server, mark), { user: FIXTURE_USER.branchCode, company: SECOND_COMPANY.code });
+    });
+
+    if (kind === 'sqlite') {
+      test('a company taken away after log-in is refused', async (t) => {
+        const page = await openLogin(t, server);
+        await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password);
+        await companiesShown(page);
+        execFileSync('sqlite3', [server.databaseFile, 'delete from usuarios_empresa where codiuser = 90 and codiemp = 2']);
+        try {
+          await pickCompany(page, SECOND_COMPANY.name);
+          assert.equal(await alertText(page), 'Usuário não tem acesso a empresa selecionada!');
+        } finally {
+          execFileSync('sqlite3', [server.databaseFile, 'insert into usuarios_empresa (codiuser, codiemp) values (90, 2)']);
+        }
+      });
+    }
+
+    test('English from the combo: a new session in English and its cookie', async (t) => {
+      const page = await openLogin(t, server);
+      const combo = await selector(page, 'cbLanguage');
+      await page.click(combo + ' .ov-combo-html-field');
+      await Promise.all([
+        page.waitForNavigation({ timeout: WAIT_MS }),
+        page.locator(combo + ' li', { hasText: 'en_US' }).click(),
+      ]);
+      await loginScreenReady(page);
+      const cookies = await page.context().cookies();
+      assert.equal(cookies.find((c) => c.name === '_languageORVENTAPLISTO')?.value, 'en_US');
+      assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), 'en_US');
+      assert.equal(await page.evaluate(() => window.frmLogin.labWelcome.config.caption), 'Welcome');
+      await logIn(page, FIXTURE_USER.email, 'wrong');
+      assert.equal(await alertText(page), 'Invalid password');
+    });
+
+    test('a language cookie that is no language code is ignored', async (t) => {
+      const page = await openLogin(t, server, [{ name: '_languageORVENTAPLISTO', value: '../x' }]);
+      assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), 'pt_BR');
+      await logIn(page, FIXTURE_USER.email, 'wrong');
+      assert.equal(await alertText(page), 'Senha inválida');
+    });
+  });
+}
