@@ -160,6 +160,9 @@ struct TAnchors {
 };
 
 struct TMargins {
+  constexpr TMargins() = default;
+  constexpr TMargins(int left, int top, int right, int bottom)
+      : Left(left), Top(top), Right(right), Bottom(bottom) {}
   Prop<int> Left{3}, Top{3}, Right{3}, Bottom{3};
   bool operator==(const TMargins&) const = default;
 };
