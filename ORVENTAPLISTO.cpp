@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
+#include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   core::registerServerModule();
   toolkit::installFormTranslation();
   toolkit::registerTranslationEditor();
+  records::registerRecordFrames();
   records::registerSearchFieldList();
   shell::registerLoginScreen();
   shell::registerMainForm();

@@ -221,6 +221,16 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // Frees the picture an image control shows.
   void ov_BitmapClear(ui::Image* pImgObj);
 
+  // ---- tabs of the main screen (the application shell builds these) ----
+  // Closes tab pTabName of page control pPgCtrlName on pForm, unless the
+  // screen in it is editing a record (then it says so); true when the tab
+  // stays open.
+  bool ov_CloseTab(ui::Component* pForm, const std::string& pPgCtrlName,
+                   const std::string& pTabName);
+  // The name of the screen in the main page control's active tab; "" when
+  // there is no main page control.
+  std::string ov_GetActiveFormFrameNameInMainTab();
+
   // ---- check boxes, switches and radio options (the layout toolkit builds
   // these) ----
   // A widget's checked state is its label's Tag: 1 checked; radio options

@@ -423,7 +423,7 @@ Control* Control::ParentForm() const {
 
 bool Control::isShowing() const {
   for (const Control* c = this; c; c = c->parent_)
-    if (!c->Visible) return false;
+    if (!c->Visible || c->ServerOnly) return false;
   return true;
 }
 
@@ -462,6 +462,7 @@ const ClassInfo& Control::staticClassInfo() {
           .prop("ShowHint", &C::ShowHint)
           .prop("TabOrder", &C::TabOrder)
           .prop("AlignWithMargins", &C::AlignWithMargins)
+          .prop("ServerOnly", &C::ServerOnly)
           .prop(
               "Align", [](const C& c) -> PropValue { return std::string(alignName(c.Align)); },
               [](C& c, const PropValue& v) {

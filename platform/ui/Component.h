@@ -199,6 +199,9 @@ class Control : public Component {
   TFont Font;
   Prop<bool> ShowHint{false};
   Prop<int> TabOrder{-1};
+  // Never sent to the browser and never written from it: state a screen keeps
+  // in controls that may hold what the browser must not see (SQL fragments).
+  ShapeFlag ServerOnly;
   ListProp CssClasses;
   // Browser scripts run by the runtime on its events: "afterrender",
   // "beforeInit" (sender, config), "click", "focus", "blur", "keydown", ...

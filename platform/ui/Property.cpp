@@ -20,6 +20,13 @@ void noteChange(const void* where) noexcept {
     unattributedWrites.fetch_add(1, std::memory_order_relaxed);
 }
 
+void noteShapeChange() noexcept {
+  if (Session* session = Session::current())
+    session->noteStructureChange();
+  else
+    unattributedWrites.fetch_add(1, std::memory_order_relaxed);
+}
+
 unsigned long long unattributedChanges() noexcept {
   return unattributedWrites.load(std::memory_order_relaxed);
 }

@@ -28,6 +28,10 @@ namespace ui {
 // current session hears of it; with none, every session checks all its
 // controls at its next answer.
 void noteChange(const void* where) noexcept;
+// A control is about to join or leave the tree the browser holds: the
+// current session walks every form at its next answer (with none, every
+// session does).
+void noteShapeChange() noexcept;
 // How many changes were noted with no current session so far.
 unsigned long long unattributedChanges() noexcept;
 
@@ -413,6 +417,29 @@ class TextMapProp {
   map_type value_;
 };
 
+// A flag that decides whether a control is in the browser at all.
+class ShapeFlag {
+ public:
+  using value_type = bool;
+  constexpr ShapeFlag() = default;
+  constexpr explicit ShapeFlag(bool value) : value_(value) {}
+  ShapeFlag(const ShapeFlag&) = default;
+  ShapeFlag& operator=(const ShapeFlag& other) { return *this = other.value_; }
+  ShapeFlag& operator=(bool value) {
+    if (value_ != value) {
+      noteShapeChange();
+      value_ = value;
+    }
+    return *this;
+  }
+
+  operator bool() const noexcept { return value_; }  // NOLINT
+  bool get() const noexcept { return value_; }
+
+ private:
+  bool value_ = false;
+};
+
 // The value type a property member holds (int for Prop<int>, std::string
 // for TextProp, the type itself for a plain member).
 template <class M>
@@ -422,6 +449,10 @@ struct PropValueOf {
 template <class T>
 struct PropValueOf<Prop<T>> {
   using type = T;
+};
+template <>
+struct PropValueOf<ShapeFlag> {
+  using type = bool;
 };
 template <>
 struct PropValueOf<TextProp> {

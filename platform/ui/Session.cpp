@@ -480,7 +480,8 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
     known_[control.id()] = std::move(known);
   }
   known_[control.id()].seen = batchNumber_;
-  for (Control* child : control.Controls()) collect(*child, control.id(), creates, updates, reset);
+  for (Control* child : control.Controls())
+    if (!child->ServerOnly) collect(*child, control.id(), creates, updates, reset);
 }
 
 void Session::indexKnown() {
@@ -570,7 +571,8 @@ std::string Session::takeBatch(bool reset) {
     for (const auto& root : roots_) walk(*root);
     std::sort(forms.begin(), forms.end(), [](Control* a, Control* b) { return a->id() < b->id(); });
     walked_.clear();
-    for (Control* form : forms) collect(*form, 0, creates, updates, reset);
+    for (Control* form : forms)
+      if (!form->ServerOnly) collect(*form, 0, creates, updates, reset);
     indexKnown();
 
     for (auto it = known_.begin(); it != known_.end();) {

@@ -5,7 +5,7 @@
 // expression dividing by zero that the session survives.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowserContexts, startApp } from './lib/harness.mjs';
+import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const LIMIT = { timeout: 90_000 };
@@ -26,12 +26,7 @@ after(async () => {
 });
 
 async function openSession(t, contextOptions = {}) {
-  const context = await browsers.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
-  t.after(() => context.close());
-  await context.route((url) => url.hostname !== '127.0.0.1', (route) =>
-    route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
-  const page = await context.newPage();
-  await page.goto(app.url + '/');
+  const page = await openLoopbackPage(browsers, t, app.url + '/', contextOptions);
   // Laid out for the size the browser reported.
   await page.waitForFunction(() => window.MainForm && window.MainForm.labLayouts &&
     Number(window.MainForm.labLayouts.el.textContent) >= 2);

@@ -109,7 +109,9 @@ test('the editor lists the language\'s screens and groups a screen\'s entries by
   });
   assert.deepEqual(languages, { value: 'en_US', count: 15 });
   const screens = await page.evaluate(() => [...window.frmTranslate.cbForm.inputEl.options].map((o) => o.textContent));
-  assert.deepEqual(screens, ['another', 'frmsample']);
+  // The test's two files among the shipped screens' own, in name order.
+  assert.deepEqual(screens.filter((s) => s === 'another' || s === 'frmsample'), ['another', 'frmsample']);
+  assert.deepEqual(screens, [...screens].sort());
   await chooseScreen(page, 'frmsample');
   assert.deepEqual(await gridRows(page), [
     ['CAPTION', ''], ['labTitle', 'Title'], ['btnOk', 'Confirm'],

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
+#include "records/BaseRecordFrame.h"
 #include "shell/MainForm.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   coreapp::registerTestMessages();
   toolkit::installFormTranslation();
   toolkit::registerTranslationEditor();
+  records::registerRecordFrames();
   ui::registerModuleClass(core::tdm_ov::staticClassInfo());
   ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());

@@ -73,6 +73,7 @@ class TfrmUiSession : public ui::Form {
             .handler("btnAddClick", &T::btnAddClick)
             .handler("btnFreeClick", &T::btnFreeClick)
             .handler("btnMoveClick", &T::btnMoveClick)
+            .handler("btnConcealClick", &T::btnConcealClick)
             .handler("btnScriptClick", &T::btnScriptClick)
             .handler("btnThrowClick", &T::btnThrowClick)
             .handler("btnMarkClick", &T::btnMarkClick)
@@ -99,6 +100,10 @@ class TfrmUiSession : public ui::Form {
   void btnMoveClick(ui::Component*) {
     dynamic_cast<ui::Control*>(FindComponent("pnOuter"))
         ->setParent(dynamic_cast<ui::Control*>(FindComponent("pnTarget")));
+  }
+  void btnConcealClick(ui::Component*) {
+    auto* inner = dynamic_cast<ui::Control*>(FindComponent("pnInner"));
+    inner->ServerOnly = !inner->ServerOnly;
   }
   void btnScriptClick(ui::Component*) {
     result()->Caption = "scripted";
@@ -172,6 +177,10 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
   object edDisabled: TUniEdit
     Enabled = False
   end
+  object edServerOnly: TUniEdit
+    ServerOnly = True
+    Text = 'select secret from state'
+  end
   object btnHidden: TUniButton
     Visible = False
     OnClick = btnMarkClick
@@ -215,6 +224,9 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
   end
   object btnMove: TUniButton
     OnClick = btnMoveClick
+  end
+  object btnConceal: TUniButton
+    OnClick = btnConcealClick
   end
   object btnQuery: TUniButton
     OnClick = btnQueryClick
@@ -384,7 +396,9 @@ TEST_F(UiSession, FirstBatchCreatesTheWholeTreeParentsFirst) {
 
   // Every control of the form, hidden ones too, and nothing else.
   std::set<int> controls{form()->id()};
-  for (const auto& c : form()->ownedComponents()) controls.insert(c->id());
+  for (const auto& c : form()->ownedComponents())
+    if (auto* control = dynamic_cast<ui::Control*>(c.get()); !control || !control->ServerOnly)
+      controls.insert(c->id());
   EXPECT_EQ(made, controls);
   EXPECT_EQ(made.size(), first_["create"].size());
 
@@ -455,6 +469,37 @@ TEST_F(UiSession, BrowserValuesReachOnlyShownEnabledEdits) {
     post(postOf(json::array(), json::array({change(id(c.edit), "text", typed)})));
     EXPECT_EQ(control<ui::Edit>(c.edit)->Text, c.accepted ? typed : "") << c.edit;
   }
+}
+
+TEST_F(UiSession, AServerOnlyControlNeverReachesTheBrowserNorTakesFromIt) {
+  auto* secret = control<ui::Edit>("edServerOnly");
+  ASSERT_NE(secret, nullptr);
+  EXPECT_EQ(first_.dump().find("select secret"), std::string::npos);
+  EXPECT_FALSE(ids_.count("edServerOnly"));
+
+  // Its id guessed: neither a value nor an event gets through, and changing it
+  // on the server sends nothing either.
+  post(postOf(json::array({event(secret->id(), "click")}),
+              json::array({change(secret->id(), "text", "typed")})));
+  EXPECT_EQ(secret->Text, "select secret from state");
+  secret->Text = "select other from state";
+  json batch = click("btnHello");
+  EXPECT_EQ(batch.dump().find("select other"), std::string::npos) << batch.dump();
+}
+
+TEST_F(UiSession, AControlTurnedServerOnlyLeavesTheBrowserAndComesBackWhole) {
+  // Turned by a handler, and between events by the server.
+  json hidden = click("btnConceal");
+  EXPECT_EQ(idsIn(hidden, "destroy"), std::vector<int>{id("pnInner")}) << hidden.dump();
+  EXPECT_FALSE(hidden.contains("create")) << hidden.dump();
+  json shown = click("btnConceal");
+  EXPECT_EQ(idsIn(shown, "create"), (std::vector<int>{id("pnInner"), id("labDeep")}))
+      << shown.dump();
+  EXPECT_FALSE(shown.contains("destroy")) << shown.dump();
+
+  control<ui::Panel>("pnInner")->ServerOnly = true;
+  hidden = click("btnHello");
+  EXPECT_EQ(idsIn(hidden, "destroy"), std::vector<int>{id("pnInner")}) << hidden.dump();
 }
 
 TEST_F(UiSession, ChangesApplyBeforeTheEventsOfTheSamePost) {

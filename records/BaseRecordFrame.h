@@ -1,0 +1,96 @@
+// TfrmBaseCRUD: the base of every record-maintenance screen. Over the root
+// frame it lays a title bar (exit, title, state, quick search and the icon
+// labels of the actions), a button bar, and a page control whose tab bar is
+// hidden: the search tab with the grid, its "no records" panel and the filter
+// panel, and the record tab into which a derived screen's definition places
+// its record controls. It holds the grid query and the record query on the
+// session connection, their data sources, the export grid, the options menu
+// and the hidden state edits (ed_*), which never reach the browser: they hold
+// the screen's table, key, filter and order, and what the form launcher asked
+// of the screen.
+//
+// A derived screen sets its SQL template, filter, order and grid directives
+// in its own create handler and then calls this one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/DataSetOwner.h"
+#include "platform/data/Query.h"
+#include "records/BaseFrame.h"
+
+namespace ui {
+class DataSourceComponent;
+class Edit;
+}  // namespace ui
+
+namespace records {
+
+class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
+ public:
+  explicit TfrmBaseCRUD(ui::Component* owner);
+  ~TfrmBaseCRUD() override;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // ---- handlers ----
+  // Binds the data sources and copies the opening contract's session fields
+  // into the hidden edits, then lays the frame out.
+  void UniFrameCreate(ui::Component* sender);
+  void UniFrameReady(ui::Component* sender);
+  void UniFrameDestroy(ui::Component* sender);
+  void pgBaseCadControlChangeValue(ui::Component* sender);
+  // Commits what the record query's applied updates wrote.
+  void FDSchemaAdapter1AfterApplyUpdate();
+
+  // ---- what the form launcher asked, as the hidden edits hold it ----
+  // ed_CodMaster's tag: how to open the record of RequestedRecord().
+  enum class TOVOpenMode { None = 0, List = -1, Edit = -2, Show = -3 };
+  struct TOVOpeningRequest {
+    long long record = 0;  // ed_CodMaster's hint; 0 none
+    TOVOpenMode mode = TOVOpenMode::None;
+    bool insertAtOnce = false;    // the frame's Tag is 1: New after the first search
+    bool closeAfterSave = false;  // opened from a lookup's add button
+  };
+  TOVOpeningRequest ov_OpeningRequest() const;
+
+  // The hidden edit of that name; throws std::logic_error when there is none.
+  ui::Edit& stateEdit(const char* name) const;
+
+  std::vector<data::DataSet*> ownedDataSets() override { return {&sqlSearchMaster, &sqlMaster}; }
+
+  // ---- queries on the session connection ----
+  data::Query sqlSearchMaster;  // the grid's rows
+  data::Query sqlMaster;        // the record on the record tab, opened by key
+
+ protected:
+  // Closes the session's popup lookup form when it is open: every action
+  // taken for the user starts with it.
+  void ov_CloseLookUpLite();
+  // Shows a database error of either query; the failed operation stops.
+  data::PostErrorAction sqlMasterError(data::DataSet& dataSet, const data::DatabaseError& error);
+  data::PostErrorAction sqlSearchMasterError(data::DataSet& dataSet,
+                                             const data::DatabaseError& error);
+
+ private:
+  // ---- per-screen state of the record operations ----
+  int mX = 0, mY = 0;          // last mouse press on the grid
+  int iFirstShow = -1;         // row limit of the first search; -1 once done
+  bool bSaveMasterPK = false;  // the key was fetched at New
+  bool bActions = false;       // the grid carries action buttons
+  bool bModelCrud1 = false, bModelCrud2 = false, bModelCrud3 = false;
+  bool bSearchComplete = false;
+  bool bPaged = false;
+  std::string cFilters;  // the quick search's condition for the next search
+  std::string cTemp2;
+  int iCurrentPage = -1;  // grid page to show again; -1 none
+  std::string cBTN_SEARCH_CAPTION, cBTN_NEW_CAPTION, cBTN_EDIT_CAPTION, cBTN_DEL_CAPTION,
+      cBTN_SAVE_CAPTION, cBTN_CANCEL_CAPTION, cBTN_OPTIONS_CAPTION;
+};
+
+// Registers the record frames' definitions and the root frame class; once
+// at start, after the platform's classes.
+void registerRecordFrames();
+
+}  // namespace records

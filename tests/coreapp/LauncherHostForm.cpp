@@ -1,0 +1,150 @@
+#include "tests/coreapp/LauncherHostForm.h"
+
+#include <chrono>
+#include <string>
+
+#include "core/MainModule.h"
+#include "core/MessageTable.h"
+#include "core/ServiceDataModule.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/TreeMenu.h"
+
+namespace coreapp {
+
+const ui::ClassInfo& TfrmLauncherHost::staticClassInfo() {
+  using T = TfrmLauncherHost;
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<T>("TfrmLauncherHost", &ui::Form::staticClassInfo())
+          .definition("tests/coreapp/untLauncherHost.form")
+          .handler("FormCreate", &T::FormCreate)
+          .handler("treeMenuClick", &T::treeMenuClick)
+          .handler("btnPingClick", &T::btnPingClick)
+          .handler("btnBareQueryClick", &T::btnBareQueryClick)
+          .build();
+  return info;
+}
+
+const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
+  using T = TfrmCadFERIADOS;
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<T>("TfrmCadFERIADOS", &records::TfrmBaseCRUD::staticClassInfo())
+          .definition("tests/coreapp/untCadFERIADOS.form")
+          .handler("UniFrameCreate", &T::UniFrameCreate)
+          .handler("UniFrameReady", &T::UniFrameReady)
+          .build();
+  return info;
+}
+
+// Known by name to the application's choice of its first form, and to the
+// launcher's class search.
+[[maybe_unused]] const bool registered =
+    (ui::RegisterClass(TfrmLauncherHost::staticClassInfo()),
+     ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo()), true);
+
+namespace {
+
+struct Option {
+  const char* caption;
+  const char* table;
+  bool master;
+};
+
+// The first page of the holidays, as the grid shows it.
+constexpr const char* kFirstPage =
+    "select codigo, data, descricao from feriados order by codigo limit 19";
+
+long long microsecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+// The benchmark's figures: "click <us>", "ready <us>", "bare <us>".
+void showTime(ui::Component* form, const std::string& text) {
+  if (auto* label = form ? dynamic_cast<ui::Label*>(form->FindComponent("labTime")) : nullptr)
+    label->Caption = text;
+}
+
+std::string nodeText(const std::string& caption) {
+  return "<i class=\"fas fa-circle\"></i><span>" + caption + "</span>";
+}
+
+}  // namespace
+
+void TfrmLauncherHost::FormCreate(ui::Component*) {
+  core::Tmm* m = core::mm();
+  core::tdm_ov* dm = core::dm_ov();
+  core::ov_ConfigTranslateMessages();
+  dm->ov_ProcessLogin("admin@example.com", "admin", false);
+
+  auto* pages = dynamic_cast<ui::PageControl*>(FindComponent("pgGeneral"));
+  auto* tree = dynamic_cast<ui::TreeMenu*>(FindComponent("UniTreeMainMenu"));
+  m->oPgGeneral = pages;
+  const Option options[] = {
+      {"Feriados", "feriados", false},
+      {"Sem Tela", "__TESTENAOEXISTE", false},
+      {m->MNU_TOOLS_UPDATE.c_str(), "__link:https://update.orventaplisto.example/", false},
+      {"Mestre", "feriados", true},
+      {"Tela 2", "feriados", false},
+      {"Tela 3", "feriados", false},
+      {"Tela 4", "feriados", false},
+      {"Tela 5", "feriados", false},
+      {"Tela 6", "feriados", false},
+  };
+  m->varA_FSideMenu.assign(1, core::rgSide_Menu{});
+  for (const auto& option : options) {
+    core::rgSide_Menu record;
+    record.Option = nodeText(option.caption);
+    record.Table = option.table;
+    record.Master = option.master;
+    record.CloseBtn = true;
+    m->varA_FSideMenu.push_back(record);
+    tree->Items.Add(nullptr, record.Option);
+  }
+
+  launcher_.emplace(shell::TOVLauncherHost{this, {}, {}, {}});
+}
+
+void TfrmLauncherHost::treeMenuClick(ui::Component*, ui::EventArgs&) {
+  auto* tree = dynamic_cast<ui::TreeMenu*>(FindComponent("UniTreeMainMenu"));
+  const auto start = std::chrono::steady_clock::now();
+  launcher_->ov_AddFormFrameInTab(tree, "", "", "", false, false, core::aftNone, 0, nullptr, true,
+                                  true);
+  lastClickMicros = microsecondsSince(start);
+  showTime(this, "click " + std::to_string(lastClickMicros));
+}
+
+void TfrmLauncherHost::btnBareQueryClick(ui::Component*) {
+  const auto start = std::chrono::steady_clock::now();
+  data::Query query(&core::mm()->SQLConn);
+  query.SetSQL(kFirstPage);
+  query.Open();
+  query.Close();
+  showTime(this, "bare " + std::to_string(microsecondsSince(start)));
+}
+
+void TfrmLauncherHost::btnPingClick(ui::Component*) {
+  auto* pages = dynamic_cast<ui::PageControl*>(FindComponent("pgGeneral"));
+  if (auto* label = dynamic_cast<ui::Label*>(FindComponent("labPing")))
+    label->Caption = "ping " + std::to_string(++pings_) + " tabs " +
+                     std::to_string(pages ? pages->PageCount() : 0);
+}
+
+void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
+  sqlSearchMaster.SetSQL(kFirstPage);
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+}
+
+void TfrmCadFERIADOS::UniFrameReady(ui::Component* sender) {
+  const auto start = std::chrono::steady_clock::now();
+  records::TfrmBaseCRUD::UniFrameReady(sender);
+  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_OpenQuery(sqlSearchMaster, true);
+  const long long ready = microsecondsSince(start);
+  auto* host = dynamic_cast<TfrmLauncherHost*>(Owner());
+  showTime(Owner(), "ready " + std::to_string(ready) + " click " +
+                        std::to_string(host ? host->lastClickMicros : 0));
+}
+
+}  // namespace coreapp

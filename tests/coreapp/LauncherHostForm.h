@@ -1,0 +1,53 @@
+// A stand-in main screen of the core test application for the form launcher:
+// a tree menu, a page control whose first tab is the dashboard, and a label
+// that counts the tabs. Its creation logs the seed's administrator in and
+// lays out a few side-menu options (holidays, an unregistered screen, the
+// update link, a master option and spare options for the tab limit); a click
+// on a leaf goes to the launcher as the main screen's click does.
+//
+// Also the record screen over the holidays table that the options open. It
+// lists its table when ready, in place of the first search of the record
+// screens: its first page.
+//
+// Shown first when OV_TEST_MAIN names TfrmLauncherHost.
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/Forms.h"
+#include "records/BaseRecordFrame.h"
+#include "shell/FormLauncher.h"
+
+namespace coreapp {
+
+class TfrmLauncherHost : public ui::Form {
+ public:
+  using ui::Form::Form;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  void FormCreate(ui::Component* sender);
+  void treeMenuClick(ui::Component* sender, ui::EventArgs& args);
+  void btnPingClick(ui::Component* sender);
+  // Opens and closes the screen's first-page query alone, for the benchmark.
+  void btnBareQueryClick(ui::Component* sender);
+
+  // The launcher's time for the last click, in microseconds.
+  long long lastClickMicros = 0;
+
+ private:
+  std::optional<shell::TOVFormLauncher> launcher_;
+  int pings_ = 0;
+};
+
+class TfrmCadFERIADOS : public records::TfrmBaseCRUD {
+ public:
+  using records::TfrmBaseCRUD::TfrmBaseCRUD;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  void UniFrameCreate(ui::Component* sender);
+  void UniFrameReady(ui::Component* sender);
+};
+
+}  // namespace coreapp
