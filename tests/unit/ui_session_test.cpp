@@ -488,9 +488,14 @@ TEST_F(UiSession, AServerOnlyControlNeverReachesTheBrowserNorTakesFromIt) {
 }
 
 TEST_F(UiSession, AControlTurnedServerOnlyLeavesTheBrowserAndComesBackWhole) {
+  const std::set<int> inner{id("pnInner"), id("labDeep")};
+  auto destroyed = [](const json& batch) {
+    std::vector<int> ids = idsIn(batch, "destroy");
+    return std::set<int>(ids.begin(), ids.end());
+  };
   // Turned by a handler, and between events by the server.
   json hidden = click("btnConceal");
-  EXPECT_EQ(idsIn(hidden, "destroy"), std::vector<int>{id("pnInner")}) << hidden.dump();
+  EXPECT_EQ(destroyed(hidden), inner) << hidden.dump();
   EXPECT_FALSE(hidden.contains("create")) << hidden.dump();
   json shown = click("btnConceal");
   EXPECT_EQ(idsIn(shown, "create"), (std::vector<int>{id("pnInner"), id("labDeep")}))
@@ -499,7 +504,7 @@ TEST_F(UiSession, AControlTurnedServerOnlyLeavesTheBrowserAndComesBackWhole) {
 
   control<ui::Panel>("pnInner")->ServerOnly = true;
   hidden = click("btnHello");
-  EXPECT_EQ(idsIn(hidden, "destroy"), std::vector<int>{id("pnInner")}) << hidden.dump();
+  EXPECT_EQ(destroyed(hidden), inner) << hidden.dump();
 }
 
 TEST_F(UiSession, ChangesApplyBeforeTheEventsOfTheSamePost) {
