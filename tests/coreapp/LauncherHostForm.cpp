@@ -22,6 +22,7 @@ const ui::ClassInfo& TfrmLauncherHost::staticClassInfo() {
           .handler("treeMenuClick", &T::treeMenuClick)
           .handler("btnPingClick", &T::btnPingClick)
           .handler("btnBareQueryClick", &T::btnBareQueryClick)
+          .handler("btnSearchAgainClick", &T::btnSearchAgainClick)
           .build();
   return info;
 }
@@ -51,9 +52,9 @@ struct Option {
   bool master;
 };
 
-// The first page of the holidays, as the grid shows it.
+// The first page of the holidays, as the grid shows it, for the benchmark.
 constexpr const char* kFirstPage =
-    "select codigo, data, descricao from feriados order by codigo limit 19";
+    "select data, descricao, codigo from feriados tab order by   tab.codigo DESC  limit 19";
 
 long long microsecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -92,6 +93,9 @@ void TfrmLauncherHost::FormCreate(ui::Component*) {
       {"Tela 4", "feriados", false},
       {"Tela 5", "feriados", false},
       {"Tela 6", "feriados", false},
+      {"Feriados 3", "feriados__FERIADOSFIRST", false},
+      {"Feriados 19", "feriados__FERIADOSPAGE", false},
+      {"Compostos", "tb_compoundpk", false},
   };
   m->varA_FSideMenu.assign(1, core::rgSide_Menu{});
   for (const auto& option : options) {
@@ -125,6 +129,16 @@ void TfrmLauncherHost::btnBareQueryClick(ui::Component*) {
   showTime(this, "bare " + std::to_string(microsecondsSince(start)));
 }
 
+void TfrmLauncherHost::btnSearchAgainClick(ui::Component*) {
+  auto* pages = dynamic_cast<ui::PageControl*>(FindComponent("pgGeneral"));
+  ui::TabSheet* tab = pages ? pages->ActivePage() : nullptr;
+  if (!tab) return;
+  for (const auto& owned : ownedComponents())
+    if (auto* screen = dynamic_cast<records::TfrmBaseCRUD*>(owned.get());
+        screen && screen->Parent() == tab)
+      screen->btnSearchCRUDClick(screen);
+}
+
 void TfrmLauncherHost::btnPingClick(ui::Component*) {
   auto* pages = dynamic_cast<ui::PageControl*>(FindComponent("pgGeneral"));
   if (auto* label = dynamic_cast<ui::Label*>(FindComponent("labPing")))
@@ -133,14 +147,12 @@ void TfrmLauncherHost::btnPingClick(ui::Component*) {
 }
 
 void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
-  sqlSearchMaster.SetSQL(kFirstPage);
   records::TfrmBaseCRUD::UniFrameCreate(sender);
 }
 
 void TfrmCadFERIADOS::UniFrameReady(ui::Component* sender) {
   const auto start = std::chrono::steady_clock::now();
   records::TfrmBaseCRUD::UniFrameReady(sender);
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_OpenQuery(sqlSearchMaster, true);
   const long long ready = microsecondsSince(start);
   auto* host = dynamic_cast<TfrmLauncherHost*>(Owner());
   showTime(Owner(), "ready " + std::to_string(ready) + " click " +
