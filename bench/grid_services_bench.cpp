@@ -5,9 +5,14 @@
 //   masks) against the same page of a plain grid;
 // - the export of every row of a 100,000-row dataset in the grid's columns
 //   (masked texts through the fields' get-text hooks) to xlsx and CSV: rows
-//   per second and the process's peak resident memory before and after.
+//   per second and the process's peak resident memory before and after;
+// - the same export of a query over a SQLite database of as many rows, two
+//   ways: the query opened (every row held) and written, against the rows
+//   streamed by a forward cursor straight to the file. Peak memory is
+//   measured for each run alone (the kernel's peak is reset before it).
 //
 //   build/bench/grid_services_bench [--rows N] [--pages N] [--dir FOLDER]
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +29,9 @@
 #include "core/ServiceDataModule.h"
 #include "platform/base/Random.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/ForwardCursor.h"
 #include "platform/data/MemTable.h"
+#include "platform/data/Query.h"
 #include "platform/data/export/GridExport.h"
 #include "platform/http/Message.h"
 #include "platform/ui/DBGrid.h"
@@ -44,6 +52,23 @@ long peakKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKb(std::string_view key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+      return std::atol(line.c_str() + key.size() + 1);
+  return -1;
+}
+
+// Starts the peak resident size (VmHWM) again from the current size, after
+// memory freed by an earlier run went back to the system (so that a run
+// does not reuse it unseen).
+void resetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double seconds(Clock::time_point from) {
@@ -167,6 +192,56 @@ int main(int argc, char** argv) {
         name, rows, s, rows / s, static_cast<std::uintmax_t>(fs::file_size(file)), before,
         peakKb());
   }
+
+  // The same export from a database: held by the query, or streamed.
+  data::Connection conn;
+  conn.SetParams({"DriverID=SQLite", "Database=" + (folder / "rows.sqlite").string()});
+  conn.ExecSQL(
+      "create table clientes (codigo integer primary key, nome varchar(60), cnpj_cpf varchar(18),"
+      " fone1 varchar(20), saldo double precision, data date)");
+  conn.ExecSQL(
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < :rows)"
+      " insert into clientes select i, 'cliente ' || (i % 97),"
+      " case when i % 2 = 1 then '12345678901' else '11222333000181' end,"
+      " case when i % 3 = 0 then '1133334444' else '11920000001' end,"
+      " (i % 7 - 3) * 125.5, date('2026-01-01', '+' || (i % 300) || ' days') from n",
+      {std::int64_t{rows}});
+  const std::string sql =
+      "select codigo, nome, cnpj_cpf, fone1, saldo, data from clientes order by codigo";
+  data::Query query(&conn);
+  query.SetSQL(sql);
+  for (const auto& [format, name] :
+       {std::pair{ex::ExportFormat::Xlsx, "xlsx"}, std::pair{ex::ExportFormat::Csv, "csv"}}) {
+    const fs::path file = folder / (std::string("db-export.") + name);
+    for (const bool streamed : {true, false}) {
+      conn.Close();
+      resetPeak();
+      const long baseKb = statusKb("VmRSS");
+      const auto from = Clock::now();
+      if (streamed) {
+        data::ForwardCursor cursor(conn, sql);
+        cursor.CopyFieldSettings(table);
+        ex::exportCursor(cursor, columns, format, file);
+      } else {
+        query.Open();
+        // The grid draws a page first, as on screen: that sets the fields' masks.
+        source.SetDataSet(&query);
+        dressed->LoadPage(1);
+        dressed->pageRowsJson();
+        ex::exportDataSet(query, columns, format, file);
+        source.SetDataSet(&table);
+        query.Close();
+      }
+      const double s = seconds(from);
+      std::printf(
+          "database export %s, %s: %d rows in %.2f s, %.0f rows/s, %ju bytes,"
+          " peak resident +%ld kB over %ld kB\n",
+          name, streamed ? "streamed" : "query held", rows, s, rows / s,
+          static_cast<std::uintmax_t>(fs::file_size(file)), statusKb("VmHWM") - baseKb, baseKb);
+    }
+  }
+  conn.Close();
+
   source.SetDataSet(nullptr);
   form->Free();
   session.reset();

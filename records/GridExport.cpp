@@ -7,6 +7,8 @@
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
+#include "platform/data/ForwardCursor.h"
+#include "platform/data/Query.h"
 #include "platform/data/TextFold.h"
 #include "platform/data/export/GridExport.h"
 #include "platform/ui/DBGrid.h"
@@ -44,6 +46,17 @@ bool exported(tdm_ov& dm, const ui::DBGrid& grid, const ui::DBGridColumn& c,
   return !records::auditOrKeyColumn(dm, c.Title.Caption, hint);
 }
 
+// The grid's query when the database can give its rows again as the grid
+// has them (its own statement and values, no order, filter or unsaved change
+// made in memory): the export then reads them straight from the database,
+// one at a time, instead of from the rows the query holds.
+data::Query* rerunnable(data::DataSet& ds) {
+  auto* q = dynamic_cast<data::Query*>(&ds);
+  if (!q || !q->GetConnection() || q->State() != data::DataSetState::dsBrowse) return nullptr;
+  if (q->Filtered() || !q->IndexFieldNames().empty() || q->UpdatesPending()) return nullptr;
+  return q;
+}
+
 }  // namespace
 
 void tdm_ov::ov_DBGridExport(ui::DBGrid* pGrid, TOVExportType pType) {
@@ -70,7 +83,15 @@ void tdm_ov::ov_DBGridExport(ui::DBGrid* pGrid, TOVExportType pType) {
   options.title = kExportTitle;
   try {
     if (columns.empty()) throw std::invalid_argument("the grid shows no data column");
-    ui::sendExport(ds, columns, kind.format, options, ex::exportFileName(kind.format), mime);
+    const std::string name = ex::exportFileName(kind.format);
+    if (data::Query* q = rerunnable(ds)) {
+      data::ForwardCursor rows(*q->GetConnection(), q->SQL(), q->ParamValues());
+      rows.SetName(q->Name());
+      rows.CopyFieldSettings(*q);
+      ui::sendExport(rows, columns, kind.format, options, name, mime);
+    } else {
+      ui::sendExport(ds, columns, kind.format, options, name, mime);
+    }
   } catch (const std::exception& e) {
     base::logLine(">>> ov_DBGridExport( " + pGrid->Name + " ): " + e.what());
     ov_ShowError("Export: " + mainModule().MSG_ERROR, 360, 360);

@@ -181,6 +181,32 @@ struct Connection::Impl {
     return WithReconnect([&] { return driver().Execute(parsed, values); });
   }
 
+  void Stream(std::string_view sql, const std::vector<Value>& values, RowSink& sink) {
+    const ParsedSql parsed = ParseSql(sql);
+    CheckValueCount(parsed, values);
+    // Notes whether anything went out: what went out cannot be taken back.
+    class Watch final : public RowSink {
+     public:
+      explicit Watch(RowSink& to) : to_(to) {}
+      void Columns(std::vector<ColumnInfo> columns) override {
+        started = true;
+        to_.Columns(std::move(columns));
+      }
+      void Row(std::vector<Value> row) override { to_.Row(std::move(row)); }
+      bool started = false;
+
+     private:
+      RowSink& to_;
+    } watch(sink);
+    WithReconnect([&] {
+      if (watch.started) {
+        throw DatabaseError("the connection was lost while its rows were being read", {}, 0, true);
+      }
+      driver().Stream(parsed, values, watch);
+      return Result{};
+    });
+  }
+
   // As Run, through a statement kept in st (see Connection::Prepared).
   Result RunPrepared(Connection::Prepared::State& st, std::string_view sql,
                      const std::vector<Value>& values);
@@ -352,6 +378,10 @@ Value Connection::ExecSQLScalar(std::string_view sql, const std::vector<Value>& 
 
 Result Connection::Execute(std::string_view sql, const std::vector<Value>& params) {
   return impl_->Run(sql, params);
+}
+
+void Connection::Stream(std::string_view sql, const std::vector<Value>& params, RowSink& sink) {
+  impl_->Stream(sql, params, sink);
 }
 
 Result Connection::ExecutePrepared(Prepared& statement, std::string_view sql,

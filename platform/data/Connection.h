@@ -68,6 +68,16 @@ struct Result {
   std::optional<std::int64_t> insertId;  // MySQL and SQLite
 };
 
+// Takes a result's rows one at a time, as the driver fetches them, so that a
+// result too large to hold need not be held.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The result's columns, once, before its first row (also when it has none).
+  virtual void Columns(std::vector<ColumnInfo> columns) = 0;
+  virtual void Row(std::vector<Value> row) = 0;
+};
+
 struct PoolFigures;
 
 // A connection serves one thread at a time (a session's events run one after
@@ -119,6 +129,12 @@ class Connection {
   Value ExecSQLScalar(std::string_view sql, const std::vector<Value>& params = {});
   // The whole answer; what Query and the catalogue build on.
   Result Execute(std::string_view sql, const std::vector<Value>& params = {});
+  // Runs a statement that returns rows and hands them to sink one by one as
+  // they are read from the database, holding none of them (RowSink). A link
+  // lost before the first row is opened again, as for Execute; one lost
+  // after it ends the statement with the error. Nothing else may run on this
+  // connection until it returns (sink must not use it).
+  void Stream(std::string_view sql, const std::vector<Value>& params, RowSink& sink);
 
   // A statement kept prepared by its user (a dataset that is opened again
   // and again with new values): ExecutePrepared prepares the text on the

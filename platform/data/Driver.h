@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data/Connection.h"
@@ -32,6 +33,17 @@ class PreparedStatement {
   virtual Result Execute(const std::vector<Value>& params) = 0;
 };
 
+// Keeps every row: the whole answer, as Execute gives it.
+class ResultRows final : public RowSink {
+ public:
+  explicit ResultRows(Result& out) : out_(out) {}
+  void Columns(std::vector<ColumnInfo> columns) override { out_.columns = std::move(columns); }
+  void Row(std::vector<Value> row) override { out_.rows.push_back(std::move(row)); }
+
+ private:
+  Result& out_;
+};
+
 class Driver {
  public:
   virtual ~Driver() = default;
@@ -41,6 +53,11 @@ class Driver {
   // Asks the server whether the link still works.
   virtual bool Alive() = 0;
   virtual Result Execute(const ParsedSql& sql, const std::vector<Value>& params) = 0;
+  // Runs a statement that returns rows and hands them to sink as they come,
+  // holding none of them: the library reads from the server as the rows are
+  // taken. A statement that returns no rows gives sink nothing at all. No
+  // other statement may run on this link until it returns.
+  virtual void Stream(const ParsedSql& sql, const std::vector<Value>& params, RowSink& sink) = 0;
   // Null where this kind keeps no statements; Execute then serves each time.
   virtual std::unique_ptr<PreparedStatement> Prepare(const ParsedSql& sql) {
     (void)sql;

@@ -183,11 +183,22 @@ class FirebirdDriver final : public Driver {
   }
 
   Result Execute(const ParsedSql& sql, const std::vector<Value>& params) override {
+    return InTransaction([&] { return Run(sql, params, nullptr); });
+  }
+
+  void Stream(const ParsedSql& sql, const std::vector<Value>& params, RowSink& sink) override {
+    InTransaction([&] { return Run(sql, params, &sink); });
+  }
+
+ private:
+  // Runs f in the open transaction, or in one of its own that commits after.
+  template <class F>
+  Result InTransaction(F&& f) {
     if (!db_) throw DatabaseError("connection is closed", {}, 0, true);
     const bool own = tr_ == 0;
     if (own) StartTransaction();
     try {
-      Result r = Run(sql, params);
+      Result r = f();
       if (own) Commit();
       return r;
     } catch (...) {
@@ -200,7 +211,6 @@ class FirebirdDriver final : public Driver {
     }
   }
 
- private:
   void StartTransaction() {
     const char tpb[] = {isc_tpb_version3,
                         isc_tpb_write,
@@ -272,7 +282,9 @@ class FirebirdDriver final : public Driver {
     return total;
   }
 
-  Result Run(const ParsedSql& sql, const std::vector<Value>& params) {
+  // The statement's answer; with stream, the rows of a select go there
+  // instead, one by one as they are fetched.
+  Result Run(const ParsedSql& sql, const std::vector<Value>& params, RowSink* stream) {
     const std::string text = RewriteParams(sql, false);
     Statement stmt(&db_);
     Status st{};
@@ -310,11 +322,14 @@ class FirebirdDriver final : public Driver {
     if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
       isc_dsql_execute(st, &tr_, &stmt.h, SQLDA_VERSION1, inDa);
       Check(st);
+      ResultRows whole(result);
+      RowSink& sink = stream ? *stream : whole;
+      if (stream) stream->Columns(result.columns);
       for (;;) {
         const ISC_STATUS rc = isc_dsql_fetch(st, &stmt.h, SQLDA_VERSION1, out.Get());
         if (rc == 100) break;
         Check(st);
-        result.rows.push_back(ReadRow(out.Get()));
+        sink.Row(ReadRow(out.Get()));
       }
     } else if (out->sqld > 0) {
       // EXECUTE PROCEDURE or INSERT ... RETURNING: one row at most.

@@ -205,8 +205,18 @@ class MysqlDriver final : public Driver {
 
   Result Execute(const ParsedSql& sql, const std::vector<Value>& params) override {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
-    if (sql.occurrences.empty()) return RunText(sql.text);
-    return RunPrepared(RewriteParams(sql, false), ValuesByOccurrence(sql, params));
+    if (sql.occurrences.empty()) return RunText(sql.text, nullptr);
+    return RunPrepared(RewriteParams(sql, false), ValuesByOccurrence(sql, params), nullptr);
+  }
+
+  // Unbuffered: the library reads each row from the server as it is taken.
+  void Stream(const ParsedSql& sql, const std::vector<Value>& params, RowSink& sink) override {
+    if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
+    if (sql.occurrences.empty()) {
+      RunText(sql.text, &sink);
+    } else {
+      RunPrepared(RewriteParams(sql, false), ValuesByOccurrence(sql, params), &sink);
+    }
   }
 
  private:
@@ -227,10 +237,12 @@ class MysqlDriver final : public Driver {
     if (mysql_query(conn_, sql) != 0) throw Error();
   }
 
-  Result RunText(const std::string& sql) {
+  // The statement's answer; with stream, its rows go there instead, one by
+  // one as they are read.
+  Result RunText(const std::string& sql, RowSink* stream) {
     if (mysql_real_query(conn_, sql.data(), sql.size()) != 0) throw Error();
     Result out;
-    MYSQL_RES* res = mysql_store_result(conn_);
+    MYSQL_RES* res = stream ? mysql_use_result(conn_) : mysql_store_result(conn_);
     if (!res) {
       if (mysql_field_count(conn_) != 0) throw Error();
       out.rowsAffected = static_cast<std::int64_t>(mysql_affected_rows(conn_));
@@ -242,6 +254,9 @@ class MysqlDriver final : public Driver {
     const unsigned n = mysql_num_fields(res);
     const MYSQL_FIELD* fields = mysql_fetch_fields(res);
     for (unsigned i = 0; i < n; ++i) out.columns.push_back(DescribeField(fields[i]));
+    ResultRows whole(out);
+    RowSink& sink = stream ? *stream : whole;
+    if (stream) stream->Columns(out.columns);
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
       const unsigned long* lengths = mysql_fetch_lengths(res);
       std::vector<Value> values;
@@ -253,13 +268,14 @@ class MysqlDriver final : public Driver {
           values.push_back(ReadText(out.columns[i], row[i], lengths[i]));
         }
       }
-      out.rows.push_back(std::move(values));
+      sink.Row(std::move(values));
     }
     if (mysql_errno(conn_) != 0) throw Error();
     return out;
   }
 
-  Result RunPrepared(const std::string& sql, const std::vector<const Value*>& params) {
+  Result RunPrepared(const std::string& sql, const std::vector<const Value*>& params,
+                     RowSink* stream) {
     std::unique_ptr<MYSQL_STMT, my_bool (*)(MYSQL_STMT*)> st(mysql_stmt_init(conn_),
                                                              mysql_stmt_close);
     if (!st) throw Error();
@@ -324,13 +340,16 @@ class MysqlDriver final : public Driver {
       return out;
     }
     std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, mysql_free_result);
-    const my_bool updateMax = 1;
-    mysql_stmt_attr_set(st.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
-    if (mysql_stmt_store_result(st.get()) != 0) throw StmtError(st.get());
+    if (!stream) {
+      const my_bool updateMax = 1;
+      mysql_stmt_attr_set(st.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
+      if (mysql_stmt_store_result(st.get()) != 0) throw StmtError(st.get());
+    }
     const unsigned n = mysql_num_fields(meta);
     const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
     // Every column arrives as text (the library converts numbers and dates)
-    // or as bytes, in a buffer as long as its longest value.
+    // or as bytes, in a buffer as long as its longest value (when the result
+    // is stored; a longer value is fetched on its own).
     std::vector<MYSQL_BIND> res(n);
     std::vector<std::vector<char>> buffers(n);
     std::vector<unsigned long> resLengths(n);
@@ -347,6 +366,9 @@ class MysqlDriver final : public Driver {
       res[i].is_null = &nulls[i];
     }
     if (mysql_stmt_bind_result(st.get(), res.data()) != 0) throw StmtError(st.get());
+    ResultRows whole(out);
+    RowSink& sink = stream ? *stream : whole;
+    if (stream) stream->Columns(out.columns);
     for (;;) {
       const int rc = mysql_stmt_fetch(st.get());
       if (rc == MYSQL_NO_DATA) break;
@@ -372,7 +394,7 @@ class MysqlDriver final : public Driver {
           values.push_back(ReadText(out.columns[i], buffers[i].data(), resLengths[i]));
         }
       }
-      out.rows.push_back(std::move(values));
+      sink.Row(std::move(values));
     }
     return out;
   }

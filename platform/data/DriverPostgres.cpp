@@ -80,6 +80,58 @@ Bytes DecodeBytea(const char* s, int len) {
   return out;
 }
 
+// Parameter values as libpq takes them: numbers, Booleans and bytes typed,
+// text and dates untyped so that the server reads them as the column they
+// meet.
+struct Params {
+  explicit Params(const std::vector<Value>& params)
+      : storage(params.size()),
+        values(params.size()),
+        lengths(params.size()),
+        formats(params.size()),
+        types(params.size()) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const Value& v = params[i];
+      if (IsNull(v)) {
+        values[i] = nullptr;
+        continue;
+      }
+      if (auto* b = std::get_if<Bytes>(&v)) {
+        storage[i].assign(b->begin(), b->end());
+        types[i] = kBytea;
+        formats[i] = 1;
+      } else if (auto* t = std::get_if<DateTime>(&v)) {
+        storage[i] = DateTimeParamText(*t);
+      } else {
+        storage[i] = ValueToString(v);
+        if (std::holds_alternative<bool>(v)) {
+          storage[i] = std::get<bool>(v) ? "true" : "false";
+          types[i] = kBool;
+        } else if (auto* n = std::get_if<std::int64_t>(&v)) {
+          // int4 when it fits: it widens to bigint where needed, while an
+          // int8 would not match a function that takes an integer.
+          types[i] = *n >= INT32_MIN && *n <= INT32_MAX ? kInt4 : kInt8;
+        } else if (std::holds_alternative<double>(v)) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v));
+          storage[i] = buf;
+          types[i] = kFloat8;
+        } else if (std::holds_alternative<Decimal>(v)) {
+          types[i] = kNumeric;
+        }
+      }
+      values[i] = storage[i].data();
+      lengths[i] = static_cast<int>(storage[i].size());
+    }
+  }
+  int count() const { return static_cast<int>(values.size()); }
+
+  std::vector<std::string> storage;
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  std::vector<Oid> types;
+};
+
 class PostgresDriver final : public Driver {
  public:
   ~PostgresDriver() override { Close(); }
@@ -129,53 +181,61 @@ class PostgresDriver final : public Driver {
   Result Execute(const ParsedSql& sql, const std::vector<Value>& params) override {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
     const std::string text = RewriteParams(sql, true);
-    std::vector<std::string> storage(params.size());
-    std::vector<const char*> values(params.size());
-    std::vector<int> lengths(params.size()), formats(params.size());
-    std::vector<Oid> types(params.size());
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      const Value& v = params[i];
-      if (IsNull(v)) {
-        values[i] = nullptr;
-        continue;
-      }
-      if (auto* b = std::get_if<Bytes>(&v)) {
-        storage[i].assign(b->begin(), b->end());
-        types[i] = kBytea;
-        formats[i] = 1;
-      } else if (auto* t = std::get_if<DateTime>(&v)) {
-        storage[i] = DateTimeParamText(*t);
-      } else {
-        storage[i] = ValueToString(v);
-        if (std::holds_alternative<bool>(v)) {
-          storage[i] = std::get<bool>(v) ? "true" : "false";
-          types[i] = kBool;
-        } else if (auto* n = std::get_if<std::int64_t>(&v)) {
-          // int4 when it fits: it widens to bigint where needed, while an
-          // int8 would not match a function that takes an integer.
-          types[i] = *n >= INT32_MIN && *n <= INT32_MAX ? kInt4 : kInt8;
-        } else if (std::holds_alternative<double>(v)) {
-          char buf[64];
-          std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v));
-          storage[i] = buf;
-          types[i] = kFloat8;
-        } else if (std::holds_alternative<Decimal>(v)) {
-          types[i] = kNumeric;
-        }
-      }
-      values[i] = storage[i].data();
-      lengths[i] = static_cast<int>(storage[i].size());
-    }
-    ResultPtr r(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), types.data(),
-                             values.data(), lengths.data(), formats.data(), 0));
+    const Params p(params);
+    ResultPtr r(PQexecParams(conn_, text.c_str(), p.count(), p.types.data(), p.values.data(),
+                             p.lengths.data(), p.formats.data(), 0));
     CheckResult(r.get());
     Result out;
     if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
-      Read(r.get(), out);
+      std::vector<Oid> types;
+      out.columns = Describe(r.get(), types);
+      ResolveOrigins(r.get(), out.columns);
+      const int nrows = PQntuples(r.get());
+      out.rows.reserve(static_cast<std::size_t>(nrows));
+      for (int i = 0; i < nrows; ++i) out.rows.push_back(ReadRow(r.get(), i, types, out.columns));
     }
     const char* affected = PQcmdTuples(r.get());
     out.rowsAffected = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
     return out;
+  }
+
+  // Single-row mode: libpq hands over each row as it arrives instead of
+  // gathering the whole result. The columns' tables are not looked up (that
+  // would need a second statement while this one runs).
+  void Stream(const ParsedSql& sql, const std::vector<Value>& params, RowSink& sink) override {
+    if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
+    const std::string text = RewriteParams(sql, true);
+    const Params p(params);
+    if (!PQsendQueryParams(conn_, text.c_str(), p.count(), p.types.data(), p.values.data(),
+                           p.lengths.data(), p.formats.data(), 0)) {
+      CheckResult(nullptr);
+    }
+    PQsetSingleRowMode(conn_);
+    // Every result must be taken, also after a failure, before the link
+    // serves another statement.
+    struct Drain {
+      PGconn* conn;
+      ~Drain() {
+        while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+      }
+    } drain{conn_};
+    std::vector<Oid> types;
+    std::vector<ColumnInfo> columns;
+    bool described = false;
+    while (PGresult* raw = PQgetResult(conn_)) {
+      ResultPtr r(raw);
+      const ExecStatusType status = PQresultStatus(r.get());
+      if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+        CheckResult(r.get());
+        continue;  // a statement without rows
+      }
+      if (!described) {
+        columns = Describe(r.get(), types);
+        sink.Columns(columns);
+        described = true;
+      }
+      for (int i = 0; i < PQntuples(r.get()); ++i) sink.Row(ReadRow(r.get(), i, types, columns));
+    }
   }
 
  private:
@@ -199,10 +259,11 @@ class PostgresDriver final : public Driver {
     throw DatabaseError(message, sqlState, 0, lost);
   }
 
-  void Read(PGresult* r, Result& out) {
+  // The result's columns; types gets each column's type.
+  static std::vector<ColumnInfo> Describe(PGresult* r, std::vector<Oid>& types) {
     const int ncols = PQnfields(r);
-    const int nrows = PQntuples(r);
-    std::vector<Oid> types(static_cast<std::size_t>(ncols));
+    types.assign(static_cast<std::size_t>(ncols), 0);
+    std::vector<ColumnInfo> out;
     for (int c = 0; c < ncols; ++c) {
       ColumnInfo col;
       col.name = PQfname(r, c);
@@ -284,25 +345,26 @@ class PostgresDriver final : public Driver {
           col.type = FieldType::ftString;
           break;
       }
-      out.columns.push_back(std::move(col));
+      out.push_back(std::move(col));
     }
-    ResolveOrigins(r, out.columns);
-    out.rows.reserve(static_cast<std::size_t>(nrows));
-    for (int i = 0; i < nrows; ++i) {
-      std::vector<Value> row;
-      row.reserve(static_cast<std::size_t>(ncols));
-      for (int c = 0; c < ncols; ++c) {
-        if (PQgetisnull(r, i, c)) {
-          row.emplace_back();
-          continue;
-        }
-        const char* s = PQgetvalue(r, i, c);
-        const int len = PQgetlength(r, i, c);
-        row.push_back(ReadValue(types[static_cast<std::size_t>(c)],
-                                out.columns[static_cast<std::size_t>(c)], s, len));
+    return out;
+  }
+
+  static std::vector<Value> ReadRow(PGresult* r, int i, const std::vector<Oid>& types,
+                                    const std::vector<ColumnInfo>& columns) {
+    const int ncols = PQnfields(r);
+    std::vector<Value> row;
+    row.reserve(static_cast<std::size_t>(ncols));
+    for (int c = 0; c < ncols; ++c) {
+      if (PQgetisnull(r, i, c)) {
+        row.emplace_back();
+        continue;
       }
-      out.rows.push_back(std::move(row));
+      row.push_back(ReadValue(types[static_cast<std::size_t>(c)],
+                              columns[static_cast<std::size_t>(c)], PQgetvalue(r, i, c),
+                              PQgetlength(r, i, c)));
     }
+    return row;
   }
 
   static Value ReadValue(Oid type, const ColumnInfo& col, const char* s, int len) {

@@ -177,51 +177,32 @@ class SqliteDriver final : public Driver {
 
   std::unique_ptr<PreparedStatement> Prepare(const ParsedSql& sql) override;
 
-  // Binds the values, steps through the rows and leaves the statement reset
-  // (a statement left mid-way would hold its read lock).
-  Result Run(sqlite3_stmt* st, const ParsedSql& sql, const std::vector<Value>& params) {
-    struct ResetAfter {
-      sqlite3_stmt* st;
-      ~ResetAfter() {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-      }
-    } resetAfter{st};
-    const std::vector<const Value*> values = ValuesByOccurrence(sql, params);
-    if (sqlite3_bind_parameter_count(st) != static_cast<int>(values.size())) {
-      throw DatabaseError("the statement has " + std::to_string(sqlite3_bind_parameter_count(st)) +
-                          " parameters where " + std::to_string(values.size()) + " were found");
+  void Stream(const ParsedSql& sql, const std::vector<Value>& params, RowSink& sink) override {
+    StmtPtr st = PrepareText(sql);
+    if (!st) return;
+    if (sqlite3_column_count(st.get()) == 0) {
+      Run(st.get(), sql, params);
+      return;
     }
-    for (std::size_t i = 0; i < values.size(); ++i) Bind(st, static_cast<int>(i) + 1, *values[i]);
+    // An expression's type comes from its first value, so the columns go
+    // out with the first row.
+    bool announced = false;
+    const std::vector<ColumnInfo> columns =
+        Step(st.get(), sql, params, [&](std::vector<ColumnInfo>& cols, std::vector<Value> row) {
+          if (!announced) sink.Columns(Settled(cols));
+          announced = true;
+          sink.Row(std::move(row));
+        });
+    if (!announced) sink.Columns(Settled(columns));
+  }
 
+  Result Run(sqlite3_stmt* st, const ParsedSql& sql, const std::vector<Value>& params) {
     Result out;
-    const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i) {
-      ColumnInfo c;
-      c.name = sqlite3_column_name(st, i);
-      TypeFromDecl(sqlite3_column_decltype(st, i), c);
-      const char* table = sqlite3_column_table_name(st, i);
-      const char* origin = sqlite3_column_origin_name(st, i);
-      if (table && origin) {
-        c.originTable = table;
-        c.originColumn = origin;
-      }
-      out.columns.push_back(std::move(c));
-    }
-    for (;;) {
-      const int rc = sqlite3_step(st);
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) throw Error();
-      std::vector<Value> row;
-      row.reserve(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i)
-        row.push_back(ReadColumn(st, i, out.columns[static_cast<std::size_t>(i)]));
+    out.columns = Step(st, sql, params, [&](std::vector<ColumnInfo>&, std::vector<Value> row) {
       out.rows.push_back(std::move(row));
-    }
-    for (auto& c : out.columns) {
-      if (c.type == FieldType::ftUnknown) c.type = FieldType::ftMemo;
-    }
-    if (n == 0 || !sqlite3_stmt_readonly(st)) {
+    });
+    out.columns = Settled(std::move(out.columns));
+    if (out.columns.empty() || !sqlite3_stmt_readonly(st)) {
       out.rowsAffected = sqlite3_changes(db_);
       const std::string first = FirstKeyword(sql.text);
       if (first == "insert" || first == "replace") out.insertId = sqlite3_last_insert_rowid(db_);
@@ -281,6 +262,62 @@ class SqliteDriver final : public Driver {
                              SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK) throw Error();
+  }
+
+  // Binds the values and steps through the rows, handing each to onRow with
+  // the columns as its values have typed them so far; returns the columns.
+  // The statement is left reset (a statement left mid-way would hold its
+  // read lock).
+  template <class OnRow>
+  std::vector<ColumnInfo> Step(sqlite3_stmt* st, const ParsedSql& sql,
+                               const std::vector<Value>& params, OnRow&& onRow) {
+    struct ResetAfter {
+      sqlite3_stmt* st;
+      ~ResetAfter() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+      }
+    } resetAfter{st};
+    const std::vector<const Value*> values = ValuesByOccurrence(sql, params);
+    if (sqlite3_bind_parameter_count(st) != static_cast<int>(values.size())) {
+      throw DatabaseError("the statement has " + std::to_string(sqlite3_bind_parameter_count(st)) +
+                          " parameters where " + std::to_string(values.size()) + " were found");
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) Bind(st, static_cast<int>(i) + 1, *values[i]);
+
+    std::vector<ColumnInfo> columns;
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+      ColumnInfo c;
+      c.name = sqlite3_column_name(st, i);
+      TypeFromDecl(sqlite3_column_decltype(st, i), c);
+      const char* table = sqlite3_column_table_name(st, i);
+      const char* origin = sqlite3_column_origin_name(st, i);
+      if (table && origin) {
+        c.originTable = table;
+        c.originColumn = origin;
+      }
+      columns.push_back(std::move(c));
+    }
+    for (;;) {
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) throw Error();
+      std::vector<Value> row;
+      row.reserve(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i)
+        row.push_back(ReadColumn(st, i, columns[static_cast<std::size_t>(i)]));
+      onRow(columns, std::move(row));
+    }
+    return columns;
+  }
+
+  // An expression whose values were all null is text.
+  static std::vector<ColumnInfo> Settled(std::vector<ColumnInfo> columns) {
+    for (auto& c : columns) {
+      if (c.type == FieldType::ftUnknown) c.type = FieldType::ftMemo;
+    }
+    return columns;
   }
 
   sqlite3* db_ = nullptr;

@@ -94,13 +94,35 @@ void exportGrid(DBGrid& grid, ex::ExportFormat format) {
              std::string(ex::exportMimeType(format)));
 }
 
+namespace {
+
+// Writes the file with write(path) into the session's cache folder, then
+// hands it to the browser.
+template <class Write>
+void writeAndSend(ex::ExportFormat format, const std::string& downloadName,
+                  const std::string& mimeType, Write&& write) {
+  FileGuard file{NewCacheFileName(ex::exportExtension(format))};
+  write(file.path);
+  SendFile(file.path, downloadName, mimeType);
+  file.keep = true;
+}
+
+}  // namespace
+
 void sendExport(data::DataSet& ds, const std::vector<ex::ExportColumn>& columns,
                 ex::ExportFormat format, const ex::ExportOptions& options,
                 const std::string& downloadName, const std::string& mimeType) {
-  FileGuard file{NewCacheFileName(ex::exportExtension(format))};
-  ex::exportDataSet(ds, columns, format, file.path, options);
-  SendFile(file.path, downloadName, mimeType);
-  file.keep = true;
+  writeAndSend(format, downloadName, mimeType, [&](const std::string& path) {
+    ex::exportDataSet(ds, columns, format, path, options);
+  });
+}
+
+void sendExport(data::ForwardCursor& cursor, const std::vector<ex::ExportColumn>& columns,
+                ex::ExportFormat format, const ex::ExportOptions& options,
+                const std::string& downloadName, const std::string& mimeType) {
+  writeAndSend(format, downloadName, mimeType, [&](const std::string& path) {
+    ex::exportCursor(cursor, columns, format, path, options);
+  });
 }
 
 }  // namespace ui

@@ -39,5 +39,11 @@ void exportGrid(DBGrid& grid, data::exporting::ExportFormat format);
 void sendExport(data::DataSet& ds, const std::vector<data::exporting::ExportColumn>& columns,
                 data::exporting::ExportFormat format, const data::exporting::ExportOptions& options,
                 const std::string& downloadName, const std::string& mimeType);
+// The same with the rows read by cursor straight from the database, one at a
+// time (data::exporting::exportCursor).
+void sendExport(data::ForwardCursor& cursor,
+                const std::vector<data::exporting::ExportColumn>& columns,
+                data::exporting::ExportFormat format, const data::exporting::ExportOptions& options,
+                const std::string& downloadName, const std::string& mimeType);
 
 }  // namespace ui

@@ -168,4 +168,44 @@ test('a title click sorts ascending, a second one descending', async (t) => {
   await page.click(title);
   await page.waitForFunction(() => window.MainForm.dbgClients.config.sortDesc === true);
   assert.deepEqual(await names(), [...sorted].reverse());
+  // The export keeps the order the grid shows.
+  const { text } = await exportBy(page, 'btnExportCsv', 'sorted.csv');
+  const exported = text.replace(/^\uFEFF/, '').split(/\r?\n/).filter((l) => l !== '').slice(1)
+    .map((l) => l.split(';')[1].replace(/^"|"$/g, ''));
+  assert.deepEqual(exported, [...sorted].reverse());
+});
+
+test('purchases at 19 a page: two pages, Next shows the last 5 and stops, a page past the end keeps it', async (t) => {
+  const page = await openScreen(t);
+  const G = 'dbgPurchases';
+  const count = Number(execFileSync('sqlite3', [join(app.home, 'grids.db'), 'select count(*) from compras'],
+    { encoding: 'utf8' }));
+  assert.equal(count, 24);
+  const sel = (name) => page.evaluate((n) => `#${window.MainForm[n].config.jsName}_id`, name);
+  const ids = () => page.evaluate((g) =>
+    [...window.MainForm[g].el.querySelectorAll('tbody tr')].map((tr) => tr.cells[0].textContent), G);
+  const enabled = () => page.evaluate((g) => Object.fromEntries(
+    ['First', 'Prior', 'Next', 'Last'].map((n) => [n, window.MainForm[`labPage${n}_${g}`].config.enabled !== false])), G);
+  const pageEdit = `${await sel(`edPageNumber_${G}`)} input`;
+  await page.waitForFunction((g) => window.MainForm[`labPageCurrPage_${g}`].el.textContent === ' - 2', G);
+  const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => String(from + i));
+  assert.deepEqual(await ids(), range(1, 19));
+  assert.equal(await page.inputValue(pageEdit), '1');
+  assert.deepEqual(await enabled(), { First: false, Prior: false, Next: true, Last: true });
+
+  // The bar's labels show only an icon, which has no glyph without the icon font.
+  await page.dispatchEvent(await sel(`labPageNext_${G}`), 'click');
+  await page.waitForFunction((g) => window.MainForm[g].el.querySelector('tbody td').textContent === '20', G);
+  assert.deepEqual(await ids(), range(20, 24));
+  await page.waitForFunction((s) => document.querySelector(s).value === '2', pageEdit);
+  await page.waitForFunction((g) => window.MainForm[`labPageNext_${g}`].config.enabled === false, G);
+  assert.deepEqual(await enabled(), { First: true, Prior: true, Next: false, Last: false });
+
+  for (const typed of ['3', '99']) {
+    await page.fill(pageEdit, typed);
+    await page.press(pageEdit, 'Enter');
+    await page.waitForFunction((s) => document.querySelector(s).value === '2', pageEdit);
+    assert.deepEqual(await ids(), range(20, 24), `typed ${typed}`);
+    assert.equal(await page.evaluate((g) => window.MainForm[`labPageCurrPage_${g}`].el.textContent, G), ' - 2');
+  }
 });

@@ -10,6 +10,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Session.h"
 #include "tests/coreapp/FindControl.h"
+#include "toolkit/GridPageBar.h"
 #include "toolkit/LayoutPasses.h"
 
 namespace coreapp {
@@ -45,7 +46,7 @@ void TfrmGridServicesDemo::open(std::unique_ptr<data::Query>& query, const char*
 void TfrmGridServicesDemo::UniFormCreate(ui::Component*) {
   core::dm_ov()->ov_ProcessFirstConnection(false);
   // The key columns the grids hide, as the record screens look them up.
-  for (const char* table : {"movcaixa", "fornecedores", "feriados", "clientes"})
+  for (const char* table : {"movcaixa", "fornecedores", "feriados", "clientes", "compras"})
     core::dm_ov()->ov_GetPrimaryKey(table);
 }
 
@@ -65,6 +66,11 @@ void TfrmGridServicesDemo::UniFormScreenResize(ui::Component*, ui::EventArgs& ar
        "select codigo, nome, cnpj_cpf, fone1, date_update,"
        " '<button class=\"ov-action\">Editar</button>' as ovAction_Actions"
        " from clientes order by codigo");
+  open(purchases_, "dsPurchases",
+       "select codigo, codiforn, dtcadastro from compras order by codigo");
+  auto& purchases = findControl<ui::DBGrid>(*this, "dbgPurchases");
+  const std::string hint = purchases.Hint;
+  toolkit::ov_RenderPaginator(this, &purchases, hint, "");
   // The action column's buttons are the query's HTML, declared so here.
   auto& clients = findControl<ui::DBGrid>(*this, "dbgClients");
   if (ui::DBGridColumn* action = clients.Columns().Find("ovAction_Actions")) action->Html = true;

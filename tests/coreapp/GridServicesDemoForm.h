@@ -1,7 +1,8 @@
 // A screen of data grids over the seeded tables, for the browser tests of the
 // grid services: cash movements with a conditional class and a currency
 // mask, suppliers with audit columns, holidays with a check box, and clients
-// with an action column, exports and title sorting. The database is the one
+// with an action column, exports and title sorting, and purchases paged by
+// the grid page bar. The database is the one
 // of the configuration file. Shown first when OV_TEST_MAIN names
 // TfrmGridServicesDemo.
 #pragma once
@@ -29,7 +30,7 @@ class TfrmGridServicesDemo : public ui::Form {
  private:
   void open(std::unique_ptr<data::Query>& query, const char* source, const char* sql);
 
-  std::unique_ptr<data::Query> cash_, suppliers_, holidays_, clients_;
+  std::unique_ptr<data::Query> cash_, suppliers_, holidays_, clients_, purchases_;
 };
 
 }  // namespace coreapp

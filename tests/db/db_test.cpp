@@ -20,6 +20,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/ConnectionPool.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/ForwardCursor.h"
 #include "platform/data/LinkLedger.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
@@ -724,6 +725,82 @@ TEST_P(DbTest, ReopenedQueryFollowsNewValuesTextAndLink) {
   q.Open();
   EXPECT_EQ(q.RecordCount(), 2);
   EXPECT_EQ(q.FieldByName("name").AsString(), "n1");
+}
+
+// A forward cursor gives the rows the query gives, one at a time, with the
+// model's field settings; a failure part-way leaves the link fit for the
+// next statement (the rest of the result is taken or dropped).
+TEST_P(DbTest, ForwardCursorReadsTheRowsAQueryReads) {
+  const std::string t =
+      NewTable("fwd", "id integer primary key, name varchar(200), amount numeric(12,2), due date");
+  conn_.StartTransaction();
+  for (int i = 1; i <= 300; ++i) {
+    // Some names longer than a column buffer starts out.
+    const std::string name = i % 7 ? "row " + std::to_string(i) : std::string(150, 'x');
+    conn_.ExecSQL("insert into " + t + " values (:id, :name, :amount, :due)",
+                  {std::int64_t{i}, i % 11 ? Value{name} : Value{},
+                   Decimal(std::int64_t{i} * 125 - 9000, 2), DateTime::Date(2026, 1 + i % 12, 3)});
+  }
+  conn_.Commit();
+
+  Query q(&conn_);
+  q.SetSQL("select id, name, amount, due from " + t + " where id >= :low order by id");
+  q.ParamByName("low") = 2;
+  q.Open();
+  q.FieldByName("name").OnGetText = [](const Field&, std::string& text, bool) { text += "!"; };
+  auto texts = [](const DataSet& ds) {
+    std::string row;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+      const Field& f = ds.Fields(i);
+      std::string text = f.IsNull() ? "<null>" : f.AsString();
+      if (f.OnGetText) f.OnGetText(f, text, true);
+      row += text + "|";
+    }
+    return row;
+  };
+  std::vector<std::string> expected;
+  for (q.First(); !q.Eof(); q.Next()) expected.push_back(texts(q));
+  ASSERT_EQ(expected.size(), 299u);
+
+  for (const char* sql : {"select id, name, amount, due from {t} where id >= :low order by id",
+                          "select id, name, amount, due from {t} where id >= 2 order by id"}) {
+    std::string text = sql;
+    text.replace(text.find("{t}"), 3, t);
+    SCOPED_TRACE(text);
+    const std::vector<Value> params = text.find(":low") != std::string::npos
+                                          ? std::vector<Value>{std::int64_t{2}}
+                                          : std::vector<Value>{};
+    ForwardCursor rows(conn_, text, params);
+    rows.CopyFieldSettings(q);
+    std::vector<std::string> read;
+    int opened = 0;
+    rows.Run([&] { opened += rows.FieldCount() == 4 && rows.Eof(); },
+             [&] { read.push_back(texts(rows)); });
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(read, expected);
+    EXPECT_FALSE(rows.Active());
+
+    // A handler that fails part-way: the error goes on, the link serves on.
+    int seen = 0;
+    EXPECT_THROW(rows.Run({},
+                          [&] {
+                            if (++seen == 10) throw std::runtime_error("stop");
+                          }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(Count(t), 300);
+  }
+
+  // An empty result still opens; a statement without rows and a bad one fail.
+  ForwardCursor none(conn_, "select id from " + t + " where id < 0");
+  int opened = 0, each = 0;
+  none.Run([&] { ++opened; }, [&] { ++each; });
+  EXPECT_EQ(opened + 10 * each, 1);
+  ForwardCursor update(conn_, "update " + t + " set name = name where id < 0");
+  EXPECT_THROW(update.Run({}, {}), DatabaseError);
+  ForwardCursor bad(conn_, "select nothing from " + t);
+  EXPECT_THROW(bad.Run({}, {}), DatabaseError);
+  EXPECT_EQ(Count(t), 300);
 }
 
 TEST_P(DbTest, TransactionRollsBackOnError) {

@@ -12,7 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/data/Connection.h"
+#include "platform/data/ForwardCursor.h"
 #include "platform/data/MemTable.h"
+#include "platform/data/Query.h"
 #include "platform/data/export/GridExport.h"
 #include "tests/export/ZipMember.h"
 
@@ -739,6 +742,77 @@ TEST_F(ExportTest, RefusesWhatCannotBeExported) {
   t->Close();
   EXPECT_THROW(exportDataSet(*t, {{"Id", "id"}}, ExportFormat::Csv, out), data::DatabaseError);
   EXPECT_FALSE(fs::exists(out));
+}
+
+// Rows read by a cursor straight from the database make the file the same
+// rows held by the query make; a failure part-way leaves no file.
+TEST_F(ExportTest, ACursorWritesWhatTheQueryWrites) {
+  data::Connection conn;
+  conn.SetParams({"DriverID=SQLite", "Database=" + (dir_ / "rows.sqlite").string()});
+  conn.ExecSQL(
+      "create table t (id integer primary key, name varchar(80), amount numeric(12,2),"
+      " born date)");
+  conn.ExecSQL(
+      "insert into t values (1, 'Zoë \"quoted\" <&>', 12.5, '2024-02-29'),"
+      " (2, '=1+1', -3.1, null), (3, null, null, '1999-12-31')");
+  const std::string sql = "select id, name, amount, born from t where id >= :low order by id";
+  data::Query q(&conn);
+  q.SetSQL(sql);
+  q.ParamByName("low") = 1;
+  q.Open();
+  q.FieldByName("name").SetDisplayLabel("Name");
+  q.FieldByName("name").OnGetText = [](const data::Field& f, std::string& text, bool) {
+    if (f.IsNull()) text = "(none)";
+  };
+  const std::vector<ExportColumn> columns = {
+      {"Id", "id", Alignment::Right, 50},
+      {"Amount", "amount", Alignment::Right},
+      {"Name", "", Alignment::Left, 0,
+       [](const data::DataSet& ds) {
+         const data::Field& f = ds.FieldByName("name");
+         std::string text = f.AsString();
+         f.OnGetText(f, text, true);
+         return text;
+       }},
+      {"Born", "born"},
+  };
+  auto cursorTo = [&](const std::vector<ExportColumn>& cols, ExportFormat f, const fs::path& to) {
+    data::ForwardCursor rows(conn, sql, {std::int64_t{1}});
+    rows.CopyFieldSettings(q);
+    exportCursor(rows, cols, f, to);
+  };
+  for (const ExportFormat f : kAllFormats) {
+    SCOPED_TRACE(exportExtension(f));
+    const fs::path held = dir_ / ("held" + std::string(exportExtension(f)));
+    exportDataSet(q, columns, f, held);
+    cursorTo(columns, f, path(f));
+    if (f == ExportFormat::Xlsx) {
+      const Sheet a = readSheet(held), b = readSheet(path(f));
+      EXPECT_EQ(b.rowCount, 4u);
+      EXPECT_EQ(a.xml, b.xml);
+    } else {
+      EXPECT_EQ(readFile(path(f)), readFile(held));
+    }
+  }
+  // No columns: the visible fields under their labels.
+  cursorTo({}, ExportFormat::Csv, path(ExportFormat::Csv));
+  const std::string streamed = readFile(path(ExportFormat::Csv));
+  EXPECT_TRUE(streamed.starts_with(std::string(kBom) + "id;Name;amount;born\r\n")) << streamed;
+  EXPECT_EQ(streamed, exportToString(q, {}, ExportFormat::Csv));
+
+  auto failing = columns;
+  failing.push_back({"Boom", "", Alignment::Left, 0, [](const data::DataSet& ds) -> std::string {
+                       if (ds.FieldByName("id").AsInteger() == 2) throw std::runtime_error("row 2");
+                       return "ok";
+                     }});
+  for (const ExportFormat f : kAllFormats) {
+    SCOPED_TRACE(exportExtension(f));
+    std::ofstream(path(f)) << "old";
+    EXPECT_THROW(cursorTo(failing, f, path(f)), std::runtime_error);
+    EXPECT_FALSE(fs::exists(path(f)));
+  }
+  EXPECT_EQ(data::ValueToInt(conn.ExecSQLScalar("select count(*) from t")), 3);
+  q.Close();
 }
 
 TEST(ExportNames, FileNamesAndTypes) {

@@ -588,6 +588,7 @@ class XlsxWriter final : public Writer {
   XlsxWriter(const fs::path& path, const std::vector<Column>& columns, const ExportOptions& options,
              int rowCount)
       : path_(path), columns_(columns) {
+    // rowCount is -1 when not known beforehand; row() checks then.
     if (static_cast<std::int64_t>(rowCount) + 1 > LXW_ROW_MAX) {
       throw std::runtime_error("xlsx export: " + std::to_string(rowCount) +
                                " rows are more than a worksheet holds");
@@ -639,6 +640,9 @@ class XlsxWriter final : public Writer {
   }
 
   void row(RowReader& reader) override {
+    if (static_cast<std::int64_t>(row_) + 1 >= LXW_ROW_MAX) {
+      throw std::runtime_error("xlsx export: more rows than a worksheet holds");
+    }
     ++row_;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       if (const Value* v = reader.value(i); v && typedCell(i, *v)) continue;
@@ -763,6 +767,25 @@ std::unique_ptr<Writer> makeWriter(ExportFormat format, const fs::path& file,
   throw std::invalid_argument("unknown export format");
 }
 
+void checkSeparator(ExportFormat format, const ExportOptions& options) {
+  const char sep = options.csvSeparator;
+  if (format == ExportFormat::Csv && (sep == '"' || sep == '\r' || sep == '\n' || sep == '\0')) {
+    throw std::invalid_argument("CSV separator cannot be a quote, a line break or NUL");
+  }
+}
+
+// Removes a file begun and not finished: half a file would pass for a whole
+// one.
+struct FileRemover {
+  const fs::path& file;
+  bool armed = false;
+  ~FileRemover() {
+    if (!armed) return;
+    std::error_code ignored;
+    fs::remove(file, ignored);
+  }
+};
+
 bool isNumeric(FieldType t) {
   return IsIntegerType(t) || IsFloatType(t);
 }
@@ -772,33 +795,44 @@ bool isNumeric(FieldType t) {
 void exportDataSet(DataSet& ds, const std::vector<ExportColumn>& columns, ExportFormat format,
                    const fs::path& file, const ExportOptions& options) {
   if (!ds.Active()) throw DatabaseError(ds.Name() + ": cannot export a closed dataset");
-  const char sep = options.csvSeparator;
-  if (format == ExportFormat::Csv && (sep == '"' || sep == '\r' || sep == '\n' || sep == '\0')) {
-    throw std::invalid_argument("CSV separator cannot be a quote, a line break or NUL");
-  }
+  checkSeparator(format, options);
   const std::vector<ExportColumn> defaults =
       columns.empty() ? defaultColumns(ds) : std::vector<ExportColumn>{};
   const std::vector<Column> resolved = resolveColumns(ds, columns.empty() ? defaults : columns);
 
   ds.CheckBrowseMode();
   PositionKeeper position(ds);
-  bool started = false;
-  try {
-    auto writer = makeWriter(format, file, resolved, options, ds.RecordCount());
-    started = true;
-    RowReader reader(ds, resolved);
-    writer->header();
-    for (ds.First(); !ds.Eof(); ds.Next()) writer->row(reader);
-    writer->finish();
-  } catch (...) {
-    // Half a file would pass for a whole one.
-    if (started) {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-    throw;
-  }
+  FileRemover remover{file};  // after the writer has closed the file
+  auto writer = makeWriter(format, file, resolved, options, ds.RecordCount());
+  remover.armed = true;
+  RowReader reader(ds, resolved);
+  writer->header();
+  for (ds.First(); !ds.Eof(); ds.Next()) writer->row(reader);
+  writer->finish();
+  remover.armed = false;
   position.restore();
+}
+
+void exportCursor(ForwardCursor& cursor, const std::vector<ExportColumn>& columns,
+                  ExportFormat format, const fs::path& file, const ExportOptions& options) {
+  checkSeparator(format, options);
+  FileRemover remover{file};  // after the writer has closed the file
+  std::vector<ExportColumn> defaults;
+  std::vector<Column> resolved;
+  std::unique_ptr<Writer> writer;
+  std::optional<RowReader> reader;
+  cursor.Run(
+      [&] {
+        if (columns.empty()) defaults = defaultColumns(cursor);
+        resolved = resolveColumns(cursor, columns.empty() ? defaults : columns);
+        writer = makeWriter(format, file, resolved, options, -1);
+        remover.armed = true;
+        reader.emplace(cursor, resolved);
+        writer->header();
+      },
+      [&] { writer->row(*reader); });
+  writer->finish();
+  remover.armed = false;
 }
 
 std::vector<ExportColumn> defaultColumns(const DataSet& ds) {

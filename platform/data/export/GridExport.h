@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/data/DataSet.h"
+#include "platform/data/ForwardCursor.h"
 
 namespace data::exporting {
 
@@ -62,6 +63,15 @@ struct ExportOptions {
 // for a file that cannot be written, and whatever a displayText throws.
 void exportDataSet(DataSet& ds, const std::vector<ExportColumn>& columns, ExportFormat format,
                    const std::filesystem::path& file, const ExportOptions& options = {});
+
+// The same for a result too large to hold in memory: the cursor runs its
+// statement and each row goes to the file as it is read, so memory stays
+// flat whatever the number of rows. Columns resolve against the cursor's
+// fields once they are known; a statement that returns no rows, like any
+// other failure, removes the file and the error goes on.
+void exportCursor(ForwardCursor& cursor, const std::vector<ExportColumn>& columns,
+                  ExportFormat format, const std::filesystem::path& file,
+                  const ExportOptions& options = {});
 
 // The dataset's visible fields as columns: the display label as the title,
 // numbers aligned right.
