@@ -93,6 +93,9 @@ void tdm_ov::ov_SearchPostalCodeCEP(std::string_view pCEP, std::string_view pTip
   if (const ui::ServerModule* server = ui::serverModule())
     service = base::IniFile(configurationFilePath(server->filesFolderPath()))
                   .readString(kPostalCodeSection, kPostalCodeKey, kDefaultPostalCodeService);
+  // The answer is taken for this screen, data set and address kind only.
+  mainModule().varR_PostalCodeRequest = {
+      true, std::string(pFormName), pQuery ? pQuery->Name() : std::string(), std::string(pTipoCEP)};
   s->addScript(postalCodeScript(postalCodeServiceAddress(service), code,
                                 mainScreenHtmlFrameJSName(s), pFormName,
                                 pQuery ? pQuery->Name() : std::string(), pTipoCEP));

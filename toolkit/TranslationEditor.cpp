@@ -299,6 +299,8 @@ void TfrmTranslate::btnExitClick(ui::Component*) {
     Close();  // no main screen to ask
     return;
   }
+  // The router closes only a form that asked for it.
+  if (core::Tmm* m = core::mm()) m->varA_RouterClosingForms.push_back(id());
   const std::string close =
       "ajaxRequest(" + frame + ", \"_CloseForm\", [" + base::jsonString("form=" + Name) + "]);";
   s->addScript(slideScript(*this, false, close));

@@ -66,6 +66,27 @@ std::string paramText(const json& v) {
   if (v.is_number()) return v.dump();
   return {};
 }
+
+// The pointer of an ajax event's click: {"x", "y"} and, inside a grid's
+// row, {"grid", "row"}; anything else leaves it unknown.
+EventArgs::Pointer pointerOf(const json& at) {
+  EventArgs::Pointer p;
+  auto whole = [&](const char* key, int& into) {
+    auto v = at.find(key);
+    if (v == at.end() || !v->is_number_integer()) return false;
+    const auto n = v->get<long long>();
+    if (n < -1'000'000 || n > 1'000'000) return false;
+    into = static_cast<int>(n);
+    return true;
+  };
+  p.known = whole("x", p.x) && whole("y", p.y);
+  if (!p.known) return {};
+  if (!whole("grid", p.grid) || !whole("row", p.row) || p.grid <= 0 || p.row < 0) {
+    p.grid = 0;
+    p.row = -1;
+  }
+  return p;
+}
 }  // namespace
 
 struct Session::Known {
@@ -719,6 +740,8 @@ void Session::applyPost(std::string_view body) {
               if (eq == std::string::npos) args.params.emplace_back(text, "");
               else args.params.emplace_back(text.substr(0, eq), text.substr(eq + 1));
             }
+          if (auto at = params->find("at"); at != params->end() && at->is_object())
+            args.pointer = pointerOf(*at);
         }
         if (args.browserEvent == "keydown") {
           args.key = static_cast<int>(params->value("keyCode", 0));
