@@ -40,6 +40,8 @@ TfrmBaseCRUD::TfrmBaseCRUD(ui::Component* owner)
 
 // The controls go first: data-aware ones still hold links into the queries.
 TfrmBaseCRUD::~TfrmBaseCRUD() {
+  // Freed data sources report the state change of a screen that is going.
+  freeing_ = true;
   freeOwned();
 }
 
@@ -51,6 +53,9 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("UniFrameCreate", &T::UniFrameCreate)
           .handler("UniFrameReady", &T::UniFrameReady)
           .handler("UniFrameDestroy", &T::UniFrameDestroy)
+          .handler("dsMasterStateChange", &T::dsMasterStateChange)
+          .handler("dsSearchMasterStateChange", &T::dsSearchMasterStateChange)
+          .handler("btnSearchCRUDClick", &T::btnSearchCRUDClick)
           .handler("pgBaseCadControlChangeValue", &T::pgBaseCadControlChangeValue)
           .build();
   return info;
@@ -58,28 +63,6 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
 
 ui::Edit& TfrmBaseCRUD::stateEdit(const char* name) const {
   return part<ui::Edit>(name);
-}
-
-void TfrmBaseCRUD::UniFrameCreate(ui::Component* sender) {
-  part<ui::DataSourceComponent>("dsSearchMaster").SetDataSet(&sqlSearchMaster);
-  part<ui::DataSourceComponent>("dsMaster").SetDataSet(&sqlMaster);
-
-  // The opening contract: what the launcher left in the session.
-  if (core::Tmm* m = core::mm()) {
-    stateEdit("ed_Table_ItemSel").Text = core::ov_LowerText(base::trim(m->varC_Table_Search));
-    stateEdit("ed_PK").Text = m->varC_PK_MasterTable;
-    stateEdit("ed_FormOrigin").Text = m->varC_FormSource_Search;
-    stateEdit("ed_FormOrigin_Tab").Text = m->varC_Selected_FormFrame;
-    stateEdit("ed_Table_Status").Text = m->varC_StatusSearch;
-    stateEdit("ed_Table_Status_OLD").Text.clear();
-  }
-  TfrmBase::UniFrameCreate(sender);
-}
-
-void TfrmBaseCRUD::UniFrameReady(ui::Component* sender) {
-  // By now the launcher has named the frame.
-  stateEdit("ed_FormOrigin").Text = Name;
-  TfrmBase::UniFrameReady(sender);
 }
 
 void TfrmBaseCRUD::UniFrameDestroy(ui::Component*) {
