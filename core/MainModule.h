@@ -450,15 +450,6 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   std::string APP_SQL_DATE_FORMAT;    // date format for SQL literals
   // Scratch; the user style sheet during a theme load; file names for reports.
   std::string varC_TempFile;
-  // What the main screen's router takes from the browser only because this
-  // session asked for it first: the forms (by id) that end their own closing
-  // slide through it, and the postal-code look-up waiting for its answer.
-  std::vector<int> varA_RouterClosingForms;
-  struct TOVPostalCodeRequest {
-    bool pending = false;
-    std::string form, query, kind;  // screen, its data set, address suffix
-  };
-  TOVPostalCodeRequest varR_PostalCodeRequest;
 
   // ---- Folder paths, user, errors and permissions ----
   std::string APP_PATH_FILES_GLOBAL;   // files folder path

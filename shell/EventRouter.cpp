@@ -26,6 +26,7 @@
 #include "shell/MainForm.h"
 #include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutEntry.h"
+#include "toolkit/MainScreen.h"
 #include "toolkit/WidgetEvents.h"
 
 namespace shell {
@@ -77,12 +78,36 @@ bool usable(const ui::Control& control) {
 
 // ---- grid action buttons ----
 
+// Where the click that sent the event was: the pointer in window
+// coordinates and the grid and page row it fell in, as the runtime adds them.
+struct Pointer {
+  bool known = false;
+  int x = 0, y = 0;
+  int grid = 0;
+  int row = -1;
+};
+
+Pointer pointerOf(const ui::EventArgs& args) {
+  Pointer p;
+  auto x = base::parseInt(args.param("at.x"));
+  auto y = base::parseInt(args.param("at.y"));
+  auto grid = base::parseInt(args.param("at.grid"));
+  auto row = base::parseInt(args.param("at.row"));
+  if (!x || !y) return p;
+  p = {true, static_cast<int>(*x), static_cast<int>(*y), 0, -1};
+  if (grid && row && *grid > 0 && *row >= 0) {
+    p.grid = static_cast<int>(*grid);
+    p.row = static_cast<int>(*row);
+  }
+  return p;
+}
+
 // The popup menu opens at the pointer, raised as the record screens expect
 // it (more on a phone, where the screen is shorter, and over a detail form).
-void popupAtPointer(ui::PopupMenu& menu, const ui::EventArgs& args) {
+void popupAtPointer(ui::PopupMenu& menu, const Pointer& at) {
   const core::Tmm& m = sessionState();
   const int raise = m.varB_Mobile_Screen ? 190 : m.varC_Form_Detail ? 170 : 120;
-  menu.Popup(std::max(0, args.pointer.x), std::max(0, args.pointer.y - raise));
+  menu.Popup(std::max(0, at.x), std::max(0, at.y - raise));
 }
 
 void routeActionColumn(const ui::EventArgs& args) {
@@ -90,9 +115,10 @@ void routeActionColumn(const ui::EventArgs& args) {
   ui::Component* screen = eventScreen(formName);
   if (!screen) return;
   // The click must come from a row of the grid that carries the button.
+  const Pointer at = pointerOf(args);
   auto* grid = dynamic_cast<ui::DBGrid*>(screen->FindComponent(args.param("grid")));
-  if (!grid || grid->Owner() != screen || !usable(*grid) || !args.pointer.known ||
-      args.pointer.grid != grid->id() || args.pointer.row < 0)
+  if (!grid || grid->Owner() != screen || !usable(*grid) || !at.known || at.grid != grid->id() ||
+      at.row < 0)
     return;
   const std::string btn = args.param("btn");
   if (!ov_GridHasActionButton(*grid, btn)) return;
@@ -105,14 +131,13 @@ void routeActionColumn(const ui::EventArgs& args) {
       (!button && !item && !menu))
     return;
   // The button acts on its own row: make it the current one first.
-  if (!grid->acceptBrowserValue("row", ui::PropValue(static_cast<long long>(args.pointer.row))))
-    return;
+  if (!grid->acceptBrowserValue("row", ui::PropValue(static_cast<long long>(at.row)))) return;
   if (button)
     button->Click();
   else if (item)
     item->Click();
   else
-    popupAtPointer(*menu, args);
+    popupAtPointer(*menu, at);
 }
 
 // ---- clipboard ----
@@ -181,15 +206,13 @@ ui::Form* askingForm(const ui::EventArgs& args) {
   const std::string name = args.param("form");
   if (name.empty()) return nullptr;
   auto* form = dynamic_cast<ui::Form*>(core::sessionRoot(ui::Session::current(), name));
-  const auto& asking = sessionState().varA_RouterClosingForms;
-  if (!form || std::find(asking.begin(), asking.end(), form->id()) == asking.end()) return nullptr;
-  return form;
+  return form && core::ov_RouterMayHandle(*form) ? form : nullptr;
 }
 
 void closeForm(const ui::EventArgs& args) {
   ui::Form* form = askingForm(args);
   if (!form) return;
-  std::erase(sessionState().varA_RouterClosingForms, form->id());
+  core::ov_RouterHandled(*form);
   form->Close();
 }
 
@@ -229,14 +252,15 @@ bool writeCode(data::DataSet& ds, const std::string& field, const std::string& s
 }
 
 void fillPostalCode(const ui::EventArgs& args) {
-  core::Tmm& m = sessionState();
-  const core::Tmm::TOVPostalCodeRequest request = m.varR_PostalCodeRequest;
-  if (!request.pending) return;
+  const std::optional<core::TOVPostalCodeRequest> pending = core::ov_TakePostalCodeRequest();
+  if (!pending) return;
+  const core::TOVPostalCodeRequest& request = *pending;
   const bool failed = args.eventName == "_DadosCepErro";
   if (!failed && (args.param("form") != request.form || args.param("qry") != request.query ||
-                  args.param("tipocep") != request.kind))
+                  args.param("tipocep") != request.kind)) {
+    core::ov_SetPostalCodeRequest(request);  // still waiting for its own answer
     return;
-  m.varR_PostalCodeRequest = {};
+  }
   if (failed) {
     dm().ov_ShowError("Falha na consulta do CEP ou CEP Inválido", 360, 360);
     return;

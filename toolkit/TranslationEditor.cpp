@@ -286,7 +286,7 @@ void TfrmTranslate::btnExitClick(ui::Component*) {
     return;
   }
   // The router closes only a form that asked for it.
-  if (core::Tmm* m = core::mm()) m->varA_RouterClosingForms.push_back(id());
+  core::ov_AskRouterToHandle(*this, s);
   const std::string close =
       "ajaxRequest(" + frame + ", \"_CloseForm\", [" + base::jsonString("form=" + Name) + "]);";
   s->addScript(ov_SlideFormScript(*this, false, close));

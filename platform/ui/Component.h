@@ -39,15 +39,6 @@ struct EventArgs {
   std::string eventName;  // of an ajax event: the name its script gave
   int key = 0;            // of a key event: the key code
   bool shift = false, ctrl = false, alt = false;
-  // Of an ajax event a click raised: where the pointer was (window
-  // coordinates) and, when the click fell in a grid's row, that grid and the
-  // row on its page.
-  struct Pointer {
-    bool known = false;
-    int x = 0, y = 0;
-    int grid = 0;  // control id; 0: not in a grid
-    int row = -1;
-  } pointer;
 
   // A parameter's value ("" when missing); names ignore case.
   std::string param(std::string_view name) const;

@@ -67,25 +67,17 @@ std::string paramText(const json& v) {
   return {};
 }
 
-// The pointer of an ajax event's click: {"x", "y"} and, inside a grid's
-// row, {"grid", "row"}; anything else leaves it unknown.
-EventArgs::Pointer pointerOf(const json& at) {
-  EventArgs::Pointer p;
-  auto whole = [&](const char* key, int& into) {
+// The pointer of an ajax event's click, {"x", "y"} and inside a grid's row
+// {"grid", "row"}, as the parameters "at.x", "at.y", "at.grid", "at.row";
+// anything but small whole numbers is left out.
+void addPointer(const json& at, EventArgs& args) {
+  for (const char* key : {"x", "y", "grid", "row"}) {
     auto v = at.find(key);
-    if (v == at.end() || !v->is_number_integer()) return false;
+    if (v == at.end() || !v->is_number_integer()) continue;
     const auto n = v->get<long long>();
-    if (n < -1'000'000 || n > 1'000'000) return false;
-    into = static_cast<int>(n);
-    return true;
-  };
-  p.known = whole("x", p.x) && whole("y", p.y);
-  if (!p.known) return {};
-  if (!whole("grid", p.grid) || !whole("row", p.row) || p.grid <= 0 || p.row < 0) {
-    p.grid = 0;
-    p.row = -1;
+    if (n >= -1'000'000 && n <= 1'000'000)
+      args.params.emplace_back(std::string("at.") + key, std::to_string(n));
   }
-  return p;
 }
 }  // namespace
 
@@ -741,7 +733,7 @@ void Session::applyPost(std::string_view body) {
               else args.params.emplace_back(text.substr(0, eq), text.substr(eq + 1));
             }
           if (auto at = params->find("at"); at != params->end() && at->is_object())
-            args.pointer = pointerOf(*at);
+            addPointer(*at, args);
         }
         if (args.browserEvent == "keydown") {
           args.key = static_cast<int>(params->value("keyCode", 0));
