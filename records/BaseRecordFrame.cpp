@@ -57,6 +57,13 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("dsSearchMasterStateChange", &T::dsSearchMasterStateChange)
           .handler("btnSearchCRUDClick", &T::btnSearchCRUDClick)
           .handler("pgBaseCadControlChangeValue", &T::pgBaseCadControlChangeValue)
+          .handler("btnDeleteRegClick", &T::btnDeleteRegClick)
+          .handler("dbgSearchCRUDCellClick", &T::dbgSearchCRUDCellClick)
+          .handler("btnOptionsClick", &T::btnOptionsClick)
+          .handler("Excel1Click", &T::Excel1Click)
+          .handler("Excel2Click", &T::Excel2Click)
+          .handler("Xml1Click", &T::Xml1Click)
+          .handler("Csv1Click", &T::Csv1Click)
           .build();
   return info;
 }

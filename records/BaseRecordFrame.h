@@ -50,6 +50,19 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // Lists the records of the grid query: the fixed filter and order, the
   // first search's row limit, the record count (RecordListing.cpp).
   void btnSearchCRUDClick(ui::Component* sender);
+  // ---- delete, grid action columns and options (RecordActionButtons.cpp) ----
+  // Deletes the grid's current record after the delete permission, the
+  // in-use check and the question; the rows that refer to it go with it.
+  void btnDeleteRegClick(ui::Component* sender);
+  // A click in a column named ovAction_new, _edit, _delete or _options.
+  void dbgSearchCRUDCellClick(ui::Component* sender, ui::EventArgs& args);
+  // The options menu under the button or label.
+  void btnOptionsClick(ui::Component* sender);
+  // The export items: Excel, Html, Xml, Csv of every row of the grid query.
+  void Excel1Click(ui::Component* sender);
+  void Excel2Click(ui::Component* sender);
+  void Xml1Click(ui::Component* sender);
+  void Csv1Click(ui::Component* sender);
   // Before a row of either query goes, the rows that refer to it go
   // (RecordDeletion.cpp).
   void sqlMasterBeforeDelete();

@@ -19,6 +19,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
+#include "shell/FieldFocus.h"
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/HintDirectives.h"
@@ -456,37 +457,7 @@ void TfrmLogin::htmlFrameAjaxEvent(ui::Component*, ui::EventArgs& args) {
   auto* control = dynamic_cast<ui::Control*>(toolkit::ov_FindControl(args.param("pobj"), this));
   if (!control || control->ParentForm() != this) return;
   core::Tmm& m = *core::mm();
-  const bool rtl = session() && session()->rightToLeft();
-  const std::string suffix = rtl ? "-rtl" : "";
-  const std::string& hint = control->Hint;
-  std::string text;
-  if (auto* edit = dynamic_cast<ui::Edit*>(control)) text = edit->Text;
-  if (auto* memo = dynamic_cast<ui::Memo*>(control)) text = memo->Text;
-
-  if (toolkit::textContains(hint, "inputico:")) {
-    const std::string plain = "inputWithIcon" + suffix + " inputIconBg" + suffix;
-    const std::string focused = "inputWithIconFocus" + suffix + " inputIconBg" + suffix;
-    toolkit::ov_RemoveCssClass(control, focus ? plain : focused);
-    toolkit::ov_AddCssClass(control, focus ? focused : plain);
-  }
-  if (toolkit::textContains(hint, "valid-required:"))
-    if (auto* mark = dynamic_cast<ui::Control*>(FindComponent("ov__Required" + control->Name)))
-      mark->Visible = !focus && text.empty();
-  if (toolkit::textContains(hint, "form-label:"))
-    if (auto* label = dynamic_cast<ui::Control*>(FindComponent("ov__FormLabel" + control->Name))) {
-      const bool memo = dynamic_cast<ui::Memo*>(control) != nullptr;
-      const std::string how = toolkit::ov_GetHintProperty("form-label:", hint);
-      int to = label->Top;
-      if (how == "top-in")
-        to -= memo ? 18 : control->Height / 2 + 3;
-      else
-        to -= memo ? 26 : control->Height - 4;
-      if (focus)
-        toolkit::ov_jQueryAnimate(label, "top", std::to_string(to), "350", "", "", "", "", "", "");
-      else if (text.empty())
-        toolkit::ov_jQueryAnimate(label, "top", std::to_string(label->Top), "350", "", "", "", "",
-                                  "", "");
-    }
+  ov_FieldFocusLook(*this, *control, focus, session() && session()->rightToLeft());
 
   // The phone's keyboard must not cover the edit.
   if (m.varB_Mobile_Screen && (m.varB_Android || m.varB_Tablet || m.varB_iOS))

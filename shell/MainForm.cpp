@@ -26,7 +26,6 @@
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/LayoutEntry.h"
-#include "toolkit/WidgetEvents.h"
 
 namespace shell {
 
@@ -509,12 +508,6 @@ void TMainForm::btnPriorClick(ui::Component*) {
   hideTourArrows(*this);
   --state().varI_GuideTourSeq;
   services().ov_ShowTour(this);
-}
-
-// ---- the browser events ----
-
-void TMainForm::htmlFrameAjaxEvent(ui::Component*, ui::EventArgs& args) {
-  toolkit::ov_RouteWidgetEvent(args);
 }
 
 }  // namespace shell

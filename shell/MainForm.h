@@ -57,6 +57,7 @@ class TMainForm : public ui::Form {
   void btnNextClick(ui::Component* sender);
   // The help entry: the screen's guided tour from its first step.
   void btnTourClick(ui::Component* sender);
+  // The router of the events page scripts post to htmlFrame.
   void htmlFrameAjaxEvent(ui::Component* sender, ui::EventArgs& args);
 
   // ---- used by other screens ----
@@ -76,6 +77,9 @@ class TMainForm : public ui::Form {
   void ov_UpdateNotifications() {}
   // Close handler of the tabs opened from the menu.
   void TabSheetClose(ui::Component* sender);
+
+  // The device's position as a page script last reported it.
+  std::string cLatitude, cLongitude;
 
   // A component of the screen by name; throws when the definition lacks it.
   template <class T>

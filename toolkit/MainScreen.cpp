@@ -11,6 +11,7 @@
 #include "core/WebUtilities.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Text.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
@@ -60,6 +61,52 @@ std::string mainScreenHtmlFrameJSName(ui::Session* session) {
   return std::string(kHtmlFramePath);
 }
 
+namespace {
+
+ui::Edit* routerStateEdit(std::string_view name, ui::Session* session) {
+  return dynamic_cast<ui::Edit*>(mainScreenComponent(name, session));
+}
+
+// ";" + id + ";" for each form, in one text.
+std::string formMark(const ui::Component& form) {
+  return ";" + std::to_string(form.id()) + ";";
+}
+
+}  // namespace
+
+void ov_AskRouterToHandle(const ui::Component& form, ui::Session* session) {
+  if (ui::Edit* forms = routerStateEdit("ed_RouterForms", session))
+    if (forms->Text.find(formMark(form)) == std::string::npos) forms->Text += formMark(form);
+}
+
+bool ov_RouterMayHandle(const ui::Component& form, ui::Session* session) {
+  const ui::Edit* forms = routerStateEdit("ed_RouterForms", session);
+  return forms && forms->Text.find(formMark(form)) != std::string::npos;
+}
+
+void ov_RouterHandled(const ui::Component& form, ui::Session* session) {
+  if (ui::Edit* forms = routerStateEdit("ed_RouterForms", session))
+    if (auto at = forms->Text.find(formMark(form)); at != std::string::npos)
+      forms->Text.erase(at, formMark(form).size());
+}
+
+void ov_SetPostalCodeRequest(const TOVPostalCodeRequest& request, ui::Session* session) {
+  if (ui::Edit* pending = routerStateEdit("ed_PostalCodeRequest", session))
+    pending->Text = request.form + '\n' + request.query + '\n' + request.kind;
+}
+
+std::optional<TOVPostalCodeRequest> ov_TakePostalCodeRequest(ui::Session* session) {
+  ui::Edit* pending = routerStateEdit("ed_PostalCodeRequest", session);
+  if (!pending || pending->Text.empty()) return std::nullopt;
+  const std::string text = pending->Text;
+  pending->Text.clear();
+  const size_t first = text.find('\n');
+  const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  return TOVPostalCodeRequest{text.substr(0, first), text.substr(first + 1, second - first - 1),
+                              text.substr(second + 1)};
+}
+
 void tdm_ov::ov_ObjectEnabled(ui::Component* pContainer, const ui::Component* pObj, bool pEnabled) {
   if (!pContainer || !pObj || pObj->Name.empty()) return;
   auto* control = dynamic_cast<ui::Control*>(pContainer->FindComponent(pObj->Name));
@@ -93,6 +140,9 @@ void tdm_ov::ov_SearchPostalCodeCEP(std::string_view pCEP, std::string_view pTip
   if (const ui::ServerModule* server = ui::serverModule())
     service = base::IniFile(configurationFilePath(server->filesFolderPath()))
                   .readString(kPostalCodeSection, kPostalCodeKey, kDefaultPostalCodeService);
+  // The answer is taken for this screen, data set and address kind only.
+  ov_SetPostalCodeRequest(
+      {std::string(pFormName), pQuery ? pQuery->Name() : std::string(), std::string(pTipoCEP)}, s);
   s->addScript(postalCodeScript(postalCodeServiceAddress(service), code,
                                 mainScreenHtmlFrameJSName(s), pFormName,
                                 pQuery ? pQuery->Name() : std::string(), pTipoCEP));

@@ -8,6 +8,7 @@
 // log-in screen, say) they find nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,22 @@ ui::Component* mainScreenComponent(std::string_view name, ui::Session* session =
 // varC_JSNAME_HTMLFRAME when the frame cannot be found; "" when neither is
 // known.
 std::string mainScreenHtmlFrameJSName(ui::Session* session = nullptr);
+
+// What the main screen's router takes from the browser only because the
+// session asked for it first, kept in hidden state edits of the main screen
+// (none is kept while there is no main screen):
+// - a form that ends its own closing slide by asking the router to close it
+//   (the event "_CloseForm"), or to move it ("_SetFormLeft");
+void ov_AskRouterToHandle(const ui::Component& form, ui::Session* session = nullptr);
+bool ov_RouterMayHandle(const ui::Component& form, ui::Session* session = nullptr);
+void ov_RouterHandled(const ui::Component& form, ui::Session* session = nullptr);
+// - the postal-code look-up waiting for its answer ("_DadosCep"): the
+//   screen, its data set and the address suffix. A new look-up replaces it;
+//   taking it ends it.
+struct TOVPostalCodeRequest {
+  std::string form, query, kind;
+};
+void ov_SetPostalCodeRequest(const TOVPostalCodeRequest& request, ui::Session* session = nullptr);
+std::optional<TOVPostalCodeRequest> ov_TakePostalCodeRequest(ui::Session* session = nullptr);
 
 }  // namespace core

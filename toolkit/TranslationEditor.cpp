@@ -286,6 +286,8 @@ void TfrmTranslate::btnExitClick(ui::Component*) {
     Close();  // no main screen to ask
     return;
   }
+  // The router closes only a form that asked for it.
+  core::ov_AskRouterToHandle(*this, s);
   const std::string close =
       "ajaxRequest(" + frame + ", \"_CloseForm\", [" + base::jsonString("form=" + Name) + "]);";
   s->addScript(ov_SlideFormScript(*this, false, close));

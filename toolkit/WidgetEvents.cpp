@@ -98,12 +98,18 @@ void renderBars(ui::Component* form, const std::string& pagesName) {
   }
 }
 
-void clickTab(const ui::EventArgs& args) {
+void clickTab(const ui::EventArgs& args, const TabCloser& closeTab) {
   ui::Component* form = ov_FindControl(args.param("form"));
   auto* pages =
       form ? dynamic_cast<ui::PageControl*>(form->FindComponent(args.param("pgcontrol"))) : nullptr;
   core::Tmm* m = core::mm();
   if (!pages || !pages->isShowing() || !pages->isEnabledInTree() || !m) return;
+  auto close = [&](ui::TabSheet& sheet) {
+    if (closeTab)
+      closeTab(*form, *pages, sheet);
+    else
+      sheet.Close();
+  };
   const std::string tab = args.param("tab");
   const int window = widgets::tabWindowSize(args.eventName, m->varB_Mobile_Screen);
   auto* sheet = dynamic_cast<ui::TabSheet*>(form->FindComponent(args.param(args.eventName)));
@@ -117,12 +123,12 @@ void clickTab(const ui::EventArgs& args) {
     if (!onBar || sheet != pages->ActivePage() || pages->ActivePageIndex() == 0 ||
         sheet->Hint.find("closebtn:false") != std::string::npos)
       return;
-    sheet->Close();
+    close(*sheet);
   } else if (tab == "_closeAllTabs") {
     if (args.eventName != "bspills") return;
     for (int i = pages->PageCount() - 1; i > 0; --i) {
       ui::TabSheet* page = pages->Pages(i);
-      if (page->TabVisible && page->Hint.find("closebtn:false") == std::string::npos) page->Close();
+      if (page->TabVisible && page->Hint.find("closebtn:false") == std::string::npos) close(*page);
     }
   } else if (base::startsWith(tab, "Tab")) {
     if (!onBar || !sheet->Enabled || tab != "Tab" + std::to_string(sheet->PageIndex())) return;
@@ -135,14 +141,14 @@ void clickTab(const ui::EventArgs& args) {
 
 }  // namespace
 
-bool ov_RouteWidgetEvent(const ui::EventArgs& args) {
+bool ov_RouteWidgetEvent(const ui::EventArgs& args, const TabCloser& closeTab) {
   const std::string& event = args.eventName;
   if (event == "bschk" || event == "bsswt")
     clickCheckOrSwitch(args, event == "bschk");
   else if (event == "bsrgp")
     clickRadio(args);
   else if (event == "bstabs" || event == "bspills" || event == "bscardtabs")
-    clickTab(args);
+    clickTab(args, closeTab);
   else
     return false;
   return true;

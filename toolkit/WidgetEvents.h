@@ -4,7 +4,12 @@
 // with its own cases when it answers false.
 #pragma once
 
+#include <functional>
+
 namespace ui {
+class Component;
+class PageControl;
+class TabSheet;
 struct EventArgs;
 }  // namespace ui
 
@@ -19,6 +24,11 @@ namespace toolkit {
 // sheet shown on the bar, close the active closable tab ("closebtn:false"
 // in a sheet's hint keeps it) or all closable tabs, then draw the bars of
 // that page control again.
-bool ov_RouteWidgetEvent(const ui::EventArgs& args);
+// closeTab closes one tab of a bar's page control (the main screen closes
+// the screen in it too, and keeps a screen that is editing); by default the
+// sheet's own Close().
+using TabCloser =
+    std::function<void(ui::Component& form, ui::PageControl& pages, ui::TabSheet& sheet)>;
+bool ov_RouteWidgetEvent(const ui::EventArgs& args, const TabCloser& closeTab = nullptr);
 
 }  // namespace toolkit

@@ -496,6 +496,13 @@ bool DBGrid::handleOwnEvent(EventArgs& args) {
       clickArgs.params = {{"col", std::to_string(column->Index())},
                           {"field", column->FieldName},
                           {"row", std::to_string(*row)}};
+      // Where the pointer was, for a menu opened at the click.
+      auto x = base::parseInt(args.param("x"));
+      auto y = base::parseInt(args.param("y"));
+      if (x && y) {
+        clickArgs.params.emplace_back("x", std::to_string(*x));
+        clickArgs.params.emplace_back("y", std::to_string(*y));
+      }
       handler(*this, clickArgs);
     }
     return true;

@@ -21,8 +21,9 @@
 // the fields change (changes the application makes to them stay until then).
 //
 // Events (handlers set with event("OnCellClick") or bound by a definition):
-// - OnCellClick ("col", "field", "row"): a click on a cell, after it made the
-//   row the dataset's current one; OnDblClick, OnKeyDown and OnSelect (a
+// - OnCellClick ("col", "field", "row", and "x", "y": the pointer in window
+//   coordinates): a click on a cell, after it made the row the dataset's
+//   current one; OnDblClick, OnKeyDown and OnSelect (a
 //   keyboard move) follow the same row;
 // - OnColumnSort ("col", "field", "direction" "ASC" or "DESC"): a click on a
 //   sortable column's title; without a handler the grid sorts the dataset by

@@ -66,6 +66,19 @@ std::string paramText(const json& v) {
   if (v.is_number()) return v.dump();
   return {};
 }
+
+// The pointer of an ajax event's click, {"x", "y"} and inside a grid's row
+// {"grid", "row"}, as the parameters "at.x", "at.y", "at.grid", "at.row";
+// anything but small whole numbers is left out.
+void addPointer(const json& at, EventArgs& args) {
+  for (const char* key : {"x", "y", "grid", "row"}) {
+    auto v = at.find(key);
+    if (v == at.end() || !v->is_number_integer()) continue;
+    const auto n = v->get<long long>();
+    if (n >= -1'000'000 && n <= 1'000'000)
+      args.params.emplace_back(std::string("at.") + key, std::to_string(n));
+  }
+}
 }  // namespace
 
 struct Session::Known {
@@ -832,6 +845,8 @@ void Session::applyPost(std::string_view body) {
               if (eq == std::string::npos) args.params.emplace_back(text, "");
               else args.params.emplace_back(text.substr(0, eq), text.substr(eq + 1));
             }
+          if (auto at = params->find("at"); at != params->end() && at->is_object())
+            addPointer(*at, args);
         }
         if (args.browserEvent == "keydown") {
           args.key = static_cast<int>(params->value("keyCode", 0));

@@ -312,7 +312,9 @@
     const col = Number(td.dataset.col);
     const column = columnsOf(ctl).find((c) => c.index === col);
     selectRow(ctl, row);
-    queueEvent(ctl.id, 'cellclick', { col, field: column ? column.field : '', row });
+    queueEvent(ctl.id, 'cellclick', {
+      col, field: column ? column.field : '', row, x: Math.round(e.clientX), y: Math.round(e.clientY),
+    });
   }
 
   // The row is the grid's value; the server moves the dataset there.

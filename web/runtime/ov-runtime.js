@@ -1292,8 +1292,22 @@
     const args = Array.isArray(params)
       ? params.map(String)
       : Object.entries(params || {}).map(([k, v]) => `${k}=${v}`);
-    queueEvent(id, 'ajax', { event: String(eventName), args });
+    queueEvent(id, 'ajax', { event: String(eventName), args, ...pointerOf(window.event) });
   };
+
+  // A script that a click runs (a button inside a grid cell, say) tells the
+  // server where the pointer was and which grid row the click fell in.
+  function pointerOf(ev) {
+    if (!(ev instanceof MouseEvent)) return {};
+    const at = { x: Math.round(ev.clientX), y: Math.round(ev.clientY) };
+    const tr = ev.target instanceof Element ? ev.target.closest('tr.ov-dbgrid-row') : null;
+    const grid = tr && ctlOf(tr);
+    if (grid && grid._body === tr.parentNode && tr.dataset.row != null) {
+      at.grid = grid.id;
+      at.row = Number(tr.dataset.row);
+    }
+    return { at };
+  }
 
   window.ov = {
     get sessionId() { return sessionId; },
