@@ -60,10 +60,13 @@ class RecordScreenTest : public core::CoreSessionTest {
     m_->LAB_STATE_E = "[ Editando ]";
     m_->LAB_STATE_I = "[ Inserindo ]";
     ASSERT_TRUE(dm_->ov_ProcessFirstConnection(false));
+    // One transaction: the file is written once, not once per statement.
+    m_->SQLConn.StartTransaction();
     for (const char* script : {"schema.sql", "seed.sql"})
       for (const std::string& statement :
            core::splitSqlScript(readFile(fs::path(OV_SOURCE_DIR) / "db/sqlite" / script)))
         m_->SQLConn.ExecSQL(statement);
+    m_->SQLConn.Commit();
   }
 
   // Opens the screen of table as the launcher does, with setup applied
@@ -136,6 +139,59 @@ TEST_F(RecordScreenTest, TheDefaultTemplateListsNewestFirstWithTheRecordControls
       dbGrid->Hint,
       "[[fieldmasks:table-feriados;grid-resize||state-visible:empty-false ds:dsSearchMaster]]");
   EXPECT_TRUE(dbGrid->Paged);
+}
+
+TEST_F(RecordScreenTest, TheFieldListTakesEveryKindOfRecordControlOnce) {
+  m_->varC_Table_Search = "feriados";
+  m_->varC_PK_MasterTable = dm_->ov_GetPrimaryKey("feriados");
+  host_ = make<ui::Form>(nullptr, "frmHost");
+  auto* frame = ui::create<TfrmBaseCRUD>(host_);
+  auto* panel = find<ui::Control>(frame, "paBaseRegData1");
+  auto edit = [&](const char* name, const char* field, const char* hint) {
+    auto* e = ui::make<ui::DBEdit>(frame);
+    e->Name = name;
+    e->DataField = field;
+    e->Hint = hint;
+    e->setParent(panel);
+    return e;
+  };
+  edit("edDESCRICAO", "descricao", "");
+  auto* combo = ui::make<ui::DBComboBox>(frame);
+  combo->Name = "cbTIPO";
+  combo->DataField = "tipo";
+  combo->Items = {"Ativo|A", "Inativo|I"};
+  combo->setParent(panel);
+  // A lookup's companion saves a looked-up column into another one.
+  edit("edLkpUFS_SetDS_MUNICIPAL", "municipal", "[[saveto:estadual]]");
+  auto* widget = ui::make<ui::Label>(frame);
+  widget->Name = "labFederal";
+  widget->Hint = "[[bsswt | field:federal]]";
+  widget->setParent(panel);
+  edit("edDESCRICAO2", "DESCRICAO", "");
+  frame->fireCreate();
+
+  EXPECT_EQ(frame->sqlMaster.SQL(),
+            "SELECT descricao, tipo, estadual, federal, codigo     FROM feriados tab   WHERE "
+            "tab.codigo = :table_pk ");
+  EXPECT_EQ(combo->Items, (std::vector<std::string>{"Ativo", "Inativo"}));
+  EXPECT_TRUE(has(combo->Hint, "cbbx:{A,I}")) << combo->Hint;
+  EXPECT_TRUE(has(combo->Hint, "cbbxdata:Ativo=A,Inativo=I")) << combo->Hint;
+  EXPECT_EQ(combo->DataSource(), &find<ui::DataSourceComponent>(frame, "dsMaster")->Source());
+
+  // A column whose name starts with a digit: quoted on Firebird only.
+  for (const auto& [kind, expected] : {std::pair{"FIREBIRD", "select \"1CAMPO\", codigo from t"},
+                                       std::pair{"PGSQL", "select 1campo, codigo from t"}}) {
+    auto* other = ui::create<TfrmBaseCRUD>(host_);
+    auto* e = ui::make<ui::DBEdit>(other);
+    e->DataField = "1Campo";
+    e->setParent(find<ui::Control>(other, "paBaseRegData1"));
+    other->stateEdit("ed_Table_ItemSel").Text = "feriados";
+    other->sqlMaster.SetSQL("select [[fields]] from t");
+    m_->CONFIG_DATABASE_FIREDAC = kind;
+    dm_->ov_RenderLookUpControls(other);
+    EXPECT_EQ(other->sqlMaster.SQL(), expected) << kind;
+  }
+  m_->CONFIG_DATABASE_FIREDAC = "SQLITE";
 }
 
 TEST_F(RecordScreenTest, FirstShowLimitsOnlyTheFirstListing) {

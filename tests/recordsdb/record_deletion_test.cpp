@@ -267,19 +267,41 @@ TEST_P(RecordDeletion, TextKeysAreBound) {
   EXPECT_EQ(m_->varC_SQL_GENERIC, " delete from " + uses + " where item = :item");
 }
 
-TEST_P(RecordDeletion, EveryKeyColumnOfACompoundKeyInOrder) {
+TEST_P(RecordDeletion, EveryKeyColumnOfACompoundKeyInOrderAndTheExactRowEdited) {
   const std::string t =
       table("cpk",
             "(id integer not null, itemdate date not null, description varchar(100), primary key "
             "(id, itemdate))");
-  records::TfrmBaseCRUD* frame =
-      screen(t,
-             "select tab.* from [[table]] tab where tab.id = :table_pk [grid] select [[allpks]], "
-             "tab.description from [[table]] tab");
+  for (const std::string& sql :
+       {"insert into " + t + " (id, itemdate, description) values (1, '2026-01-10', 'A')",
+        "insert into " + t + " (id, itemdate, description) values (1, '2026-02-10', 'B')"})
+    m_->SQLConn.ExecSQL(sql);
+  records::TfrmBaseCRUD* frame = screen(
+      t,
+      "select tab.* from [[table]] tab where tab.id = :table_pk and tab.itemdate = :table_pk2 "
+      "[grid] select [[allpks]], tab.description from [[table]] tab");
   EXPECT_NE(frame->sqlSearchMaster.SQL().find("select tab.id, tab.itemdate, tab.description from"),
             std::string::npos)
       << frame->sqlSearchMaster.SQL();
   EXPECT_EQ(frame->sqlMaster.KeyFields(), "id;itemdate");
+
+  // The second row of id 1, opened and changed alone.
+  ASSERT_TRUE(frame->sqlSearchMaster.Locate("description", {std::string("B")}));
+  frame->ov_SetRecordKey();
+  frame->sqlMaster.Open();
+  ASSERT_EQ(frame->sqlMaster.RecordCount(), 1);
+  frame->sqlMaster.Edit();
+  frame->sqlMaster.FieldByName("description").SetAsString("B2");
+  frame->sqlMaster.Post();
+  ASSERT_EQ(frame->sqlMaster.ApplyUpdates(0), 0) << frame->sqlMaster.RowErrorText();
+  frame->sqlMaster.CommitUpdates();
+  data::Query check(&m_->SQLConn);
+  check.SetSQL("select description from " + t + " order by itemdate");
+  check.Open();
+  std::vector<std::string> descriptions;
+  for (check.First(); !check.Eof(); check.Next())
+    descriptions.push_back(check.FieldByName("description").AsString());
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"A", "B2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordDeletion,
