@@ -4,6 +4,7 @@
 // digits, the layout settings, the database and mail settings with their
 // tests against a loopback SMTP server, and the language change.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -309,6 +310,19 @@ describe('application settings', () => {
     await closedSettings(page);
     assert.equal(configText(), before);
     assert.ok(!server.logText().includes('Probe#Secret3'), 'no password in the log');
+
+    // The session still holds the configured database: shown again, the
+    // screen has its settings, and they connect to the database whose rows
+    // our own query reads.
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    assert.equal(await page.evaluate(() => window.frmThemes.cbDatabase.config.text), 'SQLITE');
+    assert.equal(await page.inputValue((await selector(page, 'frmThemes', 'edDatabaseName')) + '-inputEl'),
+      server.databaseFile);
+    await click(page, 'frmThemes', 'btnTestConnect');
+    assert.match(await alertText(page), /Config \| Connected !/);
+    const holidays = execFileSync('sqlite3', [server.databaseFile, 'select count(*) from feriados'], { encoding: 'utf8' });
+    assert.ok(Number(holidays) > 0);
   });
 
   test('Edit opens the translation editor over the settings', async (t) => {
