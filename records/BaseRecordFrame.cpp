@@ -10,6 +10,8 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
+#include "records/SearchFieldList.h"
+#include "toolkit/DataState.h"
 
 void registerRecordsForms();
 
@@ -36,6 +38,8 @@ TfrmBaseCRUD::TfrmBaseCRUD(ui::Component* owner)
   sqlMaster.OnPostError = [this](data::DataSet& ds, const data::DatabaseError& e) {
     return sqlMasterError(ds, e);
   };
+  // Value-list combos write their chosen values before the record posts.
+  sqlMaster.BeforePost = [this](data::DataSet&) { toolkit::ov_UpdateDBComboBox(this, false); };
 }
 
 // The controls go first: data-aware ones still hold links into the queries.
@@ -52,6 +56,18 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("UniFrameReady", &T::UniFrameReady)
           .handler("UniFrameDestroy", &T::UniFrameDestroy)
           .handler("pgBaseCadControlChangeValue", &T::pgBaseCadControlChangeValue)
+          .handler("btnSearchCRUDClick", &T::btnSearchCRUDClick)
+          .handler("btnQuickSearchClick", &T::btnQuickSearchClick)
+          .handler("btnSearchClick", &T::btnSearchClick)
+          .handler("btnSearchMoreFiltersClick", &T::btnSearchMoreFiltersClick)
+          .handler("cbxSearchCRUDPeriodChange", &T::cbxSearchCRUDPeriodChange)
+          .handler("cbxAndOrChange", &T::cbxAndOrChange)
+          .handler("btnNewRegClick", &T::btnNewRegClick)
+          .handler("btnEditRegClick", &T::btnEditRegClick)
+          .handler("dbgSearchCRUDDblClick", &T::dbgSearchCRUDDblClick)
+          .handler("btnSaveRegClick", &T::btnSaveRegClick)
+          .handler("btnCancelRegClick", &T::btnCancelRegClick)
+          .handler("btnCloseFormClick", &T::btnCloseFormClick)
           .build();
   return info;
 }
@@ -63,6 +79,8 @@ ui::Edit& TfrmBaseCRUD::stateEdit(const char* name) const {
 void TfrmBaseCRUD::UniFrameCreate(ui::Component* sender) {
   part<ui::DataSourceComponent>("dsSearchMaster").SetDataSet(&sqlSearchMaster);
   part<ui::DataSourceComponent>("dsMaster").SetDataSet(&sqlMaster);
+  part<ui::DataSourceComponent>("dsMaster").Source().OnDataChange =
+      [this](data::DataSource&, data::Field*) { toolkit::ov_UpdateDBComboBox(this, true); };
 
   // The opening contract: what the launcher left in the session.
   if (core::Tmm* m = core::mm()) {
@@ -138,6 +156,7 @@ void registerRecordFrames() {
   static std::once_flag once;
   std::call_once(once, [] {
     registerRecordsForms();
+    registerSearchFieldList();
     ui::RegisterClass(TfrmBase::staticClassInfo());
   });
 }

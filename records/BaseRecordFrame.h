@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DataSetOwner.h"
@@ -44,6 +45,27 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // Commits what the record query's applied updates wrote.
   void FDSchemaAdapter1AfterApplyUpdate();
 
+  // ---- search (RecordSearchScreen.cpp) ----
+  // The filter search: the filter panel's fields, or a pending quick search,
+  // under the screen's fixed filter and order.
+  void btnSearchCRUDClick(ui::Component* sender);
+  // The quick-search text looked for in every search field.
+  void btnQuickSearchClick(ui::Component* sender);
+  void btnSearchClick(ui::Component* sender);
+  void btnSearchMoreFiltersClick(ui::Component* sender);
+  void cbxSearchCRUDPeriodChange(ui::Component* sender);
+  void cbxAndOrChange(ui::Component* sender);
+
+  // ---- editing (RecordEditing.cpp) ----
+  void btnNewRegClick(ui::Component* sender);
+  void btnEditRegClick(ui::Component* sender);
+  void dbgSearchCRUDDblClick(ui::Component* sender);
+  // Validates, keys, stamps and saves the record. A refused save keeps the
+  // record being inserted or edited with what the user typed.
+  void btnSaveRegClick(ui::Component* sender);
+  void btnCancelRegClick(ui::Component* sender);
+  void btnCloseFormClick(ui::Component* sender);
+
   // ---- what the form launcher asked, as the hidden edits hold it ----
   // ed_CodMaster's tag: how to open the record of RequestedRecord().
   enum class TOVOpenMode { None = 0, List = -1, Edit = -2, Show = -3 };
@@ -68,6 +90,17 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // Closes the session's popup lookup form when it is open: every action
   // taken for the user starts with it.
   void ov_CloseLookUpLite();
+  // Editing steps shared by the handlers (RecordEditing.cpp).
+  void ov_ShowRecordTab();
+  void ov_ShowSearchTab();
+  // Sets :table_pk of the record query from the grid's current row.
+  void ov_SetMasterKeyFromGrid();
+  // The grid again on the page that held the row, or a new search when
+  // there is none.
+  void ov_ReturnToGrid();
+  // Saves the record query's pending row; false when the database refused it.
+  bool ov_ApplyMasterRecord();
+
   // Shows a database error of either query; the failed operation stops.
   data::PostErrorAction sqlMasterError(data::DataSet& dataSet, const data::DatabaseError& error);
   data::PostErrorAction sqlSearchMasterError(data::DataSet& dataSet,
@@ -82,7 +115,15 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   bool bModelCrud1 = false, bModelCrud2 = false, bModelCrud3 = false;
   bool bSearchComplete = false;
   bool bPaged = false;
-  std::string cFilters;  // the quick search's condition for the next search
+  std::string cFilters;  // the quick search's text for the next search
+  // The grid query without any search's conditions and order, kept from the
+  // first search on.
+  std::string cSearchBase;
+  bool bSearchBaseKept = false;
+  bool bFirstSearchPending = true;  // the first search's row limit is still to apply
+  // The key values (every key column) of the record this screen inserted in
+  // early-key mode; Cancel removes only that row.
+  std::vector<std::pair<std::string, data::Value>> earlySavedKey_;
   std::string cTemp2;
   int iCurrentPage = -1;  // grid page to show again; -1 none
   std::string cBTN_SEARCH_CAPTION, cBTN_NEW_CAPTION, cBTN_EDIT_CAPTION, cBTN_DEL_CAPTION,
