@@ -14,6 +14,7 @@
 
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Pickers.h"
@@ -74,9 +75,11 @@ class RecordScreenDb : public core::CoreSessionTest, public ::testing::WithParam
     m_->MSG_BUGERROR_INVALID_SEARCH_OPERATOR = "Operador inválido";
     m_->MSG_BUGERROR_POST = "Falha ao gravar";
     m_->MSG_SUCCESS_POST = "Gravado";
+    m_->MSG_VALIDATE_BLANK_FIELD = "Preencha o campo %s";
     useMasterUser();
 
     table_ = runTag() + "_" + std::to_string(::getpid() % 1000) + "_" + std::to_string(++serial_);
+    tables_ = {table_};
     exec("create table " + table_ +
          " (codigo integer not null primary key, data date, descricao varchar(40) not null, "
          "valor integer check (valor >= 0))");
@@ -88,9 +91,11 @@ class RecordScreenDb : public core::CoreSessionTest, public ::testing::WithParam
 
   void TearDown() override {
     if (m_) {
-      try {
-        m_->SQLConn.ExecSQL("drop table " + table_);
-      } catch (const std::exception&) {
+      for (const std::string& table : tables_) {
+        try {
+          m_->SQLConn.ExecSQL("drop table " + table);
+        } catch (const std::exception&) {
+        }
       }
       m_->SQLConn.Close();
     }
@@ -211,16 +216,19 @@ class RecordScreenDb : public core::CoreSessionTest, public ::testing::WithParam
   }
 
   std::string state() { return part<ui::Label>("labState").Caption; }
+  ui::Edit& stateEdit(const char* name) { return frame_->stateEdit(name); }
 
-  int count(const std::string& where) {
+  int count(const std::string& where) { return count(table_, where); }
+  int count(const std::string& table, const std::string& where) {
     data::Query q(&m_->SQLConn);
-    q.SetSQL("select count(*) as n from " + table_ + " where " + where);
+    q.SetSQL("select count(*) as n from " + table + " where " + where);
     q.Open();
     return static_cast<int>(q.FieldByName("n").AsInteger());
   }
 
   static inline int serial_ = 0;
   std::string table_, fbFile_;
+  std::vector<std::string> tables_;  // dropped afterwards
   ui::Form* host_ = nullptr;
   TfrmBaseCRUD* frame_ = nullptr;
 };
@@ -364,6 +372,66 @@ TEST_P(RecordScreenDb, EarlyKeyCancelRemovesNoRowThisScreenDidNotSave) {
   frame_->btnCancelRegClick(nullptr);
   EXPECT_EQ(frame_->sqlMaster.State(), data::DataSetState::dsBrowse);
   EXPECT_EQ(count("codigo = 8"), 1);
+}
+
+TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
+  const std::string audited = table_ + "a";
+  const std::string stampType = GetParam() == Target::MYSQL ? "datetime" : "timestamp";
+  exec("create table " + audited +
+       " (codigo integer not null primary key, documento varchar(20), codiemp integer, "
+       "date_update " +
+       stampType + ", date_access date, hour_access time)");
+  tables_.push_back(audited);
+  stateEdit("ed_Table_ItemSel").Text = audited;
+  frame_->sqlSearchMaster.SetSQL("SELECT tab.codigo, tab.documento FROM " + audited +
+                                 " tab order by   tab.codigo DESC ");
+  frame_->sqlMaster.SetSQL("SELECT tab.* FROM " + audited + " tab WHERE tab.codigo = :table_pk");
+  frame_->sqlMaster.SetUpdateTableName(audited);
+  frame_->btnSearchCRUDClick(nullptr);
+
+  // A masked document edit that must not be left empty.
+  auto* document = make<ui::DBEdit>(frame_, "edDocumento");
+  document->setParent(&part<ui::Control>("paBaseRegData1"));
+  document->SetDataSource(&part<ui::DataSourceComponent>("dsMaster").Source());
+  document->DataField = "documento";
+  document->Tag = 9999;
+  document->Hint = "[[valid:blank=Documento]]";
+
+  m_->varI_Code_Company = 3;
+  frame_->btnNewRegClick(nullptr);
+  data::Query& record = frame_->sqlMaster;
+  EXPECT_EQ(record.FieldByName("codiemp").AsInteger(), 3);
+  EXPECT_EQ(record.FieldByName("date_access").AsDateTime(), data::DateTime::Now().DatePart());
+
+  // A failed validation marks the edit; Cancel takes the marks away.
+  frame_->btnSaveRegClick(nullptr);
+  EXPECT_NE(document->Hint.find("invalidate:true"), std::string::npos) << document->Hint;
+  EXPECT_TRUE(document->HasCls("ov-invalid"));
+  part<ui::Edit>("ed_Table_Status").Text = "I";
+  frame_->btnCancelRegClick(nullptr);
+  EXPECT_NE(document->Hint.find("invalidate:false"), std::string::npos) << document->Hint;
+  EXPECT_FALSE(document->HasCls("ov-invalid"));
+  EXPECT_EQ(record.State(), data::DataSetState::dsBrowse);
+
+  frame_->btnNewRegClick(nullptr);
+  document->Text = "123.456.789-09";
+  frame_->btnSaveRegClick(nullptr);
+  ASSERT_EQ(record.State(), data::DataSetState::dsBrowse);
+  const std::string today = data::DateTime::Now().DatePart().DateString();
+  EXPECT_EQ(count(audited, "codigo = 1 and documento = '12345678909' and codiemp = 3"), 1);
+  data::Query saved(&m_->SQLConn);
+  saved.SetSQL("select date_access, hour_access, date_update from " + audited);
+  saved.Open();
+  EXPECT_EQ(saved.FieldByName("date_access").AsDateTime().DateString(), today);
+  EXPECT_FALSE(saved.FieldByName("hour_access").IsNull());
+  EXPECT_EQ(saved.FieldByName("date_update").AsDateTime().DateString(), today);
+
+  // An edit leaves the company and the access stamps as they were.
+  m_->varI_Code_Company = 4;
+  frame_->btnEditRegClick(nullptr);
+  document->Text = "98.765";
+  frame_->btnSaveRegClick(nullptr);
+  EXPECT_EQ(count(audited, "codigo = 1 and documento = '98765' and codiemp = 3"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordScreenDb,
