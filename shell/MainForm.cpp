@@ -21,6 +21,7 @@
 #include "shell/GuidedTour.h"
 #include "shell/MainFormScripts.h"
 #include "shell/MainScreenGeometry.h"
+#include "shell/SettingsScreen.h"
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/LayoutEntry.h"
@@ -61,13 +62,11 @@ bool settingsPasswordAccepted(const std::string& password) {
   return core::dm_ov()->ov_GetMD5(password) == wanted;
 }
 
+// The administrator may now edit the settings (and the translation files)
+// for the rest of the session.
 void openSettingsScreen() {
-  const ui::ClassInfo* info = ui::FindClass("TfrmThemes");
-  if (!info) return;
-  auto* form = dynamic_cast<ui::Form*>(ui::instantiate(*info, nullptr));
-  if (!form) return;
-  form->fireCreate();
-  form->ShowModal([](int) {});
+  core::mm()->varB_SettingsAccess = true;
+  frmThemes()->ShowModal([](int) {});
 }
 
 // The notifications panel drops below its button, whose right edge keeps its

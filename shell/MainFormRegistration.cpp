@@ -6,6 +6,7 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/SessionManager.h"
 #include "shell/MainForm.h"
+#include "shell/SettingsScreen.h"
 #include "toolkit/PageLibraries.h"
 
 void registerShellForms();
@@ -42,6 +43,7 @@ void registerMainForm() {
     registerShellForms();
     ui::RegisterClass(TMainForm::staticClassInfo());
     ui::registerMainFormClass(TMainForm::staticClassInfo());
+    registerSettingsScreen();
     registerMainFormLibraries();
     // The header shows the user's picture from there.
     ui::registerPictureFolder("uploads/usuarios");

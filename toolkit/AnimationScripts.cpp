@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/ServiceDataModule.h"
 #include "platform/base/Json.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Forms.h"
@@ -128,6 +129,18 @@ void ov_Anim(ui::Component* pObj, std::string_view pProp, std::string_view pValu
   s->addScript("gsap.to(" + elementOf(*control) +
                ", {  duration: " + numberText(pDuration).value_or("0") + ", " + ease + "  " +
                base::jsonString(pProp) + ":" + valueText(pValue) + extra + "});");
+}
+
+std::string ov_SlideFormScript(const ui::Form& form, bool in, std::string_view done) {
+  constexpr int kSlideMilliseconds = 200;
+  const std::string id = base::jsonString(core::tdm_ov::ov_GetJSID(&form));
+  const std::string away = base::jsonString("translateX(" + std::to_string(form.Width) + "px)");
+  const std::string home = base::jsonString("translateX(0)");
+  return "(function(){var el=document.getElementById(" + id + ");var done=function(){" +
+         std::string(done) + "};if(!el||!el.animate){done();return;}var a=el.animate([{transform:" +
+         (in ? away : home) + "},{transform:" + (in ? home : away) +
+         "}],{duration:" + std::to_string(kSlideMilliseconds) +
+         ",easing:'ease-out',fill:'forwards'});a.onfinish=done;})();";
 }
 
 }  // namespace toolkit

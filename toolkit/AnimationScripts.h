@@ -42,6 +42,11 @@ void ov_jQueryAnimate(ui::Component* pObj, std::string_view pProp, std::string_v
                       std::string_view pTop, std::string_view pHeight, std::string_view pWidth,
                       std::string_view pFunction);
 
+// A script that slides a side panel form sideways by its width, in (from
+// beyond its edge to its place) or out, over 200 ms, then runs done (a
+// script; may be empty).
+std::string ov_SlideFormScript(const ui::Form& form, bool in, std::string_view done);
+
 // One GSAP tween of one property.
 void ov_Anim(ui::Component* pObj, std::string_view pProp, std::string_view pValue,
              std::string_view pDuration, core::TOVGSAPEase pEase, std::string_view pEaseValue,

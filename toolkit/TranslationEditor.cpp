@@ -19,6 +19,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/StringGrid.h"
+#include "toolkit/AnimationScripts.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/MainScreen.h"
 
@@ -27,8 +28,6 @@ void registerTranslationEditorForm();
 namespace toolkit {
 
 namespace {
-
-constexpr int kSlideMilliseconds = 200;
 
 std::string firstChars(std::string_view text, size_t count) {
   const std::u32string wide = base::toU32(text);
@@ -58,19 +57,6 @@ int screenHeight(const ui::Session* s) {
   const core::Tmm* m = core::mm();
   if (m && m->varI_ScreenHeight > 0) return m->varI_ScreenHeight;
   return s ? s->screenHeight() : 0;
-}
-
-// Slides the form's element sideways by its width, in or out; then runs
-// done (a script) when given.
-std::string slideScript(const ui::Form& form, bool in, std::string_view done) {
-  const std::string id = base::jsonString(core::tdm_ov::ov_GetJSID(&form));
-  const std::string away = base::jsonString("translateX(" + std::to_string(form.Width) + "px)");
-  const std::string home = base::jsonString("translateX(0)");
-  return "(function(){var el=document.getElementById(" + id + ");var done=function(){" +
-         std::string(done) + "};if(!el||!el.animate){done();return;}var a=el.animate([{transform:" +
-         (in ? away : home) + "},{transform:" + (in ? home : away) +
-         "}],{duration:" + std::to_string(kSlideMilliseconds) +
-         ",easing:'ease-out',fill:'forwards'});a.onfinish=done;})();";
 }
 
 }  // namespace
@@ -161,7 +147,7 @@ void TfrmTranslate::UniFormShow(ui::Component*) {
   Top = 0;
   // Docked at the right edge, sliding in from beyond it.
   Left = std::max(0, screenWidth(session()) - Width);
-  if (ui::Session* s = session()) s->addScript(slideScript(*this, true, ""));
+  if (ui::Session* s = session()) s->addScript(ov_SlideFormScript(*this, true, ""));
 }
 
 void TfrmTranslate::UniFormReady(ui::Component*) {}
@@ -301,7 +287,7 @@ void TfrmTranslate::btnExitClick(ui::Component*) {
   }
   const std::string close =
       "ajaxRequest(" + frame + ", \"_CloseForm\", [" + base::jsonString("form=" + Name) + "]);";
-  s->addScript(slideScript(*this, false, close));
+  s->addScript(ov_SlideFormScript(*this, false, close));
 }
 
 }  // namespace toolkit

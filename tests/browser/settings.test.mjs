@@ -1,0 +1,247 @@
+// The settings screen on the product's server, reached from the main screen
+// after a real log-in and the administrator password: presets and the live
+// preview, Close that keeps nothing, colours that are not six hexadecimal
+// digits, the layout settings, the database and mail settings with their
+// tests against a loopback SMTP server, and the language change.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { after, before, describe, test } from './lib/timed-test.mjs';
+import { freePort, launchBrowserContexts, openLoopbackPage, root } from './lib/harness.mjs';
+import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+
+const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
+const { SMTPServer } = require('smtp-server');
+const { simpleParser } = require('mailparser');
+
+const WAIT = { timeout: 20_000 };
+// The administrator password's default setting.
+const ADMIN_PASSWORD = 'Orventa#Admin26';
+const RED = 'rgb(214, 69, 69)';
+
+let browsers;
+let server;
+before(async () => {
+  browsers = await launchBrowserContexts();
+  server = await startServerWithFixtures('sqlite');
+});
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+});
+
+const filesFolder = () => join(server.home, 'files');
+const themeText = (name) => {
+  const file = join(filesFolder(), 'themes', `theme_${name}.ini`);
+  return existsSync(file) ? readFileSync(file, 'utf8') : '';
+};
+const configText = () => server.configText();
+// The value of a key of an INI text ('' when missing).
+const iniValue = (text, section, key) => {
+  let current = '';
+  for (const line of text.split(/\r?\n/)) {
+    const head = /^\s*\[(.*)\]\s*$/.exec(line);
+    if (head) current = head[1].toLowerCase();
+    else if (current === section.toLowerCase()) {
+      const eq = line.indexOf('=');
+      if (eq > 0 && line.slice(0, eq).trim().toLowerCase() === key.toLowerCase()) return line.slice(eq + 1).trim();
+    }
+  }
+  return '';
+};
+
+const selector = (page, form, name) =>
+  page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [form, name]);
+const click = async (page, form, name) => page.click(await selector(page, form, name));
+const fill = async (page, form, name, value) => page.fill((await selector(page, form, name)) + '-inputEl', value);
+
+// A new browser context's session that logged in as the seeded master and
+// entered the seeded company: the main screen.
+async function enterMainScreen(t) {
+  const page = await openLoopbackPage(browsers, t, server.url + '/');
+  await page.waitForFunction(() => window.frmLogin?.btnLog_In && window.frmLogin.cbLanguage?.el?.querySelector('option'), null, WAIT);
+  await fill(page, 'frmLogin', 'edUserName', ADMIN.email);
+  await fill(page, 'frmLogin', 'edPassword', ADMIN.password);
+  await click(page, 'frmLogin', 'btnLog_In');
+  const row = page.locator(`${await selector(page, 'frmLogin', 'dbgCompanies')} tr.ov-dbgrid-row`,
+    { hasText: SEEDED_COMPANY.name });
+  await row.waitFor({ state: 'visible', ...WAIT });
+  await row.click();
+  await click(page, 'frmLogin', 'btnEnter');
+  await page.waitForFunction(() => window.MainForm?.labUser && window.MainForm.labUser.el.textContent !== '', null, WAIT);
+  return page;
+}
+
+// The settings button, the administrator password, and the screen shown.
+async function openSettings(page) {
+  await click(page, 'MainForm', 'btnCfg');
+  await page.waitForFunction(() => window.frmInputBox?.ed1 && window.frmInputBox.el.offsetParent !== null, null, WAIT);
+  await fill(page, 'frmInputBox', 'ed1', ADMIN_PASSWORD);
+  await click(page, 'frmInputBox', 'btnOk');
+  await page.waitForFunction(() => window.frmThemes?.btnOk && window.frmThemes.btnOk.el.offsetParent !== null, null, WAIT);
+}
+
+async function closedSettings(page) {
+  await page.waitForFunction(() => !window.frmThemes || !document.body.contains(window.frmThemes.el), null, WAIT);
+}
+
+async function showTab(page, tab) {
+  await page.evaluate((name) => {
+    const pages = window.frmThemes.pgConfig;
+    const id = window.frmThemes[name].id;
+    const index = pages.config.tabs.findIndex((x) => x.id === id);
+    pages.el.querySelectorAll('.ov-tab')[index]?.click();
+  }, tab);
+  await page.waitForFunction((name) => window.frmThemes[name].el.offsetParent !== null, tab, WAIT);
+}
+
+const background = (page, form, name) =>
+  page.evaluate(([f, n]) => getComputedStyle(window[f][n].el).backgroundColor, [form, name]);
+
+async function alertText(page) {
+  const popup = page.locator('.swal2-popup.swal2-show');
+  await popup.waitFor({ state: 'visible', ...WAIT });
+  const text = (await page.locator('.swal2-popup .swal2-title').textContent()) + ' | ' +
+    (await page.locator('.swal2-popup .swal2-html-container').textContent());
+  await page.click('.swal2-confirm');
+  await page.waitForSelector('.swal2-container', { state: 'detached', ...WAIT });
+  return text;
+}
+
+describe('settings screen', () => {
+  test('preset "red" repaints the main screen and writes the active theme; Close after a pick writes nothing', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await click(page, 'frmThemes', 'btnRed');
+    // The logo and every themed button take the preset's colours at once.
+    await page.waitForFunction((red) => getComputedStyle(window.MainForm.paLayoutLogo.el).backgroundColor === red,
+      RED, WAIT);
+    await page.waitForFunction((red) => {
+      const buttons = [...document.querySelectorAll('.ButtonThemeCrud')];
+      return buttons.length > 0 && buttons.every((b) => getComputedStyle(b).backgroundColor === red);
+    }, RED, WAIT);
+    const active = themeText('active');
+    for (const key of ['button_color', 'button_color_crud', 'menu_logo_color_bg', 'link_color'])
+      assert.equal(iniValue(active, 'Colors', key), '$004545D6', key);
+    assert.equal(iniValue(themeText('red'), 'Colors', 'button_color'), '$004545D6');
+
+    // A picked colour previews, and Close keeps it out of every file.
+    const files = { active: themeText('active'), red: themeText('red'), config: configText() };
+    await page.evaluate(() => window.ajaxRequest(window.frmThemes.htmlFrame, 'colorpixel', ['color_hex=00ff00']));
+    await page.waitForFunction(() => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor ===
+      'rgb(0, 255, 0)', null, WAIT);
+    await click(page, 'frmThemes', 'btnExit');
+    await closedSettings(page);
+    assert.deepEqual({ active: themeText('active'), red: themeText('red'), config: configText() }, files);
+    // (The seeded user has no picture: its 404 is not the screen's.)
+    assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
+  });
+
+  test('a colour that is not six hexadecimal digits is refused and the files keep theirs', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    const login = await background(page, 'frmThemes', 'btnSelColor_Login');
+    const active = themeText('active');
+    for (const bad of ['#12345g', '12345g', '12\n3456', '123456\r\nx=1']) {
+      await page.evaluate((hex) => window.ajaxRequest(window.frmThemes.htmlFrame, 'colorpixel', ['color_hex=' + hex]), bad);
+      assert.match(await alertText(page), /Invalid colour/, bad);
+      assert.equal(await background(page, 'frmThemes', 'btnSelColor_Login'), login, bad);
+    }
+    await click(page, 'frmThemes', 'btnOk');
+    await closedSettings(page);
+    const after = themeText('active');
+    for (const key of ['login_color', 'button_color', 'menu_color'])
+      assert.equal(iniValue(after, 'Colors', key), iniValue(active, 'Colors', key), key);
+    assert.doesNotMatch(after, /x=1|12345g/);
+  });
+
+  test('Apply writes the layout settings and the style sheet a new session gets', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await click(page, 'frmThemes', 'btnRed');
+    await showTab(page, 'tabLayout');
+    await page.fill(await selector(page, 'frmThemes', 'edMaxOpenTabs') + ' input', '6');
+    await page.press(await selector(page, 'frmThemes', 'edMaxOpenTabs') + ' input', 'Tab');
+    await click(page, 'frmThemes', 'btnOk');
+    await closedSettings(page);
+    const config = configText();
+    assert.equal(iniValue(config, 'Layout', 'tabs_max_open'), '6');
+    assert.equal(iniValue(config, 'Layout', 'active'), 'red');
+    // A new session's page carries the rebuilt style sheet.
+    const next = await openLoopbackPage(browsers, t, server.url + '/');
+    await next.waitForFunction(() => window.frmLogin?.btnLog_In && window.frmLogin.cbLanguage?.el?.querySelector('option'), null, WAIT);
+    assert.match(await next.content(), /#D64545/i);
+  });
+});
+
+describe('application settings', () => {
+  let smtp;
+  let smtpPort;
+  const auths = [];
+  const received = [];
+  before(async () => {
+    smtp = new SMTPServer({
+      logger: false,
+      disabledCommands: ['STARTTLS'],
+      allowInsecureAuth: true,
+      onAuth(auth, session, callback) {
+        auths.push({ username: auth.username, password: auth.password });
+        callback(null, { user: auth.username });
+      },
+      onData(stream, session, callback) {
+        simpleParser(stream).then((mail) => {
+          received.push({ from: session.envelope.mailFrom.address, rcpt: session.envelope.rcptTo.map((a) => a.address), mail });
+          callback();
+        }, callback);
+      },
+    });
+    smtpPort = await freePort();
+    await new Promise((resolve) => smtp.listen(smtpPort, '127.0.0.1', resolve));
+  });
+  after(async () => {
+    await new Promise((resolve) => smtp?.close(resolve));
+  });
+
+  test('the mail test logs in with the user field; Apply writes [DataBase] and [Email]; passwords never come back', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    // The stored passwords are not in the page.
+    assert.equal(await page.inputValue(await selector(page, 'frmThemes', 'edPass') + '-inputEl'), '');
+    assert.equal(await page.inputValue(await selector(page, 'frmThemes', 'edEmailPass') + '-inputEl'), '');
+    for (const [name, value] of [['edEmail', 'sender@example.test'], ['edEmailHost', '127.0.0.1'],
+      ['edEmailSmtpPort', String(smtpPort)], ['edEmailUSer', 'mail-account'], ['edEmailPass', 'Mail#Secret7'],
+      ['edPass', 'Db#Secret9']])
+      await fill(page, 'frmThemes', name, value);
+    await click(page, 'frmThemes', 'btnMailTest');
+    await page.getByText('Email to:').waitFor({ state: 'visible', ...WAIT });
+    await fill(page, 'frmInputBox', 'ed1', 'someone@example.test');
+    await click(page, 'frmInputBox', 'btnOk');
+    assert.match(await alertText(page), /Email \| Sent !/);
+    assert.deepEqual(auths.at(-1), { username: 'mail-account', password: 'Mail#Secret7' });
+    const mail = received.at(-1);
+    assert.equal(mail.from, 'sender@example.test');
+    assert.deepEqual(mail.rcpt, ['someone@example.test']);
+    assert.equal(mail.mail.subject, '[ORVENTAPLISTO] Email Test');
+
+    await click(page, 'frmThemes', 'btnOk');
+    await closedSettings(page);
+    const config = configText();
+    const expected = [['DataBase', 'dbms', 'SQLITE'], ['DataBase', 'password', 'Db#Secret9'],
+      ['Email', 'email', 'sender@example.test'], ['Email', 'host', '127.0.0.1'], ['Email', 'smtpport', String(smtpPort)],
+      ['Email', 'user', 'mail-account'], ['Email', 'password', 'Mail#Secret7'], ['Email', 'thread', '0'],
+      ['Email', 'tls', '0'], ['Email', 'ssl', '0'], ['App', 'session_log', '1']];
+    for (const [section, key, value] of expected) assert.equal(iniValue(config, section, key), value, `${section} ${key}`);
+    assert.match(iniValue(config, 'DataBase', 'dbname'), /fixtures\.sqlite$/);
+
+    // Shown again: the passwords stay on the server, and the log never had them.
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    assert.equal(await page.inputValue(await selector(page, 'frmThemes', 'edEmailPass') + '-inputEl'), '');
+    const html = await page.content();
+    assert.ok(!html.includes('Mail#Secret7') && !html.includes('Db#Secret9'), 'no password in the page');
+    assert.ok(!server.logText().includes('Mail#Secret7') && !server.logText().includes('Db#Secret9'), 'no password in the log');
+  });
+});
