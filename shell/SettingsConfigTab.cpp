@@ -5,12 +5,15 @@
 // Passwords stay on the server: the password edits come up empty, an empty
 // edit keeps the stored password and a typed one replaces it.
 #include <algorithm>
+#include <filesystem>
 
 #include "core/Configuration.h"
 #include "core/Constants.h"
+#include "core/DatabaseConnection.h"
 #include "core/HtmlText.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/data/Connection.h"
 #include "platform/ui/Controls.h"
@@ -34,41 +37,6 @@ constexpr const char* kSenderName = "Vantorelle Sistemas";
 core::Tmm& state() {
   return *core::mm();
 }
-
-// The session's database settings, put back when a connection test ends,
-// however it ends.
-class DatabaseSettingsKept {
- public:
-  explicit DatabaseSettingsKept(core::Tmm& m)
-      : m_(m),
-        kind_(m.CONFIG_DATABASE_FIREDAC),
-        host_(m.CONFIG_DATABASE_HOST_IP),
-        port_(m.CONFIG_DATABASE_PORT),
-        user_(m.CONFIG_DATABASE_USERNAME),
-        password_(m.CONFIG_DATABASE_PASSWORD),
-        name_(m.CONFIG_DATABASE_NAME),
-        active_(m.DATABASE_ACTIVE),
-        folder_(m.APP_PATH_BD) {}
-  DatabaseSettingsKept(const DatabaseSettingsKept&) = delete;
-  DatabaseSettingsKept& operator=(const DatabaseSettingsKept&) = delete;
-  ~DatabaseSettingsKept() {
-    m_.CONFIG_DATABASE_FIREDAC = kind_;
-    m_.CONFIG_DATABASE_HOST_IP = host_;
-    m_.CONFIG_DATABASE_PORT = port_;
-    m_.CONFIG_DATABASE_USERNAME = user_;
-    m_.CONFIG_DATABASE_PASSWORD = password_;
-    m_.CONFIG_DATABASE_NAME = name_;
-    m_.DATABASE_ACTIVE = active_;
-    m_.APP_PATH_BD = folder_;
-  }
-  const std::string& password() const { return password_; }
-
- private:
-  core::Tmm& m_;
-  std::string kind_, host_;
-  int port_;
-  std::string user_, password_, name_, active_, folder_;
-};
 
 // A password edit's text, or the stored password when the edit is empty.
 std::string passwordOf(const ui::Edit& edit, const std::string& stored) {
@@ -204,24 +172,40 @@ void TfrmThemes::UniBitBtn1Click(ui::Component*) {
 void TfrmThemes::btnTestConnectClick(ui::Component*) {
   core::Tmm& m = state();
   core::tdm_ov& dm = *core::dm_ov();
-  bool connected = false;
-  {
-    // The test opens a connection of its own: the session's connection stays
-    // on the configured database whatever the test finds.
-    const DatabaseSettingsKept kept(m);
-    m.CONFIG_DATABASE_FIREDAC = configValue(part<ui::ComboBox>("cbDatabase").Text);
-    m.CONFIG_DATABASE_HOST_IP = part<ui::Edit>("edIP").Text;
-    m.CONFIG_DATABASE_PORT = numberOrZero(part<ui::Edit>("edPort").Text);
-    m.CONFIG_DATABASE_USERNAME = part<ui::Edit>("edUser").Text;
-    m.CONFIG_DATABASE_PASSWORD = passwordOf(part<ui::Edit>("edPass"), kept.password());
-    m.CONFIG_DATABASE_NAME = part<ui::Edit>("edDatabaseName").Text;
-    m.DATABASE_ACTIVE.clear();
-    data::Connection probe;
-    connected = dm.ov_ConnectFireDAC(m.CONFIG_DATABASE_FIREDAC, probe, false);
-    probe.Close();
+  // The test opens a connection of its own with the screen's values: the
+  // session's connection and settings stay on the configured database.
+  core::DatabaseSettings settings{
+      configValue(part<ui::ComboBox>("cbDatabase").Text),
+      part<ui::Edit>("edIP").Text,
+      numberOrZero(part<ui::Edit>("edPort").Text),
+      part<ui::Edit>("edUser").Text,
+      passwordOf(part<ui::Edit>("edPass"), m.CONFIG_DATABASE_PASSWORD),
+      part<ui::Edit>("edDatabaseName").Text,
+      m.APP_PATH_BD.empty() ? core::filesFolder() + "database/" : m.APP_PATH_BD};
+  data::Connection probe;
+  probe.SetParams(core::connectionParams(settings, true));
+  try {
+    if (!data::ParseDriverKind(probe.Param("DriverID")))
+      throw data::DatabaseError("the database kind " + settings.kind +
+                                " has no driver in this server");
+    // Opening a SQLite file that is not there would make an empty one.
+    if (settings.kind == "SQLITE" && !std::filesystem::is_regular_file(probe.Param("DataBase")))
+      throw data::DatabaseError("the database file does not exist");
+    probe.Open();
+  } catch (const std::exception& e) {
+    const std::string reason = core::withoutSecret(e.what(), settings.password);
+    const std::string port = std::to_string(settings.port);
+    base::logLine(">>> TfrmThemes connection test( " + settings.kind + " ): " + reason +
+                  " IP: " + settings.host + " Port: " + port);
+    dm.ov_ShowError(base::htmlEscape(settings.kind) + "<br>" + base::htmlEscape(reason) + "<br>" +
+                        "IP: " + base::htmlEscape(settings.host) + "<br>" + "Port: " + port,
+                    360, 360);
+    m.varB_OperationProcessed = false;
+    return;
   }
-  m.varB_OperationProcessed = connected;
-  if (connected)
+  m.varB_OperationProcessed = probe.Connected();
+  probe.Close();
+  if (m.varB_OperationProcessed)
     dm.ov_ShowSweetAlert("Config", "Connected !", "success", this, "", "");
   else
     dm.ov_ShowSweetAlert("Config", "Connection Failed !", "error", this, "", "");

@@ -4,6 +4,7 @@
 #include "shell/SettingsScreen.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/Configuration.h"
 #include "core/GenericModalForm.h"
@@ -135,6 +136,9 @@ TfrmThemes* frmThemes() {
 
 void TfrmThemes::UniFormCreate(ui::Component*) {
   core::Tmm& m = state();
+  // Only a session that gave the administrator password gets the screen.
+  if (!m.varB_SettingsAccess)
+    throw std::runtime_error("The settings need the administrator password");
   part<ui::MenuItem>("optUndo").Enabled = false;
   part<ui::MenuItem>("optCopy").Enabled = true;
   part<ui::MenuItem>("optPaste").Enabled = false;

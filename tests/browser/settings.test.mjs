@@ -139,6 +139,34 @@ describe('settings screen', () => {
     assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
   });
 
+  test('copy, paste and undo through the right button of the selected target', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    const colourOf = (name) => background(page, 'frmThemes', name);
+    const menuItem = async (name) => {
+      await page.waitForFunction((n) => window.frmThemes[n]?.el.offsetParent !== null, name, WAIT);
+      await click(page, 'frmThemes', name);
+    };
+    const buttons = await colourOf('btnSelColor_Button_Color');
+    const login = await colourOf('btnSelColor_Login');
+    assert.notEqual(buttons, login);
+    await click(page, 'frmThemes', 'btnSelColor_Button_Color');
+    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Button_Color'), { button: 'right' });
+    await menuItem('optCopy');
+    await click(page, 'frmThemes', 'btnSelColor_Login');
+    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Login'), { button: 'right' });
+    await menuItem('optPaste');
+    await page.waitForFunction((c) => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor === c,
+      buttons, WAIT);
+    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Login'), { button: 'right' });
+    await menuItem('optUndo');
+    await page.waitForFunction((c) => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor === c,
+      login, WAIT);
+    assert.equal(await colourOf('btnSelColor_Button_Color'), buttons);
+    await click(page, 'frmThemes', 'btnExit');
+    await closedSettings(page);
+  });
+
   test('a colour that is not six hexadecimal digits is refused and the files keep theirs', async (t) => {
     const page = await enterMainScreen(t);
     await openSettings(page);
@@ -157,22 +185,34 @@ describe('settings screen', () => {
     assert.doesNotMatch(after, /x=1|12345g/);
   });
 
-  test('Apply writes the layout settings and the style sheet a new session gets', async (t) => {
+  test('Apply writes the layout settings and the style sheet; a new session starts from them', async (t) => {
     const page = await enterMainScreen(t);
     await openSettings(page);
     await click(page, 'frmThemes', 'btnRed');
     await showTab(page, 'tabLayout');
-    await page.fill(await selector(page, 'frmThemes', 'edMaxOpenTabs') + ' input', '6');
-    await page.press(await selector(page, 'frmThemes', 'edMaxOpenTabs') + ' input', 'Tab');
+    const spin = (await selector(page, 'frmThemes', 'edMaxOpenTabs')) + ' input';
+    await page.fill(spin, '6');
+    await page.press(spin, 'Tab');
+    // With only the dashboard open, Tabs Off hides the pill bar and back.
+    const pills = () => page.evaluate(() => window.MainForm.paBS_Tabs.el.offsetParent !== null);
+    await click(page, 'frmThemes', 'chkTabsOff');
+    await page.waitForFunction(() => window.MainForm.paBS_Tabs.el.offsetParent === null, null, WAIT);
+    await click(page, 'frmThemes', 'chkTabsOff');
+    await page.waitForFunction(() => window.MainForm.paBS_Tabs.el.offsetParent !== null, null, WAIT);
+    assert.equal(await pills(), true);
     await click(page, 'frmThemes', 'btnOk');
     await closedSettings(page);
     const config = configText();
     assert.equal(iniValue(config, 'Layout', 'tabs_max_open'), '6');
+    assert.equal(iniValue(config, 'Layout', 'tabs_off'), 'OFF');
     assert.equal(iniValue(config, 'Layout', 'active'), 'red');
-    // A new session's page carries the rebuilt style sheet.
-    const next = await openLoopbackPage(browsers, t, server.url + '/');
-    await next.waitForFunction(() => window.frmLogin?.btnLog_In && window.frmLogin.cbLanguage?.el?.querySelector('option'), null, WAIT);
+
+    // A new session: the rebuilt style sheet and the tab limit of six.
+    const next = await enterMainScreen(t);
     assert.match(await next.content(), /#D64545/i);
+    await openSettings(next);
+    await showTab(next, 'tabLayout');
+    assert.equal(await next.inputValue((await selector(next, 'frmThemes', 'edMaxOpenTabs')) + ' input'), '6');
   });
 });
 
@@ -243,5 +283,65 @@ describe('application settings', () => {
     const html = await page.content();
     assert.ok(!html.includes('Mail#Secret7') && !html.includes('Db#Secret9'), 'no password in the page');
     assert.ok(!server.logText().includes('Mail#Secret7') && !server.logText().includes('Db#Secret9'), 'no password in the log');
+  });
+
+  test('the database test: the configured database connects, a failing one says why and changes nothing', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    const before = configText();
+    await click(page, 'frmThemes', 'btnTestConnect');
+    assert.match(await alertText(page), /Config \| Connected !/);
+
+    const closed = await freePort();
+    await page.selectOption((await selector(page, 'frmThemes', 'cbDatabase')) + '-inputEl', 'PGSQL');
+    await fill(page, 'frmThemes', 'edPort', String(closed));
+    await fill(page, 'frmThemes', 'edPass', 'Probe#Secret3');
+    await click(page, 'frmThemes', 'btnTestConnect');
+    await page.waitForFunction(() => window.frmMessage?.memoMensagem &&
+      window.frmMessage.memoMensagem.el.textContent.includes('PGSQL'), null, WAIT);
+    const message = await page.evaluate(() => window.frmMessage.memoMensagem.el.textContent);
+    assert.match(message, new RegExp(`Port: ${closed}`));
+    assert.ok(!message.includes('Probe#Secret3'));
+    await click(page, 'frmMessage', 'btnOk');
+    // Nothing was stored: the screen tests what it shows, without saving it.
+    await click(page, 'frmThemes', 'btnExit');
+    await closedSettings(page);
+    assert.equal(configText(), before);
+    assert.ok(!server.logText().includes('Probe#Secret3'), 'no password in the log');
+  });
+
+  test('Edit opens the translation editor over the settings', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    await click(page, 'frmThemes', 'UniBitBtn1');
+    await page.waitForFunction(() => window.frmTranslate?.cbForm && window.frmTranslate.el.offsetParent !== null,
+      null, WAIT);
+    assert.equal(await page.evaluate(() => window.frmTranslate.el.classList.contains('form-noborder')), true);
+  });
+
+  // Last: the installation speaks English from here on.
+  test('a language change applies the whole screen and starts a new session in that language', async (t) => {
+    const page = await enterMainScreen(t);
+    await openSettings(page);
+    await showTab(page, 'tabConfig');
+    await fill(page, 'frmThemes', 'edCurrencySymbol', 'US$');
+    await fill(page, 'frmThemes', 'edEmailHost', 'mail.example.test');
+    const combo = await selector(page, 'frmThemes', 'cbLanguage');
+    await page.click(combo + ' .ov-combo-html-field');
+    await Promise.all([
+      page.waitForNavigation(WAIT),
+      page.locator(combo + ' li', { hasText: 'en_US' }).click(),
+    ]);
+    await page.waitForFunction(() => window.frmLogin?.labWelcome?.config.caption === 'Welcome', null, WAIT);
+    const config = configText();
+    assert.equal(iniValue(config, 'App', 'language'), 'en_US');
+    // The rest of the screen was applied with it.
+    assert.equal(iniValue(config, 'Email', 'host'), 'mail.example.test');
+    const cookies = await page.context().cookies();
+    assert.equal(cookies.find((c) => c.name.startsWith('_languageORVENTAPLISTOadmin'))?.value, 'en_US');
+    assert.match(decodeURIComponent(cookies.find((c) => c.name === '_language_loginORVENTAPLISTO')?.value ?? ''),
+      /^admin@example\.com$/);
   });
 });

@@ -10,6 +10,7 @@
 
 #include "core/Configuration.h"
 #include "core/MainModule.h"
+#include "core/Themes.h"
 #include "platform/base/IniFile.h"
 #include "shell/SettingsValues.h"
 
@@ -67,6 +68,21 @@ TEST(SettingsValues, NumbersAndLineBreaks) {
   EXPECT_EQ(numberOrZero("99999999999"), 0);
   EXPECT_EQ(configValue("a\r\nb\nc\rd"), "abcd");
   EXPECT_EQ(configValue("plain"), "plain");
+}
+
+TEST(SettingsValues, EveryPresetShipsItsThemeWithEveryColour) {
+  for (const char* preset :
+       {"btnBlue", "btnGray", "btnRed", "btnOrange", "btnGreen", "btnLightBlue", "btnDarkGray",
+        "btnSalmon", "btnChocolate", "btnPurple", "btnDarkMode"}) {
+    const std::string file =
+        std::string(OV_FILES_DIR) + "/themes/theme_" + presetThemeName(preset) + ".ini";
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    const base::IniFile ini(file);
+    for (const core::ThemeColorKey& key : core::themeColorKeys()) {
+      const std::string value = ini.readString("Colors", key.key, "");
+      EXPECT_TRUE(base::colorFromName(value).has_value()) << file << " " << key.key << "=" << value;
+    }
+  }
 }
 
 class SettingsFile : public ::testing::Test {
