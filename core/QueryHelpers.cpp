@@ -241,10 +241,12 @@ std::string tdm_ov::ov_GetPrimaryKey(const std::string& pTable) {
     data::MemTable* rows = readRecords(*this, m, true, "noorder." + query.sql, query.params);
     if (!rows || !m.varC_LastErrorMsg.empty()) throw std::runtime_error(m.varC_LastErrorMsg);
     memStructure.CopyDataSet(*rows);
-    // A SQLite pragma lists every column; its key column has pk 1.
+    // A SQLite pragma lists every column; a key column's pk is its place in
+    // the key (1, 2, ...), every other column's 0.
     if (contains(base::asciiLower(query.sql), "pragma")) {
-      memStructure.SetFilter("pk=1");
+      memStructure.SetFilter("pk>0");
       memStructure.SetFiltered(true);
+      memStructure.SetIndexFieldNames("pk");
     }
     const bool lastFirst = std::ranges::find(ARRAY_PK_PRIOR, table) != ARRAY_PK_PRIOR.end();
     auto column = [&](std::string_view field) {
@@ -283,6 +285,7 @@ std::string tdm_ov::ov_GetPrimaryKey(const std::string& pTable) {
       }
     }
     memStructure.SetFiltered(false);
+    memStructure.SetIndexFieldNames("");
   }
 
   memPK.SetFiltered(false);

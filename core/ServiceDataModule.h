@@ -325,6 +325,40 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // The bar's data source changed state: the data-state pass over its owner.
   void DynamicGridPaginatorOnStateChange(ui::Component* Sender);
 
+  // ---- lookups and the record query's field list (records) ----
+  // Replaces "[[fields]]" in the form's sqlMaster by the columns of its
+  // record controls bound to dsMaster (binding the unbound ones to it), the
+  // master code of a detail form and the table's key columns; then runs the
+  // control pass over the form.
+  void ov_RenderLookUpControls(ui::Component* pForm);
+
+  // ---- record deletion (records/RecordDeletion.cpp) ----
+  // The table that still uses a record; "" when none does (always, here).
+  std::string ov_HasCodeRegistered(const std::string& pTable, const std::string& pId);
+  // Asks the delete question (a preset varB_Yes skips it; a set
+  // varC_CustomMsg replaces it once), then deletes the search query's
+  // current row and applies it, the rows that refer to it going in the same
+  // transaction. False when declined or when the delete failed (which is
+  // shown, and leaves every row as it was); true after a delete, which
+  // reloads the search query. pId below 1 does nothing and gives true.
+  bool ov_DeleteActiveRecord(const std::string& pTable, data::Query& pQryMaster,
+                             data::Query& pQrySearchMaster, int pId, bool pShowMsgAfterDel);
+  // " delete from " + pTable + pWhere (which brings its own " where ");
+  // an empty pWhere asks before deleting every row. The values bind to
+  // pWhere's parameters in order. False when declined or failed (the error
+  // in varC_LastErrorMsg).
+  bool ov_DeleteRecord(const std::string& pTable, const std::string& pWhere);
+  bool ov_DeleteRecord(const std::string& pTable, const std::string& pWhere,
+                       const std::vector<data::Value>& pParams);
+  // Deletes the rows of every table whose foreign key refers to key value
+  // pPKValue of pTable, all in one transaction (the caller's, when one is
+  // running). A refused delete is shown and stops the action silently;
+  // a database kind without the catalogue query is warned about.
+  void ov_DeleteFKTables(const std::string& pTable, const std::string& pPKField,
+                         const std::string& pPKValue);
+  void ov_DeleteFKTables(const std::string& pTable, const std::string& pPKField,
+                         const data::Value& pPKValue);
+
   // ---- small record-screen services ----
   // The session's data module named exactly pName (case counts; the last
   // one when several are), or null.

@@ -145,18 +145,25 @@ std::string keyField(std::string_view kind, std::string_view databaseName) {
   if (kind == "FIREBIRD")
     return " select lower(field_name) as name, lower(field_type) as type  from VIEW_DB_STRUCTURE  "
            "where lower(table_name) = '%s'  and primary_key = 'Y' ";
+  // Key columns in the key's own order, which the column lists do not give.
   if (kind == "PGSQL")
     return std::string(" select      c.column_name as name, ") + kTypeExpression + " from " +
            "     information_schema.table_constraints tc" +
-           "     join information_schema.constraint_column_usage AS ccu USING (constraint_schema, "
-           "constraint_name)" +
+           "     join information_schema.key_column_usage kcu" +
+           "          on kcu.constraint_schema = tc.constraint_schema" +
+           "          and kcu.constraint_name = tc.constraint_name" +
+           "          and kcu.table_name = tc.table_name" +
            "     join information_schema.columns AS c ON c.table_schema = tc.constraint_schema" +
-           "          and tc.table_name = c.table_name AND ccu.column_name = c.column_name" +
-           " where " + "     constraint_type = 'PRIMARY KEY' and tc.table_name = '%s' ";
+           "          and tc.table_name = c.table_name AND kcu.column_name = c.column_name" +
+           " where " + "     constraint_type = 'PRIMARY KEY' and tc.table_name = '%s' " +
+           " order by kcu.ordinal_position ";
   if (kind == "MYSQL")
-    return std::string(" select column_name as name, ") + kTypeExpression +
-           " from information_schema.columns " + " where table_name = '%s' " +
-           " and table_schema = " + quoted(databaseName) + " and column_key = 'PRI'";
+    return std::string(" select c.column_name as name, ") + kTypeExpression +
+           " from information_schema.columns c " +
+           " join information_schema.key_column_usage k on k.table_schema = c.table_schema " +
+           " and k.table_name = c.table_name and k.column_name = c.column_name " +
+           " and k.constraint_name = 'PRIMARY' " + " where c.table_name = '%s' " +
+           " and c.table_schema = " + quoted(databaseName) + " order by k.ordinal_position";
   if (kind == "SQLSERVER")
     return std::string(
                " Select  KU.column_name as name,  ISC.DATA_TYPE as type    FROM "

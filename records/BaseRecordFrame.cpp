@@ -11,7 +11,6 @@
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
 #include "records/SearchFieldList.h"
-#include "toolkit/DataState.h"
 
 void registerRecordsForms();
 
@@ -38,12 +37,13 @@ TfrmBaseCRUD::TfrmBaseCRUD(ui::Component* owner)
   sqlMaster.OnPostError = [this](data::DataSet& ds, const data::DatabaseError& e) {
     return sqlMasterError(ds, e);
   };
-  // Value-list combos write their chosen values before the record posts.
-  sqlMaster.BeforePost = [this](data::DataSet&) { toolkit::ov_UpdateDBComboBox(this, false); };
+  sqlMaster.BeforePost = [this](data::DataSet&) { sqlMasterBeforePost(); };
 }
 
 // The controls go first: data-aware ones still hold links into the queries.
 TfrmBaseCRUD::~TfrmBaseCRUD() {
+  // Freed data sources report the state change of a screen that is going.
+  freeing_ = true;
   freeOwned();
 }
 
@@ -55,8 +55,10 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("UniFrameCreate", &T::UniFrameCreate)
           .handler("UniFrameReady", &T::UniFrameReady)
           .handler("UniFrameDestroy", &T::UniFrameDestroy)
-          .handler("pgBaseCadControlChangeValue", &T::pgBaseCadControlChangeValue)
+          .handler("dsMasterStateChange", &T::dsMasterStateChange)
+          .handler("dsSearchMasterStateChange", &T::dsSearchMasterStateChange)
           .handler("btnSearchCRUDClick", &T::btnSearchCRUDClick)
+          .handler("pgBaseCadControlChangeValue", &T::pgBaseCadControlChangeValue)
           .handler("btnQuickSearchClick", &T::btnQuickSearchClick)
           .handler("btnSearchClick", &T::btnSearchClick)
           .handler("btnSearchMoreFiltersClick", &T::btnSearchMoreFiltersClick)
@@ -68,36 +70,13 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("btnSaveRegClick", &T::btnSaveRegClick)
           .handler("btnCancelRegClick", &T::btnCancelRegClick)
           .handler("btnCloseFormClick", &T::btnCloseFormClick)
+          .handler("dsMasterDataChange", &T::dsMasterDataChange)
           .build();
   return info;
 }
 
 ui::Edit& TfrmBaseCRUD::stateEdit(const char* name) const {
   return part<ui::Edit>(name);
-}
-
-void TfrmBaseCRUD::UniFrameCreate(ui::Component* sender) {
-  part<ui::DataSourceComponent>("dsSearchMaster").SetDataSet(&sqlSearchMaster);
-  part<ui::DataSourceComponent>("dsMaster").SetDataSet(&sqlMaster);
-  part<ui::DataSourceComponent>("dsMaster").Source().OnDataChange =
-      [this](data::DataSource&, data::Field*) { toolkit::ov_UpdateDBComboBox(this, true); };
-
-  // The opening contract: what the launcher left in the session.
-  if (core::Tmm* m = core::mm()) {
-    stateEdit("ed_Table_ItemSel").Text = core::ov_LowerText(base::trim(m->varC_Table_Search));
-    stateEdit("ed_PK").Text = m->varC_PK_MasterTable;
-    stateEdit("ed_FormOrigin").Text = m->varC_FormSource_Search;
-    stateEdit("ed_FormOrigin_Tab").Text = m->varC_Selected_FormFrame;
-    stateEdit("ed_Table_Status").Text = m->varC_StatusSearch;
-    stateEdit("ed_Table_Status_OLD").Text.clear();
-  }
-  TfrmBase::UniFrameCreate(sender);
-}
-
-void TfrmBaseCRUD::UniFrameReady(ui::Component* sender) {
-  // By now the launcher has named the frame.
-  stateEdit("ed_FormOrigin").Text = Name;
-  TfrmBase::UniFrameReady(sender);
 }
 
 void TfrmBaseCRUD::UniFrameDestroy(ui::Component*) {

@@ -36,10 +36,22 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
   // ---- handlers ----
-  // Binds the data sources and copies the opening contract's session fields
-  // into the hidden edits, then lays the frame out.
+  // Lays the screen out for the session's language and the grid hint's
+  // button layout, copies the opening contract into the hidden edits and
+  // expands the SQL template into the record and grid queries
+  // (RecordCreation.cpp).
   void UniFrameCreate(ui::Component* sender);
+  // Places the filter panel, translates the screen and lists its records,
+  // or opens the record the launcher asked for.
   void UniFrameReady(ui::Component* sender);
+  // The record's state drives the buttons, labels, title and tabs
+  // (RecordStates.cpp).
+  void dsMasterStateChange(ui::Component* sender);
+  void dsSearchMasterStateChange(ui::Component* sender);
+  // Before a row of either query goes, the rows that refer to it go
+  // (RecordDeletion.cpp).
+  void sqlMasterBeforeDelete();
+  void sqlSearchMasterBeforeDelete();
   void UniFrameDestroy(ui::Component* sender);
   void pgBaseCadControlChangeValue(ui::Component* sender);
   // Commits what the record query's applied updates wrote.
@@ -55,6 +67,10 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   void btnSearchMoreFiltersClick(ui::Component* sender);
   void cbxSearchCRUDPeriodChange(ui::Component* sender);
   void cbxAndOrChange(ui::Component* sender);
+  // Value-list combos follow the record (data change) and write their
+  // chosen values into it (before post).
+  void dsMasterDataChange(ui::Component* sender);
+  void sqlMasterBeforePost();
 
   // ---- editing (RecordEditing.cpp) ----
   void btnNewRegClick(ui::Component* sender);
@@ -80,6 +96,27 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // The hidden edit of that name; throws std::logic_error when there is none.
   ui::Edit& stateEdit(const char* name) const;
 
+  // ---- the record's key ----
+  // The key columns of the screen's table, in key order, lower case, as the
+  // session's key cache holds them; ed_PK alone when the cache has none.
+  std::vector<std::string> ov_KeyColumns() const;
+  // Sets the record query's key parameters from the grid query's current
+  // row: ":table_pk" takes the first key column, ":table_pk2", ":table_pk3"
+  // ... the next ones where the record query has them.
+  void ov_SetRecordKey();
+  // The title without the record's key suffix.
+  void ov_DefaultTitleForm();
+  // Captions and the button layout for the session language and the grid
+  // hint's "model-crud:" (RecordLayout.cpp).
+  void ov_UpdateLayout();
+
+  // The grid page that holds the grid query's current row; -1 until set.
+  int currentPage() const { return iCurrentPage; }
+  // The first search's row limit (0 none); -1 once the first search ran.
+  int firstShow() const { return iFirstShow; }
+  // The grid query's first-search mark: 1 until a search applied its limit.
+  int sqlSearchMasterTag = 0;
+
   std::vector<data::DataSet*> ownedDataSets() override { return {&sqlSearchMaster, &sqlMaster}; }
 
   // ---- queries on the session connection ----
@@ -93,8 +130,6 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // Editing steps shared by the handlers (RecordEditing.cpp).
   void ov_ShowRecordTab();
   void ov_ShowSearchTab();
-  // Sets :table_pk of the record query from the grid's current row.
-  void ov_SetMasterKeyFromGrid();
   // The grid again on the page that held the row, or a new search when
   // there is none.
   void ov_ReturnToGrid();
@@ -107,6 +142,7 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
                                              const data::DatabaseError& error);
 
  private:
+  bool freeing_ = false;
   // ---- per-screen state of the record operations ----
   int mX = 0, mY = 0;          // last mouse press on the grid
   int iFirstShow = -1;         // row limit of the first search; -1 once done
@@ -120,7 +156,6 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // first search on.
   std::string cSearchBase;
   bool bSearchBaseKept = false;
-  bool bFirstSearchPending = true;  // the first search's row limit is still to apply
   // The key values (every key column) of the record this screen inserted in
   // early-key mode; Cancel removes only that row.
   std::vector<std::pair<std::string, data::Value>> earlySavedKey_;
@@ -128,6 +163,19 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   int iCurrentPage = -1;  // grid page to show again; -1 none
   std::string cBTN_SEARCH_CAPTION, cBTN_NEW_CAPTION, cBTN_EDIT_CAPTION, cBTN_DEL_CAPTION,
       cBTN_SAVE_CAPTION, cBTN_CANCEL_CAPTION, cBTN_OPTIONS_CAPTION;
+
+  // ---- creation steps (RecordCreation.cpp) ----
+  void ov_FillSearchCombos();
+  void ov_PrepareGridHint();
+  void ov_ExpandSqlTemplate();
+  void ov_PrepareGrids();
+  void ov_RemoveGridSettingsMarker();
+  // ---- the rules of the states (RecordStates.cpp) ----
+  // Enables, shows and hides the buttons, icon labels, quick search and
+  // search tab for searching (browse) or not (edit, insert).
+  void ov_ApplyStateRules(bool searching);
+  void ov_ShowRecordKeyInTitle();
+  void ov_SetCurrentPage();
 };
 
 // Registers the record frames' definitions and the root frame class; once

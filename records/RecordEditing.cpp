@@ -17,6 +17,7 @@
 #include "platform/ui/Session.h"
 #include "records/BaseRecordFrame.h"
 #include "records/LookUpRefresh.h"
+#include "toolkit/DataState.h"
 #include "toolkit/FormValidation.h"
 #include "toolkit/HintDirectives.h"
 
@@ -52,20 +53,6 @@ void stamp(data::DataSet& record, const char* column, const data::Value& value) 
 // the same moment; the save then moves on to the next key, a few times.
 constexpr int kKeyRetries = 5;
 
-// The first-level key columns: "a;b" or "a, b" as the dialect layer gives them.
-std::vector<std::string> keyColumns(const std::string& pk) {
-  std::vector<std::string> out;
-  std::string rest = pk;
-  std::replace(rest.begin(), rest.end(), ',', ';');
-  for (size_t at = 0; at <= rest.size();) {
-    const size_t end = std::min(rest.find(';', at), rest.size());
-    if (std::string name = base::trim(rest.substr(at, end - at)); !name.empty())
-      out.push_back(std::move(name));
-    at = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 void TfrmBaseCRUD::ov_ShowRecordTab() {
@@ -77,25 +64,6 @@ void TfrmBaseCRUD::ov_ShowRecordTab() {
 
 void TfrmBaseCRUD::ov_ShowSearchTab() {
   part<ui::PageControl>("pgBaseCadControl").setActivePage(&part<ui::TabSheet>("tabSearch"));
-}
-
-void TfrmBaseCRUD::ov_SetMasterKeyFromGrid() {
-  const std::string pk = base::trim(stateEdit("ed_PK").Text);
-  const data::Field* field = sqlSearchMaster.FindField(pk);
-  data::Param& param = sqlMaster.ParamByName("table_pk");
-  switch (keyKind(field)) {
-    case KeyKind::Number:
-      param.SetAsInteger(base::parseInt(base::trim(field->AsString())).value_or(0));
-      break;
-    case KeyKind::Text:
-      param.SetAsString(field->AsString());
-      break;
-    case KeyKind::Date:
-      param.SetAsDateTime(field->AsDateTime());
-      break;
-    case KeyKind::Other:
-      break;
-  }
 }
 
 void TfrmBaseCRUD::btnNewRegClick(ui::Component*) {
@@ -184,7 +152,7 @@ void TfrmBaseCRUD::btnEditRegClick(ui::Component*) {
     ov_ShowRecordTab();
     sqlMaster.Cancel();
     sqlMaster.Close();
-    ov_SetMasterKeyFromGrid();
+    ov_SetRecordKey();
     if (!dm.ov_OpenQuery(sqlMaster, true)) return;
   }
   if (!sqlMaster.Active() || sqlMaster.IsEmpty()) return;
@@ -199,7 +167,7 @@ void TfrmBaseCRUD::dbgSearchCRUDDblClick(ui::Component*) {
   ov_ShowRecordTab();
   sqlMaster.Cancel();
   sqlMaster.Close();
-  ov_SetMasterKeyFromGrid();
+  ov_SetRecordKey();
   if (!core::dm_ov()->ov_OpenQuery(sqlMaster, true)) return;
   ov_LookUpUpdateData(this, true);
 }
@@ -317,7 +285,7 @@ void TfrmBaseCRUD::btnSaveRegClick(ui::Component*) {
   if (!ov_ApplyMasterRecord()) return;
   if (inserting && bSaveMasterPK && key) {
     earlySavedKey_.clear();
-    for (const std::string& column : keyColumns(pk))
+    for (const std::string& column : ov_KeyColumns())
       if (const data::Field* f = sqlMaster.FindField(column))
         earlySavedKey_.emplace_back(column, f->Value());
   }
@@ -370,8 +338,8 @@ void TfrmBaseCRUD::btnCancelRegClick(ui::Component*) {
           (where.empty() ? " where " : " and ") + column + " = :k" + std::to_string(values.size());
       values.push_back(value);
     }
-    const std::string error = dm.ov_ExecuteQuery(true, "delete from " + table + where, values);
-    if (!error.empty())
+    dm.ov_DeleteFKTables(table, earlySavedKey_.front().first, earlySavedKey_.front().second);
+    if (!dm.ov_DeleteRecord(table, where, values))
       dm.ov_ShowError(m.MSG_CONTACT_SUPPORT + "<br><br>" + m.varC_LastErrorMsg, 360, 360);
     earlySavedKey_.clear();
   }
@@ -389,6 +357,14 @@ void TfrmBaseCRUD::ov_ReturnToGrid() {
   ui::Session::current()->addScript(
       core::tdm_ov::ov_GetJSName(&part<ui::Component>("dbgSearchCRUD")) + ".store.loadPage(" +
       std::to_string(iCurrentPage) + ");");
+}
+
+void TfrmBaseCRUD::dsMasterDataChange(ui::Component*) {
+  toolkit::ov_UpdateDBComboBox(this, true);
+}
+
+void TfrmBaseCRUD::sqlMasterBeforePost() {
+  toolkit::ov_UpdateDBComboBox(this, false);
 }
 
 void TfrmBaseCRUD::btnCloseFormClick(ui::Component*) {

@@ -52,6 +52,9 @@ void TfrmBaseCRUD::btnSearchCRUDClick(ui::Component*) {
   core::tdm_ov& dm = *core::dm_ov();
   auto& panel = part<ui::Control>("paSearchFilters");
   if (panel.Tag == kPanelShown) slideOut(panel);
+  ov_DefaultTitleForm();
+  // A template the screen could not use left no grid query to run.
+  if (base::trim(sqlSearchMaster.SQL()).empty() && !bSearchBaseKept) return;
 
   if (!bSearchBaseKept) {
     cSearchBase = ov_SearchBaseOf(sqlSearchMaster.SQL());
@@ -124,9 +127,9 @@ void TfrmBaseCRUD::btnSearchCRUDClick(ui::Component*) {
   }
 
   const std::string grid = part<ui::Component>("dbgSearchCRUD").Hint;
-  if ((grid.find("firstshow:") != std::string::npos || Tag != 0) && bFirstSearchPending) {
+  if ((grid.find("firstshow:") != std::string::npos || Tag != 0) && sqlSearchMasterTag == 1) {
     request.rowLimit = stateEdit("ed_CodMaster").Tag != 0 ? 1 : std::max(iFirstShow, 0);
-    bFirstSearchPending = false;
+    sqlSearchMasterTag = 0;
   }
 
   const auto built = ov_BuildSearchStatement(request);

@@ -99,13 +99,14 @@ TEST(SqlCatalogue, ExistenceAndKeyTexts) {
 
   // The long texts run against the live databases; here what sets them apart.
   const std::string mysqlKey = catalogueText("MYSQL", "keyfield", "", "o'db");
-  EXPECT_TRUE(mysqlKey.starts_with(" select column_name as name,       CASE "));
-  EXPECT_TRUE(
-      mysqlKey.ends_with(" where table_name = '%s'  and table_schema = 'o''db' and "
-                         "column_key = 'PRI'"));
-  EXPECT_NE(catalogueText("PGSQL", "keyfield", "", "")
-                .find("END AS type   from      information_schema.table_constraints tc"),
+  EXPECT_TRUE(mysqlKey.starts_with(" select c.column_name as name,       CASE "));
+  EXPECT_TRUE(mysqlKey.ends_with(
+      " where c.table_name = '%s'  and c.table_schema = 'o''db' order by k.ordinal_position"));
+  // Both list the key columns in the key's order.
+  const std::string pgKey = catalogueText("PGSQL", "keyfield", "", "");
+  EXPECT_NE(pgKey.find("END AS type   from      information_schema.table_constraints tc"),
             std::string::npos);
+  EXPECT_TRUE(pgKey.ends_with(" order by kcu.ordinal_position ")) << pgKey;
   EXPECT_TRUE(catalogueText("SQLSERVER", "keyfield", "", "")
                   .starts_with(" Select  KU.column_name as name,  ISC.DATA_TYPE as type "));
   for (const char* kind : {"PGSQL", "MYSQL", "SQLSERVER", "SQLITE"})

@@ -51,9 +51,9 @@ struct Option {
   bool master;
 };
 
-// The first page of the holidays, as the grid shows it.
+// The first page of the holidays, as the grid shows it, for the benchmark.
 constexpr const char* kFirstPage =
-    "select codigo, data, descricao from feriados order by codigo limit 19";
+    "select data, descricao, codigo from feriados tab order by   tab.codigo DESC  limit 19";
 
 long long microsecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -92,6 +92,8 @@ void TfrmLauncherHost::FormCreate(ui::Component*) {
       {"Tela 4", "feriados", false},
       {"Tela 5", "feriados", false},
       {"Tela 6", "feriados", false},
+      {"Feriados 3", "feriados__FERIADOSFIRST", false},
+      {"Compostos", "tb_compoundpk", false},
   };
   m->varA_FSideMenu.assign(1, core::rgSide_Menu{});
   for (const auto& option : options) {
@@ -133,14 +135,17 @@ void TfrmLauncherHost::btnPingClick(ui::Component*) {
 }
 
 void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
-  sqlSearchMaster.SetSQL(kFirstPage);
   records::TfrmBaseCRUD::UniFrameCreate(sender);
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.codigo", "CÓDIGO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.descricao", "DESCRIÇÃO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDFieldDate", "tab.data", "DATA");
+  }
 }
 
 void TfrmCadFERIADOS::UniFrameReady(ui::Component* sender) {
   const auto start = std::chrono::steady_clock::now();
   records::TfrmBaseCRUD::UniFrameReady(sender);
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_OpenQuery(sqlSearchMaster, true);
   const long long ready = microsecondsSince(start);
   auto* host = dynamic_cast<TfrmLauncherHost*>(Owner());
   showTime(Owner(), "ready " + std::to_string(ready) + " click " +

@@ -380,25 +380,18 @@ TEST_P(CoreDb, KeysOfSingleAndCompoundKeyTablesAreCachedPerTable) {
     return keys;
   };
   EXPECT_EQ(cached(single), std::vector<std::string>{"codigo"});
-  // The answer is the first key row in the catalogue's order: the declared
-  // order on Firebird (its view orders) and SQLite, whose pragma marks only
-  // the first key column with pk 1; PostgreSQL's and MySQL's texts set none.
-  std::vector<std::string> keys = cached(compound);
-  ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(compoundKey, keys.front());
-  if (GetParam() == Target::SQLITE) {
-    EXPECT_EQ(keys, std::vector<std::string>{"a"});
-  } else {
-    if (!firebird()) std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
-  }
+  // Every key column, in the key's declared order on every kind, and the
+  // answer is the first. The order is the key's, not the table's.
+  EXPECT_EQ(cached(compound), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(compoundKey, "a");
+  const std::string reversed =
+      table("k6", "(x integer not null, y integer not null, z integer, primary key (y, x))");
+  EXPECT_EQ(dm_->ov_GetPrimaryKey(reversed), "y");
+  EXPECT_EQ(cached(reversed), (std::vector<std::string>{"y", "x"}));
   std::set<std::string> hidden;
   for (dm_->memGridPK.First(); !dm_->memGridPK.Eof(); dm_->memGridPK.Next())
     hidden.insert(dm_->memGridPK.FieldByName("field").AsString());
-  const std::set<std::string> expectedHidden = GetParam() == Target::SQLITE
-                                                   ? std::set<std::string>{"codigo", "a"}
-                                                   : std::set<std::string>{"codigo", "a", "b"};
-  EXPECT_EQ(hidden, expectedHidden);
+  EXPECT_EQ(hidden, (std::set<std::string>{"codigo", "a", "b", "x", "y"}));
 
   // The tables that refer to one, as the deletion cascade reads them (SQLite
   // has a text of the same shape).
@@ -428,7 +421,7 @@ TEST_P(CoreDb, KeysOfSingleAndCompoundKeyTablesAreCachedPerTable) {
     // The chart of accounts takes its key rows last to first.
     const std::string accounts = table(
         "planocontas", "(conta integer not null, sub integer not null, primary key (conta, sub))");
-    EXPECT_EQ(dm_->ov_GetPrimaryKey(accounts), GetParam() == Target::SQLITE ? "conta" : "sub");
+    EXPECT_EQ(dm_->ov_GetPrimaryKey(accounts), "sub");
   }
 
   // Asked again, the answers come from the cache: the database is not used.

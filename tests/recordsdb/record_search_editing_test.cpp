@@ -158,23 +158,26 @@ class RecordScreenDb : public core::CoreSessionTest, public ::testing::WithParam
 
   // A record screen over the table, set up as a derived screen's creation
   // leaves it.
-  TfrmBaseCRUD* openFrame() {
-    m_->varC_Table_Search = table_;
+  TfrmBaseCRUD* openFrame() { return openFrame(table_); }
+  TfrmBaseCRUD* openFrame(const std::string& table) {
+    m_->varC_Table_Search = table;
     m_->varC_PK_MasterTable = "codigo";
     host_ = make<ui::Form>(nullptr, "frmHost");
     host_->Show();
     auto* frame = ui::create<TfrmBaseCRUD>(host_);
     frame->setParent(host_);
     frame->fireCreate();
-    frame->sqlSearchMaster.SetSQL("SELECT tab.codigo, tab.data, tab.descricao FROM " + table_ +
+    frame->sqlSearchMaster.SetSQL("SELECT tab.* FROM " + table +
                                   " tab order by   tab.codigo DESC ");
-    frame->sqlMaster.SetSQL("SELECT tab.codigo, tab.data, tab.descricao, tab.valor FROM " + table_ +
-                            " tab WHERE tab.codigo = :table_pk");
+    frame->sqlMaster.SetSQL("SELECT tab.* FROM " + table + " tab WHERE tab.codigo = :table_pk");
     frame->sqlMaster.SetKeyFields("codigo");
-    frame->sqlMaster.SetUpdateTableName(table_);
+    frame->sqlMaster.SetUpdateTableName(table);
     dm_->ov_FillSearchFieldsCRUD(frame, "cbxSearchCRUDField1", "tab.codigo", "CÓDIGO");
     dm_->ov_FillSearchFieldsCRUD(frame, "cbxSearchCRUDField1", "tab.descricao", "DESCRIÇÃO");
     dm_->ov_FillSearchFieldsCRUD(frame, "cbxSearchCRUDFieldDate", "tab.data", "DATA");
+    // The first search, as the ready handler runs it: no count yet.
+    frame->btnSearchCRUDClick(nullptr);
+    EXPECT_EQ(frame->firstShow(), -1);
     return frame;
   }
 
@@ -382,12 +385,8 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
        "date_update " +
        stampType + ", date_access date, hour_access time)");
   tables_.push_back(audited);
-  stateEdit("ed_Table_ItemSel").Text = audited;
-  frame_->sqlSearchMaster.SetSQL("SELECT tab.codigo, tab.documento FROM " + audited +
-                                 " tab order by   tab.codigo DESC ");
-  frame_->sqlMaster.SetSQL("SELECT tab.* FROM " + audited + " tab WHERE tab.codigo = :table_pk");
-  frame_->sqlMaster.SetUpdateTableName(audited);
-  frame_->btnSearchCRUDClick(nullptr);
+  host_->Free();
+  frame_ = openFrame(audited);
 
   // A masked document edit that must not be left empty.
   auto* document = make<ui::DBEdit>(frame_, "edDocumento");
@@ -429,6 +428,7 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   // An edit leaves the company and the access stamps as they were.
   m_->varI_Code_Company = 4;
   frame_->btnEditRegClick(nullptr);
+  ASSERT_EQ(record.State(), data::DataSetState::dsEdit);
   document->Text = "98.765";
   frame_->btnSaveRegClick(nullptr);
   EXPECT_EQ(count(audited, "codigo = 1 and documento = '98765' and codiemp = 3"), 1);
