@@ -1,6 +1,6 @@
 // Menu click to record screen: a click on the holidays option of the form
-// launcher's stand-in main screen until the record screen is drawn with its
-// first page listed, over a holidays table of 100,000 rows, in Chromium; and
+// launcher's stand-in main screen (its screen lists one grid page first)
+// until the record screen is drawn with its first page listed, over a holidays table of 100,000 rows, in Chromium; and
 // the server's share of it (the click's handler plus the screen's ready
 // handler, which lists the first page) against the bare first-page query.
 //
@@ -47,17 +47,17 @@ try {
   for (let i = 0; i < runs + 3; ++i) {
     // Click to first page drawn, timed in the page.
     const before = await label();
-    const ms = await page.evaluate((f) => new Promise((resolve) => {
+    const ms = await page.evaluate(([f, newest]) => new Promise((resolve) => {
       const start = performance.now();
-      const row = [...document.querySelectorAll('.ov-tree-row')].find((r) => r.textContent.includes('Feriados'));
+      const row = [...document.querySelectorAll('.ov-tree-row')].find((r) => r.textContent.includes('Feriados 19'));
       row.click();
       const check = () => {
         const grid = window[f].dbgSearchCRUD;
-        if (grid && grid.el.isConnected && grid.el.textContent.includes('CONFRATERNIZA')) resolve(performance.now() - start);
+        if (grid && grid.el.isConnected && grid.el.textContent.includes(newest)) resolve(performance.now() - start);
         else requestAnimationFrame(check);
       };
       check();
-    }), FORM);
+    }), [FORM, `FERIADO ${ROWS + 999}`]);
     await waitLabel('ready', before);
     // "ready <us> click <us>": the screen's ready handler and the click's.
     const [, ready, , click] = (await label()).split(' ').map(Number);

@@ -12,6 +12,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
 #include "records/BaseRecordFrame.h"
+#include "toolkit/LayoutEntry.h"
 
 namespace records {
 namespace {
@@ -174,10 +175,7 @@ void TfrmBaseCRUD::ov_UpdateLayout() {
     styled("btnSaveReg", cBTN_SAVE_CAPTION, "ButtonGreen", "fas-check", 75, 32);
     styled("btnCancelReg", cBTN_CANCEL_CAPTION, "ButtonRed", "fas-times", 75, 32);
     styled("btnOptions", cBTN_OPTIONS_CAPTION, "ButtonGray", "fas-bars", 75, 32);
-    if (bModelCrud3 && !bSearchComplete) {
-      auto& quick = part<ui::Control>("edQuickSearch");
-      quick.CssClasses.push_back("bringtofront");
-    }
+    if (bModelCrud3 && !bSearchComplete) toolkit::ov_BringToFront(&part<ui::Control>("edQuickSearch"));
   } else if (!phone || bModelCrud1) {
     // A vertical icon column on the left; with icon labels it is hidden.
     int y = 0;

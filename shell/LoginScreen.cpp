@@ -85,15 +85,14 @@ const ui::ClassInfo& TfrmLogin::staticClassInfo() {
           .handler("edUserNameEnter", &T::edUserNameEnter)
           .handler("edPasswordEnter", &T::edPasswordEnter)
           .handler("edPasswordExit", &T::edPasswordExit)
+          .handler("labResetClick", &T::labResetClick)
+          .handler("labRegisterClick", &T::labRegisterClick)
+          .handler("btnBackClick", &T::btnBackClick)
+          .handler("btnConfirmEmailClick", &T::btnConfirmEmailClick)
+          .handler("btnRegisterUserClick", &T::btnRegisterUserClick)
+          .handler("btnRecPassword1Click", &T::btnRecPassword1Click)
           .build();
   return info;
-}
-
-template <class T>
-T& TfrmLogin::part(const char* name) const {
-  T* found = dynamic_cast<T*>(FindComponent(name));
-  if (!found) throw std::logic_error(std::string("TfrmLogin has no ") + name);
-  return *found;
 }
 
 // ---- creation ----

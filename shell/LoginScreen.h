@@ -8,9 +8,11 @@
 // companies the log-in opened.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/ui/Forms.h"
+#include "shell/EmailCode.h"
 
 namespace ui {
 class Button;
@@ -20,6 +22,10 @@ class DBGrid;
 class Edit;
 class Label;
 }  // namespace ui
+
+namespace data {
+class MemTable;
+}
 
 namespace core {
 class Tmm;
@@ -52,9 +58,30 @@ class TfrmLogin : public ui::LoginForm {
   void edPasswordEnter(ui::Component* sender) {}
   void edPasswordExit(ui::Component* sender) {}
 
+  // Registration and password reset (LoginRegistration.cpp).
+  void labResetClick(ui::Component* sender);
+  void labRegisterClick(ui::Component* sender);
+  void btnBackClick(ui::Component* sender);
+  void btnConfirmEmailClick(ui::Component* sender);
+  void btnRegisterUserClick(ui::Component* sender);
+  void btnRecPassword1Click(ui::Component* sender);
+  // Gives the keypad keys the ten digits in a random order.
+  void ov_SortNumbers();
+  // Draws a code and mails it; whether it went out.
+  bool ov_SendEmailCode(ui::Button& button, const std::string& requestType,
+                        const std::string& address, const std::string& userName,
+                        const std::string& password);
+  // Completes a reset (false) or a registration (true) for the matched code;
+  // whether it was done.
+  bool ov_SendProvisionalPassword(bool newRegistration);
+
  private:
   template <class T>
-  T& part(const char* name) const;
+  T& part(const char* name) const {
+    T* found = dynamic_cast<T*>(FindComponent(name));
+    if (!found) throw std::logic_error(std::string("TfrmLogin has no ") + name);
+    return *found;
+  }
   // The company choice; false when it stopped short of the main screen.
   bool chooseCompany();
   // The non-master user's own row for the chosen company, when he has one.
@@ -63,9 +90,17 @@ class TfrmLogin : public ui::LoginForm {
   void slideIn(int width);
   void applyCookies(core::Tmm& m);
   void fillLanguages(core::Tmm& m);
+  void openRegisterPanel(CodeRequest mode);
+  void showTypedDigit(const std::string& digit);
+  void clearTypedDigits();
+  void completeWithCode();
+  // The first user row of an address, or null after saying why there is none.
+  const data::MemTable* firstUserOfAddress(const std::string& email);
 
   // The left at which the next typed digit of the e-mailed code is shown.
   int vEmailCode = 0;
+  // The code last mailed from the registration panel.
+  EmailCode emailCode_;
 };
 
 // The session's log-in screen; null when it has none (or it was freed).

@@ -1,6 +1,11 @@
 #include "platform/base/Random.h"
 
 #include <openssl/rand.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
 
 #include <stdexcept>
 
@@ -8,7 +13,8 @@ namespace base {
 
 std::string randomBytes(size_t count) {
   std::string out(count, '\0');
-  if (count && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
+  if (count &&
+      RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
     throw std::runtime_error("the random generator failed");
   return out;
 }
@@ -22,6 +28,22 @@ std::string randomHex(size_t count) {
     out.push_back(hex[b & 15]);
   }
   return out;
+}
+
+unsigned osRandomBelow(unsigned bound) {
+  if (bound == 0) throw std::invalid_argument("osRandomBelow: bound 0");
+  // Values at or above the last whole multiple of bound are drawn again, so
+  // no remainder is favoured.
+  const std::uint32_t limit =
+      std::numeric_limits<std::uint32_t>::max() - std::numeric_limits<std::uint32_t>::max() % bound;
+  for (;;) {
+    std::uint32_t value = 0;
+    const ssize_t got = getrandom(&value, sizeof value, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != static_cast<ssize_t>(sizeof value))
+      throw std::runtime_error("the kernel's random generator failed");
+    if (value < limit) return value % bound;
+  }
 }
 
 }  // namespace base

@@ -8,8 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { ADMIN, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
-
-const WAIT_MS = 20_000;
+import { WAIT_MS, enteredCompany, logIn, loginScreenReady, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
 
 let browser;
 before(async () => {
@@ -19,38 +18,7 @@ after(async () => {
   await browser?.close();
 });
 
-// A page of a new browser context (its own cookies) on the log-in screen.
-// Script errors fail the test; resources that do not load (the web-font
-// service cannot be reached here, the main screen's pictures) are not ours.
-async function openLogin(t, server, cookies = []) {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-  if (cookies.length) await context.addCookies(cookies.map((c) => ({ url: server.url, ...c })));
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') &&
-    errors.push(m.text()));
-  t.after(async () => {
-    await context.close();
-    assert.deepEqual(errors, [], 'no script errors');
-  });
-  await page.goto(server.url + '/');
-  await loginScreenReady(page);
-  return page;
-}
-
-async function loginScreenReady(page) {
-  await page.waitForFunction(() => window.frmLogin?.cbLanguage?.el?.querySelector('option'), null,
-    { timeout: WAIT_MS });
-}
-
-const selector = (page, name) => page.evaluate((n) => '#' + window.frmLogin[n].config.jsName + '_id', name);
-
-async function logIn(page, email, password) {
-  await page.fill((await selector(page, 'edUserName')) + '-inputEl', email);
-  await page.fill((await selector(page, 'edPassword')) + '-inputEl', password);
-  await page.click(await selector(page, 'btnLog_In'));
-}
+const openLogin = (t, server, cookies = []) => openLoginPage(browser, t, server, cookies);
 
 async function alertText(page) {
   const popup = page.locator('.swal2-popup .swal2-html-container');
@@ -63,27 +31,10 @@ async function focusedControl(page, name) {
   await page.waitForFunction((i) => document.activeElement?.id === i, id, { timeout: WAIT_MS });
 }
 
-// Waits for the session log's line of a completed company choice written
-// after `mark` (a length of the log); returns the user and company it names.
-async function enteredCompany(server, mark) {
-  const deadline = Date.now() + WAIT_MS;
-  for (;;) {
-    const m = /user (\d+) entered company (\d+)/.exec(server.logText().slice(mark));
-    if (m) return { user: Number(m[1]), company: Number(m[2]) };
-    if (Date.now() > deadline) throw new Error('no company choice in the log:\n' + server.logText().slice(mark));
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 async function companiesShown(page) {
   const names = page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`);
   await names.first().waitFor({ state: 'visible', timeout: WAIT_MS });
   return (await names.allTextContents()).map((s) => s.trim());
-}
-
-async function pickCompany(page, name) {
-  await page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`, { hasText: name }).click();
-  await page.click(await selector(page, 'btnEnter'));
 }
 
 for (const kind of ['firebird', 'sqlite']) {

@@ -22,6 +22,7 @@ const ui::ClassInfo& TfrmLauncherHost::staticClassInfo() {
           .handler("treeMenuClick", &T::treeMenuClick)
           .handler("btnPingClick", &T::btnPingClick)
           .handler("btnBareQueryClick", &T::btnBareQueryClick)
+          .handler("btnSearchAgainClick", &T::btnSearchAgainClick)
           .build();
   return info;
 }
@@ -93,6 +94,7 @@ void TfrmLauncherHost::FormCreate(ui::Component*) {
       {"Tela 5", "feriados", false},
       {"Tela 6", "feriados", false},
       {"Feriados 3", "feriados__FERIADOSFIRST", false},
+      {"Feriados 19", "feriados__FERIADOSPAGE", false},
       {"Compostos", "tb_compoundpk", false},
   };
   m->varA_FSideMenu.assign(1, core::rgSide_Menu{});
@@ -125,6 +127,16 @@ void TfrmLauncherHost::btnBareQueryClick(ui::Component*) {
   query.Open();
   query.Close();
   showTime(this, "bare " + std::to_string(microsecondsSince(start)));
+}
+
+void TfrmLauncherHost::btnSearchAgainClick(ui::Component*) {
+  auto* pages = dynamic_cast<ui::PageControl*>(FindComponent("pgGeneral"));
+  ui::TabSheet* tab = pages ? pages->ActivePage() : nullptr;
+  if (!tab) return;
+  for (const auto& owned : ownedComponents())
+    if (auto* screen = dynamic_cast<records::TfrmBaseCRUD*>(owned.get());
+        screen && screen->Parent() == tab)
+      screen->btnSearchCRUDClick(screen);
 }
 
 void TfrmLauncherHost::btnPingClick(ui::Component*) {

@@ -29,6 +29,9 @@ class TfrmLauncherHost : public ui::Form {
   void FormCreate(ui::Component* sender);
   void treeMenuClick(ui::Component* sender, ui::EventArgs& args);
   void btnPingClick(ui::Component* sender);
+  // Runs the search of the record screen in the active tab, as its search
+  // button does, whose panel these screens do not slide in.
+  void btnSearchAgainClick(ui::Component* sender);
   // Opens and closes the screen's first-page query alone, for the benchmark.
   void btnBareQueryClick(ui::Component* sender);
 

@@ -14,6 +14,16 @@ const ui::ClassInfo& TfrmCadFERIADOSFIRST::staticClassInfo() {
   return info;
 }
 
+const ui::ClassInfo& TfrmCadFERIADOSPAGE::staticClassInfo() {
+  using T = TfrmCadFERIADOSPAGE;
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<T>("TfrmCadFERIADOSPAGE", &TfrmCadFERIADOS::staticClassInfo())
+          .definition("tests/coreapp/untCadFERIADOSPAGE.form")
+          .handler("UniFrameCreate", &T::UniFrameCreate)
+          .build();
+  return info;
+}
+
 const ui::ClassInfo& TfrmCadTB_COMPOUNDPK::staticClassInfo() {
   using T = TfrmCadTB_COMPOUNDPK;
   static const ui::ClassInfo info =
@@ -26,10 +36,16 @@ const ui::ClassInfo& TfrmCadTB_COMPOUNDPK::staticClassInfo() {
 
 [[maybe_unused]] const bool registered =
     (ui::RegisterClass(TfrmCadFERIADOSFIRST::staticClassInfo()),
+     ui::RegisterClass(TfrmCadFERIADOSPAGE::staticClassInfo()),
      ui::RegisterClass(TfrmCadTB_COMPOUNDPK::staticClassInfo()), true);
 
 void TfrmCadFERIADOSFIRST::UniFrameCreate(ui::Component* sender) {
   part<ui::DBGrid>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|firstshow:3|]]";
+  TfrmCadFERIADOS::UniFrameCreate(sender);
+}
+
+void TfrmCadFERIADOSPAGE::UniFrameCreate(ui::Component* sender) {
+  part<ui::DBGrid>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|firstshow:19|]]";
   TfrmCadFERIADOS::UniFrameCreate(sender);
 }
 

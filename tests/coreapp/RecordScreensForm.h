@@ -1,6 +1,6 @@
 // Record screens of the core test application beside the holidays screen
 // (LauncherHostForm.h): the holidays again with a first listing of three
-// rows, and the example table with a compound key. The stand-in main
+// rows and of one grid page, and the example table with a compound key. The stand-in main
 // screen's menu opens them.
 #pragma once
 
@@ -10,6 +10,14 @@
 namespace coreapp {
 
 class TfrmCadFERIADOSFIRST : public TfrmCadFERIADOS {
+ public:
+  using TfrmCadFERIADOS::TfrmCadFERIADOS;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  void UniFrameCreate(ui::Component* sender);
+};
+
+class TfrmCadFERIADOSPAGE : public TfrmCadFERIADOS {
  public:
   using TfrmCadFERIADOS::TfrmCadFERIADOS;
   static const ui::ClassInfo& staticClassInfo();

@@ -28,12 +28,13 @@ export const DATABASE_KINDS = {
 
 // Starts the product's server on `kind` with the fixtures in its database.
 // `language` goes to the configuration (the seed's master letter is "S":
-// pt_BR makes the master a master).
-export async function startServerWithFixtures(kind, { language = 'pt_BR' } = {}) {
+// pt_BR makes the master a master); `sections` adds sections of its own
+// (the mail account, say).
+export async function startServerWithFixtures(kind, { language = 'pt_BR', sections = '' } = {}) {
   const { section, schema } = DATABASE_KINDS[kind];
   const port = await freePort();
   const server = await startServer({
-    config: (home) => `[App]\r\napp_port=${port}\r\nsession_log=1\r\nlanguage=${language}\r\n` + section(home),
+    config: (home) => `[App]\r\napp_port=${port}\r\nsession_log=1\r\nlanguage=${language}\r\n` + section(home) + sections,
     prepare: (home) => {
       execFileSync(fixtureTool, schema ? [home, schema] : [home], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60_000 });
     },
