@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ManagerExchange.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
@@ -101,74 +102,7 @@ class TfrmLayoutBench : public ui::Form {
   }
 };
 
-// Takes the session manager's answer and notes when a worker first read the
-// request and when the answer was complete.
-class BenchExchange : public http::Exchange {
- public:
-  explicit BenchExchange(http::Request request)
-      : request_(std::move(request)), sender_(std::this_thread::get_id()) {}
-  const http::Request& request() const override {
-    if (std::this_thread::get_id() != sender_) {
-      std::lock_guard lock(mutex_);
-      if (!started_) started_ = Clock::now();
-    }
-    return request_;
-  }
-  void respond(http::Response response) override {
-    std::lock_guard lock(mutex_);
-    ended_ = Clock::now();
-    status_ = response.status;
-    headers_ = response.headers;
-    body_ = std::string(response.bodyText());
-    done_ = true;
-    ready_.notify_all();
-  }
-  void beginStream(int status, http::HeaderList headers) override {
-    std::lock_guard lock(mutex_);
-    status_ = status;
-    headers_ = std::move(headers);
-  }
-  void writeChunk(std::string data) override {
-    std::lock_guard lock(mutex_);
-    body_ += data;
-  }
-  void endStream() override {
-    std::lock_guard lock(mutex_);
-    ended_ = Clock::now();
-    done_ = true;
-    ready_.notify_all();
-  }
-  std::string wait() {
-    std::unique_lock lock(mutex_);
-    if (!ready_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; }))
-      throw std::runtime_error("no answer to " + request_.path);
-    if (status_ != 200)
-      throw std::runtime_error(request_.path + " answered " + std::to_string(status_));
-    return body_;
-  }
-  double serverMicros() const {
-    std::lock_guard lock(mutex_);
-    return started_ ? std::chrono::duration<double, std::micro>(ended_ - *started_).count() : 0;
-  }
-  std::string header(std::string_view name) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& [k, v] : headers_)
-      if (base::iequals(k, name)) return v;
-    return {};
-  }
-
- private:
-  http::Request request_;
-  std::thread::id sender_;
-  mutable std::mutex mutex_;
-  std::condition_variable ready_;
-  mutable std::optional<Clock::time_point> started_;
-  Clock::time_point ended_;
-  bool done_ = false;
-  int status_ = 0;
-  http::HeaderList headers_;
-  std::string body_;
-};
+using BenchExchange = bench::ManagerExchange;
 
 struct Answer {
   size_t bytes = 0;

@@ -182,7 +182,7 @@ ColumnEntry readEntry(const std::string& L, const std::string& fieldName, const 
 
 // First read of a list: the hint becomes the marker and the processed list.
 std::string firstRead(ui::DBGrid& grid, bool sizing, Tmm& m) {
-  std::string& hint = grid.Hint;
+  std::string& hint = grid.Hint.edit();
   if (!has(hint, "fieldmasks:table-")) {
     const size_t at = hint.find("fieldmasks:") + std::string_view("fieldmasks:").size();
     hint.insert(at, "table-" + lower(grid.Name) + ";");
@@ -303,7 +303,7 @@ void tdm_ov::ov_GridDrawCell(ui::Component* Sender, int, int, ui::DBGridColumn* 
     ~Done() { m.varC_FieldMasks.clear(); }
   } done{m};
 
-  std::string& hint = grid->Hint;
+  const std::string& hint = grid->Hint;
   const bool sizing = has(hint, "grid-resize") || has(hint, kSizeMarker);
   const bool cached = has(hint, kFitMarker) || has(hint, kSizeMarker);
   std::optional<std::string> list;

@@ -43,7 +43,7 @@ void storedValues(ui::ComboBox& combo) {
                    [](const std::string& item) { return has(item, "|"); }))
     return;
   std::string values, pairs;
-  for (std::string& item : combo.Items) {
+  for (std::string& item : combo.Items.edit()) {
     const size_t bar = item.find('|');
     if (bar == std::string::npos) continue;
     const std::string value = item.substr(bar + 1, 10);

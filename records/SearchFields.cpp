@@ -18,34 +18,54 @@ constexpr int kContainsOperator = 6;
 
 // A list of the frame: its entries and selection, whatever its kind.
 struct ListRef {
-  std::vector<std::string>* items = nullptr;
-  int* index = nullptr;
-  std::string* text = nullptr;  // a combo box's shown text
+  ui::ComboBox* combo = nullptr;
+  ui::ListBox* listBox = nullptr;
+  records::TOVSearchFieldList* fields = nullptr;
 
-  explicit operator bool() const { return items != nullptr; }
+  explicit operator bool() const { return combo || listBox || fields; }
   void fill(const std::string& entry, bool reset) const {
-    if (!items) return;
-    if (reset) {
-      items->assign(1, std::string());
-      select(-1);
-    } else {
-      items->push_back(entry);
-    }
+    withItems([&](auto& items, auto& index) {
+      if (!reset) {
+        items.push_back(entry);
+        return;
+      }
+      items = std::vector<std::string>(1, std::string());
+      select(items, index, -1);
+    });
+  }
+
+  std::size_t size() const {
+    std::size_t n = 0;
+    withItems([&](auto& items, auto&) { n = items.size(); });
+    return n;
   }
   void select(int at) const {
-    if (!items) return;
-    *index = at;
-    if (text) *text = at >= 0 && static_cast<size_t>(at) < items->size() ? (*items)[at] : "";
+    withItems([&](auto& items, auto& index) { select(items, index, at); });
+  }
+
+ private:
+  // f(items, index) on the list's members, whatever their types.
+  template <class F>
+  void withItems(F&& f) const {
+    if (combo) f(combo->Items, combo->ItemIndex);
+    if (listBox) f(listBox->Items, listBox->ItemIndex);
+    if (fields) f(fields->Items, fields->ItemIndex);
+  }
+  template <class Items, class Index>
+  void select(const Items& items, Index& index, int at) const {
+    index = at;
+    if (combo)
+      combo->Text = at >= 0 && static_cast<size_t>(at) < items.size()
+                        ? items[static_cast<size_t>(at)]
+                        : std::string();
   }
 };
 
 ListRef shownList(ui::Component* frame, std::string_view name) {
   ui::Component* c = frame->FindComponent(name);
-  if (auto* combo = dynamic_cast<ui::ComboBox*>(c))
-    return {&combo->Items, &combo->ItemIndex, &combo->Text};
-  if (auto* list = dynamic_cast<ui::ListBox*>(c)) return {&list->Items, &list->ItemIndex, nullptr};
-  if (auto* list = dynamic_cast<records::TOVSearchFieldList*>(c))
-    return {&list->Items, &list->ItemIndex, nullptr};
+  if (auto* combo = dynamic_cast<ui::ComboBox*>(c)) return {combo, nullptr, nullptr};
+  if (auto* list = dynamic_cast<ui::ListBox*>(c)) return {nullptr, list, nullptr};
+  if (auto* list = dynamic_cast<records::TOVSearchFieldList*>(c)) return {nullptr, nullptr, list};
   return {};
 }
 
@@ -53,8 +73,7 @@ ListRef shownList(ui::Component* frame, std::string_view name) {
 // publish the expressions, so it is left alone.
 ListRef expressionList(ui::Component* frame, std::string_view name) {
   ui::Component* c = frame->FindComponent(name);
-  if (auto* list = dynamic_cast<records::TOVSearchFieldList*>(c))
-    return {&list->Items, &list->ItemIndex, nullptr};
+  if (auto* list = dynamic_cast<records::TOVSearchFieldList*>(c)) return {nullptr, nullptr, list};
   if (c)
     base::logLine(">>> ov_FillSearchFieldsCRUD: " + std::string(name) + " of " + frame->Name +
                   " is a " + c->ClassName() + ", not a TOVSearchFieldList: left empty");
@@ -84,14 +103,14 @@ void tdm_ov::ov_FillSearchFieldsCRUD(ui::Component* pFrame, const std::string& p
     for (const char* filter : {"cbxSearchCRUDField1", "cbxSearchCRUDField2"}) {
       const ListRef shown = shownList(pFrame, filter);
       if (!shown) continue;
-      const int at = shown.items->size() > 1 ? 1 : 0;
+      const int at = shown.size() > 1 ? 1 : 0;
       shown.select(at);
       if (const ListRef hidden = expressionList(pFrame, std::string(filter) + "_Fields"))
-        *hidden.index = at;
+        hidden.select(at);
     }
   }
   if (const ListRef op = shownList(pFrame, "cbxSearchCRUDOpt1");
-      op && static_cast<size_t>(kContainsOperator) < op.items->size())
+      op && static_cast<size_t>(kContainsOperator) < op.size())
     op.select(kContainsOperator);
 
   if (firstFilter) {

@@ -201,7 +201,10 @@ void TMainForm::UniFormCreate(ui::Component*) {
 
   auto& userPanel = part<ui::Control>("paLayoutBgUser");
   userPanel.AlignWithMargins = true;
-  userPanel.Margins = {0, m.CONFIG_LAYOUT_USER_BG == "ON" ? 20 : 0, 0, 0};
+  userPanel.Margins.Left = 0;
+  userPanel.Margins.Top = m.CONFIG_LAYOUT_USER_BG == "ON" ? 20 : 0;
+  userPanel.Margins.Right = 0;
+  userPanel.Margins.Bottom = 0;
   part<ui::Control>("bsTabs_Main")
       .AddCls(rtl ? "align-label-right-center" : "align-label-left-center");
 

@@ -58,7 +58,7 @@ void TMainForm::ov_MainMenuClick() {
   auto& button = part<ui::Control>("btnMenu");
   // A right-to-left page mirrors the geometry: there the menu jumps.
   const bool slide = !s.rightToLeft();
-  auto move = [&](ui::Control& c, std::string_view prop, int& field, int to, int ms) {
+  auto move = [&](ui::Control& c, std::string_view prop, ui::Prop<int>& field, int to, int ms) {
     const int from = field;
     field = to;
     if (slide && from != to) s.addScript(slideScript(c, prop, from, to, ms));

@@ -185,7 +185,7 @@ void captionHide(ui::BitBtn& button, const Device& d) {
   if ((word == "mobile-v" && d.portrait) || (word == "mobile-h" && d.landscape) ||
       (word == "mobile" && d.mobile))
     text.clear();
-  std::string& html = button.Caption;
+  std::string& html = button.Caption.edit();
   const size_t close = html.find("</span>");
   if (close == kNpos) return;
   const size_t open = html.rfind('>', close);

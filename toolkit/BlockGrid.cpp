@@ -137,7 +137,7 @@ class OverrideFile {
   explicit OverrideFile(const ui::Component* form) {
     static const std::regex kPlainName("^[A-Za-z_][A-Za-z0-9_]*$");
     const std::string folder = core::filesFolder();
-    if (!form || folder.empty() || !std::regex_match(form->Name, kPlainName)) return;
+    if (!form || folder.empty() || !std::regex_match(form->Name.str(), kPlainName)) return;
     base::IniFile ini(folder + "ov-forms/" + base::asciiLower(form->Name) + ".ini");
     if (ini.fileExists()) file_.emplace(std::move(ini));
   }
@@ -150,7 +150,7 @@ class OverrideFile {
 };
 
 void markFormLoaded(ui::Component* form) {
-  std::string& hint = form->Hint;
+  std::string& hint = form->Hint.edit();
   if (textContains(hint, "ovfrmloaded:")) return;
   if (!textContains(hint, "]]")) {
     hint = "[[ovfrmloaded:]]";
@@ -210,7 +210,7 @@ std::optional<int> pick(const Entries& e, Breakpoint bp, bool smWinsOnMobile, bo
 }
 
 void columnCount(ui::Control* block, Breakpoint bp, const Screen& screen) {
-  std::string& hint = block->Hint;
+  std::string& hint = block->Hint.edit();
   std::string c = ov_GetHintProperty("cols:", hint);
   const long long n = wholeNumber(c).value_or(0);
   if (n == 0 && !hasAnyCode(hint)) {
@@ -282,9 +282,9 @@ void heightLimits(ui::Control* block, const Screen& screen) {
     }
     const int l = static_cast<int>(limit);
     if (key == "min-height:")
-      block->Height = std::max(block->Height, l);
+      block->Height = std::max(block->Height.get(), l);
     else if (key == "max-height:")
-      block->Height = std::min(block->Height, l);
+      block->Height = std::min(block->Height.get(), l);
     else
       block->Height = l;
   }

@@ -71,9 +71,9 @@ void widthLimits(ui::Control* b, const blockgrid::Screen& screen, Constraints& k
       continue;
     }
     if (key == "max-width:")
-      b->Width = std::min(b->Width, limit);
+      b->Width = std::min(b->Width.get(), limit);
     else if (key == "min-width:")
-      b->Width = std::max(b->Width, limit);
+      b->Width = std::max(b->Width.get(), limit);
     else
       b->Width = limit;
   }
@@ -170,7 +170,7 @@ void placeBlocks(ui::Component* /*pFrame*/, const std::vector<ui::Control*>& blo
     } else if (row.nextRowTop == 0) {
       if (pred) {
         b->Left = pred->Left + pred->Width + (pred->Width > 0 ? G : 0) - (L ? B : 0);
-        b->Top = std::max(0, pred->Top);
+        b->Top = std::max(0, pred->Top.get());
       }
     } else {
       b->Left = L ? 0 : B;

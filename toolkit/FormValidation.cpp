@@ -256,7 +256,7 @@ class Validation {
 
   void blank(ui::Control& c, const std::string& H, const std::string& rule,
              const std::string& value) {
-    auto hiddenBy = [&](std::string_view key, bool ui::Control::*flag) {
+    auto hiddenBy = [&](std::string_view key, ui::Prop<bool> ui::Control::*flag) {
       const std::string name = ov_GetHintProperty(key, H);
       if (name.empty()) return std::optional<bool>();
       auto* other = dynamic_cast<ui::Control*>(form_.FindComponent(base::trim(name)));

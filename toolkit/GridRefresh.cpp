@@ -35,7 +35,7 @@ int numberOr(std::string_view word, int fallback) {
 // query that the hint has none for; returns the head of the hint, the part
 // the entries were added to.
 std::string addActionEntries(ui::DBGrid& grid, const std::string& sql) {
-  std::string& hint = grid.Hint;
+  const std::string hint = grid.Hint;
   std::string head, tail;
   const std::string end = base::trim(hint.size() > 3 ? hint.substr(hint.size() - 3) : hint);
   if (end.find(';') != std::string::npos) {
@@ -66,7 +66,7 @@ std::string addActionEntries(ui::DBGrid& grid, const std::string& sql) {
       continue;
     head += "ovAction_" + name + "[[title:|width:default]];";
   }
-  hint = head + tail;
+  grid.Hint = head + tail;
   return head;
 }
 

@@ -197,7 +197,8 @@ void TfrmTranslate::ov_RefreshFormList() {
       if (entry.path().extension() == ".ini" && entry.is_regular_file(error))
         screens.Items.push_back(entry.path().stem().string());
     }
-    std::sort(screens.Items.begin(), screens.Items.end());
+    auto& names = screens.Items.edit();
+    std::sort(names.begin(), names.end());
   }
   if (!screens.Items.empty()) {
     screens.ItemIndex = 0;

@@ -120,6 +120,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection(tcp::socket socket, std::string remoteHost, std::shared_ptr<Registry> registry,
              const ServerOptions& options, const Handler& handler)
       : stream_(std::move(socket)),
+        idleTimer_(stream_.get_executor()),
         options_(options),
         handler_(handler),
         remoteHost_(std::move(remoteHost)),
@@ -193,7 +194,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // here: this Beast compares lengths with an empty optional).
     headParser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     headScanned_ = 0;
-    stream_.expires_after(std::chrono::seconds(options_.idleSeconds));
+    idleAfter(std::chrono::seconds(options_.idleSeconds));
     readHead();
   }
 
@@ -224,6 +225,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onReadFailed(beast::error_code ec) {
     if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
         ec == net::error::operation_aborted || ec == net::error::connection_reset ||
+        ec == net::error::bad_descriptor ||
         ec == net::error::eof) {
       close();
       return;
@@ -356,7 +358,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void dispatch(std::shared_ptr<Request> request) {
-    stream_.expires_never();  // the handler may take its time; no I/O is pending meanwhile
+    idleNever();  // the handler may take its time; no I/O is pending meanwhile
     auto exchange = std::make_shared<ExchangeImpl>(shared_from_this(), std::move(*request));
     try {
       handler_(exchange);
@@ -376,7 +378,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void lingerThenClose() {
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream_.expires_after(std::chrono::seconds(2));
+    idleAfter(std::chrono::seconds(2));
     buffer_.clear();
     drain();
   }
@@ -411,7 +413,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       message->body() = beast::span<const char>(body->data(), body->size());
       message->prepare_payload();
     }
-    stream_.expires_after(std::chrono::seconds(options_.idleSeconds));
+    idleAfter(std::chrono::seconds(options_.idleSeconds));
     auto done = [self = shared_from_this(), message, body, keepAlive, linger](beast::error_code ec,
                                                                               std::size_t) {
       if (!ec && linger) {
@@ -431,6 +433,29 @@ class Connection : public std::enable_shared_from_this<Connection> {
     } else {
       bhttp::async_write(stream_, *message, done);
     }
+  }
+
+  // The connection closes when no I/O moved its deadline in time. One timer
+  // per connection, set again only when it fires: a request on a kept-alive
+  // connection moves the deadline without touching the kernel's timer.
+  void idleAfter(std::chrono::steady_clock::duration idle) {
+    idleDeadline_ = std::chrono::steady_clock::now() + idle;
+    if (!idleArmed_) armIdle();
+  }
+  void idleNever() { idleDeadline_ = std::chrono::steady_clock::time_point::max(); }
+  void armIdle() {
+    idleArmed_ = true;
+    idleTimer_.expires_at(idleDeadline_);
+    idleTimer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+      auto self = weak.lock();
+      if (!self) return;
+      self->idleArmed_ = false;
+      if (ec || self->idleDeadline_ == std::chrono::steady_clock::time_point::max()) return;
+      if (std::chrono::steady_clock::now() >= self->idleDeadline_)
+        self->close();  // pending reads and writes end with an error
+      else
+        self->armIdle();
+    });
   }
 
   void close() {
@@ -453,7 +478,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     writing_ = true;
     Step step = std::move(steps_.front());
     steps_.pop_front();
-    stream_.expires_after(std::chrono::seconds(options_.idleSeconds));
+    idleAfter(std::chrono::seconds(options_.idleSeconds));
     step([self = shared_from_this()](beast::error_code ec) {
       if (ec) self->streamFailed_ = true;
       self->next();
@@ -468,6 +493,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool streamKeepAlive_ = true;
   bool streamFailed_ = false;
   beast::tcp_stream stream_;
+  net::steady_timer idleTimer_;
+  std::chrono::steady_clock::time_point idleDeadline_;
+  bool idleArmed_ = false;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::empty_body>> headParser_;
   std::optional<bhttp::request_parser<bhttp::string_body>> stringParser_;

@@ -301,6 +301,8 @@ bool Component::setProperty(std::string_view name, const PropValue& value) {
 }
 
 EventHandler& Component::event(std::string_view name) {
+  // The caller may set the handler, which decides what the browser posts.
+  noteChange(this);
   auto it = events_.find(name);
   if (it == events_.end()) it = events_.emplace(std::string(name), EventHandler{}).first;
   return it->second;
@@ -329,6 +331,14 @@ constexpr std::pair<TAlign, std::string_view> kAlignNames[] = {
     {TAlign::alCustom, "alCustom"},
 };
 
+// A control made without a session may stand in a session's form: the
+// session of its parent hears of the move too.
+void noteMoved(const Control& control, const Control* parent) {
+  if (Session* s = control.session()) s->noteStructureChange();
+  if (parent && parent->session() && parent->session() != control.session())
+    parent->session()->noteStructureChange();
+}
+
 // Browser events and the event slots that handle them.
 constexpr std::pair<std::string_view, std::string_view> kBrowserEvents[] = {
     {"click", "OnClick"}, {"dblclick", "OnDblClick"}, {"change", "OnChange"}, {"enter", "OnEnter"},
@@ -348,9 +358,12 @@ bool alignFromName(std::string_view name, TAlign& align) {
   return false;
 }
 
-Control::Control(Component* owner) : Component(owner) {}
+Control::Control(Component* owner) : Component(owner) {
+  if (Session* s = session()) s->noteStructureChange();
+}
 
 Control::~Control() {
+  noteMoved(*this, parent_);
   // Children may be owned elsewhere; they lose their parent with us.
   for (Control* child : children_) child->parent_ = nullptr;
   children_.clear();
@@ -365,6 +378,8 @@ void Control::setParent(Control* parent) {
   if (parent == parent_) return;
   for (Control* p = parent; p; p = p->parent_)
     if (p == this) throw std::logic_error("a control cannot be its own parent");
+  noteMoved(*this, parent_);
+  noteMoved(*this, parent);
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -385,7 +400,9 @@ void Control::AddCls(std::string_view cssClass) {
 }
 
 void Control::RemoveCls(std::string_view cssClass) {
-  CssClasses.erase(std::remove(CssClasses.begin(), CssClasses.end(), cssClass), CssClasses.end());
+  if (!HasCls(cssClass)) return;
+  auto& classes = CssClasses.edit();
+  classes.erase(std::remove(classes.begin(), classes.end(), cssClass), classes.end());
 }
 
 bool Control::HasCls(std::string_view cssClass) const {
@@ -419,6 +436,9 @@ PropValue Control::attachedValue(std::string_view name) const {
 }
 
 void Control::setAttachedValue(std::string_view name, PropValue value) {
+  auto it = attached_.find(name);
+  if (it != attached_.end() && it->second == value) return;
+  noteChange(this);
   attached_[std::string(name)] = std::move(value);
 }
 
@@ -447,7 +467,10 @@ const ClassInfo& Control::staticClassInfo() {
               "Align", [](const C& c) -> PropValue { return std::string(alignName(c.Align)); },
               [](C& c, const PropValue& v) {
                 std::string s;
-                return propToString(v, s) && alignFromName(s, c.Align);
+                TAlign align;
+                if (!propToString(v, s) || !alignFromName(s, align)) return false;
+                c.Align = align;
+                return true;
               })
           .prop(
               "Anchors",

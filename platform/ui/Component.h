@@ -21,6 +21,7 @@
 
 #include "platform/base/Colors.h"
 #include "platform/base/Text.h"
+#include "platform/ui/Property.h"
 
 namespace ui {
 
@@ -81,14 +82,20 @@ class Component {
   const std::string& ClassName() const { return classInfo().name; }
   bool InheritsFrom(std::string_view className) const { return classInfo().inheritsFrom(className); }
 
-  std::string Name;
+  TextProp Name;
   long long Tag = 0;
-  std::string Hint;
+  TextProp Hint;
 
   Component* Owner() const { return owner_; }
   Session* session() const { return session_; }
   // A number unique in the session, given at creation.
   int id() const { return id_; }
+  // The size of the whole object, when the code that made it knew it (0:
+  // unknown); the session finds which control a property write belongs to.
+  std::size_t objectSize() const { return objectSize_; }
+  void setObjectSize(std::size_t size) {
+    objectSize_ = size <= 0xFFFF ? static_cast<std::uint16_t>(size) : 0;
+  }
 
   // Owned components in creation order.
   const std::vector<std::unique_ptr<Component>>& ownedComponents() const { return owned_; }
@@ -131,6 +138,7 @@ class Component {
   Component* owner_ = nullptr;
   Session* session_ = nullptr;
   int id_ = 0;
+  std::uint16_t objectSize_ = 0;
   bool destroyNotified_ = false;
   std::vector<std::unique_ptr<Component>> owned_;
   std::map<std::string, EventHandler, base::ILess> events_;
@@ -144,20 +152,26 @@ T* make(Component* owner, Args&&... args);
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
 struct TAnchors {
-  bool akLeft = true, akTop = true, akRight = false, akBottom = false;
+  constexpr TAnchors() = default;
+  constexpr TAnchors(bool left, bool top, bool right, bool bottom)
+      : akLeft(left), akTop(top), akRight(right), akBottom(bottom) {}
+  Prop<bool> akLeft{true}, akTop{true}, akRight{false}, akBottom{false};
   bool operator==(const TAnchors&) const = default;
 };
 
 struct TMargins {
-  int Left = 3, Top = 3, Right = 3, Bottom = 3;
+  constexpr TMargins() = default;
+  constexpr TMargins(int left, int top, int right, int bottom)
+      : Left(left), Top(top), Right(right), Bottom(bottom) {}
+  Prop<int> Left{3}, Top{3}, Right{3}, Bottom{3};
   bool operator==(const TMargins&) const = default;
 };
 
 struct TFont {
-  std::string Name;  // "" = the theme's font
-  int Size = 0;      // points; 0 = the theme's size
-  base::Color Color = base::clDefault;
-  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+  TextProp Name;      // "" = the theme's font
+  Prop<int> Size{0};  // points; 0 = the theme's size
+  Prop<base::Color> Color{base::clDefault};
+  Prop<bool> Bold{false}, Italic{false}, Underline{false}, StrikeOut{false};
   bool operator==(const TFont&) const = default;
 };
 
@@ -174,24 +188,24 @@ class Control : public Component {
   const std::vector<Control*>& Controls() const { return children_; }
   int ControlCount() const { return static_cast<int>(children_.size()); }
 
-  int Left = 0, Top = 0, Width = 100, Height = 25;
-  TAlign Align = TAlign::alNone;
+  Prop<int> Left{0}, Top{0}, Width{100}, Height{25};
+  Prop<TAlign> Align{TAlign::alNone};
   TAnchors Anchors;
   TMargins Margins;
-  bool AlignWithMargins = false;
-  bool Visible = true;
-  bool Enabled = true;
-  base::Color Color = base::clDefault;
+  Prop<bool> AlignWithMargins{false};
+  Prop<bool> Visible{true};
+  Prop<bool> Enabled{true};
+  Prop<base::Color> Color{base::clDefault};
   TFont Font;
-  bool ShowHint = false;
-  int TabOrder = -1;
+  Prop<bool> ShowHint{false};
+  Prop<int> TabOrder{-1};
   // Never sent to the browser and never written from it: state a screen keeps
   // in controls that may hold what the browser must not see (SQL fragments).
-  bool ServerOnly = false;
-  std::vector<std::string> CssClasses;
+  ShapeFlag ServerOnly;
+  ListProp CssClasses;
   // Browser scripts run by the runtime on its events: "afterrender",
   // "beforeInit" (sender, config), "click", "focus", "blur", "keydown", ...
-  std::map<std::string, std::string> ClientEvents;
+  TextMapProp ClientEvents;
 
   void SetBounds(int left, int top, int width, int height);
   void AddCls(std::string_view cssClass);
@@ -207,6 +221,12 @@ class Control : public Component {
   bool isShowing() const;
   bool isEnabledInTree() const;
   virtual bool isForm() const { return false; }
+  // Whether everything describe() writes comes from this control's own
+  // property members (Prop, TextProp, ...), its events and its attached
+  // values, so that the session need describe it only after one of them
+  // was written. Controls that show outside state (a dataset's field, a
+  // grid's page) answer false and are compared after every event.
+  virtual bool changesTracked() const { return false; }
 
   // The browser's class of this control ("Label") and its properties.
   virtual std::string_view browserClass() const { return "Panel"; }
@@ -310,7 +330,9 @@ class ClassBuilder {
     info_.parent = parent;
     if constexpr (std::is_constructible_v<T, Component*> && !std::is_abstract_v<T>)
       info_.factory = [](Component* owner) -> std::unique_ptr<Component> {
-        return std::make_unique<T>(owner);
+        auto made = std::make_unique<T>(owner);
+        made->setObjectSize(sizeof(T));
+        return made;
       };
   }
   ClassBuilder& abstract() {
@@ -356,34 +378,52 @@ bool propToDouble(const PropValue& v, double& out);
 bool propToString(const PropValue& v, std::string& out);
 bool propToStrings(const PropValue& v, std::vector<std::string>& out);
 bool propToColor(const PropValue& v, base::Color& out);
+// The same into property members; a member changes only on success.
+template <class P, class V = typename PropValueOf<P>::type>
+  requires(!std::is_same_v<P, V>)
+bool propInto(const PropValue& v, P& out, bool (*convert)(const PropValue&, V&)) {
+  V value = out;
+  if (!convert(v, value)) return false;
+  out = std::move(value);
+  return true;
+}
+inline bool propToBool(const PropValue& v, Prop<bool>& out) { return propInto(v, out, &propToBool); }
+inline bool propToString(const PropValue& v, TextProp& out) { return propInto(v, out, &propToString); }
+inline bool propToStrings(const PropValue& v, ListProp& out) { return propInto(v, out, &propToStrings); }
+inline bool propToColor(const PropValue& v, Prop<base::Color>& out) {
+  return propInto(v, out, &propToColor);
+}
 
 template <class T>
 template <class M>
 ClassBuilder<T>& ClassBuilder<T>::prop(std::string name, M T::*member) {
+  using V = typename PropValueOf<M>::type;
   PropertyInfo p;
   p.name = std::move(name);
   p.get = [member](const Component& c) -> PropValue {
-    const M& v = static_cast<const T&>(c).*member;
-    if constexpr (std::is_same_v<M, bool>) return v;
-    else if constexpr (std::is_integral_v<M>) return static_cast<long long>(v);
-    else if constexpr (std::is_floating_point_v<M>) return static_cast<double>(v);
+    const V& v = static_cast<const T&>(c).*member;
+    if constexpr (std::is_same_v<V, bool>) return v;
+    else if constexpr (std::is_integral_v<V>) return static_cast<long long>(v);
+    else if constexpr (std::is_floating_point_v<V>) return static_cast<double>(v);
     else return v;
   };
   p.set = [member](Component& c, const PropValue& v) -> bool {
     M& target = static_cast<T&>(c).*member;
-    if constexpr (std::is_same_v<M, bool>) return propToBool(v, target);
-    else if constexpr (std::is_integral_v<M>) {
+    V value = target;
+    bool ok;
+    if constexpr (std::is_same_v<V, bool>) ok = propToBool(v, value);
+    else if constexpr (std::is_integral_v<V>) {
       long long n;
-      if (!propToInt(v, n)) return false;
-      target = static_cast<M>(n);
-      return true;
-    } else if constexpr (std::is_floating_point_v<M>) {
+      ok = propToInt(v, n);
+      if (ok) value = static_cast<V>(n);
+    } else if constexpr (std::is_floating_point_v<V>) {
       double d;
-      if (!propToDouble(v, d)) return false;
-      target = static_cast<M>(d);
-      return true;
-    } else if constexpr (std::is_same_v<M, std::string>) return propToString(v, target);
-    else return propToStrings(v, target);
+      ok = propToDouble(v, d);
+      if (ok) value = static_cast<V>(d);
+    } else if constexpr (std::is_same_v<V, std::string>) ok = propToString(v, value);
+    else ok = propToStrings(v, value);
+    if (ok) target = std::move(value);
+    return ok;
   };
   info_.properties.push_back(std::move(p));
   return *this;
@@ -395,6 +435,7 @@ Component* adoptByOwnerOrSession(Component* owner, std::unique_ptr<Component> co
 template <class T, class... Args>
 T* make(Component* owner, Args&&... args) {
   auto object = std::make_unique<T>(owner, std::forward<Args>(args)...);
+  object->setObjectSize(sizeof(T));
   T* raw = object.get();
   adoptByOwnerOrSession(owner, std::move(object));
   return raw;

@@ -18,7 +18,8 @@ namespace ui {
 
 namespace {
 // Integers of at most int range from a property value.
-bool setInt(int& target, const PropValue& v) {
+template <class Int>
+bool setInt(Int& target, const PropValue& v) {
   long long n;
   if (!propToInt(v, n)) return false;
   target = static_cast<int>(n);

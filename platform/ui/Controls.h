@@ -18,11 +18,12 @@ namespace ui {
 
 class Panel : public Control {
   OV_CONTROL_CLASS(Panel)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "Panel"; }
   void describe(PropWriter& out) const override;
-  std::string Caption;
-  bool ShowCaption = false;
-  std::string BorderStyle = "ubsDefault";
+  TextProp Caption;
+  Prop<bool> ShowCaption{false};
+  TextProp BorderStyle{"ubsDefault"};
 };
 
 class ContainerPanel : public Panel {
@@ -37,61 +38,66 @@ class SimplePanel : public Panel {
 
 class ScrollBox : public Control {
   OV_CONTROL_CLASS(ScrollBox)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "ScrollBox"; }
 };
 
 class Label : public Control {
   OV_CONTROL_CLASS(Label)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "Label"; }
   void describe(PropWriter& out) const override;
-  std::string Caption;
-  bool TextConversionHTML = false;  // the caption is HTML
-  std::string Alignment = "taLeftJustify";
-  bool AutoSize = true;
-  bool WordWrap = false;
+  TextProp Caption;
+  Prop<bool> TextConversionHTML{false};  // the caption is HTML
+  TextProp Alignment{"taLeftJustify"};
+  Prop<bool> AutoSize{true};
+  Prop<bool> WordWrap{false};
 };
 
 class Edit : public Control {
   OV_CONTROL_CLASS(Edit)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "Edit"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-  std::string Text;
-  std::string PasswordChar;
-  std::string EmptyText;
-  std::string CharCase = "ecNormal";
-  bool ReadOnly = false;
-  int MaxLength = 0;
-  std::string FieldLabel;
-  std::string FieldLabelAlign = "laLeft";
-  int FieldLabelWidth = 100;
-  std::string InputType = "text";
+  TextProp Text;
+  TextProp PasswordChar;
+  TextProp EmptyText;
+  TextProp CharCase{"ecNormal"};
+  Prop<bool> ReadOnly{false};
+  Prop<int> MaxLength{0};
+  TextProp FieldLabel;
+  TextProp FieldLabelAlign{"laLeft"};
+  Prop<int> FieldLabelWidth{100};
+  TextProp InputType{"text"};
   // The edit's own input mask ("99/99/9999"): the browser shapes typing by
   // it, and a text from the browser keeps only what the mask accepts.
-  std::string InputMask;
+  TextProp InputMask;
 };
 
 class Memo : public Control {
   OV_CONTROL_CLASS(Memo)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "Memo"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-  std::string Text;  // lines joined with "\r\n"
-  bool ReadOnly = false;
-  std::string EmptyText;
-  std::string FieldLabel;
-  std::string FieldLabelAlign = "laLeft";
-  int FieldLabelWidth = 100;
+  TextProp Text;  // lines joined with "\r\n"
+  Prop<bool> ReadOnly{false};
+  TextProp EmptyText;
+  TextProp FieldLabel;
+  TextProp FieldLabelAlign{"laLeft"};
+  Prop<int> FieldLabelWidth{100};
 };
 
 class Button : public Control {
   OV_CONTROL_CLASS(Button)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "Button"; }
   void describe(PropWriter& out) const override;
-  std::string Caption;
-  bool TextConversionHTML = false;  // the caption is HTML (declared in the definition)
-  std::string IconCls;
-  int ModalResult = 0;  // closes its form with this result when clicked
+  TextProp Caption;
+  Prop<bool> TextConversionHTML{false};  // the caption is HTML (declared in the definition)
+  TextProp IconCls;
+  Prop<int> ModalResult{0};  // closes its form with this result when clicked
   bool wantsBrowserEvent(std::string_view slot) const override;
   // Runs the click as if the user had clicked.
   void Click();
@@ -110,50 +116,54 @@ class SpeedButton : public Button {
 
 class CheckBox : public Control {
   OV_CONTROL_CLASS(CheckBox)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "CheckBox"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-  std::string Caption;
-  bool Checked = false;
-  bool ReadOnly = false;
+  TextProp Caption;
+  Prop<bool> Checked{false};
+  Prop<bool> ReadOnly{false};
 };
 
 class ComboBox : public Control {
   OV_CONTROL_CLASS(ComboBox)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "ComboBox"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-  std::vector<std::string> Items;
+  ListProp Items;
   // Set in a form definition: the items are HTML (a flag icon and a code,
   // say) and the drop-down list draws them so. The combo's text is always
   // shown as text.
-  bool HtmlItems = false;
-  int ItemIndex = -1;
-  std::string Text;
-  std::string Style = "csDropDownList";
-  std::string EmptyText;
-  std::string FieldLabel;
-  std::string FieldLabelAlign = "laLeft";
-  int FieldLabelWidth = 100;
+  Prop<bool> HtmlItems{false};
+  Prop<int> ItemIndex{-1};
+  TextProp Text;
+  TextProp Style{"csDropDownList"};
+  TextProp EmptyText;
+  TextProp FieldLabel;
+  TextProp FieldLabelAlign{"laLeft"};
+  Prop<int> FieldLabelWidth{100};
 };
 
 class ListBox : public Control {
   OV_CONTROL_CLASS(ListBox)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "ListBox"; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
-  std::vector<std::string> Items;
-  int ItemIndex = -1;
+  ListProp Items;
+  Prop<int> ItemIndex{-1};
 };
 
 class Image : public Control {
   OV_CONTROL_CLASS(Image)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "Image"; }
   void describe(PropWriter& out) const override;
-  std::string Url;  // what the browser loads
-  bool Stretch = false;
-  bool Proportional = false;
-  bool Center = false;
+  TextProp Url;  // what the browser loads
+  Prop<bool> Stretch{false};
+  Prop<bool> Proportional{false};
+  Prop<bool> Center{false};
   // Shows a picture file of the files folder, or picture bytes (served
   // from a per-session address). The picture already shown is not served
   // again: its address stays.
@@ -167,17 +177,19 @@ class Image : public Control {
 
 class HTMLFrame : public Control {
   OV_CONTROL_CLASS(HTMLFrame)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "HTMLFrame"; }
   void describe(PropWriter& out) const override;
-  std::string HTML;  // scripts in it run, styles apply
+  TextProp HTML;  // scripts in it run, styles apply
 };
 
 class URLFrame : public Control {
   OV_CONTROL_CLASS(URLFrame)
+  bool changesTracked() const override { return true; }
   std::string_view browserClass() const override { return "URLFrame"; }
   void describe(PropWriter& out) const override;
-  std::string URL;
-  std::string HTML;
+  TextProp URL;
+  TextProp HTML;
 };
 
 #undef OV_CONTROL_CLASS

@@ -503,7 +503,7 @@ void DBEdit::describe(PropWriter& out) const {
   out.add("readOnly", !canWrite(ReadOnly));
   // A text field's size limits typing unless MaxLength says otherwise.
   const bool sized = f && data::IsStringType(f->DataType()) && f->Size() > 0;
-  out.add("maxLength", MaxLength > 0 ? MaxLength : sized ? f->Size() : 0);
+  out.add("maxLength", MaxLength > 0 ? MaxLength.get() : sized ? f->Size() : 0);
   out.add("fieldLabel", FieldLabel);
   out.add("fieldLabelAlign", FieldLabelAlign);
   out.add("fieldLabelWidth", FieldLabelWidth);

@@ -158,6 +158,8 @@ class DBEdit : public Edit, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBEdit"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 };
@@ -168,6 +170,8 @@ class DBMemo : public Memo, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBMemo"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 };
@@ -185,6 +189,8 @@ class DBComboBox : public ComboBox, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBComboBox"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
   bool ShowsItemIndex = false;
@@ -198,6 +204,8 @@ class DBLookupComboBox : public ComboBox, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBLookupComboBox"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 
@@ -228,6 +236,8 @@ class DBCheckBox : public CheckBox, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBCheckBox"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
 
@@ -257,6 +267,8 @@ class DBText : public Label, public FieldBinding {
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
   std::string_view browserClass() const override { return "DBText"; }
+  // Shows its field's value, which changes in the dataset.
+  bool changesTracked() const override { return false; }
   void describe(PropWriter& out) const override;
 };
 

@@ -89,6 +89,7 @@ void Frame::fireCreate() {
   EventArgs args;
   if (const EventHandler* h = findEvent("OnCreate")) (*h)(*this, args);
   readyPending_ = true;
+  if (Session* s = session()) s->noteStructureChange();  // the session looks for it
 }
 
 void Frame::fireReady() {
@@ -134,6 +135,7 @@ void Form::Show() {
   ModalResult = mrNone;
   if (const EventHandler* h = findEvent("OnShow")) (*h)(*this, args);
   readyPending_ = true;
+  if (Session* s = session()) s->noteStructureChange();  // the session looks for it
 }
 
 int Form::ShowModal() {

@@ -89,7 +89,7 @@ const ClassInfo& PageControl::staticClassInfo() {
               "ActivePage",
               [](const T& pc) -> PropValue {
                 const TabSheet* page = pc.ActivePage();
-                return page ? page->Name : std::string();
+                return page ? page->Name.str() : std::string();
               },
               [](T& pc, const PropValue& v) {
                 std::string name;

@@ -74,6 +74,24 @@ struct Session::Known {
   std::vector<std::uint64_t> hashes;
 };
 
+namespace {
+// More writes than this between two answers: walking every form is cheaper
+// than tracing each.
+constexpr std::size_t kMaxTouched = 4096;
+}  // namespace
+
+void Session::noteChange(const void* where) {
+  // The next answer walks every form anyway.
+  if (touchedOverflow_ || structureChanged_) return;
+  if (!touched_.empty() && touched_.back() == where) return;
+  if (touched_.size() >= kMaxTouched) {
+    touchedOverflow_ = true;
+    std::vector<const void*>().swap(touched_);
+    return;
+  }
+  touched_.push_back(where);
+}
+
 void addEventBoundaryHook(EventBoundaryHook hook) {
   std::size_t index = boundaryHookCount.fetch_add(1);
   if (index >= kMaxBoundaryHooks) throw std::logic_error("too many event boundary hooks");
@@ -321,9 +339,17 @@ void Session::runReadyHandlers() {
   // changes travel in the same answer, applied after the form is drawn.
   for (int guard = 0; guard < 8; ++guard) {
     std::vector<Control*> pending;
-    for (const auto& [id, c] : components_) {
+    auto consider = [&pending](Component* c) {
       if (auto* f = dynamic_cast<Form*>(c); f && f->readyPending()) pending.push_back(f);
       if (auto* f = dynamic_cast<Frame*>(c); f && f->readyPending()) pending.push_back(f);
+    };
+    // Showing a form or creating a frame counts as a change of the tree; with
+    // none since the last answer, only the forms and frames the browser has
+    // (untracked controls) can be waiting.
+    if (structureChanged_) {
+      for (const auto& [id, c] : components_) consider(c);
+    } else {
+      for (std::uint32_t index : untracked_) consider(extents_[index].control);
     }
     if (pending.empty()) return;
     std::sort(pending.begin(), pending.end(),
@@ -393,26 +419,34 @@ void appendProps(std::string& out, const std::vector<std::pair<std::string, std:
 }
 }  // namespace
 
+namespace {
+// One control's changed properties as an entry of the batch's updates.
+void appendUpdate(std::string& updates, int id, const std::vector<std::pair<std::string, std::string>>& props) {
+  if (!updates.empty()) updates += ',';
+  updates += "{\"id\":";
+  updates += std::to_string(id);
+  updates += ",\"props\":";
+  appendProps(updates, props);
+  updates += '}';
+}
+}  // namespace
+
 void Session::collect(Control& control, int parentId, std::string& creates, std::string& updates,
                       bool reset) {
+  walked_.push_back(&control);
   auto it = known_.find(control.id());
-  bool create = reset || it == known_.end() || it->second->parentId != parentId;
+  bool create = reset || it == known_.end() || it->second.parentId != parentId;
   if (!create) {
     // Most controls did not change: compare fingerprints; JSON is built only
     // for the properties that changed.
-    auto& hashes = it->second->hashes;
+    auto& hashes = it->second.hashes;
     PropWriter changes(hashes);
     control.describe(changes);
     if (changes.fingerprints().size() != hashes.size()) {
       create = true;
     } else if (!changes.entries().empty()) {
       hashes = changes.fingerprints();
-      if (!updates.empty()) updates += ',';
-      updates += "{\"id\":";
-      updates += std::to_string(control.id());
-      updates += ",\"props\":";
-      appendProps(updates, changes.entries());
-      updates += '}';
+      appendUpdate(updates, control.id(), changes.entries());
     }
   }
   if (create) {
@@ -430,9 +464,9 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
     }
     PropWriter writer;
     control.describe(writer);
-    auto known = std::make_unique<Known>();
-    known->parentId = parentId;
-    known->hashes = writer.fingerprints();
+    Known known;
+    known.parentId = parentId;
+    known.hashes = writer.fingerprints();
     if (!creates.empty()) creates += ',';
     creates += "{\"id\":";
     creates += std::to_string(control.id());
@@ -445,38 +479,117 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
     creates += '}';
     known_[control.id()] = std::move(known);
   }
-  known_[control.id()]->seen = batchNumber_;
+  known_[control.id()].seen = batchNumber_;
   for (Control* child : control.Controls())
     if (!child->ServerOnly) collect(*child, control.id(), creates, updates, reset);
+}
+
+void Session::indexKnown() {
+  extents_.clear();
+  untracked_.clear();
+  extents_.reserve(walked_.size());
+  for (std::size_t i = 0; i < walked_.size(); ++i) {
+    Control* c = walked_[i];
+    Extent e;
+    e.start = reinterpret_cast<std::uintptr_t>(dynamic_cast<const void*>(c));
+    e.control = c;
+    e.size = static_cast<std::uint16_t>(c->objectSize());
+    e.tracked = e.size != 0 && c->changesTracked();
+    e.order = static_cast<int>(i);
+    extents_.push_back(e);
+  }
+  std::sort(extents_.begin(), extents_.end(),
+            [](const Extent& a, const Extent& b) { return a.start < b.start; });
+  for (std::size_t i = 0; i < extents_.size(); ++i)
+    if (!extents_[i].tracked) untracked_.push_back(static_cast<std::uint32_t>(i));
+  std::vector<Control*>().swap(walked_);
+  extents_.shrink_to_fit();
+  untracked_.shrink_to_fit();
+}
+
+bool Session::collectTouched(std::string& updates) {
+  if (structureChanged_ || touchedOverflow_ || unattributedSeen_ != unattributedChanges())
+    return false;
+  // The controls to describe: every untracked one, and each tracked one
+  // that holds a written address; in the order of the full walk.
+  std::vector<std::uint32_t> chosen(untracked_);
+  for (const void* where : touched_) {
+    const auto address = reinterpret_cast<std::uintptr_t>(where);
+    auto it = std::upper_bound(extents_.begin(), extents_.end(), address,
+                               [](std::uintptr_t a, const Extent& e) { return a < e.start; });
+    if (it == extents_.begin()) continue;
+    --it;
+    if (it->size != 0 && address >= it->start + it->size) continue;  // not in a control
+    // A form's name is in the path of each of its controls.
+    if (where == static_cast<const void*>(&it->control->Name)) return false;
+    if (it->tracked) chosen.push_back(static_cast<std::uint32_t>(it - extents_.begin()));
+  }
+  std::sort(chosen.begin(), chosen.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return extents_[a].order < extents_[b].order;
+  });
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+
+  // Described first, applied after: a control whose properties come and go
+  // is made again, which takes the full walk.
+  std::vector<std::pair<Known*, PropWriter>> described;
+  described.reserve(chosen.size());
+  for (std::uint32_t index : chosen) {
+    Control& control = *extents_[index].control;
+    auto it = known_.find(control.id());
+    if (it == known_.end()) return false;
+    PropWriter writer(it->second.hashes);
+    control.describe(writer);
+    if (writer.fingerprints().size() != it->second.hashes.size()) return false;
+    described.emplace_back(&it->second, std::move(writer));
+  }
+  for (std::size_t i = 0; i < described.size(); ++i) {
+    auto& [known, writer] = described[i];
+    if (writer.entries().empty()) continue;
+    known->hashes = writer.fingerprints();
+    appendUpdate(updates, extents_[chosen[i]].control->id(), writer.entries());
+  }
+  return true;
 }
 
 std::string Session::takeBatch(bool reset) {
   std::string creates, updates;
   ++batchNumber_;
-  if (reset) known_.clear();
   destroyed_.clear();
 
-  // Forms (controls without a parent), in creation order, wherever owned.
-  std::vector<Control*> forms;
-  std::function<void(Component&)> walk = [&](Component& c) {
-    if (auto* control = dynamic_cast<Control*>(&c); control && control->isForm() && !control->Parent())
-      forms.push_back(control);
-    for (const auto& owned : c.ownedComponents()) walk(*owned);
-  };
-  for (const auto& root : roots_) walk(*root);
-  std::sort(forms.begin(), forms.end(), [](Control* a, Control* b) { return a->id() < b->id(); });
-  for (Control* form : forms)
-    if (!form->ServerOnly) collect(*form, 0, creates, updates, reset);
+  if (reset || !collectTouched(updates)) {
+    updates.clear();
+    if (reset) known_.clear();
+    structureChanged_ = false;
+    unattributedSeen_ = unattributedChanges();
+    // Forms (controls without a parent), in creation order, wherever owned.
+    std::vector<Control*> forms;
+    std::function<void(Component&)> walk = [&](Component& c) {
+      if (auto* control = dynamic_cast<Control*>(&c); control && control->isForm() && !control->Parent())
+        forms.push_back(control);
+      for (const auto& owned : c.ownedComponents()) walk(*owned);
+    };
+    for (const auto& root : roots_) walk(*root);
+    std::sort(forms.begin(), forms.end(), [](Control* a, Control* b) { return a->id() < b->id(); });
+    walked_.clear();
+    for (Control* form : forms)
+      if (!form->ServerOnly) collect(*form, 0, creates, updates, reset);
+    indexKnown();
 
-  std::string destroy;
-  for (auto it = known_.begin(); it != known_.end();) {
-    if (it->second->seen != batchNumber_) {
-      destroyed_.push_back(it->first);
-      it = known_.erase(it);
-    } else {
-      ++it;
+    for (auto it = known_.begin(); it != known_.end();) {
+      if (it->second.seen != batchNumber_) {
+        destroyed_.push_back(it->first);
+        it = known_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
+  // An idle session keeps no room for a burst of writes.
+  if (touched_.capacity() > 64) std::vector<const void*>().swap(touched_);
+  touched_.clear();
+  touchedOverflow_ = false;
+
+  std::string destroy;
   for (int id : destroyed_) destroy += (destroy.empty() ? "" : ",") + std::to_string(id);
 
   std::string batch = "{\"seq\":" + std::to_string(++seq_);
@@ -680,7 +793,7 @@ void Session::applyPost(std::string_view body) {
       // The browser shows these values already: no need to send them back.
       auto known = known_.find(control->id());
       if (accepted.empty() || known == known_.end()) continue;
-      auto& hashes = known->second->hashes;
+      auto& hashes = known->second.hashes;
       PropWriter changes(hashes);
       control->describe(changes);
       const auto& now = changes.fingerprints();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -153,6 +154,11 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string monitorHost() const;
 
   // ---- used by the platform ----
+  // A property member at where is about to change (see Property.h).
+  void noteChange(const void* where);
+  // A control was made, freed or moved to another parent: the next answer
+  // walks every form.
+  void noteStructureChange() { structureChanged_ = true; }
   int registerComponent(Component* component);
   void unregisterComponent(Component* component);
   void runModal(Form& form);                          // blocks until the form closes
@@ -204,6 +210,15 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   friend class SessionManager;
   struct Known;  // what the browser holds of a control
+  // Where a known control lies in memory, so that a property write can be
+  // traced to it.
+  struct Extent {
+    std::uintptr_t start = 0;
+    Control* control = nullptr;
+    std::uint16_t size = 0;  // 0: unknown, up to the next control
+    bool tracked = false;    // see Control::changesTracked
+    int order = 0;           // place in the walk of the forms
+  };
   // A browser post to answer, or a task of the platform (close, time-out).
   struct Work {
     std::shared_ptr<http::Exchange> exchange;
@@ -228,6 +243,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string takeBatch(bool reset);
   void endCurrentAnswer();
   void collect(Control& control, int parentId, std::string& creates, std::string& updates, bool reset);
+  // Describes only the controls written since the last answer and those
+  // whose changes are not tracked; false when every form must be walked.
+  bool collectTouched(std::string& updates);
+  void indexKnown();
   void finish();
   // Hands a parked handler to a worker: there is work for it, or the session
   // ended. Called with queueMutex_ held.
@@ -259,8 +278,15 @@ class Session : public std::enable_shared_from_this<Session> {
   bool rtlSent_ = false;
   long long seq_ = 0;
   unsigned long long batchNumber_ = 0;
-  std::unordered_map<int, std::unique_ptr<Known>> known_;
+  std::unordered_map<int, Known> known_;
   std::vector<int> destroyed_;
+  std::vector<Control*> walked_;  // the last full walk, in order
+  std::vector<Extent> extents_;   // the known controls by address
+  std::vector<std::uint32_t> untracked_;  // their indexes in extents_
+  std::vector<const void*> touched_;      // property writes since the last answer
+  bool touchedOverflow_ = false;
+  bool structureChanged_ = true;
+  unsigned long long unattributedSeen_ = 0;
   std::shared_ptr<http::Exchange> exchange_;  // the post being answered
   bool streaming_ = false;
   std::unordered_map<std::string, std::shared_ptr<const std::pair<std::string, std::string>>> resources_;

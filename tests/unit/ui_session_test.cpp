@@ -73,6 +73,7 @@ class TfrmUiSession : public ui::Form {
             .handler("btnAddClick", &T::btnAddClick)
             .handler("btnFreeClick", &T::btnFreeClick)
             .handler("btnMoveClick", &T::btnMoveClick)
+            .handler("btnConcealClick", &T::btnConcealClick)
             .handler("btnScriptClick", &T::btnScriptClick)
             .handler("btnThrowClick", &T::btnThrowClick)
             .handler("btnMarkClick", &T::btnMarkClick)
@@ -99,6 +100,10 @@ class TfrmUiSession : public ui::Form {
   void btnMoveClick(ui::Component*) {
     dynamic_cast<ui::Control*>(FindComponent("pnOuter"))
         ->setParent(dynamic_cast<ui::Control*>(FindComponent("pnTarget")));
+  }
+  void btnConcealClick(ui::Component*) {
+    auto* inner = dynamic_cast<ui::Control*>(FindComponent("pnInner"));
+    inner->ServerOnly = !inner->ServerOnly;
   }
   void btnScriptClick(ui::Component*) {
     result()->Caption = "scripted";
@@ -219,6 +224,9 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
   end
   object btnMove: TUniButton
     OnClick = btnMoveClick
+  end
+  object btnConceal: TUniButton
+    OnClick = btnConcealClick
   end
   object btnQuery: TUniButton
     OnClick = btnQueryClick
@@ -477,6 +485,26 @@ TEST_F(UiSession, AServerOnlyControlNeverReachesTheBrowserNorTakesFromIt) {
   secret->Text = "select other from state";
   json batch = click("btnHello");
   EXPECT_EQ(batch.dump().find("select other"), std::string::npos) << batch.dump();
+}
+
+TEST_F(UiSession, AControlTurnedServerOnlyLeavesTheBrowserAndComesBackWhole) {
+  const std::set<int> inner{id("pnInner"), id("labDeep")};
+  auto destroyed = [](const json& batch) {
+    std::vector<int> ids = idsIn(batch, "destroy");
+    return std::set<int>(ids.begin(), ids.end());
+  };
+  // Turned by a handler, and between events by the server.
+  json hidden = click("btnConceal");
+  EXPECT_EQ(destroyed(hidden), inner) << hidden.dump();
+  EXPECT_FALSE(hidden.contains("create")) << hidden.dump();
+  json shown = click("btnConceal");
+  EXPECT_EQ(idsIn(shown, "create"), (std::vector<int>{id("pnInner"), id("labDeep")}))
+      << shown.dump();
+  EXPECT_FALSE(shown.contains("destroy")) << shown.dump();
+
+  control<ui::Panel>("pnInner")->ServerOnly = true;
+  hidden = click("btnHello");
+  EXPECT_EQ(destroyed(hidden), inner) << hidden.dump();
 }
 
 TEST_F(UiSession, ChangesApplyBeforeTheEventsOfTheSamePost) {
