@@ -1,45 +1,6 @@
 // ORVENTAPLISTO: a web application server for business record keeping.
-//
-// The program block: register the modules in their fixed order, then run the
-// application until SIGINT or SIGTERM.
-#include "core/EmbeddedDatabase.h"
-#include "core/MainModule.h"
-#include "core/ServerModule.h"
-#include "core/ServiceDataModule.h"
-#include "platform/base/StopSignals.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/SessionManager.h"
-#include "records/BaseRecordFrame.h"
-#include "records/SearchFieldList.h"
-#include "shell/LoginScreen.h"
-#include "shell/MainForm.h"
-#include "toolkit/FormTranslation.h"
-#include "toolkit/TranslationEditor.h"
+#include "Program.h"
 
 int main(int argc, char** argv) {
-  // Before the embedded database engine starts its threads and installs its
-  // own handlers: the stop signals must reach our main loop only.
-  base::blockStopSignals();
-  ui::ApplicationOptions options;
-  if (!ui::parseApplicationOptions(argc, argv, options)) return 2;
-
-  ui::registerPlatformClasses();
-  core::registerCoreDefinitions();
-  // Every session gets its service data module and its main module.
-  ui::registerModuleClass(core::tdm_ov::staticClassInfo());
-  ui::registerMainModuleClass(core::Tmm::staticClassInfo());
-  core::registerServerModule();
-  toolkit::installFormTranslation();
-  toolkit::registerTranslationEditor();
-  records::registerRecordFrames();
-  records::registerSearchFieldList();
-  shell::registerLoginScreen();
-  shell::registerMainForm();
-
-  // Before the server starts: the default configuration's database.
-  core::ensureEmbeddedDatabase(options.home / "files");
-
-  ui::Application application(std::move(options));
-  return application.run();
+  return ov::runProgram(argc, argv);
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/TreeMenu.h"
+#include "shell/FormLauncher.h"
 #include "shell/GuidedTour.h"
 #include "shell/MainFormScripts.h"
 #include "shell/MainScreenGeometry.h"
@@ -215,7 +216,8 @@ void TMainForm::UniFormCreate(ui::Component*) {
     // The product runs without its menu icon.
   }
   auto& picture = part<ui::Label>("imgUser");
-  picture.Caption = userPictureHtml(m.varC_User_Avatar);
+  picture.Caption =
+      userPictureHtml(m.varC_User_Avatar, core::startFolder() + std::string(kUserPicturesUrl));
   for (ui::Label* label : {&user, &appName}) {
     label->AddCls("shadow-text");
     label->AddCls("unselectable");
@@ -301,7 +303,23 @@ void TMainForm::btnMenuClick(ui::Component*) {
   ov_MainMenuClick();
 }
 
-void TMainForm::UniTreeMainMenuClick(ui::Component*, ui::EventArgs&) {}
+void TMainForm::UniTreeMainMenuClick(ui::Component*, ui::EventArgs&) {
+  ov_AddFormFrameInTab(&part<ui::TreeMenu>("UniTreeMainMenu"), "", "", "", false, false,
+                       core::aftNone, 0, nullptr, true, true);
+}
+
+void TMainForm::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::string& pFormFrameTitle,
+                                     const std::string& pTableName,
+                                     const std::string& pFormFrameName, bool pIsMenuReport,
+                                     bool pIsModal, core::TOVAddFormParamType pCallFormOp,
+                                     int pRecord, ui::Control* pParent, bool pSync,
+                                     bool pCloseMenu) {
+  TOVFormLauncher launcher(
+      TOVLauncherHost{this, [this] { ov_MainMenuClick(); }, [this] { ov_UpdateMainControls(); },
+                      [this](ui::Component& sender, ui::EventArgs&) { TabSheetClose(&sender); }});
+  launcher.ov_AddFormFrameInTab(pMenu, pFormFrameTitle, pTableName, pFormFrameName, pIsMenuReport,
+                                pIsModal, pCallFormOp, pRecord, pParent, pSync, pCloseMenu);
+}
 
 void TMainForm::SearchEditKeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key != 13) return;

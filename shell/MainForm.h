@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/SharedTypes.h"
 #include "platform/ui/Forms.h"
 
 namespace ui {
 class Control;
 class Session;
+class TreeMenu;
 }  // namespace ui
 
 namespace shell {
@@ -58,6 +60,13 @@ class TMainForm : public ui::Form {
   void htmlFrameAjaxEvent(ui::Component* sender, ui::EventArgs& args);
 
   // ---- used by other screens ----
+  // Opens a screen through the form launcher (FormLauncher.h), in a tab of
+  // this screen's page control or inside pParent.
+  void ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::string& pFormFrameTitle,
+                            const std::string& pTableName, const std::string& pFormFrameName,
+                            bool pIsMenuReport, bool pIsModal,
+                            core::TOVAddFormParamType pCallFormOp, int pRecord,
+                            ui::Control* pParent, bool pSync, bool pCloseMenu);
   // Opens or closes the side menu as the menu button does.
   void ov_MainMenuClick();
   // Places the work area beside the side menu of the session's layout.

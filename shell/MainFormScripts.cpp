@@ -1,5 +1,8 @@
 #include "shell/MainFormScripts.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/base/Json.h"
 #include "platform/base/Text.h"
 #include "platform/http/Url.h"
@@ -7,13 +10,16 @@
 
 namespace shell {
 
-std::string userPictureHtml(std::string_view avatar) {
+std::string userPictureHtml(std::string_view avatar, const std::string& picturesFolder) {
   const size_t slash = avatar.find_last_of("/\\");
   std::string name =
       base::trim(slash == std::string_view::npos ? avatar : avatar.substr(slash + 1));
   if (name == "." || name == "..") name.clear();
+  std::error_code error;
+  if (!name.empty() && !std::filesystem::is_regular_file(picturesFolder + name, error))
+    name.clear();
   const std::string source =
-      name.empty() ? std::string()
+      name.empty() ? std::string(kDefaultUserPictureUrl)
                    : std::string(kUserPicturesUrl) + http::percentEncode(name, "-._~");
   return "<img id=\"userimg\" class=\"avatar img-thumbnail\" src=\"" + base::htmlEscape(source) +
          "\" alt=\"User Img\">";

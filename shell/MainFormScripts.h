@@ -15,10 +15,14 @@ namespace shell {
 // Where the browser loads user pictures, below the page's own address.
 inline constexpr std::string_view kUserPicturesUrl = "uploads/usuarios/";
 
+// Our own picture for a user who has none.
+inline constexpr std::string_view kDefaultUserPictureUrl = "files/images/user.svg";
+
 // The user's picture element. Only the file name of the avatar is kept (a
 // path or an address in it goes), so the picture always comes from the user
-// pictures folder; without a usable name the element has no source.
-std::string userPictureHtml(std::string_view avatar);
+// pictures folder `picturesFolder` (a path ending in "/"); without a usable
+// name, or when that folder has no such file, the default picture shows.
+std::string userPictureHtml(std::string_view avatar, const std::string& picturesFolder);
 
 // The floating action button: a main button and three that post
 // "_mainFloatButton" (tipo pedido, email, off) to the HTML frame.

@@ -607,8 +607,14 @@ void Control::describe(PropWriter& out) const {
   if (form) pathPrint = PropWriter::mix(pathPrint, PropWriter::fingerprintOf(form->Name));
   out.addLazy("path", pathPrint, [&] {
     std::string path;
-    if (isForm()) path = Name;
-    else if (form && !form->Name.empty() && !Name.empty()) path = form->Name + "." + Name;
+    if (isForm()) {
+      path = Name;
+    } else if (form && !form->Name.empty() && !Name.empty()) {
+      // A control of a frame on the form never takes a name of the form's
+      // own controls (a record screen's htmlFrame is not MainForm.htmlFrame).
+      const Component* own = Owner() == form ? this : form->FindComponent(Name);
+      if (!own || own == this) path = form->Name + "." + Name;
+    }
     return base::jsonString(path);
   });
   out.add("left", Left);

@@ -1,20 +1,174 @@
-// The form launcher seen from a browser: the core test application shows a
-// stand-in main screen (tests/coreapp/LauncherHostForm) with a tree menu and
-// a page control, logged in as the seed's administrator over a SQLite
-// database; its options open a record screen over the holidays table,
-// an unregistered screen, the update link and a master option.
+// The form launcher seen from a browser. On the product's main screen, after
+// a real log-in with the fixtures (lib/main_screen.mjs), over the build with
+// the test record screens (tests/screens: holidays, cities, the basic
+// tables): tab re-use, the tab limit, one tab at a time, an unregistered
+// class, a link entry and the record screen as it opens. The shipped menu has
+// no master entry, so the administrator password of master entries is seen
+// on the core test application's stand-in main screen
+// (tests/coreapp/LauncherHostForm) over a SQLite database.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from './lib/timed-test.mjs';
+import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, root, startApp } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import { WAIT_MS, answered, click, configureLayout, enterMainScreen, revealEntry, selector } from './lib/main_screen.mjs';
+
+let browsers;
+before(async () => {
+  browsers = await launchBrowserContexts();
+});
+after(async () => {
+  await browsers?.close();
+});
+
+// The tabs of a page control of `form`.
+const tabsOf = (page, form) => page.evaluate((f) =>
+  [...window[f].pgGeneral.el.querySelectorAll(':scope > .ov-tabbar > .ov-tab')].filter((t) => !t.hidden).map((t) => ({
+    caption: t.textContent.replace('\u00d7', '').trim(),
+    active: t.classList.contains('ov-tab-active'),
+  })), form);
+
+// The message form of errors and warnings (shown once a user is logged in).
+const messageShown = (page) => page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
+  !window.frmMessage.el.classList.contains('ov-unshown'), null, { timeout: WAIT_MS });
+const messageText = (page) => page.evaluate(() => window.frmMessage.memoMensagem.el.textContent);
+async function closeMessage(page) {
+  await click(page, 'btnOk', 'frmMessage');
+  await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+}
+
+describe('the main screen opens its menu entries', () => {
+  let server;
+  before(async () => {
+    server = await startServerWithFixtures('firebird', { testScreens: true });
+  });
+  after(async () => {
+    await server?.stop();
+    server?.cleanup();
+  });
+
+  // The main screen with the docked menu, whose entries close it: each
+  // click that launches something hides it, and the menu button brings it back.
+  async function mainScreen(t, layout = '') {
+    configureLayout(server, 'menu_type=3\r\n' + layout);
+    const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1360, height: 800 } } });
+    t.after(() => {
+      assert.deepEqual(page.responses.filter((r) => r.status() >= 400).map((r) => `${r.status()} ${r.url()}`), [],
+        'no failed requests');
+      assert.deepEqual(page.errors, [], 'no script errors');
+    });
+    // Windows the page opens are only noted.
+    await page.evaluate(() => {
+      window.__opened = [];
+      window.open = (url, target) => { window.__opened.push([url, target]); return null; };
+    });
+    return page;
+  }
+
+  // Clicks the menu leaf whose text is `caption` (a string or a pattern),
+  // opening the menu and the groups above it first.
+  async function openEntry(page, caption, wait = true) {
+    if (await page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0)) {
+      await click(page, 'btnMenu');
+      await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
+        null, { timeout: WAIT_MS });
+    }
+    const leaf = await revealEntry(page, caption);
+    const clickLeaf = () => page.click(`.ov-tree-row[data-node="${leaf}"]`);
+    if (wait) await answered(page, clickLeaf);
+    else await clickLeaf();
+  }
+
+  const tabs = (page) => tabsOf(page, 'MainForm');
+  const captions = async (page) => (await tabs(page)).map((x) => x.caption);
+
+  test('an entry opens its record screen once; closing the tab lets it open again', async (t) => {
+    const page = await mainScreen(t);
+    await openEntry(page, 'Feriados');
+    await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('TIRADENTES'),
+      null, { timeout: WAIT_MS });
+    await openEntry(page, 'Feriados');
+    assert.deepEqual((await tabs(page)).map((x) => x.active), [false, true]);
+    assert.deepEqual((await captions(page)).slice(1), ['Feriados']);
+
+    const screen = await page.evaluate(() => {
+      const w = window.MainForm;
+      const enabled = (n) => w[n].config.enabled !== false && !w[n].el.classList.contains('ov-disabled');
+      const frame = w.dbgSearchCRUD.el.closest('.ov-pagecontrol');
+      return {
+        title: w.labTitleForm.el.textContent,
+        buttons: ['btnNewReg', 'btnEditReg', 'btnDeleteReg', 'btnSaveReg', 'btnCancelReg'].map(enabled),
+        recordTabBar: frame.querySelector(':scope > .ov-tabbar').hidden,
+        hiddenEdits: Object.keys(w).filter((k) => k.startsWith('ed_')),
+        drawnEdits: document.querySelectorAll('[id^="ed_"]').length,
+        // The router's frame stays the main screen's own.
+        eventFrame: !w.htmlFrame.el.closest('.ov-tabsheet, [role=tabpanel]') &&
+          !w.pgGeneral.el.contains(w.htmlFrame.el),
+      };
+    });
+    assert.deepEqual(screen, {
+      title: 'feriados',
+      buttons: [true, true, true, false, false],
+      recordTabBar: true,
+      hiddenEdits: [],
+      drawnEdits: 0,
+      eventFrame: true,
+    });
+
+    // The pill bar mirrors the tabs; the active pill's cross closes the tab,
+    // and the entry's link to it goes with the tab.
+    const pills = () => page.evaluate(() =>
+      [...window.MainForm.bsTabs_Main.el.querySelectorAll('button')].map((b) => b.textContent.trim()).filter(Boolean));
+    await page.waitForFunction(() => window.MainForm.bsTabs_Main.el.querySelectorAll('button .fa-times').length === 1,
+      null, { timeout: WAIT_MS });
+    assert.deepEqual(await pills(), ['Feriados']);
+    await answered(page, async () =>
+      page.click(`${await selector(page, 'bsTabs_Main')} button .fa-times`));
+    assert.equal((await tabs(page)).length, 1);
+    assert.deepEqual(await pills(), []);
+    assert.ok(await page.evaluate(() => window.MainForm.htmlFrame?.el.isConnected), 'the main screen keeps its event frame');
+    await openEntry(page, 'Feriados');
+    assert.deepEqual((await captions(page)).slice(1), ['Feriados']);
+  });
+
+  test('the sixth screen besides the dashboard is refused with the limit', async (t) => {
+    const page = await mainScreen(t, 'tabs_max_open=5\r\n');
+    for (const caption of ['Feriados', 'Cidades', 'Estados', 'Grupos', 'Marcas']) await openEntry(page, caption);
+    assert.deepEqual((await captions(page)).slice(1), ['Feriados', 'Cidades', 'Estados', 'Grupos', 'Marcas']);
+    await openEntry(page, 'Clientes', false);
+    await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
+    const text = await page.evaluate(() => document.querySelector('.swal2-html-container').textContent);
+    assert.match(text, /^Max\. de Abas\( 5 \) abertas/);
+    assert.equal((await tabs(page)).length, 6);
+  });
+
+  test('with tabs off the screen before closes', async (t) => {
+    const page = await mainScreen(t, 'tabs_off=ON\r\n');
+    await openEntry(page, 'Feriados');
+    await openEntry(page, 'Cidades');
+    assert.deepEqual((await captions(page)).slice(1), ['Cidades']);
+  });
+
+  test('an unregistered class is named; the update entry opens a window and no tab', async (t) => {
+    const page = await mainScreen(t);
+    await openEntry(page, 'Clientes', false);
+    await messageShown(page);
+    assert.match(await messageText(page), /Unregistered ClassTFRMCADclientes/);
+    await closeMessage(page);
+
+    await openEntry(page, /atualiza/);
+    assert.deepEqual(await page.evaluate(() => window.__opened),
+      [['https://orventaplisto.example/atualizacoes', '_blank']]);
+    assert.equal((await tabs(page)).length, 1);
+  });
+});
 
 const FORM = 'frmLauncherHost';
 const ADMIN_PASSWORD = 'launcher-admin';
 let app;
-let browser;
 
 const md5 = (text) => createHash('md5').update(text, 'latin1').digest('hex').toUpperCase();
 
@@ -25,152 +179,52 @@ function configure(layout = '') {
     `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n[Layout]\r\n${layout}`);
 }
 
-before(async () => {
-  app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmLauncherHost' } });
-  const sql = readFileSync(join(root, 'db', 'sqlite', 'schema.sql'), 'utf8') +
-    readFileSync(join(root, 'db', 'sqlite', 'seed.sql'), 'utf8');
-  execFileSync('sqlite3', [join(app.home, 'launcher.db')], { input: sql });
-  browser = await launchBrowserContexts();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
-
-async function openHost(t, layout) {
-  configure(layout);
-  const context = await browser.newContext();
-  t.after(() => context.close());
-  await context.addInitScript(() => {
-    window.__opened = [];
-    window.open = (url, target) => { window.__opened.push([url, target]); return null; };
+describe('the stand-in main screen: a master entry', () => {
+  const FORM = 'frmLauncherHost';
+  const ADMIN_PASSWORD = 'launcher-admin';
+  const md5 = (text) => createHash('md5').update(text, 'latin1').digest('hex').toUpperCase();
+  let app;
+  before(async () => {
+    app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmLauncherHost' } });
+    const sql = readFileSync(join(root, 'db', 'sqlite', 'schema.sql'), 'utf8') +
+      readFileSync(join(root, 'db', 'sqlite', 'seed.sql'), 'utf8');
+    execFileSync('sqlite3', [join(app.home, 'launcher.db')], { input: sql });
+    writeFileSync(app.configFile,
+      '[App]\r\nlanguage=pt_BR\r\n[DataBase]\r\ndbms=SQLITE\r\ndbname=launcher.db\r\n' +
+      `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n`);
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
-  await page.goto(app.url + '/');
-  await page.waitForFunction((f) => window[f] && window[f].pgGeneral && document.querySelector('.ov-tree-row'), FORM);
-  return page;
-}
+  after(async () => {
+    await app?.stop();
+  });
 
-// The main page control's tabs.
-const tabs = (page) => page.evaluate((f) =>
-  [...window[f].pgGeneral.el.querySelectorAll(':scope > .ov-tabbar > .ov-tab')].filter((t) => !t.hidden).map((t) => ({
-    caption: t.textContent.replace('\u00d7', '').trim(),
-    active: t.classList.contains('ov-tab-active'),
-  })), FORM);
-
-// Clicks a leaf, then waits for a ping sent after it: the session handles
-// its events in order, so the click has been handled by then.
-async function clickOption(page, caption) {
-  await page.click(`.ov-tree-row:has-text("${caption}")`);
-  await ping(page);
-}
-
-async function ping(page) {
-  const before = await page.evaluate((f) => window[f].labPing.el.textContent, FORM);
-  await page.click(await selector(page, 'btnPing'));
-  await page.waitForFunction(([f, b]) => window[f].labPing.el.textContent !== b, [FORM, before]);
-}
-
-const selector = async (page, name, form = FORM) =>
-  '#' + (await page.evaluate(([f, n]) => window[f][n].config.jsName, [form, name])) + '_id';
-
-// The message form of errors and warnings (shown once a user is logged in).
-const messageShown = (page) => page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
-  !window.frmMessage.el.classList.contains('ov-unshown'));
-const messageText = (page) => page.evaluate(() => window.frmMessage.memoMensagem.el.textContent);
-async function closeMessage(page) {
-  await page.click(await selector(page, 'btnOk', 'frmMessage'));
-  await page.waitForFunction(() => !window.frmMessage);
-}
-
-test('a leaf opens its record screen once: title, grid, buttons and a hidden record tab bar', async (t) => {
-  const page = await openHost(t);
-  await clickOption(page, 'Feriados');
-  await page.waitForFunction((f) => window[f].dbgSearchCRUD &&
-    window[f].dbgSearchCRUD.el.textContent.includes('TIRADENTES'), FORM);
-  await clickOption(page, 'Feriados');
-  assert.deepEqual(await tabs(page), [
-    { caption: 'DashBoard', active: false },
-    { caption: 'Feriados', active: true },
-  ]);
-
-  const screen = await page.evaluate((f) => {
-    const w = window[f];
-    const enabled = (n) => w[n].config.enabled !== false && !w[n].el.classList.contains('ov-disabled');
-    const frame = w.dbgSearchCRUD.el.closest('.ov-pagecontrol');
-    return {
-      title: w.labTitleForm.el.textContent,
-      buttons: ['btnNewReg', 'btnEditReg', 'btnDeleteReg', 'btnSaveReg', 'btnCancelReg'].map(enabled),
-      recordTabBar: frame.querySelector(':scope > .ov-tabbar').hidden,
-      hiddenEdits: Object.keys(w).filter((k) => k.startsWith('ed_')),
-      drawnEdits: document.querySelectorAll('[id^="ed_"]').length,
+  test('asks for the administrator password; a wrong one opens nothing', async (t) => {
+    const context = await browsers.newContext();
+    t.after(() => context.close());
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    t.after(() => assert.deepEqual(errors, [], 'no script errors'));
+    await page.goto(app.url + '/');
+    await page.waitForFunction((f) => window[f] && window[f].pgGeneral && document.querySelector('.ov-tree-row'),
+      FORM, { timeout: WAIT_MS });
+    const captions = async () => (await tabsOf(page, FORM)).map((x) => x.caption);
+    const ask = async (password) => {
+      await page.click('.ov-tree-row:has-text("Mestre")');
+      await page.waitForFunction(() => window.frmInputBox && window.frmInputBox.config.shown, null, { timeout: WAIT_MS });
+      assert.equal(await page.evaluate(() => window.frmInputBox.labTitleForm.el.textContent), 'Admin Access');
+      await page.fill((await selector(page, 'ed1', 'frmInputBox')) + '-inputEl', password);
+      await click(page, 'btnOk', 'frmInputBox');
+      await page.waitForFunction(() => !window.frmInputBox, null, { timeout: WAIT_MS });
     };
-  }, FORM);
-  assert.deepEqual(screen, {
-    title: 'feriados',
-    buttons: [true, true, true, false, false],
-    recordTabBar: true,
-    hiddenEdits: [],
-    drawnEdits: 0,
+
+    await ask('wrong');
+    await messageShown(page);
+    assert.match(await messageText(page), /Senha inválida/);
+    assert.deepEqual(await captions(), ['DashBoard']);
+    await closeMessage(page);
+
+    await ask(ADMIN_PASSWORD);
+    await page.waitForFunction((f) => window[f].pgGeneral.config.tabs.length === 2, FORM, { timeout: WAIT_MS });
+    assert.deepEqual(await captions(), ['DashBoard', 'Mestre']);
   });
-});
-
-test('the sixth screen besides the dashboard is refused with the limit', async (t) => {
-  const page = await openHost(t, 'tabs_max_open=5\r\n');
-  for (const caption of ['Feriados', 'Tela 2', 'Tela 3', 'Tela 4', 'Tela 5']) await clickOption(page, caption);
-  assert.equal((await tabs(page)).length, 6);
-  await page.click('.ov-tree-row:has-text("Tela 6")');
-  await page.waitForSelector('.swal2-popup.swal2-show');
-  const text = await page.evaluate(() => document.querySelector('.swal2-html-container').textContent);
-  assert.match(text, /^Max\. de Abas\( 5 \) abertas/);
-  assert.equal((await tabs(page)).length, 6);
-});
-
-test('with tabs off the screen before closes', async (t) => {
-  const page = await openHost(t, 'tabs_off=ON\r\n');
-  await clickOption(page, 'Feriados');
-  await clickOption(page, 'Tela 2');
-  assert.deepEqual((await tabs(page)).map((x) => x.caption), ['DashBoard', 'Tela 2']);
-});
-
-test('an unregistered class is named; the update entry opens a window and no tab', async (t) => {
-  const page = await openHost(t);
-  await page.click('.ov-tree-row:has-text("Sem Tela")');
-  await messageShown(page);
-  assert.match(await messageText(page), /Unregistered ClassTFRMTESTENAOEXISTE/);
-  await closeMessage(page);
-
-  const update = await page.evaluate(() => [...document.querySelectorAll('.ov-tree-row')]
-    .map((r) => r.textContent.trim()).find((x) => /atualiz|update/i.test(x)));
-  assert.ok(update, 'the update entry is in the menu');
-  await clickOption(page, update);
-  assert.deepEqual(await page.evaluate(() => window.__opened),
-    [['https://update.orventaplisto.example/', '_blank']]);
-  assert.deepEqual((await tabs(page)).map((x) => x.caption), ['DashBoard']);
-});
-
-test('a master entry asks for the administrator password; a wrong one opens nothing', async (t) => {
-  const page = await openHost(t);
-  const ask = async (password) => {
-    await page.click('.ov-tree-row:has-text("Mestre")');
-    await page.waitForFunction(() => window.frmInputBox && window.frmInputBox.config.shown);
-    assert.equal(await page.evaluate(() => window.frmInputBox.labTitleForm.el.textContent), 'Admin Access');
-    await page.fill((await selector(page, 'ed1', 'frmInputBox')) + '-inputEl', password);
-    await page.click(await selector(page, 'btnOk', 'frmInputBox'));
-    await page.waitForFunction(() => !window.frmInputBox);
-  };
-
-  await ask('wrong');
-  await messageShown(page);
-  assert.match(await messageText(page), /Senha inválida/);
-  assert.deepEqual((await tabs(page)).map((x) => x.caption), ['DashBoard']);
-  await closeMessage(page);
-
-  await ask(ADMIN_PASSWORD);
-  await page.waitForFunction((f) => window[f].pgGeneral.config.tabs.length === 2, FORM);
-  assert.deepEqual((await tabs(page)).map((x) => x.caption), ['DashBoard', 'Mestre']);
 });

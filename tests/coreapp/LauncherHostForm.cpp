@@ -10,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeMenu.h"
+#include "records/BaseRecordFrame.h"
 
 namespace coreapp {
 
@@ -27,22 +28,9 @@ const ui::ClassInfo& TfrmLauncherHost::staticClassInfo() {
   return info;
 }
 
-const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
-  using T = TfrmCadFERIADOS;
-  static const ui::ClassInfo info =
-      ui::ClassBuilder<T>("TfrmCadFERIADOS", &records::TfrmBaseCRUD::staticClassInfo())
-          .definition("tests/coreapp/untCadFERIADOS.form")
-          .handler("UniFrameCreate", &T::UniFrameCreate)
-          .handler("UniFrameReady", &T::UniFrameReady)
-          .build();
-  return info;
-}
-
-// Known by name to the application's choice of its first form, and to the
-// launcher's class search.
+// Known by name to the application's choice of its first form.
 [[maybe_unused]] const bool registered =
-    (ui::RegisterClass(TfrmLauncherHost::staticClassInfo()),
-     ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo()), true);
+    (ui::RegisterClass(TfrmLauncherHost::staticClassInfo()), true);
 
 namespace {
 
@@ -144,24 +132,6 @@ void TfrmLauncherHost::btnPingClick(ui::Component*) {
   if (auto* label = dynamic_cast<ui::Label*>(FindComponent("labPing")))
     label->Caption = "ping " + std::to_string(++pings_) + " tabs " +
                      std::to_string(pages ? pages->PageCount() : 0);
-}
-
-void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
-  records::TfrmBaseCRUD::UniFrameCreate(sender);
-  if (core::tdm_ov* dm = core::dm_ov()) {
-    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.codigo", "CÓDIGO");
-    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.descricao", "DESCRIÇÃO");
-    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDFieldDate", "tab.data", "DATA");
-  }
-}
-
-void TfrmCadFERIADOS::UniFrameReady(ui::Component* sender) {
-  const auto start = std::chrono::steady_clock::now();
-  records::TfrmBaseCRUD::UniFrameReady(sender);
-  const long long ready = microsecondsSince(start);
-  auto* host = dynamic_cast<TfrmLauncherHost*>(Owner());
-  showTime(Owner(), "ready " + std::to_string(ready) + " click " +
-                        std::to_string(host ? host->lastClickMicros : 0));
 }
 
 }  // namespace coreapp

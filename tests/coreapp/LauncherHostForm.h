@@ -4,10 +4,7 @@
 // lays out a few side-menu options (holidays, an unregistered screen, the
 // update link, a master option and spare options for the tab limit); a click
 // on a leaf goes to the launcher as the main screen's click does.
-//
-// Also the record screen over the holidays table that the options open. It
-// lists its table when ready, in place of the first search of the record
-// screens: its first page.
+// The options open the test record screens of tests/screens.
 //
 // Shown first when OV_TEST_MAIN names TfrmLauncherHost.
 #pragma once
@@ -15,7 +12,6 @@
 #include <optional>
 
 #include "platform/ui/Forms.h"
-#include "records/BaseRecordFrame.h"
 #include "shell/FormLauncher.h"
 
 namespace coreapp {
@@ -41,16 +37,6 @@ class TfrmLauncherHost : public ui::Form {
  private:
   std::optional<shell::TOVFormLauncher> launcher_;
   int pings_ = 0;
-};
-
-class TfrmCadFERIADOS : public records::TfrmBaseCRUD {
- public:
-  using records::TfrmBaseCRUD::TfrmBaseCRUD;
-  static const ui::ClassInfo& staticClassInfo();
-  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
-
-  void UniFrameCreate(ui::Component* sender);
-  void UniFrameReady(ui::Component* sender);
 };
 
 }  // namespace coreapp

@@ -7,7 +7,7 @@ namespace coreapp {
 const ui::ClassInfo& TfrmCadFERIADOSFIRST::staticClassInfo() {
   using T = TfrmCadFERIADOSFIRST;
   static const ui::ClassInfo info =
-      ui::ClassBuilder<T>("TfrmCadFERIADOSFIRST", &TfrmCadFERIADOS::staticClassInfo())
+      ui::ClassBuilder<T>("TfrmCadFERIADOSFIRST", &screens::TfrmCadFERIADOS::staticClassInfo())
           .definition("tests/coreapp/untCadFERIADOSFIRST.form")
           .handler("UniFrameCreate", &T::UniFrameCreate)
           .build();
@@ -17,7 +17,7 @@ const ui::ClassInfo& TfrmCadFERIADOSFIRST::staticClassInfo() {
 const ui::ClassInfo& TfrmCadFERIADOSPAGE::staticClassInfo() {
   using T = TfrmCadFERIADOSPAGE;
   static const ui::ClassInfo info =
-      ui::ClassBuilder<T>("TfrmCadFERIADOSPAGE", &TfrmCadFERIADOS::staticClassInfo())
+      ui::ClassBuilder<T>("TfrmCadFERIADOSPAGE", &screens::TfrmCadFERIADOS::staticClassInfo())
           .definition("tests/coreapp/untCadFERIADOSPAGE.form")
           .handler("UniFrameCreate", &T::UniFrameCreate)
           .build();
@@ -41,12 +41,12 @@ const ui::ClassInfo& TfrmCadTB_COMPOUNDPK::staticClassInfo() {
 
 void TfrmCadFERIADOSFIRST::UniFrameCreate(ui::Component* sender) {
   part<ui::DBGrid>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|firstshow:3|]]";
-  TfrmCadFERIADOS::UniFrameCreate(sender);
+  screens::TfrmCadFERIADOS::UniFrameCreate(sender);
 }
 
 void TfrmCadFERIADOSPAGE::UniFrameCreate(ui::Component* sender) {
   part<ui::DBGrid>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|firstshow:19|]]";
-  TfrmCadFERIADOS::UniFrameCreate(sender);
+  screens::TfrmCadFERIADOS::UniFrameCreate(sender);
 }
 
 void TfrmCadTB_COMPOUNDPK::UniFrameCreate(ui::Component* sender) {

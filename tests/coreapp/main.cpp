@@ -15,6 +15,7 @@
 #include "shell/MainForm.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
+#include "tests/screens/TestRecordScreens.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/PageLibraries.h"
 #include "toolkit/TranslationEditor.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   toolkit::installFormTranslation();
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
+  screens::registerTestRecordScreens();
   ui::registerModuleClass(core::tdm_ov::staticClassInfo());
   ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());

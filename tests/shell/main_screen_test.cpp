@@ -1,6 +1,11 @@
 // The main screen's geometry rules, the guided tour's placement and the
 // user's picture element.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "shell/GuidedTour.h"
 #include "shell/MainFormScripts.h"
@@ -73,23 +78,35 @@ TEST(GuidedTour, FileOfAFormIsItsLowerCaseName) {
 }
 
 TEST(MainFormScripts, UserPictureComesOnlyFromThePicturesFolder) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("ov-pictures-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"ana.png", "passwd", "x\" onerror=\"alert(1).png"})
+    std::ofstream(folder / name) << "x";
+  std::filesystem::create_directories(folder / "dir.png");
+  const std::string pictures = folder.string() + "/";
+  const std::string none(kDefaultUserPictureUrl);
   struct Case {
     const char* avatar;
-    const char* src;
+    std::string src;
   } cases[] = {
       {"ana.png", "uploads/usuarios/ana.png"},
       {"uploads/usuarios/ana.png", "uploads/usuarios/ana.png"},
       {"../../etc/passwd", "uploads/usuarios/passwd"},
       {"C:\\fotos\\ana.png", "uploads/usuarios/ana.png"},
       {"x\" onerror=\"alert(1).png", "uploads/usuarios/x%22%20onerror%3D%22alert%281%29.png"},
-      {"..", ""},
-      {"", ""},
+      // No picture of the user's: ours, and no request that fails.
+      {"avatar_1.png", none},
+      {"dir.png", none},
+      {"..", none},
+      {"", none},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(userPictureHtml(c.avatar),
-              std::string("<img id=\"userimg\" class=\"avatar img-thumbnail\" src=\"") + c.src +
+    EXPECT_EQ(userPictureHtml(c.avatar, pictures),
+              "<img id=\"userimg\" class=\"avatar img-thumbnail\" src=\"" + c.src +
                   "\" alt=\"User Img\">")
         << c.avatar;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

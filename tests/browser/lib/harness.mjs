@@ -99,8 +99,10 @@ async function spawnUntilReady(binary, args, ready, options = {}) {
 // it) is written as the configuration file first, unless it is null (then the
 // server makes its own). `prepare(home)` runs next, before the server starts
 // (loading test data). `env` adds variables (OV_TEST_PORT: listen there, not
-// on the configured port). Resolves when the server prints that it listens.
-export async function startServer({ config = null, port = null, env = {}, prepare = null } = {}) {
+// on the configured port). `binary` replaces the product's server by a build
+// of it (tests/screens). Resolves when the server prints that it listens.
+export async function startServer({ config = null, port = null, env = {}, prepare = null,
+  binary = serverBinary } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'ov-home-'));
   mkdirSync(join(home, 'files'), { recursive: true });
   if (typeof config === 'function') config = config(home);
@@ -108,7 +110,7 @@ export async function startServer({ config = null, port = null, env = {}, prepar
   if (config !== null) writeFileSync(join(home, 'files', configName), config);
   if (prepare) await prepare(home);
   const { child, exited, match, stdout, stderr } = await spawnUntilReady(
-    serverBinary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//,
+    binary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//,
     { env: { ...process.env, ...env } });
   const listening = match ? Number(match[1]) : null;
   const server = {

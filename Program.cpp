@@ -1,0 +1,48 @@
+#include "Program.h"
+
+#include "core/EmbeddedDatabase.h"
+#include "core/MainModule.h"
+#include "core/ServerModule.h"
+#include "core/ServiceDataModule.h"
+#include "platform/base/StopSignals.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/SessionManager.h"
+#include "records/BaseRecordFrame.h"
+#include "records/SearchFieldList.h"
+#include "shell/LoginScreen.h"
+#include "shell/MainForm.h"
+#include "toolkit/FormTranslation.h"
+#include "toolkit/TranslationEditor.h"
+
+namespace ov {
+
+int runProgram(int argc, char** argv, void (*registerMore)()) {
+  // Before the embedded database engine starts its threads and installs its
+  // own handlers: the stop signals must reach our main loop only.
+  base::blockStopSignals();
+  ui::ApplicationOptions options;
+  if (!ui::parseApplicationOptions(argc, argv, options)) return 2;
+
+  ui::registerPlatformClasses();
+  core::registerCoreDefinitions();
+  // Every session gets its service data module and its main module.
+  ui::registerModuleClass(core::tdm_ov::staticClassInfo());
+  ui::registerMainModuleClass(core::Tmm::staticClassInfo());
+  core::registerServerModule();
+  toolkit::installFormTranslation();
+  toolkit::registerTranslationEditor();
+  records::registerRecordFrames();
+  records::registerSearchFieldList();
+  shell::registerLoginScreen();
+  shell::registerMainForm();
+  if (registerMore) registerMore();
+
+  // Before the server starts: the default configuration's database.
+  core::ensureEmbeddedDatabase(options.home / "files");
+
+  ui::Application application(std::move(options));
+  return application.run();
+}
+
+}  // namespace ov

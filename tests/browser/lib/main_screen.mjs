@@ -1,0 +1,73 @@
+// The main screen reached as a person reaches it: the product's log-in screen,
+// a user of the fixtures (lib/fixtures.mjs) and a company choice.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { configName, openLoopbackPage } from './harness.mjs';
+import { ADMIN, SEEDED_COMPANY } from './fixtures.mjs';
+
+export const WAIT_MS = 20_000;
+
+// Every new session reads the configuration: the server's first text plus
+// these [Layout] lines (e.g. 'menu_type=3\r\n').
+export function configureLayout(server, layout = '') {
+  writeFileSync(join(server.home, 'files', configName), server.baseConfig + '[Layout]\r\n' + layout);
+}
+
+export const selector = (page, name, form = 'MainForm') =>
+  page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [form, name]);
+export const click = async (page, name, form) => page.click(await selector(page, name, form));
+
+// A page of a new context (see openLoopbackPage) that logged in and entered
+// the company; resolves once the main screen shows the user's name.
+export async function enterMainScreen(browsers, t, server,
+  { user = ADMIN, company = SEEDED_COMPANY, contextOptions = {} } = {}) {
+  const page = await openLoopbackPage(browsers, t, server.url + '/', contextOptions);
+  await page.waitForFunction(() => window.frmLogin?.btnLog_In && window.frmLogin.cbLanguage?.el?.querySelector('option'),
+    null, { timeout: WAIT_MS });
+  await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', user.email);
+  await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', user.password);
+  await click(page, 'btnLog_In', 'frmLogin');
+  const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
+  await page.locator(companies, { hasText: company.name }).click({ timeout: WAIT_MS });
+  await click(page, 'btnEnter', 'frmLogin');
+  await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+  return page;
+}
+
+// Runs `action` and waits until the page has every answer it caused.
+export async function answered(page, action) {
+  await page.evaluate(() => {
+    window.__ovIdle = new Promise((resolve) => document.addEventListener('ov:idle', resolve, { once: true }));
+  });
+  await action();
+  await page.evaluate((ms) => Promise.race([window.__ovIdle,
+    new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer')), ms))]), WAIT_MS);
+}
+
+// Opens the groups of the side menu above the leaf whose text is `caption`
+// (a string, or a pattern) and gives the leaf's node id.
+export async function revealEntry(page, caption) {
+  const pattern = caption instanceof RegExp ? caption.source : `^${caption.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`;
+  const path = await page.evaluate((source) => {
+    const re = new RegExp(source, 'i');
+    const row = [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('.ov-tree-row:not(.ov-tree-parent)')]
+      .find((r) => re.test(r.querySelector('.ov-tree-text').textContent.trim()));
+    if (!row) return null;
+    const rows = [row.dataset.node];
+    for (let list = row.parentElement.parentElement; list && list.classList.contains('ov-tree-list');
+      list = list.parentElement.parentElement) {
+      const parentRow = list.previousElementSibling;
+      if (!parentRow || !parentRow.classList.contains('ov-tree-row')) break;
+      rows.unshift(parentRow.dataset.node);
+    }
+    return rows;
+  }, pattern);
+  if (!path) throw new Error(`the menu has no entry ${caption}`);
+  const leaf = path.pop();
+  for (const node of path) {
+    const expanded = await page.evaluate((n) =>
+      document.querySelector(`.ov-tree-row[data-node="${n}"]`).getAttribute('aria-expanded') === 'true', node);
+    if (!expanded) await answered(page, () => page.click(`.ov-tree-row[data-node="${node}"]`));
+  }
+  return leaf;
+}

@@ -1,0 +1,73 @@
+#include "tests/screens/TestRecordScreens.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "core/ServiceDataModule.h"
+#include "platform/ui/Controls.h"
+
+void registerTestScreenForms();
+
+namespace screens {
+
+namespace {
+
+template <class T>
+const ui::ClassInfo& classOf(const char* name, const char* definition) {
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<T>(name, &records::TfrmBaseCRUD::staticClassInfo())
+          .definition(definition)
+          .handler("UniFrameCreate", &T::UniFrameCreate)
+          .handler("UniFrameReady", &T::UniFrameReady)
+          .build();
+  return info;
+}
+
+}  // namespace
+
+void TestRecordScreen::UniFrameReady(ui::Component* sender) {
+  const auto start = std::chrono::steady_clock::now();
+  records::TfrmBaseCRUD::UniFrameReady(sender);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+  ui::Component* owner = Owner();
+  if (auto* label = owner ? dynamic_cast<ui::Label*>(owner->FindComponent("labTime")) : nullptr) {
+    const std::string before = label->Caption;
+    label->Caption = "ready " + std::to_string(micros) + " " + before;
+  }
+}
+
+void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.codigo", "CÓDIGO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.descricao", "DESCRIÇÃO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDFieldDate", "tab.data", "DATA");
+  }
+}
+
+const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
+  return classOf<TfrmCadFERIADOS>("TfrmCadFERIADOS", "tests/screens/untCadFERIADOS.form");
+}
+
+const ui::ClassInfo& TfrmCadCIDADES::staticClassInfo() {
+  return classOf<TfrmCadCIDADES>("TfrmCadCIDADES", "tests/screens/untCadCIDADES.form");
+}
+
+const ui::ClassInfo& TfrmCadBasics::staticClassInfo() {
+  return classOf<TfrmCadBasics>("TfrmCadBasics", "tests/screens/untCadBasics.form");
+}
+
+void registerTestRecordScreens() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    registerTestScreenForms();
+    ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
+    ui::RegisterClass(TfrmCadCIDADES::staticClassInfo());
+    ui::RegisterClass(TfrmCadBasics::staticClassInfo());
+  });
+}
+
+}  // namespace screens

@@ -1,0 +1,47 @@
+// Record screens for the browser tests, over the seed's tables: holidays,
+// cities and the screen the basic tables share. They take the base record
+// frame's default SQL template over the table the launcher opened them for.
+#pragma once
+
+#include "records/BaseRecordFrame.h"
+
+namespace screens {
+
+class TestRecordScreen : public records::TfrmBaseCRUD {
+ public:
+  using records::TfrmBaseCRUD::TfrmBaseCRUD;
+  // The base's ready handler (layout and the first search). When the owner
+  // has a "labTime" label (the launcher benchmark's host), its time in
+  // microseconds goes in front of what the label says.
+  void UniFrameReady(ui::Component* sender);
+};
+
+class TfrmCadFERIADOS : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  // Searches by code and description, and by date over a period.
+  void UniFrameCreate(ui::Component* sender);
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+class TfrmCadCIDADES : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// Opened for grupos, marcas, montadoras, carros and ufs.
+class TfrmCadBasics : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// Registers the classes and their definitions; once, after the record
+// frames.
+void registerTestRecordScreens();
+
+}  // namespace screens
