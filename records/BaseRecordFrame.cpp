@@ -10,6 +10,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
+#include "records/SearchFieldList.h"
 
 void registerRecordsForms();
 
@@ -36,6 +37,7 @@ TfrmBaseCRUD::TfrmBaseCRUD(ui::Component* owner)
   sqlMaster.OnPostError = [this](data::DataSet& ds, const data::DatabaseError& e) {
     return sqlMasterError(ds, e);
   };
+  sqlMaster.BeforePost = [this](data::DataSet&) { sqlMasterBeforePost(); };
 }
 
 // The controls go first: data-aware ones still hold links into the queries.
@@ -64,6 +66,18 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("Excel2Click", &T::Excel2Click)
           .handler("Xml1Click", &T::Xml1Click)
           .handler("Csv1Click", &T::Csv1Click)
+          .handler("btnQuickSearchClick", &T::btnQuickSearchClick)
+          .handler("btnSearchClick", &T::btnSearchClick)
+          .handler("btnSearchMoreFiltersClick", &T::btnSearchMoreFiltersClick)
+          .handler("cbxSearchCRUDPeriodChange", &T::cbxSearchCRUDPeriodChange)
+          .handler("cbxAndOrChange", &T::cbxAndOrChange)
+          .handler("btnNewRegClick", &T::btnNewRegClick)
+          .handler("btnEditRegClick", &T::btnEditRegClick)
+          .handler("dbgSearchCRUDDblClick", &T::dbgSearchCRUDDblClick)
+          .handler("btnSaveRegClick", &T::btnSaveRegClick)
+          .handler("btnCancelRegClick", &T::btnCancelRegClick)
+          .handler("btnCloseFormClick", &T::btnCloseFormClick)
+          .handler("dsMasterDataChange", &T::dsMasterDataChange)
           .build();
   return info;
 }
@@ -128,6 +142,7 @@ void registerRecordFrames() {
   static std::once_flag once;
   std::call_once(once, [] {
     registerRecordsForms();
+    registerSearchFieldList();
     ui::RegisterClass(TfrmBase::staticClassInfo());
   });
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DataSetOwner.h"
@@ -47,9 +48,6 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // (RecordStates.cpp).
   void dsMasterStateChange(ui::Component* sender);
   void dsSearchMasterStateChange(ui::Component* sender);
-  // Lists the records of the grid query: the fixed filter and order, the
-  // first search's row limit, the record count (RecordListing.cpp).
-  void btnSearchCRUDClick(ui::Component* sender);
   // ---- delete, grid action columns and options (RecordActionButtons.cpp) ----
   // Deletes the grid's current record after the delete permission, the
   // in-use check and the question; the rows that refer to it go with it.
@@ -71,6 +69,31 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   void pgBaseCadControlChangeValue(ui::Component* sender);
   // Commits what the record query's applied updates wrote.
   void FDSchemaAdapter1AfterApplyUpdate();
+
+  // ---- search (RecordSearchScreen.cpp) ----
+  // The filter search: the filter panel's fields, or a pending quick search,
+  // under the screen's fixed filter and order.
+  void btnSearchCRUDClick(ui::Component* sender);
+  // The quick-search text looked for in every search field.
+  void btnQuickSearchClick(ui::Component* sender);
+  void btnSearchClick(ui::Component* sender);
+  void btnSearchMoreFiltersClick(ui::Component* sender);
+  void cbxSearchCRUDPeriodChange(ui::Component* sender);
+  void cbxAndOrChange(ui::Component* sender);
+  // Value-list combos follow the record (data change) and write their
+  // chosen values into it (before post).
+  void dsMasterDataChange(ui::Component* sender);
+  void sqlMasterBeforePost();
+
+  // ---- editing (RecordEditing.cpp) ----
+  void btnNewRegClick(ui::Component* sender);
+  void btnEditRegClick(ui::Component* sender);
+  void dbgSearchCRUDDblClick(ui::Component* sender);
+  // Validates, keys, stamps and saves the record. A refused save keeps the
+  // record being inserted or edited with what the user typed.
+  void btnSaveRegClick(ui::Component* sender);
+  void btnCancelRegClick(ui::Component* sender);
+  void btnCloseFormClick(ui::Component* sender);
 
   // ---- what the form launcher asked, as the hidden edits hold it ----
   // ed_CodMaster's tag: how to open the record of RequestedRecord().
@@ -117,6 +140,15 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // Closes the session's popup lookup form when it is open: every action
   // taken for the user starts with it.
   void ov_CloseLookUpLite();
+  // Editing steps shared by the handlers (RecordEditing.cpp).
+  void ov_ShowRecordTab();
+  void ov_ShowSearchTab();
+  // The grid again on the page that held the row, or a new search when
+  // there is none.
+  void ov_ReturnToGrid();
+  // Saves the record query's pending row; false when the database refused it.
+  bool ov_ApplyMasterRecord();
+
   // Shows a database error of either query; the failed operation stops.
   data::PostErrorAction sqlMasterError(data::DataSet& dataSet, const data::DatabaseError& error);
   data::PostErrorAction sqlSearchMasterError(data::DataSet& dataSet,
@@ -132,7 +164,14 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   bool bModelCrud1 = false, bModelCrud2 = false, bModelCrud3 = false;
   bool bSearchComplete = false;
   bool bPaged = false;
-  std::string cFilters;  // the quick search's condition for the next search
+  std::string cFilters;  // the quick search's text for the next search
+  // The grid query without any search's conditions and order, kept from the
+  // first search on.
+  std::string cSearchBase;
+  bool bSearchBaseKept = false;
+  // The key values (every key column) of the record this screen inserted in
+  // early-key mode; Cancel removes only that row.
+  std::vector<std::pair<std::string, data::Value>> earlySavedKey_;
   std::string cTemp2;
   int iCurrentPage = -1;  // grid page to show again; -1 none
   std::string cBTN_SEARCH_CAPTION, cBTN_NEW_CAPTION, cBTN_EDIT_CAPTION, cBTN_DEL_CAPTION,

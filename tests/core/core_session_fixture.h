@@ -116,6 +116,21 @@ class CoreSessionTest : public ::testing::Test {
                        [&](const std::string& s) { return s.find(text) != std::string::npos; });
   }
 
+  // Logs a master user in as far as permission checks look: tests that are
+  // not about permissions pass them.
+  void useMasterUser() {
+    m_->VALUE_YES = "S";
+    dm_->memUsers.Close();
+    dm_->memUsers.ClearFieldDefs();
+    dm_->memUsers.AddFieldDef("codigo", data::FieldType::ftInteger);
+    dm_->memUsers.AddFieldDef("master", data::FieldType::ftString, 1);
+    dm_->memUsers.CreateDataSet();
+    dm_->memUsers.Append();
+    dm_->memUsers.FieldByName("codigo").SetValue(std::int64_t{1});
+    dm_->memUsers.FieldByName("master").SetValue(std::string("S"));
+    dm_->memUsers.Post();
+  }
+
   std::filesystem::path folder_;
   ui::ServerModule module_;
   ui::SessionManager manager_{module_, 1};

@@ -62,21 +62,11 @@ class FormLauncherTest : public core::CoreSessionTest {
                                    "descricao varchar(100))",
                                    {}),
               "");
-    m_->VALUE_YES = "S";
     m_->MSG_BUGERROR_MAX_TAB_OPENED =
         "Max. de Abas( %s ) abertas. Feche alguma(s) para abrir outra(s)!";
     m_->MSG_BUGERROR_MENU_DO_NOT_EXIST = "<strong>DICA</strong>";
     m_->MSG_ERROR = "Erro";
-    // A master user: permissions are not what these tests are about.
-    dm_->memUsers.Close();
-    dm_->memUsers.ClearFieldDefs();
-    dm_->memUsers.AddFieldDef("codigo", data::FieldType::ftInteger);
-    dm_->memUsers.AddFieldDef("master", data::FieldType::ftString, 1);
-    dm_->memUsers.CreateDataSet();
-    dm_->memUsers.Append();
-    dm_->memUsers.FieldByName("codigo").SetValue(std::int64_t{1});
-    dm_->memUsers.FieldByName("master").SetValue(std::string("S"));
-    dm_->memUsers.Post();
+    useMasterUser();
 
     main_ = make<ui::Form>(nullptr, "MainForm");
     main_->Show();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/ServiceDataModule.h"
 #include "platform/ui/Controls.h"
 
 void registerTestScreenForms();
@@ -17,6 +18,7 @@ const ui::ClassInfo& classOf(const char* name, const char* definition) {
   static const ui::ClassInfo info =
       ui::ClassBuilder<T>(name, &records::TfrmBaseCRUD::staticClassInfo())
           .definition(definition)
+          .handler("UniFrameCreate", &T::UniFrameCreate)
           .handler("UniFrameReady", &T::UniFrameReady)
           .build();
   return info;
@@ -34,6 +36,15 @@ void TestRecordScreen::UniFrameReady(ui::Component* sender) {
   if (auto* label = owner ? dynamic_cast<ui::Label*>(owner->FindComponent("labTime")) : nullptr) {
     const std::string before = label->Caption;
     label->Caption = "ready " + std::to_string(micros) + " " + before;
+  }
+}
+
+void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.codigo", "CÓDIGO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.descricao", "DESCRIÇÃO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDFieldDate", "tab.data", "DATA");
   }
 }
 

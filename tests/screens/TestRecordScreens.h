@@ -19,6 +19,8 @@ class TestRecordScreen : public records::TfrmBaseCRUD {
 class TfrmCadFERIADOS : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
+  // Searches by code and description, and by date over a period.
+  void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
