@@ -102,3 +102,27 @@ test('a compound key lists every row, newest first', async (t) => {
   assert.equal(shown.length, expected.length);
   shown.forEach((row, i) => assert.ok(row.includes(expected[i].split(' - ')[0]), `${row} / ${expected[i]}`));
 });
+
+test('New shows the insert state with Save and Cancel enabled; Cancel browses again', async (t) => {
+  const page = await openHost(t);
+  await openScreen(page, 'Feriados', FORM);
+  const buttons = ['btnNewReg', 'btnEditReg', 'btnDeleteReg', 'btnSaveReg', 'btnCancelReg'];
+  const enabled = () => page.evaluate(([f, ns]) => ns.map((n) => {
+    const c = window[f][n];
+    return c.config.enabled !== false && !c.el.classList.contains('ov-disabled');
+  }), [FORM, buttons]);
+  const click = async (name) => {
+    const id = await page.evaluate(([f, n]) => window[f][n].config.jsName, [FORM, name]);
+    await page.click(`#${id}_id`);
+  };
+  const browseText = await stateText(page, FORM);
+  assert.deepEqual(await enabled(), [true, true, true, false, false]);
+
+  await click('btnNewReg');
+  await page.waitForFunction((f) => window[f].labState.el.textContent.includes('[cadastro]'), FORM);
+  assert.deepEqual(await enabled(), [false, false, false, true, true]);
+
+  await click('btnCancelReg');
+  await page.waitForFunction(([f, b]) => window[f].labState.el.textContent.trim() === b, [FORM, browseText]);
+  assert.deepEqual(await enabled(), [true, true, true, false, false]);
+});
