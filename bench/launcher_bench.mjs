@@ -9,10 +9,8 @@
 // Starts the core test application (build/tests/coreapp) on a loopback port
 // over a SQLite database made from db/sqlite and drives it with Debian's
 // Chromium; ends within about two minutes.
-import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { launchBrowserContexts, root, startApp } from '../tests/browser/lib/harness.mjs';
+import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
+import { startLauncherHost } from '../tests/browser/lib/launcher_host.mjs';
 
 const runsArg = process.argv.indexOf('--runs');
 const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 30;
@@ -20,15 +18,12 @@ const ROWS = 100_000;
 const FORM = 'frmLauncherHost';
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
-const app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmLauncherHost' } });
+const app = await startLauncherHost('launcher.db', {
+  sql: `WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS + 999})
+   INSERT INTO feriados (codigo, data, descricao, tipo) SELECT i, '2026-01-01', 'FERIADO ' || i, 'F' FROM n;`,
+  config: '[Layout]\r\ntabs_max_open=5\r\n',
+});
 const deadline = setTimeout(() => { console.error('launcher_bench: over time'); process.exit(1); }, 240_000);
-const sql = readFileSync(join(root, 'db', 'sqlite', 'schema.sql'), 'utf8') +
-  readFileSync(join(root, 'db', 'sqlite', 'seed.sql'), 'utf8') +
-  `WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS + 999})
-   INSERT INTO feriados (codigo, data, descricao, tipo) SELECT i, '2026-01-01', 'FERIADO ' || i, 'F' FROM n;`;
-execFileSync('sqlite3', [join(app.home, 'launcher.db')], { input: sql });
-writeFileSync(app.configFile,
-  '[App]\r\nlanguage=pt_BR\r\n[DataBase]\r\ndbms=SQLITE\r\ndbname=launcher.db\r\n[Layout]\r\ntabs_max_open=5\r\n');
 const browsers = await launchBrowserContexts();
 try {
   const context = await browsers.newContext();

@@ -7,12 +7,9 @@
 // on the core test application's stand-in main screen
 // (tests/coreapp/LauncherHostForm) over a SQLite database.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts, root, startApp } from './lib/harness.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { md5, startLauncherHost } from './lib/launcher_host.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, answered, click, configureLayout, enterMainScreen, revealEntry, selector } from './lib/main_screen.mjs';
 
@@ -166,32 +163,12 @@ describe('the main screen opens its menu entries', () => {
   });
 });
 
-const FORM = 'frmLauncherHost';
-const ADMIN_PASSWORD = 'launcher-admin';
-let app;
-
-const md5 = (text) => createHash('md5').update(text, 'latin1').digest('hex').toUpperCase();
-
-// Each new session reads the configuration file: the layout lines given here.
-function configure(layout = '') {
-  writeFileSync(app.configFile,
-    '[App]\r\nlanguage=pt_BR\r\n[DataBase]\r\ndbms=SQLITE\r\ndbname=launcher.db\r\n' +
-    `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n[Layout]\r\n${layout}`);
-}
-
 describe('the stand-in main screen: a master entry', () => {
   const FORM = 'frmLauncherHost';
   const ADMIN_PASSWORD = 'launcher-admin';
-  const md5 = (text) => createHash('md5').update(text, 'latin1').digest('hex').toUpperCase();
   let app;
   before(async () => {
-    app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmLauncherHost' } });
-    const sql = readFileSync(join(root, 'db', 'sqlite', 'schema.sql'), 'utf8') +
-      readFileSync(join(root, 'db', 'sqlite', 'seed.sql'), 'utf8');
-    execFileSync('sqlite3', [join(app.home, 'launcher.db')], { input: sql });
-    writeFileSync(app.configFile,
-      '[App]\r\nlanguage=pt_BR\r\n[DataBase]\r\ndbms=SQLITE\r\ndbname=launcher.db\r\n' +
-      `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n`);
+    app = await startLauncherHost('launcher.db', { config: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n` });
   });
   after(async () => {
     await app?.stop();

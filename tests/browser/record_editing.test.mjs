@@ -2,27 +2,16 @@
 // of the core test application (tests/coreapp/LauncherHostForm), opened
 // from its menu over the seed's SQLite database.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts, root, startApp } from './lib/harness.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { md5, startLauncherHost } from './lib/launcher_host.mjs';
 
 const FORM = 'frmLauncherHost';
 let app;
 let browser;
 
-const md5 = (text) => createHash('md5').update(text, 'latin1').digest('hex').toUpperCase();
-
 before(async () => {
-  app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmLauncherHost' } });
-  const sql = readFileSync(join(root, 'db', 'sqlite', 'schema.sql'), 'utf8') +
-    readFileSync(join(root, 'db', 'sqlite', 'seed.sql'), 'utf8');
-  execFileSync('sqlite3', [join(app.home, 'records.db')], { input: sql });
-  writeFileSync(app.configFile,
-    '[App]\r\nlanguage=pt_BR\r\n[DataBase]\r\ndbms=SQLITE\r\ndbname=records.db\r\n' +
-    `[Server]\r\nadmin_password_md5=${md5('records-admin')}\r\n`);
+  app = await startLauncherHost('records.db', { config: `[Server]\r\nadmin_password_md5=${md5('records-admin')}\r\n` });
   browser = await launchBrowserContexts();
 });
 

@@ -5,10 +5,10 @@
 // screen lists its records when it opens, newest key first.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts, root, startApp } from './lib/harness.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { startLauncherHost } from './lib/launcher_host.mjs';
 
 const FORM = 'frmLauncherHost';
 let app;
@@ -19,13 +19,8 @@ const sql = (query) => execFileSync('sqlite3', [database, query], { encoding: 'u
   .split('\n').filter((line) => line !== '');
 
 before(async () => {
-  app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmLauncherHost' } });
+  app = await startLauncherHost('records.db');
   database = join(app.home, 'records.db');
-  const script = readFileSync(join(root, 'db', 'sqlite', 'schema.sql'), 'utf8') +
-    readFileSync(join(root, 'db', 'sqlite', 'seed.sql'), 'utf8');
-  execFileSync('sqlite3', [database], { input: script });
-  writeFileSync(app.configFile,
-    '[App]\r\nlanguage=pt_BR\r\n[DataBase]\r\ndbms=SQLITE\r\ndbname=records.db\r\n');
   browser = await launchBrowserContexts();
 });
 
