@@ -56,6 +56,10 @@ const ui::ClassInfo& TfrmCadCIDADES::staticClassInfo() {
   return classOf<TfrmCadCIDADES>("TfrmCadCIDADES", "tests/screens/untCadCIDADES.form");
 }
 
+const ui::ClassInfo& TfrmCadPRODUTOS::staticClassInfo() {
+  return classOf<TfrmCadPRODUTOS>("TfrmCadPRODUTOS", "tests/screens/untCadPRODUTOS.form");
+}
+
 const ui::ClassInfo& TfrmCadBasics::staticClassInfo() {
   return classOf<TfrmCadBasics>("TfrmCadBasics", "tests/screens/untCadBasics.form");
 }
@@ -66,6 +70,7 @@ void registerTestRecordScreens() {
     registerTestScreenForms();
     ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
     ui::RegisterClass(TfrmCadCIDADES::staticClassInfo());
+    ui::RegisterClass(TfrmCadPRODUTOS::staticClassInfo());
     ui::RegisterClass(TfrmCadBasics::staticClassInfo());
   });
 }

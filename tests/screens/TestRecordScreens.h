@@ -1,6 +1,7 @@
 // Record screens for the browser tests, over the seed's tables: holidays,
-// cities and the screen the basic tables share. They take the base record
-// frame's default SQL template over the table the launcher opened them for.
+// cities, the products and the screen the basic tables share. They
+// take the base record frame's default SQL template over the table the
+// launcher opened them for.
 #pragma once
 
 #include "records/BaseRecordFrame.h"
@@ -26,6 +27,14 @@ class TfrmCadFERIADOS : public TestRecordScreen {
 };
 
 class TfrmCadCIDADES : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The products.
+class TfrmCadPRODUTOS : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
   static const ui::ClassInfo& staticClassInfo();
