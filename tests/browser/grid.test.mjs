@@ -212,9 +212,12 @@ test('not paged: one list whose scroll bar spans 10000 rows; the end shows row 1
   assert.equal(await report(page), 'id=10000 name=Item 10000 state=dsBrowse #1');
   assert.equal(await page.locator(`${grid} tr.ov-dbgrid-selected td`).first().textContent(), '10000');
 
-  // Back up the list: the first rows come again, with the draw callback's marks.
-  await scroller.evaluate((s) => { s.scrollTop = 0; });
+  // A sort takes the list back to its top: the first rows come again, with
+  // the draw callback's marks.
+  await page.locator(`${grid} thead th`, { hasText: 'Id' }).click();
+  await waitText(page, 'labEvent', 'sort id ASC');
   const high = await cell(page, '5', 'Amount');
   await high.waitFor();
   assert.ok(await high.evaluate((td) => td.classList.contains('amount-high')));
+  assert.equal(await scroller.evaluate((s) => s.scrollTop), 0);
 });

@@ -316,7 +316,7 @@
     queueEvent(ctl.id, 'rows', ask);
   }
 
-  // A row the server made current out of the drawn ones: the view goes there.
+  // A row the keyboard moved to out of the drawn ones: the view goes there.
   function showSelected(ctl) {
     const row = ctl._sel;
     if (!windowed(ctl) || row < 0 || ctl._body.querySelector(`tr[data-row="${row}"]`)) return;
@@ -409,6 +409,8 @@
     const { sortField, sortDesc } = ctl.config;
     const direction = sameField(sortField, column.field) && !sortDesc ? 'DESC' : 'ASC';
     showMask(ctl);
+    // A sorted list starts at its top, as a paged one on page 1.
+    if (windowed(ctl)) ctl._scroll.scrollTop = 0;
     queueEvent(ctl.id, 'sort', { field: column.field, direction });
   }
 
@@ -448,7 +450,7 @@
       rows: refreshRows,
       rowStart: refreshRows,
       summary: refreshSummary,
-      selected: (ctl, v) => { ctl._sel = num(v, -1); markSelected(ctl); showSelected(ctl); },
+      selected: (ctl, v) => { ctl._sel = num(v, -1); markSelected(ctl); },
       page: refreshBar,
       pageCount: refreshBar,
       total: (ctl) => { refreshBar(ctl); sizeSpacers(ctl); },
