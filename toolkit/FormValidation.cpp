@@ -152,11 +152,13 @@ class Validation {
     c.Hint = ov_SetHintProperty(invalid ? "true" : "false", "invalidate:", c.Hint, false);
   }
   void fail(ui::Control& c, std::string message) {
+    failed_ = true;
     message_ = std::move(message);
     mark(c, true);
   }
 
   void pass(ui::Control& c, const std::string& H, const std::string& rule, const ControlValue& v) {
+    failed_ = false;
     message_.clear();
     std::string R = rule;
     const ValueType type = typeOf(R, v.fieldType);
@@ -164,7 +166,8 @@ class Validation {
     comparison(c, rule, R, type, v.text);
     yesNo(c, R, v.text);
     namedRules(c, H, rule, v.text);
-    if (!message_.empty()) {
+    // A session may hold an empty message text: the failure still counts.
+    if (failed_) {
       result_ = false;
       if (core::tdm_ov* dm = core::dm_ov())
         dm->ov_ShowSweetAlert(text(&core::Tmm::MSG_ERROR), message_, "warning", &form_, c.Name, "");
@@ -352,6 +355,7 @@ class Validation {
   ui::Component& form_;
   core::Tmm* m_;
   std::string message_;
+  bool failed_ = false;
   bool result_ = true;
 };
 

@@ -172,4 +172,31 @@ TEST_F(FormValidation, EachFailingPassOfAControlAlerts) {
   EXPECT_GE(count, 2u) << sent;
 }
 
+// A session whose texts are empty (an untranslated language, a missing
+// file) still refuses what the rules refuse.
+TEST_F(FormValidation, FailingRulesFailWithEmptyMessageTexts) {
+  for (std::string core::Tmm::*text :
+       {&core::Tmm::MSG_VALIDATE_BLANK_FIELD, &core::Tmm::MSG_VALIDATE_PASSWORD,
+        &core::Tmm::MSG_VALIDATE_LENGTH_MIN, &core::Tmm::MSG_VALIDATE_LENGTH_MAX,
+        &core::Tmm::MSG_VALIDATE_INVALID_VALUE, &core::Tmm::MSG_ERROR})
+    m_->*text = "";
+  struct Case {
+    std::string rule, value;
+  } cases[] = {{"valid:blank", ""},
+               {"valid:pass", "secret12"},
+               {"valid:min-4", "ab"},
+               {"valid:max-3", "abcd"}};
+  for (const auto& c : cases) {
+    auto* e = edit("edValue", "[[" + c.rule + "]]", c.value);
+    EXPECT_FALSE(ov_FormValidate(form_, false)) << c.rule;
+    EXPECT_TRUE(e->HasCls("ov-invalid")) << c.rule;
+    e->Text = "Abcd1234";
+    if (c.rule != "valid:max-3") {
+      EXPECT_TRUE(ov_FormValidate(form_, false)) << c.rule;
+    }
+    scripts();
+    e->Free();
+  }
+}
+
 }  // namespace
