@@ -59,7 +59,10 @@ std::optional<ControlValue> valueOf(ui::Control& c) {
   if (auto* binding = dynamic_cast<ui::FieldBinding*>(&c)) {
     if (data::Field* field = binding->Field()) {
       v.fieldType = field->DataType();
-      if (!c.hasProperty("Text")) v.text = field->AsString();
+      if (!c.hasProperty("Text"))
+        v.text = field->AsString();
+      else
+        v.text = ov_ShownText(c);
     }
   }
   if (v.text == kNoValue) return std::nullopt;
@@ -360,6 +363,20 @@ class Validation {
 };
 
 }  // namespace
+
+std::string ov_ShownText(ui::Control& pObj) {
+  if (auto* binding = dynamic_cast<ui::FieldBinding*>(&pObj)) {
+    const data::DataSet* ds = binding->DataSet();
+    const data::Field* field = binding->Field();
+    if (ds && field && ds->Active() &&
+        (!ds->IsEmpty() || ds->State() == data::DataSetState::dsInsert))
+      return ui::fieldEditText(*field);
+  }
+  if (!pObj.hasProperty("Text")) return {};
+  const ui::PropValue text = pObj.getProperty("Text");
+  const auto* s = std::get_if<std::string>(&text);
+  return s ? *s : std::string{};
+}
 
 bool ov_FormValidate(ui::Component* pFormFrame, bool pClear) {
   if (!pFormFrame) return true;

@@ -161,6 +161,31 @@ TEST_F(FormValidation, ComparisonsFollowTheBoundFieldsType) {
   EXPECT_TRUE(ov_FormValidate(form_, false));
 }
 
+// The browser writes what is typed into a data-bound edit's field, not its
+// Text: on a current record the rules test the field's value.
+TEST_F(FormValidation, ABoundEditOnARecordIsTestedByItsField) {
+  data::MemTable table;
+  table.AddFieldDef("NOME", data::FieldType::ftString, 40);
+  table.CreateDataSet();
+  auto* source = make<ui::DataSourceComponent>(form_, "dsMaster");
+  source->SetDataSet(&table);
+  auto* name = make<ui::DBEdit>(form_, "edNome");
+  name->SetDataSource(&source->Source());
+  name->DataField = "NOME";
+  name->Hint = "[[valid:blank=Nome]]";
+  table.Append();
+  table.FieldByName("NOME").SetAsString("Ana");
+  EXPECT_TRUE(ov_FormValidate(form_, false));
+  EXPECT_EQ(toolkit::ov_ShownText(*name), "Ana");
+
+  table.Post();
+  table.Edit();
+  table.FieldByName("NOME").SetAsString("");
+  name->Text = "stale";
+  EXPECT_FALSE(ov_FormValidate(form_, false));
+  EXPECT_TRUE(name->HasCls("ov-invalid"));
+}
+
 TEST_F(FormValidation, EachFailingPassOfAControlAlerts) {
   edit("edTwo", "[[valid:blank|valid:min-3]]", "");
   EXPECT_FALSE(ov_FormValidate(form_, false));
