@@ -58,13 +58,17 @@ const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
 test('a search the field cannot take is refused with its reason and the grid stays', async (t) => {
   const page = await mainScreen(t);
   await openScreen(page, 'Feriados', 'TIRADENTES');
-  await page.click(await screenControl(page, 'btnSearch'));
-  await page.waitForSelector((await inputOf(page, 'edSearchCRUD1')) + ':visible', { timeout: WAIT_MS });
   const listed = await gridText(page);
   for (const [field, operator, typed, reason] of [
     ['CÓDIGO', 'Contém', 'abc', 'Conteúdo da pesquisa deve ser númerico(a).'],
     ['DESCRIÇÃO', 'Maior que', 'NATAL', 'OPERADOR não permitido para esse tipo de campo.'],
   ]) {
+    // The filter panel slides in (and each search slides it out again).
+    await page.click(await screenControl(page, 'btnSearch'));
+    await page.waitForFunction(() => {
+      const panel = window.MainForm.paSearchFilters.el;
+      return panel.getBoundingClientRect().left >= 0 && panel.offsetWidth > 0 && !window.gsap.isTweening(panel);
+    }, null, { timeout: WAIT_MS });
     await page.selectOption(await inputOf(page, 'cbxSearchCRUDField1'), { label: field });
     await page.selectOption(await inputOf(page, 'cbxSearchCRUDOpt1'), { label: operator });
     await page.fill(await inputOf(page, 'edSearchCRUD1'), typed);
