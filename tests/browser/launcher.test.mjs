@@ -11,10 +11,8 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { md5, startLauncherHost } from './lib/launcher_host.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
-import {
-  WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openEntry, selector,
-  tabsOf,
-} from './lib/main_screen.mjs';
+import { WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
+  selector, tabsOf } from './lib/main_screen.mjs';
 
 let browsers;
 before(async () => {
@@ -51,6 +49,8 @@ describe('the main screen opens its menu entries', () => {
     });
     return page;
   }
+
+  const openEntry = openMenuEntry;
 
   const tabs = (page) => tabsOf(page, 'MainForm');
   const captions = async (page) => (await tabs(page)).map((x) => x.caption);

@@ -13,7 +13,7 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowserContexts, root } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
-  answered, closeMessage, enterMainScreen as enterMain, messageShown, messageText, openEntry, tabsOf,
+  answered, closeMessage, enterMainScreen as enterMain, messageShown, messageText, openMenuEntry, tabsOf,
 } from './lib/main_screen.mjs';
 
 const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
@@ -220,16 +220,16 @@ describe('settings screen', () => {
     // A new session: the rebuilt style sheet and the tab limit of six.
     const next = await enterMainScreen(t);
     assert.match(await next.content(), /#D64545/i);
-    const screens = ['Feriados', 'Cidades', 'Estados', 'Grupos', 'Marcas', 'Produtos'];
-    for (const caption of screens) await openEntry(next, caption);
-    assert.deepEqual((await tabsOf(next)).map((x) => x.caption).slice(1), screens);
+    const screens = ['Feriados', 'Cidades', 'Estados', 'Grupos', 'Marcas', 'Fornecedores'];
+    for (const caption of screens) await openMenuEntry(next, caption);
+    assert.deepEqual((await tabsOf(next, 'MainForm')).map((x) => x.caption).slice(1), screens);
     assert.equal(await next.locator('.swal2-popup').count(), 0, 'no limit message for six');
-    await openEntry(next, 'Clientes', false);
+    await openMenuEntry(next, 'Clientes', false);
     await next.waitForSelector('.swal2-popup.swal2-show', WAIT);
     assert.match(await next.locator('.swal2-html-container').textContent(), /^Max\. de Abas\( 6 \) abertas/);
     await next.click('.swal2-confirm');
     await next.waitForSelector('.swal2-container', { state: 'detached', ...WAIT });
-    assert.equal((await tabsOf(next)).length, 7);
+    assert.equal((await tabsOf(next, 'MainForm')).length, 7);
 
     await openSettings(next);
     await showTab(next, 'tabLayout');
@@ -328,7 +328,7 @@ describe('application settings', () => {
       assert.equal(rows.length, holidays.length);
       rows.forEach((row, i) => assert.ok(row.includes(holidays[i]), `row ${i + 1}: ${row} holds ${holidays[i]}`));
     };
-    await openEntry(page, 'Feriados');
+    await openMenuEntry(page, 'Feriados');
     // A control of the screen (in the main tabs) whose name the main screen
     // also uses.
     const screenSelector = (name) => page.evaluate((n) => {

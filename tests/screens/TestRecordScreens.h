@@ -1,7 +1,7 @@
 // Record screens for the browser tests, over the seed's tables: holidays,
-// cities, the products and the screen the basic tables share. They
-// take the base record frame's default SQL template over the table the
-// launcher opened them for.
+// cities, suppliers and the screen the basic tables share. All but the
+// suppliers take the base record frame's default SQL template over the
+// table the launcher opened them for.
 #pragma once
 
 #include "records/BaseRecordFrame.h"
@@ -33,10 +33,11 @@ class TfrmCadCIDADES : public TestRecordScreen {
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
-// The products.
-class TfrmCadPRODUTOS : public TestRecordScreen {
+// The suppliers: code and name, with the screen's own template.
+class TfrmCadFORNECEDORES : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
+  void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };

@@ -73,9 +73,9 @@ export async function revealEntry(page, caption) {
 }
 
 // Clicks the menu leaf whose text is `caption` (a string or a pattern),
-// opening the menu and the groups above it first; with `wait`, resolves
-// once the page has every answer the click caused.
-export async function openEntry(page, caption, wait = true) {
+// opening the docked menu and the groups above the leaf first; with `wait`
+// it resolves once the click's answers are in.
+export async function openMenuEntry(page, caption, wait = true) {
   if (await page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0)) {
     await click(page, 'btnMenu');
     await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
@@ -87,15 +87,14 @@ export async function openEntry(page, caption, wait = true) {
   else await clickLeaf();
 }
 
-// The shown tabs of a page control `pgGeneral` of `form`.
-export const tabsOf = (page, form = 'MainForm') => page.evaluate((f) =>
+// The shown tabs of the page control `pgGeneral` of `form`.
+export const tabsOf = (page, form) => page.evaluate((f) =>
   [...window[f].pgGeneral.el.querySelectorAll(':scope > .ov-tabbar > .ov-tab')].filter((t) => !t.hidden).map((t) => ({
     caption: t.textContent.replace('\u00d7', '').trim(),
     active: t.classList.contains('ov-tab-active'),
   })), form);
 
-// The message form of errors, warnings and information (shown once a user
-// is logged in).
+// The message form of errors and warnings (shown once a user is logged in).
 export const messageShown = (page) => page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
   !window.frmMessage.el.classList.contains('ov-unshown'), null, { timeout: WAIT_MS });
 export const messageText = (page) => page.evaluate(() => window.frmMessage.memoMensagem.el.textContent);
