@@ -13,7 +13,7 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowserContexts, root } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
-  answered, closeMessage, enterMainScreen as enterMain, messageShown, messageText, openMenuEntry, tabsOf,
+  answered, closeMessage, enterMainScreen as enterMain, messageShown, messageText, openMenuEntry, screenControl, tabsOf,
 } from './lib/main_screen.mjs';
 
 const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
@@ -329,13 +329,6 @@ describe('application settings', () => {
       rows.forEach((row, i) => assert.ok(row.includes(holidays[i]), `row ${i + 1}: ${row} holds ${holidays[i]}`));
     };
     await openMenuEntry(page, 'Feriados');
-    // A control of the screen (in the main tabs) whose name the main screen
-    // also uses.
-    const screenSelector = (name) => page.evaluate((n) => {
-      const tabs = window.MainForm.pgGeneral.el;
-      const control = Object.values(window).find((c) => c?.config?.name === n && c.el && tabs.contains(c.el));
-      return '#' + control.config.jsName + '_id';
-    }, name);
     await page.waitForFunction((n) => window.MainForm.dbgSearchCRUD?.el.querySelectorAll('tbody tr').length === n,
       holidays.length, WAIT);
     await listsHolidays();
@@ -370,9 +363,9 @@ describe('application settings', () => {
       "values (99, '2026-12-31', 'FERIADO DA BASE CONFIGURADA', 'N', 'N', 'N', 'S', 'F')");
     holidays = sql('select descricao from feriados order by codigo desc');
     assert.equal(holidays[0], 'FERIADO DA BASE CONFIGURADA');
-    await page.click(await screenSelector('btnSearch'));
-    await page.waitForSelector((await screenSelector('btnSearchCRUD')) + ':visible', WAIT);
-    await answered(page, async () => page.click(await screenSelector('btnSearchCRUD')));
+    await page.click(await screenControl(page, 'btnSearch'));
+    await page.waitForSelector((await screenControl(page, 'btnSearchCRUD')) + ':visible', WAIT);
+    await answered(page, async () => page.click(await screenControl(page, 'btnSearchCRUD')));
     assert.match(await page.evaluate(() => window.MainForm.labState.el.textContent), new RegExp(`\\[ ${holidays.length} `));
     await listsHolidays();
     await openSettings(page);
