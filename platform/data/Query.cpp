@@ -37,6 +37,16 @@ Result RunGuarded(Connection& conn, const std::string& sql, const std::vector<Va
   }
 }
 
+// The result's columns as the update plan depends on them.
+std::vector<std::string> ResultShape(const DataSet& ds) {
+  std::vector<std::string> shape;
+  for (int i = 0; i < ds.FieldCount(); ++i) {
+    const Field& f = ds.Fields(i);
+    shape.push_back(f.Name() + '\x1f' + f.OriginTable() + '\x1f' + f.OriginColumn());
+  }
+  return shape;
+}
+
 }  // namespace
 
 FieldType Param::DataType() const {
@@ -83,6 +93,12 @@ struct Query::UpdatePlan {
   std::vector<Column> columns;
   std::vector<std::size_t> keys;  // into columns
   std::string noKeys;             // why there are none
+  // What the catalogue said about the table, kept across reopens: a reopen
+  // whose result has the same columns (names and origins) asks it no more.
+  std::vector<std::string> primaryKey;
+  std::vector<TableColumn> tableColumns;
+  std::vector<std::string> shape;
+  bool stale = false;
 
   const Column* ByField(int field) const {
     for (const auto& c : columns) {
@@ -102,6 +118,7 @@ void Query::SetConnection(Connection* c) {
   Close();
   conn_ = c;
   prepared_.Reset();
+  plan_.reset();
 }
 
 void Query::SetSQL(std::string sql) {
@@ -181,7 +198,7 @@ void Query::DoOpen() {
   Result r = conn_->ExecutePrepared(prepared_, sql_, ParamValues());
   if (r.columns.empty()) throw DatabaseError(Name() + ": the statement returns no rows");
   ResetFields(r.columns);
-  plan_.reset();
+  if (plan_) plan_->stale = true;
   // Columns of other tables and expressions cannot be written. Without
   // origins every field stays writable, and the SQL need not be scanned.
   const bool origins = std::any_of(r.columns.begin(), r.columns.end(),
@@ -261,20 +278,32 @@ void Query::InitNewRecord() {
 // ---- writing to the base table ---------------------------------------------
 
 const Query::UpdatePlan& Query::Plan() {
-  if (plan_) return *plan_;
+  if (plan_ && !plan_->stale) return *plan_;
   if (!conn_) throw DatabaseError(Name() + ": no connection");
   const std::string base = BaseTable();
   if (base.empty()) {
     throw DatabaseError(Name() + ": cannot tell which table to update; set UpdateTableName");
   }
-  Catalogue catalogue(*conn_);
-  const std::optional<std::string> stored = catalogue.FindTable(base);
-  if (!stored) throw DatabaseError(Name() + ": table '" + base + "' not found");
-  const std::vector<std::string> primaryKey = catalogue.PrimaryKeyOfStored(*stored);
-  const std::vector<TableColumn> columns = catalogue.ColumnsOfStored(*stored, primaryKey);
+  std::vector<std::string> shape = ResultShape(*this);
   auto plan = std::make_unique<UpdatePlan>();
-  plan->table = *stored;
-  plan->quotedTable = QuoteIdentifier(conn_->Kind(), *stored);
+  if (plan_ && plan_->shape == shape) {
+    plan->table = plan_->table;
+    plan->primaryKey = std::move(plan_->primaryKey);
+    plan->tableColumns = std::move(plan_->tableColumns);
+  } else {
+    Catalogue catalogue(*conn_);
+    const std::optional<std::string> found = catalogue.FindTable(base);
+    if (!found) throw DatabaseError(Name() + ": table '" + base + "' not found");
+    plan->table = *found;
+    plan->primaryKey = catalogue.PrimaryKeyOfStored(*found);
+    plan->tableColumns = catalogue.ColumnsOfStored(*found, plan->primaryKey);
+  }
+  plan_.reset();
+  plan->shape = std::move(shape);
+  const std::string& stored = plan->table;
+  const std::vector<std::string>& primaryKey = plan->primaryKey;
+  const std::vector<TableColumn>& columns = plan->tableColumns;
+  plan->quotedTable = QuoteIdentifier(conn_->Kind(), stored);
 
   bool origins = false;
   for (int i = 0; i < FieldCount(); ++i) origins = origins || !Fields(i).OriginTable().empty();
@@ -283,7 +312,7 @@ const Query::UpdatePlan& Query::Plan() {
     const Field& f = Fields(i);
     std::string column;
     if (origins) {
-      if (f.OriginColumn().empty() || !EqualsFolded(f.OriginTable(), *stored)) continue;
+      if (f.OriginColumn().empty() || !EqualsFolded(f.OriginTable(), stored)) continue;
       column = f.OriginColumn();
     } else {
       column = f.Name();
@@ -309,7 +338,7 @@ const Query::UpdatePlan& Query::Plan() {
       }
       if (!found) {
         throw DatabaseError(Name() + ": key field '" + name + "' is not a column of table '" +
-                            *stored + "'");
+                            stored + "'");
       }
     }
   } else {
@@ -326,12 +355,12 @@ const Query::UpdatePlan& Query::Plan() {
       }
       if (!found) {
         plan->keys.clear();
-        plan->noKeys = "key column '" + key + "' of table '" + *stored + "' is not in the query";
+        plan->noKeys = "key column '" + key + "' of table '" + stored + "' is not in the query";
         break;
       }
     }
     if (plan->keys.empty() && plan->noKeys.empty()) {
-      plan->noKeys = "table '" + *stored + "' has no primary key; set KeyFields";
+      plan->noKeys = "table '" + stored + "' has no primary key; set KeyFields";
     }
   }
   plan_ = std::move(plan);

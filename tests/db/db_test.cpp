@@ -484,6 +484,36 @@ TEST_P(CachedUpdatesTest, InsertEditDeleteAreApplied) {
   EXPECT_EQ(ValueToString(conn_.ExecSQLScalar("select title from " + groups_)), "tools");
 }
 
+// A query reopened many times writes through each open; once its result
+// gains a column (the table grew), the next save writes that column too.
+TEST_P(CachedUpdatesTest, ReopenedQueryWritesTheColumnsOfItsLatestResult) {
+  const std::string t = NewTable("grow", "id integer primary key, name varchar(20)");
+  Query q(&conn_);
+  q.SetSQL("select * from " + t + " where id = :id");
+  q.SetCachedUpdates(true);
+  auto insert = [&](std::int64_t id, const std::string& note) {
+    q.Close();
+    q.ParamByName("id").SetAsInteger(id);
+    q.Open();
+    q.Append();
+    q.FieldByName("id").SetAsInteger(id);
+    q.FieldByName("name").SetAsString("n" + std::to_string(id));
+    if (!note.empty()) q.FieldByName("note").SetAsString(note);
+    q.Post();
+    ASSERT_EQ(q.ApplyUpdates(0), 0) << q.RowErrors().front().message;
+    q.CommitUpdates();
+  };
+  for (std::int64_t id = 1; id <= 3; ++id) insert(id, "");
+  EXPECT_EQ(ValueToString(conn_.ExecSQLScalar("select name from " + t + " where id = 3")), "n3");
+  // SQLite's kept statement still gives the columns it was prepared with.
+  if (Kind() == DriverKind::SQLITE) GTEST_SKIP() << "a kept SQLite statement keeps its columns";
+  conn_.ExecSQL("alter table " + t + " add note varchar(20)");
+  insert(4, "grown");
+  EXPECT_EQ(ValueToInt(conn_.ExecSQLScalar("select count(*) from " + t)), 4);
+  EXPECT_EQ(ValueToString(conn_.ExecSQLScalar("select note from " + t + " where id = 4")), "grown");
+  EXPECT_EQ(ValueToString(conn_.ExecSQLScalar("select name from " + t + " where id = 3")), "n3");
+}
+
 TEST_P(CachedUpdatesTest, FailedRowKeepsItsMessageWhileTheOthersApply) {
   for (const bool inTransaction : {false, true}) {
     SCOPED_TRACE(inTransaction ? "in a transaction" : "autocommit");
