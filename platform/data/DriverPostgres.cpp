@@ -3,9 +3,11 @@
 // so that the server reads them as the column they meet. Results come back
 // as text and are read by column type, so numeric values keep every digit.
 // The table and column of each result column come from PQftable/PQftablecol,
-// named through one catalogue query per result that has any.
+// named through a catalogue query the link asks once per table and keeps
+// until a statement of this process changes a schema.
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -21,6 +23,7 @@ namespace {
 struct Libpq {
   ClientLibrary library{"PostgreSQL", OV_LIBPQ};
   OV_CLIENT_FUNCTION(library, PQclear);
+  OV_CLIENT_FUNCTION(library, PQcmdStatus);
   OV_CLIENT_FUNCTION(library, PQcmdTuples);
   OV_CLIENT_FUNCTION(library, PQconnectdbParams);
   OV_CLIENT_FUNCTION(library, PQerrorMessage);
@@ -80,6 +83,17 @@ enum : Oid {
   kUuid = 2950,
   kJsonb = 3802,
 };
+
+// Counts the statements of this process that may have renamed a table or a
+// column; a link drops the names it keeps when the count moved.
+std::atomic<std::uint64_t> schemaChanges{0};
+
+bool ChangesSchema(const char* commandStatus) {
+  if (!commandStatus) return false;
+  for (const char* verb : {"ALTER", "DROP", "CREATE", "DO", "CALL"})
+    if (std::strncmp(commandStatus, verb, std::strlen(verb)) == 0) return true;
+  return false;
+}
 
 struct ResultDeleter {
   void operator()(PGresult* r) const { Pq().PQclear(r); }
@@ -212,9 +226,12 @@ class PostgresDriver final : public Driver {
     return r && Pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK;
   }
 
-  void Begin() override { Simple("begin"); }
-  void Commit() override { Simple("commit"); }
-  void Rollback() override { Simple("rollback"); }
+  void Begin() override {
+    Simple("begin");
+    changedInTransaction_ = false;
+  }
+  void Commit() override { EndTransaction("commit"); }
+  void Rollback() override { EndTransaction("rollback"); }
 
   Result Execute(const ParsedSql& sql, const std::vector<Value>& params) override {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
@@ -223,6 +240,7 @@ class PostgresDriver final : public Driver {
     ResultPtr r(Pq().PQexecParams(conn_, text.c_str(), p.count(), p.types.data(), p.values.data(),
                                   p.lengths.data(), p.formats.data(), 0));
     CheckResult(r.get());
+    NoteSchemaChange(r.get());
     Result out;
     if (Pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
       std::vector<Oid> types;
@@ -265,6 +283,7 @@ class PostgresDriver final : public Driver {
       const ExecStatusType status = Pq().PQresultStatus(r.get());
       if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
         CheckResult(r.get());
+        NoteSchemaChange(r.get());
         continue;  // a statement without rows
       }
       if (!described) {
@@ -278,10 +297,29 @@ class PostgresDriver final : public Driver {
   }
 
  private:
+  void EndTransaction(const char* sql) {
+    struct Count {
+      bool& changed;
+      ~Count() {
+        if (changed) ++schemaChanges;
+        changed = false;
+      }
+    } count{changedInTransaction_};
+    Simple(sql);
+  }
+
   void Simple(const char* sql) {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
     ResultPtr r(Pq().PQexec(conn_, sql));
     CheckResult(r.get());
+  }
+
+  // Counted when the statement ends and again when its transaction does, so
+  // that names another link read before the commit are dropped too.
+  void NoteSchemaChange(PGresult* r) {
+    if (!ChangesSchema(Pq().PQcmdStatus(r))) return;
+    ++schemaChanges;
+    changedInTransaction_ = true;
   }
 
   void CheckResult(PGresult* r) {
@@ -458,14 +496,28 @@ class PostgresDriver final : public Driver {
     }
   }
 
-  // Names the table and column of every result column that has one.
+  // Names the table and column of every result column that has one; only
+  // tables the link has not named yet (or that gained columns) are asked for.
   void ResolveOrigins(PGresult* r, std::vector<ColumnInfo>& cols) {
-    std::map<Oid, bool> tables;
+    if (const std::uint64_t now = schemaChanges.load(); now != namesSeen_) {
+      names_.clear();
+      namesSeen_ = now;
+    }
+    std::map<Oid, bool> missing;
     for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
       const Oid t = Pq().PQftable(r, c);
-      if (t != InvalidOid) tables[t] = true;
+      if (t != InvalidOid && !names_.count({t, Pq().PQftablecol(r, c)})) missing[t] = true;
     }
-    if (tables.empty()) return;
+    if (!missing.empty()) AskNames(missing);
+    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+      const auto it = names_.find({Pq().PQftable(r, c), Pq().PQftablecol(r, c)});
+      if (it == names_.end()) continue;
+      cols[static_cast<std::size_t>(c)].originTable = it->second.first;
+      cols[static_cast<std::size_t>(c)].originColumn = it->second.second;
+    }
+  }
+
+  void AskNames(const std::map<Oid, bool>& tables) {
     std::string list = "{";
     for (const auto& [oid, unused] : tables) {
       if (list.size() > 1) list += ",";
@@ -480,20 +532,19 @@ class PostgresDriver final : public Driver {
                           "where c.oid = any($1::oid[]) and a.attnum > 0",
                           1, nullptr, values, nullptr, nullptr, 0));
     if (!q || Pq().PQresultStatus(q.get()) != PGRES_TUPLES_OK) return;  // names stay unknown
-    std::map<std::pair<Oid, int>, std::pair<std::string, std::string>> names;
+    for (auto it = names_.begin(); it != names_.end();)
+      it = tables.count(it->first.first) ? names_.erase(it) : std::next(it);
     for (int i = 0; i < Pq().PQntuples(q.get()); ++i) {
       const Oid oid = static_cast<Oid>(std::strtoul(Pq().PQgetvalue(q.get(), i, 0), nullptr, 10));
       const int attnum = std::atoi(Pq().PQgetvalue(q.get(), i, 2));
-      names[{oid, attnum}] = {Pq().PQgetvalue(q.get(), i, 1), Pq().PQgetvalue(q.get(), i, 3)};
-    }
-    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
-      const auto it = names.find({Pq().PQftable(r, c), Pq().PQftablecol(r, c)});
-      if (it == names.end()) continue;
-      cols[static_cast<std::size_t>(c)].originTable = it->second.first;
-      cols[static_cast<std::size_t>(c)].originColumn = it->second.second;
+      names_[{oid, attnum}] = {Pq().PQgetvalue(q.get(), i, 1), Pq().PQgetvalue(q.get(), i, 3)};
     }
   }
 
+  // (table, column number) -> (table name, column name), as far as asked.
+  std::map<std::pair<Oid, int>, std::pair<std::string, std::string>> names_;
+  std::uint64_t namesSeen_ = 0;
+  bool changedInTransaction_ = false;
   PGconn* conn_ = nullptr;
 };
 

@@ -760,6 +760,42 @@ TEST_P(DbTest, ReopenedQueryFollowsNewValuesTextAndLink) {
   EXPECT_EQ(q.FieldByName("name").AsString(), "n1");
 }
 
+// A PostgreSQL link keeps the names of the tables its results come from:
+// a rename by another link of this process, or one of its own in a
+// transaction, is seen by the next result, and the save writes the new name.
+TEST_P(DbTest, ResultColumnsFollowARenamedColumn) {
+  if (Kind() != DriverKind::PGSQL) GTEST_SKIP() << "the names are kept by PostgreSQL links";
+  const std::string t = NewTable("renamed", "id integer primary key, name varchar(20)");
+  conn_.ExecSQL("insert into " + t + " values (1, 'one')");
+  auto originOfSecond = [&] {
+    Query q(&conn_);
+    q.SetSQL("select * from " + t + " order by id");
+    q.Open();
+    return q.Fields(1).OriginColumn();
+  };
+  EXPECT_EQ(originOfSecond(), "name");
+
+  Connection other;
+  std::string why;
+  ASSERT_TRUE(Configure(other, &why)) << why;
+  other.ExecSQL("alter table " + t + " rename column name to title");
+  EXPECT_EQ(originOfSecond(), "title");
+
+  // Read while the rename was on its way cannot be kept past its commit.
+  other.StartTransaction();
+  other.ExecSQL("alter table " + t + " rename column title to caption");
+  other.Commit();
+  EXPECT_EQ(originOfSecond(), "caption");
+
+  Query q(&conn_);
+  q.SetSQL("select * from " + t + " where id = 1");
+  q.Open();
+  q.Edit();
+  q.FieldByName("caption").SetAsString("uno");
+  q.Post();
+  EXPECT_EQ(ValueToString(conn_.ExecSQLScalar("select caption from " + t)), "uno");
+}
+
 // A forward cursor gives the rows the query gives, one at a time, with the
 // model's field settings; a failure part-way leaves the link fit for the
 // next statement (the rest of the result is taken or dropped).
