@@ -11,7 +11,7 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { md5, startLauncherHost } from './lib/launcher_host.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
-import { WAIT_MS, answered, click, configureLayout, enterMainScreen, revealEntry, selector } from './lib/main_screen.mjs';
+import { WAIT_MS, answered, click, configureLayout, enterMainScreen, openEntry, selector } from './lib/main_screen.mjs';
 
 let browsers;
 before(async () => {
@@ -63,20 +63,6 @@ describe('the main screen opens its menu entries', () => {
       window.open = (url, target) => { window.__opened.push([url, target]); return null; };
     });
     return page;
-  }
-
-  // Clicks the menu leaf whose text is `caption` (a string or a pattern),
-  // opening the menu and the groups above it first.
-  async function openEntry(page, caption, wait = true) {
-    if (await page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0)) {
-      await click(page, 'btnMenu');
-      await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
-        null, { timeout: WAIT_MS });
-    }
-    const leaf = await revealEntry(page, caption);
-    const clickLeaf = () => page.click(`.ov-tree-row[data-node="${leaf}"]`);
-    if (wait) await answered(page, clickLeaf);
-    else await clickLeaf();
   }
 
   const tabs = (page) => tabsOf(page, 'MainForm');

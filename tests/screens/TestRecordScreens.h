@@ -1,6 +1,7 @@
 // Record screens for the browser tests, over the seed's tables: holidays,
-// cities and the screen the basic tables share. They take the base record
-// frame's default SQL template over the table the launcher opened them for.
+// cities, employees and the screen the basic tables share. Cities and the
+// basic tables take the base record frame's default SQL template over the
+// table the launcher opened them for.
 #pragma once
 
 #include "records/BaseRecordFrame.h"
@@ -19,7 +20,9 @@ class TestRecordScreen : public records::TfrmBaseCRUD {
 class TfrmCadFERIADOS : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
-  // Searches by code and description, and by date over a period.
+  // Edit, delete and options buttons in every row; searches by code and
+  // description, and by date over a period. The record tab holds the
+  // facultative check box and the three level switches.
   void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
@@ -28,6 +31,15 @@ class TfrmCadFERIADOS : public TestRecordScreen {
 class TfrmCadCIDADES : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The company's employees, by code and name; a minimal record tab.
+class TfrmCadFUNCIONARIOS : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };

@@ -71,3 +71,18 @@ export async function revealEntry(page, caption) {
   }
   return leaf;
 }
+
+// Clicks the menu leaf whose text is `caption` (a string or a pattern),
+// opening the docked menu (menu_type=3) and the groups above the leaf first;
+// with `wait`, resolves once the page has every answer the click caused.
+export async function openEntry(page, caption, wait = true) {
+  if (await page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0)) {
+    await click(page, 'btnMenu');
+    await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
+      null, { timeout: WAIT_MS });
+  }
+  const leaf = await revealEntry(page, caption);
+  const clickLeaf = () => page.click(`.ov-tree-row[data-node="${leaf}"]`);
+  if (wait) await answered(page, clickLeaf);
+  else await clickLeaf();
+}
