@@ -42,18 +42,22 @@ void TestRecordScreen::UniFrameReady(ui::Component* sender) {
 }
 
 void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
-  sqlMaster.Close();
-  sqlMaster.SetSQL(
-      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk [grid] SELECT "
-      "tab.[[pk]], tab.data, tab.descricao, tab.facultativo,        [[grid-btn:edit]]  "
-      "[[grid-btn:delete]]  [[grid-btn:options]]  FROM [[table]] tab ");
-  part<ui::Control>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|model-crud:3(btns:nobg)|]]";
   records::TfrmBaseCRUD::UniFrameCreate(sender);
   if (core::tdm_ov* dm = core::dm_ov()) {
     dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.codigo", "CÓDIGO");
     dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.descricao", "DESCRIÇÃO");
     dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDFieldDate", "tab.data", "DATA");
   }
+}
+
+void TfrmCadFERIADOSActions::UniFrameCreate(ui::Component* sender) {
+  sqlMaster.Close();
+  sqlMaster.SetSQL(
+      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk [grid] SELECT "
+      "tab.[[pk]], tab.data, tab.descricao, tab.facultativo,        [[grid-btn:edit]]  "
+      "[[grid-btn:delete]]  [[grid-btn:options]]  FROM [[table]] tab ");
+  part<ui::Control>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|model-crud:3(btns:nobg)|]]";
+  TfrmCadFERIADOS::UniFrameCreate(sender);
 }
 
 void TfrmCadFUNCIONARIOS::UniFrameCreate(ui::Component* sender) {
@@ -76,6 +80,10 @@ const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
   return classOf<TfrmCadFERIADOS>("TfrmCadFERIADOS", "tests/screens/untCadFERIADOS.form");
 }
 
+const ui::ClassInfo& TfrmCadFERIADOSActions::staticClassInfo() {
+  return classOf<TfrmCadFERIADOSActions>("TfrmCadFERIADOS", "tests/screens/untCadFERIADOS.form");
+}
+
 const ui::ClassInfo& TfrmCadCIDADES::staticClassInfo() {
   return classOf<TfrmCadCIDADES>("TfrmCadCIDADES", "tests/screens/untCadCIDADES.form");
 }
@@ -89,15 +97,26 @@ const ui::ClassInfo& TfrmCadBasics::staticClassInfo() {
   return classOf<TfrmCadBasics>("TfrmCadBasics", "tests/screens/untCadBasics.form");
 }
 
+namespace {
+
+void registerScreens(const ui::ClassInfo& holidays) {
+  registerTestScreenForms();
+  ui::RegisterClass(holidays);
+  ui::RegisterClass(TfrmCadCIDADES::staticClassInfo());
+  ui::RegisterClass(TfrmCadFUNCIONARIOS::staticClassInfo());
+  ui::RegisterClass(TfrmCadBasics::staticClassInfo());
+}
+
+}  // namespace
+
 void registerTestRecordScreens() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    registerTestScreenForms();
-    ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
-    ui::RegisterClass(TfrmCadCIDADES::staticClassInfo());
-    ui::RegisterClass(TfrmCadFUNCIONARIOS::staticClassInfo());
-    ui::RegisterClass(TfrmCadBasics::staticClassInfo());
-  });
+  std::call_once(once, [] { registerScreens(TfrmCadFERIADOS::staticClassInfo()); });
+}
+
+void registerMainScreenTestScreens() {
+  static std::once_flag once;
+  std::call_once(once, [] { registerScreens(TfrmCadFERIADOSActions::staticClassInfo()); });
 }
 
 }  // namespace screens

@@ -20,9 +20,19 @@ class TestRecordScreen : public records::TfrmBaseCRUD {
 class TfrmCadFERIADOS : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
-  // Edit, delete and options buttons in every row; searches by code and
-  // description, and by date over a period. The record tab holds the
-  // facultative check box and the three level switches.
+  // Searches by code and description, and by date over a period. The
+  // record tab holds the facultative check box and the three level switches.
+  void UniFrameCreate(ui::Component* sender);
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The holidays screen as the product's main screen shows it: edit, delete
+// and options buttons in every grid row (record-screen model 3). Registered
+// under the holidays screen's class name in its place.
+class TfrmCadFERIADOSActions : public TfrmCadFERIADOS {
+ public:
+  using TfrmCadFERIADOS::TfrmCadFERIADOS;
   void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
@@ -53,7 +63,9 @@ class TfrmCadBasics : public TestRecordScreen {
 };
 
 // Registers the classes and their definitions; once, after the record
-// frames.
+// frames. The main screen's server takes the holidays screen with grid
+// buttons.
 void registerTestRecordScreens();
+void registerMainScreenTestScreens();
 
 }  // namespace screens
