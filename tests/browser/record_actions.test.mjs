@@ -8,7 +8,9 @@ import { execFileSync } from 'node:child_process';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { ADMIN, FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
-import { WAIT_MS, answered, click, configureLayout, enterMainScreen, openEntry, selector } from './lib/main_screen.mjs';
+import {
+  WAIT_MS, answered, click, configureLayout, enterMainScreen, messageShown, openMenuEntry, selector,
+} from './lib/main_screen.mjs';
 
 let server;
 let browsers;
@@ -43,7 +45,7 @@ const rowButton = (row, target) => row.locator(`button[name^="ov-actbtn-${target
 
 // Opens a menu entry's record screen and waits for its grid rows.
 async function openScreen(page, caption) {
-  await openEntry(page, caption);
+  await openMenuEntry(page, caption);
   await gridRows(page).first().waitFor({ timeout: WAIT_MS });
 }
 const stateText = (page) => page.evaluate(() => window.MainForm.labState.el.textContent.trim());
@@ -51,8 +53,6 @@ const waitState = (page, pattern) => page.waitForFunction((p) =>
   new RegExp(p).test(window.MainForm.labState.el.textContent), pattern.source, { timeout: WAIT_MS });
 
 // The message form: a question's Yes is its Ok button.
-const messageShown = (page) => page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
-  !window.frmMessage.el.classList.contains('ov-unshown'), null, { timeout: WAIT_MS });
 async function answer(page, button) {
   await messageShown(page);
   await click(page, button, 'frmMessage');

@@ -84,6 +84,24 @@ const ui::ClassInfo& TfrmCadFERIADOSActions::staticClassInfo() {
   return classOf<TfrmCadFERIADOSActions>("TfrmCadFERIADOS", "tests/screens/untCadFERIADOS.form");
 }
 
+void TfrmCadFORNECEDORES::UniFrameCreate(ui::Component* sender) {
+  sqlMaster.Close();
+  sqlMaster.SetSQL(
+      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk  [grid]  SELECT    "
+      "tab.[[pk]] as \"CÓDIGO\", tab.nome ,         [[allpks]]  FROM  [[table]] tab ");
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    const std::string key = "tab." + stateEdit("ed_PK").Text + " as \"CÓDIGO\"";
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", key, "CÓDIGO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.nome", "NOME ");
+  }
+}
+
+const ui::ClassInfo& TfrmCadFORNECEDORES::staticClassInfo() {
+  return classOf<TfrmCadFORNECEDORES>("TfrmCadFORNECEDORES",
+                                      "tests/screens/untCadFORNECEDORES.form");
+}
+
 const ui::ClassInfo& TfrmCadCIDADES::staticClassInfo() {
   return classOf<TfrmCadCIDADES>("TfrmCadCIDADES", "tests/screens/untCadCIDADES.form");
 }
@@ -103,6 +121,7 @@ void registerScreens(const ui::ClassInfo& holidays) {
   registerTestScreenForms();
   ui::RegisterClass(holidays);
   ui::RegisterClass(TfrmCadCIDADES::staticClassInfo());
+  ui::RegisterClass(TfrmCadFORNECEDORES::staticClassInfo());
   ui::RegisterClass(TfrmCadFUNCIONARIOS::staticClassInfo());
   ui::RegisterClass(TfrmCadBasics::staticClassInfo());
 }

@@ -1,7 +1,7 @@
 // Record screens for the browser tests, over the seed's tables: holidays,
-// cities, employees and the screen the basic tables share. Cities and the
-// basic tables take the base record frame's default SQL template over the
-// table the launcher opened them for.
+// cities, employees, suppliers and the screen the basic tables share.
+// Cities and the basic tables take the base record frame's default SQL
+// template over the table the launcher opened them for.
 #pragma once
 
 #include "records/BaseRecordFrame.h"
@@ -41,6 +41,15 @@ class TfrmCadFERIADOSActions : public TfrmCadFERIADOS {
 class TfrmCadCIDADES : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The suppliers: code and name, with the screen's own template.
+class TfrmCadFORNECEDORES : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
