@@ -28,8 +28,9 @@ class TfrmCadFERIADOS : public TestRecordScreen {
 };
 
 // The holidays screen as the product's main screen shows it: edit, delete
-// and options buttons in every grid row (record-screen model 3). Registered
-// under the holidays screen's class name in its place.
+// and options buttons in every grid row (record-screen model 3, with the
+// filter search). Registered under the holidays screen's class name in its
+// place.
 class TfrmCadFERIADOSActions : public TfrmCadFERIADOS {
  public:
   using TfrmCadFERIADOS::TfrmCadFERIADOS;
