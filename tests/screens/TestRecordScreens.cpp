@@ -56,7 +56,8 @@ void TfrmCadFERIADOSActions::UniFrameCreate(ui::Component* sender) {
       " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk [grid] SELECT "
       "tab.[[pk]], tab.data, tab.descricao, tab.facultativo,        [[grid-btn:edit]]  "
       "[[grid-btn:delete]]  [[grid-btn:options]]  FROM [[table]] tab ");
-  part<ui::Control>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|model-crud:3(btns:nobg)(search:full)|]]";
+  part<ui::Control>("dbgSearchCRUD").Hint =
+      "[[fieldmasks:grid-resize|model-crud:3(btns:nobg)(search:full)|]]";
   TfrmCadFERIADOS::UniFrameCreate(sender);
 }
 
