@@ -339,7 +339,7 @@ const Query::UpdatePlan& Query::Plan() {
       // A column the query lists twice (under an alias and by its own name)
       // is written through its first field, which holds the same value.
       const std::string& keyColumn = origins ? key.OriginColumn() : key.Name();
-      if (!found && !keyColumn.empty() && (!origins || EqualsFolded(key.OriginTable(), *stored))) {
+      if (!found && !keyColumn.empty() && (!origins || EqualsFolded(key.OriginTable(), stored))) {
         for (std::size_t c = 0; c < plan->columns.size() && !found; ++c) {
           const Field& f = Fields(plan->columns[c].field);
           if (EqualsFolded(origins ? f.OriginColumn() : f.Name(), keyColumn)) {
