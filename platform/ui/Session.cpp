@@ -503,16 +503,22 @@ void Session::indexKnown() {
   extents_.reserve(walked_.size());
   for (std::size_t i = 0; i < walked_.size(); ++i) {
     Control* c = walked_[i];
+    const auto offset = reinterpret_cast<std::uintptr_t>(c) -
+                        reinterpret_cast<std::uintptr_t>(dynamic_cast<const void*>(c));
     Extent e;
-    e.start = reinterpret_cast<std::uintptr_t>(dynamic_cast<const void*>(c));
     e.control = c;
-    e.size = static_cast<std::uint16_t>(c->objectSize());
-    e.tracked = e.size != 0 && c->changesTracked();
-    e.order = static_cast<int>(i);
+    e.order = static_cast<std::uint32_t>(i);
+    // A control too far into its object is looked at after every event.
+    if (offset < (1u << 15)) {
+      e.offset = static_cast<std::uint16_t>(offset);
+      e.size = static_cast<std::uint16_t>(c->objectSize());
+      e.tracked = e.size != 0 && c->changesTracked();
+    }
     extents_.push_back(e);
   }
+  static_assert(sizeof(Extent) == 16);
   std::sort(extents_.begin(), extents_.end(),
-            [](const Extent& a, const Extent& b) { return a.start < b.start; });
+            [](const Extent& a, const Extent& b) { return a.start() < b.start(); });
   for (std::size_t i = 0; i < extents_.size(); ++i)
     if (!extents_[i].tracked) untracked_.push_back(static_cast<std::uint32_t>(i));
   std::vector<Control*>().swap(walked_);
@@ -529,10 +535,10 @@ bool Session::collectTouched(std::string& updates) {
   for (const void* where : touched_) {
     const auto address = reinterpret_cast<std::uintptr_t>(where);
     auto it = std::upper_bound(extents_.begin(), extents_.end(), address,
-                               [](std::uintptr_t a, const Extent& e) { return a < e.start; });
+                               [](std::uintptr_t a, const Extent& e) { return a < e.start(); });
     if (it == extents_.begin()) continue;
     --it;
-    if (it->size != 0 && address >= it->start + it->size) continue;  // not in a control
+    if (it->size != 0 && address >= it->start() + it->size) continue;  // not in a control
     // A form's name is in the path of each of its controls.
     if (where == static_cast<const void*>(&it->control->Name)) return false;
     if (it->tracked) chosen.push_back(static_cast<std::uint32_t>(it - extents_.begin()));

@@ -211,13 +211,14 @@ class Session : public std::enable_shared_from_this<Session> {
   friend class SessionManager;
   struct Known;  // what the browser holds of a control
   // Where a known control lies in memory, so that a property write can be
-  // traced to it.
+  // traced to it; one per known control of every session, so kept small.
   struct Extent {
-    std::uintptr_t start = 0;
     Control* control = nullptr;
-    std::uint16_t size = 0;  // 0: unknown, up to the next control
-    bool tracked = false;    // see Control::changesTracked
-    int order = 0;           // place in the walk of the forms
+    std::uint32_t order = 0;        // place in the walk of the forms
+    std::uint16_t size = 0;         // 0: unknown, up to the next control
+    std::uint16_t offset : 15 = 0;  // of the Control in the whole object
+    std::uint16_t tracked : 1 = 0;  // see Control::changesTracked
+    std::uintptr_t start() const { return reinterpret_cast<std::uintptr_t>(control) - offset; }
   };
   // A browser post to answer, or a task of the platform (close, time-out).
   struct Work {
