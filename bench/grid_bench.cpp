@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/AnswerWait.h"
+#include "bench/ServerFacts.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
 #include "platform/data/Connection.h"
@@ -588,17 +589,6 @@ std::vector<Row> measure(const Target& target, const Options& o, ui::SessionMana
   return out;
 }
 
-std::map<std::string, std::string> readFacts(const std::string& path) {
-  std::map<std::string, std::string> facts;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) facts[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return facts;
-}
-
 bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view key = argv[i];
@@ -640,7 +630,7 @@ int run(const Options& o) {
   targets.push_back(
       {"SQLite", data::DriverKind::SQLITE, {"DriverID=SQLite", "Database=" + sqliteFile.string()}});
   if (!o.pgEnv.empty()) {
-    auto facts = readFacts(o.pgEnv);
+    auto facts = bench::readFacts(o.pgEnv);
     if (facts.count("PG_PORT")) {
       targets.push_back({"PostgreSQL",
                          data::DriverKind::PGSQL,

@@ -4,7 +4,8 @@
 // table of 100,000 rows, in Chromium; and the server's share of it (the event
 // requests of the click and of the screen's ready, from request sent to answer
 // read, on loopback) against the bare first-page query run by the sqlite3
-// shell on the same database.
+// shell on the same database, and against the same query without its limit
+// (the whole result, which a screen whose grid is not paged reads).
 //
 //   node bench/main_launcher_bench.mjs [--runs N]
 //
@@ -21,7 +22,8 @@ const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 20;
 const ROWS = 100_000;
 // The grid lists the newest holidays first: its first page, as the screen reads it.
 const NEWEST = `FERIADO ${ROWS + 999}`;
-const FIRST_PAGE = 'select data, descricao, codigo from feriados tab order by tab.codigo DESC limit 19;';
+const WHOLE = 'select data, descricao, codigo from feriados tab order by tab.codigo DESC';
+const FIRST_PAGE = `${WHOLE} limit 19;`;
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
 const server = await startServerWithFixtures('sqlite', { testScreens: true });
@@ -73,17 +75,23 @@ try {
       share.push(serverMs);
     }
   }
-  // The same first page, read by the sqlite3 shell with its timer.
+  // The same first page and the whole result, read by the sqlite3 shell with
+  // its timer: the CPU time (user + sys), as its wall time has only
+  // millisecond steps; the rows go to /dev/null, the timer's lines do not.
   const timed = execFileSync('sqlite3', [server.databaseFile], {
-    input: '.timer on\n' + `${FIRST_PAGE}\n`.repeat(runs + 3),
+    input: '.timer on\n.output /dev/null\n' + `${FIRST_PAGE}\n`.repeat(runs + 3) + `${WHOLE};\n`.repeat(runs + 3),
   }).toString();
-  const bare = [...timed.matchAll(/Run Time: real ([\d.]+)/g)].map((m) => Number(m[1]) * 1000).slice(3);
+  const cpu = [...timed.matchAll(/Run Time: real [\d.]+ user ([\d.]+) sys ([\d.]+)/g)]
+    .map((m) => (Number(m[1]) + Number(m[2])) * 1000);
+  const bare = cpu.slice(3, runs + 3);
+  const whole = cpu.slice(runs + 6);
 
   const row = (name, xs) => console.log(`${name}: p50 ${percentile(xs, 0.5).toFixed(2)} ms, p95 ${percentile(xs, 0.95).toFixed(2)} ms`);
   console.log(`runs ${runs}, holidays ${ROWS + 12} rows`);
   row('click to first page drawn', total);
   row('server: event requests of the click and the ready', share);
-  row('bare first-page query (sqlite3 shell)', bare);
+  row('bare first-page query (sqlite3 shell, CPU)', bare);
+  row('bare whole-result query (sqlite3 shell, CPU)', whole);
 } finally {
   clearTimeout(deadline);
   for (const fn of cleanups) await fn();

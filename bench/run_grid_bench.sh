@@ -6,10 +6,9 @@
 #   ninja -C build grid_bench page_bar_bench
 #   bench/run_grid_bench.sh [grid_bench options: --runs N --deep-runs N --sessions N --rows N]
 #
-# Starts throwaway database servers with tests/db/servers.sh (as root: it
-# runs PostgreSQL as the postgres user), with their facts in a folder of its
-# own, and stops them at the end. BUILD_DIR picks the build folder (default
-# build). Without a PostgreSQL server the benchmark runs on SQLite alone.
+# The database servers come from bench/with_db_servers.sh. BUILD_DIR picks
+# the build folder (default build). Without a PostgreSQL server the
+# benchmark runs on SQLite alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,20 +19,12 @@ if [[ ! -x $bench ]]; then
   exit 1
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/orventaplisto-grid-bench.XXXXXX")
-export OV_DB_ENV=$work/db-servers.env
-# shellcheck disable=SC2317  # called by the EXIT trap
-cleanup() {
-  bash "$root/tests/db/servers.sh" stop >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-bash "$root/tests/db/servers.sh" start
-echo "nproc $(nproc), $(date -u +%F)"
-"$bench" --pg-env "$OV_DB_ENV" --dir "$work" "$@"
-# The grid page bar's next page over the same number of rows (SQLite).
-if [[ -x $build/bench/page_bar_bench ]]; then
-  echo
-  "$build/bench/page_bar_bench" --dir "$work"
-fi
+# The grid, then the grid page bar's next page over the same number of rows
+# (SQLite), beside the servers of bench/with_db_servers.sh.
+# shellcheck disable=SC2016  # expanded by the inner shell
+"$root/bench/with_db_servers.sh" bash -c '
+  "$1" --pg-env "$OV_DB_ENV" --dir "$BENCH_WORK" "${@:3}"
+  if [[ -x $2 ]]; then
+    echo
+    "$2" --dir "$BENCH_WORK"
+  fi' _ "$bench" "$build/bench/page_bar_bench" "$@"

@@ -1,7 +1,8 @@
 // The field list of a form's record query: the "[[fields]]" of sqlMaster
 // becomes the columns its record controls show, then the columns of a
-// detail form's master code and the table's key columns. Controls without a
-// data source are bound to dsMaster on the way. The control pass follows.
+// detail form's master code, the table's key columns and its audit columns.
+// Controls without a data source are bound to dsMaster on the way. The
+// control pass follows.
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -9,7 +10,9 @@
 
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/SharedTypes.h"
 #include "platform/base/Text.h"
+#include "platform/data/Catalogue.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
@@ -53,6 +56,25 @@ void storedValues(ui::ComboBox& combo) {
   }
   combo.Hint = toolkit::ov_SetHintProperty("{" + values + "}", "cbbx:", combo.Hint, true);
   combo.Hint = toolkit::ov_SetHintProperty(pairs, "cbbxdata:", combo.Hint, true);
+}
+
+// The audit columns the table has: they join the record so that a save can
+// stamp them, whether or not a control shows them. Nothing without a
+// connection, or when the catalogue cannot read the table.
+std::vector<std::string> auditColumns(data::Connection& connection, const std::string& table) {
+  std::vector<std::string> found;
+  if (table.empty() || !connection.Connected()) return found;
+  try {
+    for (const data::TableColumn& c : data::Catalogue(connection).Columns(table)) {
+      const std::string name = base::asciiLower(c.name);
+      if (std::find(ARRAY_DO_NOT_SHOW_DBGRID.begin(), ARRAY_DO_NOT_SHOW_DBGRID.end(), name) !=
+          ARRAY_DO_NOT_SHOW_DBGRID.end())
+        found.push_back(name);
+    }
+  } catch (const std::exception&) {
+    found.clear();
+  }
+  return found;
 }
 
 }  // namespace
@@ -130,8 +152,8 @@ void tdm_ov::ov_RenderLookUpControls(ui::Component* pForm) {
     }
     if (auto* code = pForm->FindComponent("ed_CodMaster"); code && !base::trim(code->Hint).empty())
       add(code->Hint);
-    if (auto* table = dynamic_cast<ui::Edit*>(pForm->FindComponent("ed_Table_ItemSel"));
-        table && memPK.Active()) {
+    auto* table = dynamic_cast<ui::Edit*>(pForm->FindComponent("ed_Table_ItemSel"));
+    if (table && memPK.Active()) {
       const std::string name = base::asciiLower(base::trim(table->Text));
       memPK.SetFiltered(false);
       memPK.SetFilter("table='" + records::ov_ReplaceAll(name, "'", "''") + "'");
@@ -139,6 +161,9 @@ void tdm_ov::ov_RenderLookUpControls(ui::Component* pForm) {
       for (memPK.First(); !memPK.Eof(); memPK.Next()) add(memPK.FieldByName("pk").AsString());
       memPK.SetFiltered(false);
     }
+    if (table)
+      for (const std::string& column : auditColumns(mainModule().SQLConn, base::trim(table->Text)))
+        add(column);
     std::string list;
     for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
     master->SetSQL(records::ov_ReplaceAll(master->SQL(), "[[fields]]", list));

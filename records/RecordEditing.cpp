@@ -279,7 +279,7 @@ void TfrmBaseCRUD::btnSaveRegClick(ui::Component*) {
     auto* edit = dynamic_cast<ui::DBEdit*>(owned.get());
     if (!edit || edit->Tag != 9999 || !edit->DataSet() || !editing(*edit->DataSet())) continue;
     if (data::Field* f = edit->DataSet()->FindField(edit->DataField))
-      f->SetAsString(core::StrTokenClear(edit->Text));
+      f->SetAsString(core::StrTokenClear(toolkit::ov_ShownText(*edit)));
   }
 
   if (!ov_ApplyMasterRecord()) return;

@@ -59,7 +59,10 @@ std::optional<ControlValue> valueOf(ui::Control& c) {
   if (auto* binding = dynamic_cast<ui::FieldBinding*>(&c)) {
     if (data::Field* field = binding->Field()) {
       v.fieldType = field->DataType();
-      if (!c.hasProperty("Text")) v.text = field->AsString();
+      if (!c.hasProperty("Text"))
+        v.text = field->AsString();
+      else
+        v.text = ov_ShownText(c);
     }
   }
   if (v.text == kNoValue) return std::nullopt;
@@ -152,11 +155,13 @@ class Validation {
     c.Hint = ov_SetHintProperty(invalid ? "true" : "false", "invalidate:", c.Hint, false);
   }
   void fail(ui::Control& c, std::string message) {
+    failed_ = true;
     message_ = std::move(message);
     mark(c, true);
   }
 
   void pass(ui::Control& c, const std::string& H, const std::string& rule, const ControlValue& v) {
+    failed_ = false;
     message_.clear();
     std::string R = rule;
     const ValueType type = typeOf(R, v.fieldType);
@@ -164,7 +169,8 @@ class Validation {
     comparison(c, rule, R, type, v.text);
     yesNo(c, R, v.text);
     namedRules(c, H, rule, v.text);
-    if (!message_.empty()) {
+    // A session may hold an empty message text: the failure still counts.
+    if (failed_) {
       result_ = false;
       if (core::tdm_ov* dm = core::dm_ov())
         dm->ov_ShowSweetAlert(text(&core::Tmm::MSG_ERROR), message_, "warning", &form_, c.Name, "");
@@ -352,10 +358,25 @@ class Validation {
   ui::Component& form_;
   core::Tmm* m_;
   std::string message_;
+  bool failed_ = false;
   bool result_ = true;
 };
 
 }  // namespace
+
+std::string ov_ShownText(ui::Control& pObj) {
+  if (auto* binding = dynamic_cast<ui::FieldBinding*>(&pObj)) {
+    const data::DataSet* ds = binding->DataSet();
+    const data::Field* field = binding->Field();
+    if (ds && field && ds->Active() &&
+        (!ds->IsEmpty() || ds->State() == data::DataSetState::dsInsert))
+      return ui::fieldEditText(*field);
+  }
+  if (!pObj.hasProperty("Text")) return {};
+  const ui::PropValue text = pObj.getProperty("Text");
+  const auto* s = std::get_if<std::string>(&text);
+  return s ? *s : std::string{};
+}
 
 bool ov_FormValidate(ui::Component* pFormFrame, bool pClear) {
   if (!pFormFrame) return true;

@@ -6,6 +6,8 @@
 // each failing pass shows one alert.
 #pragma once
 
+#include <string>
+
 namespace ui {
 class Component;
 class Control;
@@ -16,6 +18,11 @@ namespace toolkit {
 // True when no rule of the form's controls failed. With pClear only the
 // class "ov-invalid" is removed from every control that carries a rule.
 bool ov_FormValidate(ui::Component* pFormFrame, bool pClear);
+
+// The text a control shows: for a data-bound control on a current record
+// (or one being inserted) its field's, which is where the browser writes
+// what the user typed; otherwise its Text.
+std::string ov_ShownText(ui::Control& pObj);
 
 // Whether a stored row other than the record being edited already holds
 // the control's value ("valid:not-exists"): table, field and condition from

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/base/Json.h"
@@ -108,11 +109,36 @@ void DBGridColumns::Clear() {
 
 // ---- the grid ----
 
+// A grid that is not paged shows its one page as a scrolling list, and the
+// browser holds only a window of it: the rows near the view, asked for as
+// the user scrolls. The first window fills a tall view with a margin.
+constexpr int kFirstWindowRows = 100;
+constexpr int kMostWindowRows = 500;
+
+// What the browser is shown: the rows drawn last and, for a grid that is not
+// paged, where its window of the page starts and how many rows it holds.
 struct DBGrid::PageView {
+  int windowStart = 0;  // rows of the page before the window
+  int windowRows = kFirstWindowRows;
   bool built = false;
   Print key = 0;
   std::string rowsJson = "[]";
   Print rowsPrint = 0;
+
+  // The rows drawn (first record number, count): a paged grid's whole page,
+  // the window of a grid that is not paged.
+  std::pair<int, int> drawn(const DBGrid& grid) const {
+    const auto [first, count] = grid.pageRange();
+    if (grid.pageRows() > 0) return {first, count};
+    const int rows = std::min(windowRows, count);
+    // Near the end the window stays full rather than running past the last row.
+    return {first + std::clamp(windowStart, 0, count - rows), rows};
+  }
+  void show(long long start, long long rows) {
+    windowStart =
+        static_cast<int>(std::clamp<long long>(start, 0, std::numeric_limits<int>::max()));
+    windowRows = static_cast<int>(std::clamp<long long>(rows, 1, kMostWindowRows));
+  }
 };
 
 DBGrid::DBGrid(Component* owner)
@@ -228,6 +254,9 @@ const DBGrid::PageView& DBGrid::view() const {
   auto keyNow = [this] {
     Print key = PropWriter::mix(generation_, redraws_);
     key = PropWriter::mix(key, static_cast<Print>(page_));
+    const auto [drawnFirst, drawnCount] = view_->drawn(*this);
+    key =
+        PropWriter::mix(key, static_cast<Print>(drawnFirst) << 32 | static_cast<Print>(drawnCount));
     key = PropWriter::mix(key, static_cast<Print>(pageRows()) * 2 + (remotePaging() ? 1 : 0));
     key = PropWriter::mix(key, hasEvent("OnDrawColumnCell") ? 1 : 2);
     const data::DataSet* ds = DataSet();
@@ -265,7 +294,9 @@ const DBGrid::PageView& DBGrid::view() const {
 void DBGrid::drawPage(PageView& into) const {
   std::string json = "[";
   data::DataSet* ds = DataSet();
-  const auto [first, count] = pageRange();
+  const auto [first, count] = view_->drawn(*this);
+  // "row" counts from the page's first row, whichever rows are drawn.
+  const int pageFirst = pageRange().first;
   if (ds && count > 0) {
     // The handler gets the grid itself, as every event's sender does.
     DBGrid& self = const_cast<DBGrid&>(*this);
@@ -290,7 +321,7 @@ void DBGrid::drawPage(PageView& into) const {
           args.browserEvent = "drawcell";
           args.params = {{"col", std::to_string(column.Index())},
                          {"field", column.FieldName},
-                         {"row", std::to_string(r)},
+                         {"row", std::to_string(first - pageFirst + r)},
                          {"recno", std::to_string(first + r)}};
           try {
             handler(self, args);
@@ -367,6 +398,8 @@ void DBGrid::describe(PropWriter& out) const {
     }
     return json + "]";
   });
+  // Before the rows: the browser draws both at once.
+  out.add("rowStart", view_->drawn(*this).first - pageRange().first);
   out.addLazy("rows", v.rowsPrint, [&] { return v.rowsJson; });
   std::vector<std::string> summary;
   bool anySummary = false;
@@ -435,6 +468,13 @@ bool DBGrid::handleOwnEvent(EventArgs& args) {
     if (auto page = base::parseInt(args.param("page"))) loadPage(static_cast<int>(*page), true);
     return true;
   }
+  if (name == "rows") {
+    // The browser scrolled a grid that is not paged: the rows near its view.
+    auto start = base::parseInt(args.param("start"));
+    auto rows = base::parseInt(args.param("count"));
+    if (pageRows() == 0 && start && rows) view_->show(*start, *rows);
+    return true;
+  }
   if (name == "loaded") {
     // The browser has the rows of a load made on the server.
     auto load = base::parseInt(args.param("load"));
@@ -473,6 +513,7 @@ bool DBGrid::handleOwnEvent(EventArgs& args) {
       }
     }
     page_ = 1;
+    view_->show(0, view_->windowRows);
     ++generation_;
     fireRecordCount();
     return true;
@@ -530,6 +571,7 @@ void DBGrid::loadPage(int page, bool fromBrowser) {
   data::DataSet* ds = DataSet();
   if (!ds) return;
   page_ = remotePaging() ? std::max(1, page) : std::clamp(page, 1, PageCount());
+  view_->show(0, view_->windowRows);
   ++generation_;
   {
     loading_ = true;
@@ -577,6 +619,7 @@ void DBGrid::fireRecordCount() {
 
 void DBGrid::reloaded() {
   page_ = 1;
+  view_->show(0, view_->windowRows);
   ++loads_;
 }
 

@@ -135,7 +135,7 @@ class DBGrid : public Control, public SourceBinding {
   }
 
   int PageSize = 25;
-  bool Paged = true;  // false (or PageSize 0): every row on one page
+  bool Paged = true;  // false (or PageSize 0): one page of every row, sent by windows
   bool ShowPagingToolbar = true;
   bool ForceFit = false;  // columns share the grid's whole width
   std::string Title;      // the header title above the columns; "" for none

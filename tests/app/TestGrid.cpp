@@ -3,8 +3,8 @@
 // session's cache folder, a query over it, a data source the definition
 // names, a paged grid whose draw callback marks large amounts, a navigator
 // and data-aware controls on the same rows, and buttons that export the
-// grid's rows (tests/browser/grid_export.test.mjs). Handlers write what they
-// saw into labels the test reads.
+// grid's rows (tests/browser/grid_export.test.mjs) or turn its paging off.
+// Handlers write what they saw into labels the test reads.
 #include <memory>
 #include <string>
 
@@ -40,6 +40,7 @@ class TfrmTestGrid : public ui::Form {
             .handler("btnReportClick", &T::btnReportClick)
             .handler("btnExportXlsxClick", &T::btnExportXlsxClick)
             .handler("btnExportCsvClick", &T::btnExportCsvClick)
+            .handler("btnUnpagedClick", &T::btnUnpagedClick)
             .build();
     return info;
   }
@@ -144,6 +145,13 @@ class TfrmTestGrid : public ui::Form {
   }
   void btnExportCsvClick(ui::Component*) {
     ui::exportGrid(*find<ui::DBGrid>("grdItems"), data::exporting::ExportFormat::Csv);
+  }
+
+  // One scrolling list of every row, as a record screen's grid without paging.
+  void btnUnpagedClick(ui::Component*) {
+    auto* grid = find<ui::DBGrid>("grdItems");
+    grid->Paged = false;
+    grid->LoadPage(1);
   }
 
  private:

@@ -189,3 +189,35 @@ test('navigator: moves the cursor, and deletes only after the browser confirms',
   assert.deepEqual((await firstIds(page)).slice(0, 3), ['1', '3', '4']);
   assert.equal(await page.locator(`${await sel(page, 'grdItems')} .ov-dbgrid-page-info`).textContent(), '1 - 25 of 9999');
 });
+
+test('not paged: one list whose scroll bar spans 10000 rows; the end shows row 10000, a click makes it current', async (t) => {
+  const page = await openForm(t);
+  await page.click(await sel(page, 'btnUnpaged'));
+  await waitText(page, 'labCount', 'count 10000 #2');
+  const grid = await sel(page, 'grdItems');
+  const scroller = page.locator(`${grid} .ov-dbgrid-scroll`);
+  assert.ok(await page.locator(`${grid} .ov-dbgrid-pagingbar`).isHidden(), 'no page bar');
+  // Only the rows near the view are drawn, yet the list is as tall as all of them.
+  const drawn = await page.locator(`${grid} tr.ov-dbgrid-row`).count();
+  assert.ok(drawn >= 25 && drawn <= 500, `${drawn} rows drawn`);
+  const rowHeight = await page.locator(`${grid} tr.ov-dbgrid-row`).first().evaluate((tr) => tr.offsetHeight);
+  assert.ok(await scroller.evaluate((s) => s.scrollHeight) >= 10000 * rowHeight);
+
+  await scroller.evaluate((s) => { s.scrollTop = s.scrollHeight; });
+  const last = await cell(page, '10000', 'Name');
+  await last.waitFor();
+  assert.ok(await page.locator(`${grid} tr.ov-dbgrid-row`).count() <= 500);
+  await last.click();
+  await waitText(page, 'labEvent', 'cellclick name 9999 id 10000');
+  assert.equal(await report(page), 'id=10000 name=Item 10000 state=dsBrowse #1');
+  assert.equal(await page.locator(`${grid} tr.ov-dbgrid-selected td`).first().textContent(), '10000');
+
+  // A sort takes the list back to its top: the first rows come again, with
+  // the draw callback's marks.
+  await page.locator(`${grid} thead th`, { hasText: 'Id' }).click();
+  await waitText(page, 'labEvent', 'sort id ASC');
+  const high = await cell(page, '5', 'Amount');
+  await high.waitFor();
+  assert.ok(await high.evaluate((td) => td.classList.contains('amount-high')));
+  assert.equal(await scroller.evaluate((s) => s.scrollTop), 0);
+});

@@ -11,7 +11,8 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { md5, startLauncherHost } from './lib/launcher_host.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
-import { WAIT_MS, answered, click, configureLayout, enterMainScreen, revealEntry, selector } from './lib/main_screen.mjs';
+import { WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
+  selector } from './lib/main_screen.mjs';
 
 let browsers;
 before(async () => {
@@ -28,14 +29,6 @@ const tabsOf = (page, form) => page.evaluate((f) =>
     active: t.classList.contains('ov-tab-active'),
   })), form);
 
-// The message form of errors and warnings (shown once a user is logged in).
-const messageShown = (page) => page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
-  !window.frmMessage.el.classList.contains('ov-unshown'), null, { timeout: WAIT_MS });
-const messageText = (page) => page.evaluate(() => window.frmMessage.memoMensagem.el.textContent);
-async function closeMessage(page) {
-  await click(page, 'btnOk', 'frmMessage');
-  await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
-}
 
 describe('the main screen opens its menu entries', () => {
   let server;
@@ -65,19 +58,7 @@ describe('the main screen opens its menu entries', () => {
     return page;
   }
 
-  // Clicks the menu leaf whose text is `caption` (a string or a pattern),
-  // opening the menu and the groups above it first.
-  async function openEntry(page, caption, wait = true) {
-    if (await page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0)) {
-      await click(page, 'btnMenu');
-      await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
-        null, { timeout: WAIT_MS });
-    }
-    const leaf = await revealEntry(page, caption);
-    const clickLeaf = () => page.click(`.ov-tree-row[data-node="${leaf}"]`);
-    if (wait) await answered(page, clickLeaf);
-    else await clickLeaf();
-  }
+  const openEntry = openMenuEntry;
 
   const tabs = (page) => tabsOf(page, 'MainForm');
   const captions = async (page) => (await tabs(page)).map((x) => x.caption);

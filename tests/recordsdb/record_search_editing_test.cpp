@@ -413,7 +413,8 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   EXPECT_EQ(record.State(), data::DataSetState::dsBrowse);
 
   frame_->btnNewRegClick(nullptr);
-  document->Text = "123.456.789-09";
+  // Typed in the browser: the text reaches the field.
+  record.FieldByName("documento").SetAsString("123.456.789-09");
   frame_->btnSaveRegClick(nullptr);
   ASSERT_EQ(record.State(), data::DataSetState::dsBrowse);
   const std::string today = data::DateTime::Now().DatePart().DateString();
@@ -429,7 +430,7 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   m_->varI_Code_Company = 4;
   frame_->btnEditRegClick(nullptr);
   ASSERT_EQ(record.State(), data::DataSetState::dsEdit);
-  document->Text = "98.765";
+  record.FieldByName("documento").SetAsString("98.765");
   frame_->btnSaveRegClick(nullptr);
   EXPECT_EQ(count(audited, "codigo = 1 and documento = '98765' and codiemp = 3"), 1);
 }

@@ -52,6 +52,24 @@ const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
   return classOf<TfrmCadFERIADOS>("TfrmCadFERIADOS", "tests/screens/untCadFERIADOS.form");
 }
 
+void TfrmCadFORNECEDORES::UniFrameCreate(ui::Component* sender) {
+  sqlMaster.Close();
+  sqlMaster.SetSQL(
+      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk  [grid]  SELECT    "
+      "tab.[[pk]] as \"CÓDIGO\", tab.nome ,         [[allpks]]  FROM  [[table]] tab ");
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    const std::string key = "tab." + stateEdit("ed_PK").Text + " as \"CÓDIGO\"";
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", key, "CÓDIGO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.nome", "NOME ");
+  }
+}
+
+const ui::ClassInfo& TfrmCadFORNECEDORES::staticClassInfo() {
+  return classOf<TfrmCadFORNECEDORES>("TfrmCadFORNECEDORES",
+                                      "tests/screens/untCadFORNECEDORES.form");
+}
+
 const ui::ClassInfo& TfrmCadCIDADES::staticClassInfo() {
   return classOf<TfrmCadCIDADES>("TfrmCadCIDADES", "tests/screens/untCadCIDADES.form");
 }
@@ -66,6 +84,7 @@ void registerTestRecordScreens() {
     registerTestScreenForms();
     ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
     ui::RegisterClass(TfrmCadCIDADES::staticClassInfo());
+    ui::RegisterClass(TfrmCadFORNECEDORES::staticClassInfo());
     ui::RegisterClass(TfrmCadBasics::staticClassInfo());
   });
 }

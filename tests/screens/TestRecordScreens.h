@@ -1,6 +1,7 @@
 // Record screens for the browser tests, over the seed's tables: holidays,
-// cities and the screen the basic tables share. They take the base record
-// frame's default SQL template over the table the launcher opened them for.
+// cities, suppliers and the screen the basic tables share. All but the
+// suppliers take the base record frame's default SQL template over the
+// table the launcher opened them for.
 #pragma once
 
 #include "records/BaseRecordFrame.h"
@@ -28,6 +29,15 @@ class TfrmCadFERIADOS : public TestRecordScreen {
 class TfrmCadCIDADES : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The suppliers: code and name, with the screen's own template.
+class TfrmCadFORNECEDORES : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };

@@ -161,6 +161,31 @@ TEST_F(FormValidation, ComparisonsFollowTheBoundFieldsType) {
   EXPECT_TRUE(ov_FormValidate(form_, false));
 }
 
+// The browser writes what is typed into a data-bound edit's field, not its
+// Text: on a current record the rules test the field's value.
+TEST_F(FormValidation, ABoundEditOnARecordIsTestedByItsField) {
+  data::MemTable table;
+  table.AddFieldDef("NOME", data::FieldType::ftString, 40);
+  table.CreateDataSet();
+  auto* source = make<ui::DataSourceComponent>(form_, "dsMaster");
+  source->SetDataSet(&table);
+  auto* name = make<ui::DBEdit>(form_, "edNome");
+  name->SetDataSource(&source->Source());
+  name->DataField = "NOME";
+  name->Hint = "[[valid:blank=Nome]]";
+  table.Append();
+  table.FieldByName("NOME").SetAsString("Ana");
+  EXPECT_TRUE(ov_FormValidate(form_, false));
+  EXPECT_EQ(toolkit::ov_ShownText(*name), "Ana");
+
+  table.Post();
+  table.Edit();
+  table.FieldByName("NOME").SetAsString("");
+  name->Text = "stale";
+  EXPECT_FALSE(ov_FormValidate(form_, false));
+  EXPECT_TRUE(name->HasCls("ov-invalid"));
+}
+
 TEST_F(FormValidation, EachFailingPassOfAControlAlerts) {
   edit("edTwo", "[[valid:blank|valid:min-3]]", "");
   EXPECT_FALSE(ov_FormValidate(form_, false));
@@ -170,6 +195,33 @@ TEST_F(FormValidation, EachFailingPassOfAControlAlerts) {
        at = sent.find("services.alert(", at + 1))
     ++count;
   EXPECT_GE(count, 2u) << sent;
+}
+
+// A session whose texts are empty (an untranslated language, a missing
+// file) still refuses what the rules refuse.
+TEST_F(FormValidation, FailingRulesFailWithEmptyMessageTexts) {
+  for (std::string core::Tmm::*text :
+       {&core::Tmm::MSG_VALIDATE_BLANK_FIELD, &core::Tmm::MSG_VALIDATE_PASSWORD,
+        &core::Tmm::MSG_VALIDATE_LENGTH_MIN, &core::Tmm::MSG_VALIDATE_LENGTH_MAX,
+        &core::Tmm::MSG_VALIDATE_INVALID_VALUE, &core::Tmm::MSG_ERROR})
+    m_->*text = "";
+  struct Case {
+    std::string rule, value;
+  } cases[] = {{"valid:blank", ""},
+               {"valid:pass", "secret12"},
+               {"valid:min-4", "ab"},
+               {"valid:max-3", "abcd"}};
+  for (const auto& c : cases) {
+    auto* e = edit("edValue", "[[" + c.rule + "]]", c.value);
+    EXPECT_FALSE(ov_FormValidate(form_, false)) << c.rule;
+    EXPECT_TRUE(e->HasCls("ov-invalid")) << c.rule;
+    e->Text = "Abcd1234";
+    if (c.rule != "valid:max-3") {
+      EXPECT_TRUE(ov_FormValidate(form_, false)) << c.rule;
+    }
+    scripts();
+    e->Free();
+  }
 }
 
 }  // namespace

@@ -401,6 +401,76 @@ TEST(UiDBGrid, ACellClickRunsOnlyForTheRowTheBrowserMadeCurrent) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"name@2=n13"}));
 }
 
+TEST(UiDBGrid, AGridNotPagedSendsAWindowOfRowsAndAnswersScrolls) {
+  GridFixture f(5000);
+  f.grid.Paged = false;
+  std::vector<std::string> drawnRows;
+  f.grid.event("OnDrawColumnCell") = [&](ui::Component&, ui::EventArgs& a) {
+    drawnRows.push_back(a.param("row") + "/" + a.param("recno"));
+  };
+  // The first window only, with the whole count for the scroll bar.
+  EXPECT_EQ(f.grid.pageRowsJson(), idRows(1, 100));
+  EXPECT_EQ(described(f.grid, "rowStart"), "0");
+  EXPECT_EQ(described(f.grid, "total"), "5000");
+  EXPECT_EQ(described(f.grid, "pageSize"), "0");
+  EXPECT_EQ(drawnRows.size(), 100u);
+
+  struct Case {
+    std::string start, count;
+    std::string rows;  // the window drawn after the ask
+    int rowStart;
+  };
+  const Case cases[] = {
+      {"2000", "30", idRows(2001, 2030), 2000},
+      {"4990", "50", idRows(4951, 5000), 4950},  // past the end: the last rows
+      {"-7", "20", idRows(1, 20), 0},            // before the start: the first
+      {"0", "100000", idRows(1, 500), 0},        // a window has at most 500 rows
+      {"x", "20", idRows(1, 500), 0},            // not a number: nothing changes
+      {"99999999999", "10", idRows(4991, 5000), 4990},
+  };
+  for (const Case& c : cases) {
+    ui::EventArgs ask = ownEvent("rows", {{"start", c.start}, {"count", c.count}});
+    EXPECT_TRUE(f.grid.handleOwnEvent(ask));
+    EXPECT_EQ(f.grid.pageRowsJson(), c.rows) << c.start << "+" << c.count;
+    EXPECT_EQ(described(f.grid, "rowStart"), std::to_string(c.rowStart)) << c.start;
+  }
+  // The draw callback counts rows from the page's first, as the browser does.
+  EXPECT_EQ(drawnRows.back(), "4999/5000");
+
+  // The browser's rows count on the whole list: the last one becomes current.
+  ASSERT_TRUE(f.grid.acceptBrowserValue("row", 4999LL));
+  EXPECT_EQ(f.table.RecNo(), 5000);
+  EXPECT_EQ(described(f.grid, "selected"), "4999");
+  EXPECT_FALSE(f.grid.acceptBrowserValue("row", 5000LL));
+  // A row out of the window is still on the page.
+  ASSERT_TRUE(f.grid.acceptBrowserValue("row", 10LL));
+  EXPECT_EQ(f.table.RecNo(), 11);
+  EXPECT_EQ(described(f.grid, "selected"), "10");
+
+  // A new result starts at its top again.
+  ui::EventArgs ask = ownEvent("rows", {{"start", "3000"}, {"count", "100"}});
+  f.grid.handleOwnEvent(ask);
+  f.table.Close();
+  f.table.Open();
+  for (int id = 1; id <= 4000; ++id) {
+    f.table.Append();
+    f.table.FieldByName("id").SetAsInteger(id);
+    f.table.Post();
+  }
+  EXPECT_EQ(described(f.grid, "rowStart"), "0");
+  EXPECT_EQ(f.grid.pageRowsJson(), idRows(1, 100));
+}
+
+TEST(UiDBGrid, APagedGridIgnoresWindowAsks) {
+  GridFixture f(60);
+  f.grid.PageSize = 10;
+  f.grid.LoadPage(2);
+  ui::EventArgs ask = ownEvent("rows", {{"start", "40"}, {"count", "5"}});
+  EXPECT_TRUE(f.grid.handleOwnEvent(ask));
+  EXPECT_EQ(f.grid.pageRowsJson(), idRows(11, 20));
+  EXPECT_EQ(described(f.grid, "rowStart"), "0");
+}
+
 // ---- data-aware controls ----
 
 // One control of each kind on the same table, bound by name through a form.

@@ -9,6 +9,12 @@
  * except in columns the server declares HTML. A click on a row records it as
  * the grid's value `row` and posts the grid's own event; paging, sorting and
  * loading are events the server answers with new rows.
+ *
+ * A grid that is not paged (pageSize 0) is one scrolling list of every row,
+ * but the server sends only a window of them (`rowStart` is the first one's
+ * row): padding around the table stands for the rest, so the scroll bar
+ * spans the whole list, and scrolling near the window's edge asks for the
+ * rows around the view.
  */
 (() => {
   'use strict';
@@ -149,7 +155,9 @@
     ctl._body = make('tbody');
     ctl._foot = make('tfoot');
     table.append(ctl._cols, ctl._head, ctl._body, ctl._foot);
-    scroll.append(table);
+    ctl._window = make('div', 'ov-dbgrid-window');
+    ctl._window.append(table);
+    scroll.append(ctl._window);
     ctl._mask = make('div', 'ov-dbgrid-mask');
     ctl._maskText = make('span', 'ov-dbgrid-mask-text');
     ctl._mask.append(ctl._maskText);
@@ -159,11 +167,16 @@
     ctl._title.hidden = true;
     el.append(ctl._title, scroll, ctl._bar, ctl._mask);
     Object.assign(ctl, { _scroll: scroll, _table: table, store: makeStore(ctl) });
+    scroll.addEventListener('scroll', () => watchWindow(ctl), { passive: true });
     ctl._body.addEventListener('click', (e) => onCellClick(ctl, e));
     ctl._head.addEventListener('click', (e) => onTitleClick(ctl, e));
     el.addEventListener('keydown', (e) => onGridKey(ctl, e));
     if (window.ResizeObserver) {
-      const watch = new ResizeObserver(() => (alive(ctl) ? fitColumns(ctl) : watch.disconnect()));
+      const watch = new ResizeObserver(() => {
+        if (!alive(ctl)) return watch.disconnect();
+        fitColumns(ctl);
+        watchWindow(ctl);
+      });
       watch.observe(el);
     }
     return el;
@@ -233,18 +246,82 @@
     return td;
   }
 
+  const windowed = (ctl) => num(ctl.config.pageSize) === 0;
+  const rowsOf = (ctl) => (Array.isArray(ctl.config.rows) ? ctl.config.rows : []);
+  const ROW_HEIGHT = 24; // until a drawn row tells
+
+  // The rows not drawn, above and below the table, as tall as they would be.
+  function sizeSpacers(ctl) {
+    const on = windowed(ctl);
+    const h = ctl._rowH || ROW_HEIGHT;
+    const start = on ? num(ctl.config.rowStart) : 0;
+    const below = on ? Math.max(0, num(ctl.config.total) - start - rowsOf(ctl).length) : 0;
+    ctl._window.style.paddingTop = start ? `${start * h}px` : '';
+    ctl._window.style.paddingBottom = below ? `${below * h}px` : '';
+  }
+
   function refreshRows(ctl) {
     const cols = columnsOf(ctl);
-    const rows = Array.isArray(ctl.config.rows) ? ctl.config.rows : [];
-    ctl._body.replaceChildren(...rows.map((row, r) => {
+    const start = num(ctl.config.rowStart);
+    const trs = rowsOf(ctl).map((row, r) => {
       const tr = make('tr', 'ov-dbgrid-row');
-      tr.dataset.row = String(r);
+      tr.dataset.row = String(start + r);
       cols.forEach((col, i) => tr.append(makeCell(col, Array.isArray(row) ? row[i] : '')));
       return tr;
-    }));
+    });
+    ctl._body.replaceChildren(...trs);
+    ctl._asked = null; // the answer to the last ask is in
     ctl._sel = num(ctl.config.selected, -1);
     markSelected(ctl);
     fitColumns(ctl);
+    measureRow(ctl);
+    sizeSpacers(ctl);
+    watchWindow(ctl);
+  }
+
+  // A drawn row's height, once the grid is on the page; the spacers follow it.
+  function measureRow(ctl) {
+    const tr = ctl._body.rows[0];
+    const h = tr ? tr.offsetHeight : 0;
+    if (h > 0 && h !== ctl._rowH) {
+      ctl._rowH = h;
+      sizeSpacers(ctl);
+    }
+  }
+
+  // The rows the view shows (from, to), by the drawn rows' height.
+  function viewRows(ctl) {
+    const h = ctl._rowH || ROW_HEIGHT;
+    const top = Math.max(0, ctl._scroll.scrollTop - (ctl._head.hidden ? 0 : ctl._head.offsetHeight));
+    const from = Math.floor(top / h);
+    return [from, from + Math.ceil(ctl._scroll.clientHeight / h)];
+  }
+
+  // Asks for the rows around the view when it comes near the window's edge:
+  // a view's height of rows above it and two below.
+  function watchWindow(ctl) {
+    if (!windowed(ctl) || !ctl._scroll.clientHeight) return;
+    measureRow(ctl);
+    const total = num(ctl.config.total);
+    const start = num(ctl.config.rowStart);
+    const end = start + rowsOf(ctl).length;
+    const [from, to] = viewRows(ctl);
+    const margin = Math.ceil((to - from) / 2);
+    const short = (start > 0 && from - margin < start) || (end < total && to + margin > end);
+    if (!short) return;
+    const view = to - from;
+    const ask = { start: Math.max(0, from - view), count: Math.min(500, view * 4) };
+    if (ctl._asked && ctl._asked.start === ask.start && ctl._asked.count === ask.count) return;
+    ctl._asked = ask;
+    queueEvent(ctl.id, 'rows', ask);
+  }
+
+  // A row the keyboard moved to out of the drawn ones: the view goes there.
+  function showSelected(ctl) {
+    const row = ctl._sel;
+    if (!windowed(ctl) || row < 0 || ctl._body.querySelector(`tr[data-row="${row}"]`)) return;
+    ctl._scroll.scrollTop = row * (ctl._rowH || ROW_HEIGHT);
+    watchWindow(ctl);
   }
 
   function refreshSummary(ctl) {
@@ -332,19 +409,23 @@
     const { sortField, sortDesc } = ctl.config;
     const direction = sameField(sortField, column.field) && !sortDesc ? 'DESC' : 'ASC';
     showMask(ctl);
+    // A sorted list starts at its top, as a paged one on page 1.
+    if (windowed(ctl)) ctl._scroll.scrollTop = 0;
     queueEvent(ctl.id, 'sort', { field: column.field, direction });
   }
 
   function onGridKey(ctl, e) {
     if (e.target === ctl._pageInput || (e.key !== 'ArrowDown' && e.key !== 'ArrowUp')) return;
-    const count = ctl._body.rows.length;
+    const count = windowed(ctl) ? num(ctl.config.total) : ctl._body.rows.length;
     if (!count) return;
     e.preventDefault();
     const from = ctl._sel >= 0 ? ctl._sel : -1;
     const row = Math.min(count - 1, Math.max(0, from + (e.key === 'ArrowDown' ? 1 : -1)));
     if (row === from) return;
     selectRow(ctl, row);
-    ctl._body.rows[row].scrollIntoView({ block: 'nearest' });
+    const tr = ctl._body.querySelector(`tr[data-row="${row}"]`);
+    if (tr) tr.scrollIntoView({ block: 'nearest' });
+    else showSelected(ctl);
     queueEvent(ctl.id, 'select', { row });
   }
 
@@ -353,6 +434,8 @@
   function onLoad(ctl, v) {
     const load = num(v);
     if (load <= num(ctl._loadSeen)) return;
+    // A new result starts at its top.
+    if (ctl._loadSeen !== undefined && windowed(ctl)) ctl._scroll.scrollTop = 0;
     ctl._loadSeen = load;
     queueEvent(ctl.id, 'loaded', { load });
   }
@@ -365,12 +448,13 @@
       sortDesc: refreshColumns,
       titles: refreshColumns,
       rows: refreshRows,
+      rowStart: refreshRows,
       summary: refreshSummary,
       selected: (ctl, v) => { ctl._sel = num(v, -1); markSelected(ctl); },
       page: refreshBar,
       pageCount: refreshBar,
-      total: refreshBar,
-      pageSize: refreshBar,
+      total: (ctl) => { refreshBar(ctl); sizeSpacers(ctl); },
+      pageSize: (ctl) => { refreshBar(ctl); refreshRows(ctl); },
       pagingBar: refreshBar,
       clientEvents: refreshBar,
       forceFit: fitColumns,

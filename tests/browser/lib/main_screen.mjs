@@ -71,3 +71,27 @@ export async function revealEntry(page, caption) {
   }
   return leaf;
 }
+
+// Clicks the menu leaf whose text is `caption` (a string or a pattern),
+// opening the docked menu and the groups above the leaf first; with `wait`
+// it resolves once the click's answers are in.
+export async function openMenuEntry(page, caption, wait = true) {
+  if (await page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0)) {
+    await click(page, 'btnMenu');
+    await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
+      null, { timeout: WAIT_MS });
+  }
+  const leaf = await revealEntry(page, caption);
+  const clickLeaf = () => page.click(`.ov-tree-row[data-node="${leaf}"]`);
+  if (wait) await answered(page, clickLeaf);
+  else await clickLeaf();
+}
+
+// The message form of errors and warnings (shown once a user is logged in).
+export const messageShown = (page) => page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
+  !window.frmMessage.el.classList.contains('ov-unshown'), null, { timeout: WAIT_MS });
+export const messageText = (page) => page.evaluate(() => window.frmMessage.memoMensagem.el.textContent);
+export async function closeMessage(page) {
+  await click(page, 'btnOk', 'frmMessage');
+  await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+}
