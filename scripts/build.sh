@@ -10,7 +10,9 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 fi
+# The browser files need nothing from the compiler: copied first, so that a
+# failed build never leaves the browser tests with an old or missing runtime.
+node "$ROOT/web/copy-libraries.mjs" "$ROOT/files"
+
 # Two jobs keep a 2-core machine responsive and its memory in bounds.
 ninja -C "$BUILD_DIR" -j "${BUILD_JOBS:-2}"
-
-node "$ROOT/web/copy-libraries.mjs" "$ROOT/files"

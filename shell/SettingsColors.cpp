@@ -6,6 +6,7 @@
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/WebUtilities.h"
+#include "platform/base/Colors.h"
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
 #include "platform/ui/Controls.h"
@@ -252,7 +253,7 @@ void TfrmThemes::htmlFrameAjaxEvent(ui::Component*, ui::EventArgs& args) {
 void TfrmThemes::ov_PreviewSelectedColor() {
   core::Tmm& m = state();
   for (const ColorTarget& target : colorTargets())
-    if (target.field) m.*target.field = colorToText(part<ui::Panel>(target.panel).Color);
+    if (target.field) m.*target.field = base::colorToName(part<ui::Panel>(target.panel).Color);
   m.CONFIG_LAYOUT_TAB_COLOR_FOCUS =
       part<ui::CheckBox>("chkTabColor").Checked
           ? std::to_string(part<ui::Panel>("btnSelColor_Button_Color_Crud").Color)

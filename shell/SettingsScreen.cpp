@@ -11,7 +11,6 @@
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/WebUtilities.h"
-#include "platform/base/Json.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/PageControl.h"
@@ -24,7 +23,6 @@
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/LayoutEntry.h"
-#include "toolkit/MainScreen.h"
 
 void registerSettingsScreenForm();
 
@@ -101,7 +99,6 @@ const ui::ClassInfo& TfrmThemes::staticClassInfo() {
           .handler("UniFormShow", &T::UniFormShow)
           .handler("UniFormReady", &T::UniFormReady)
           .handler("UniFormKeyDown", &T::UniFormKeyDown)
-          .handler("UniFormAjaxEvent", &T::UniFormAjaxEvent)
           .handler("btnOkClick", &T::btnOkClick)
           .handler("btnExitClick", &T::btnExitClick)
           .handler("btnSelColor_LoginClick", &T::btnSelColor_LoginClick)
@@ -275,7 +272,7 @@ void TfrmThemes::btnOkClick(ui::Component*) {
   m.varB_Yes = true;
   m.varB_No = false;
   ModalResult = ui::mrOk;
-  slideOutAndClose();
+  toolkit::ov_SlideOutAndClose(*this);
 }
 
 void TfrmThemes::btnExitClick(ui::Component*) {
@@ -284,7 +281,7 @@ void TfrmThemes::btnExitClick(ui::Component*) {
   m.varB_Yes = false;
   m.varB_No = true;
   ModalResult = ui::mrNone;
-  slideOutAndClose();
+  toolkit::ov_SlideOutAndClose(*this);
 }
 
 void TfrmThemes::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {
@@ -294,21 +291,6 @@ void TfrmThemes::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {
   m.varB_No = true;
   ModalResult = ui::mrNone;
   Close();
-}
-
-void TfrmThemes::slideOutAndClose() {
-  ui::Session* s = session();
-  if (!s) {
-    Close();
-    return;
-  }
-  const std::string close = "ajaxRequest(" + core::tdm_ov::ov_GetJSName(this) +
-                            ", \"_CloseForm\", [" + base::jsonString("form=" + Name) + "]);";
-  s->addScript(toolkit::ov_SlideFormScript(*this, false, close));
-}
-
-void TfrmThemes::UniFormAjaxEvent(ui::Component*, ui::EventArgs& args) {
-  if (args.eventName == "_CloseForm" && args.param("form") == Name) Close();
 }
 
 }  // namespace shell

@@ -32,8 +32,6 @@ class TfrmThemes : public ui::Form {
   void UniFormShow(ui::Component* sender);
   void UniFormReady(ui::Component* sender);
   void UniFormKeyDown(ui::Component* sender, ui::EventArgs& args);
-  // The end of the closing slide, when no main screen can take it.
-  void UniFormAjaxEvent(ui::Component* sender, ui::EventArgs& args);
   void btnOkClick(ui::Component* sender);
   void btnExitClick(ui::Component* sender);
 
@@ -88,9 +86,6 @@ class TfrmThemes : public ui::Form {
   void previewOnMainScreen(bool gridTitles, bool crudButtons);
   // The browser's own context menu on or off, and the menu's state.
   void contextMenuScript(bool enabled);
-  // Ends the screen with the slide out; the main screen's router or the
-  // screen itself closes it when the slide ends.
-  void slideOutAndClose();
 
   ui::Panel* oSelectedColorPanel = nullptr;
   ui::Panel* oSelectedColorPanelLast = nullptr;

@@ -1,9 +1,7 @@
 #include "shell/SettingsValues.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cstdio>
 
 #include "core/MainModule.h"
 #include "platform/base/IniFile.h"
@@ -68,24 +66,6 @@ std::optional<base::Color> colorFromHex(std::string_view hex) {
     return static_cast<base::Color>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
   };
   return channel(0) | (channel(2) << 8) | (channel(4) << 16);
-}
-
-std::string colorToText(base::Color color) {
-  // The names a colour text may use, in the order the first one wins.
-  static constexpr std::array<std::pair<std::string_view, base::Color>, 20> kNamed = {{
-      {"clBlack", 0x000000}, {"clMaroon", 0x000080},     {"clGreen", 0x008000},
-      {"clOlive", 0x008080}, {"clNavy", 0x800000},       {"clPurple", 0x800080},
-      {"clTeal", 0x808000},  {"clGray", 0x808080},       {"clSilver", 0xC0C0C0},
-      {"clRed", 0x0000FF},   {"clLime", 0x00FF00},       {"clYellow", 0x00FFFF},
-      {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},
-      {"clWhite", 0xFFFFFF}, {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
-      {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
-  }};
-  for (const auto& [name, value] : kNamed)
-    if (value == color) return std::string(name);
-  char text[16];
-  std::snprintf(text, sizeof text, "$%08llX", static_cast<unsigned long long>(color & 0xFFFFFFFF));
-  return text;
 }
 
 std::string configValue(std::string_view text) {

@@ -43,10 +43,6 @@ std::string presetThemeName(std::string_view componentName);
 // colour; nothing for any other text.
 std::optional<base::Color> colorFromHex(std::string_view hex);
 
-// A colour as the session keeps it: a colour name ("clBlack") when it has
-// one, else "$00" and six upper-case hexadecimal digits, blue first.
-std::string colorToText(base::Color color);
-
 // A value for the configuration file: the text without CR and LF.
 std::string configValue(std::string_view text);
 

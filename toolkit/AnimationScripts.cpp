@@ -11,6 +11,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Session.h"
+#include "toolkit/MainScreen.h"
 
 namespace toolkit {
 
@@ -141,6 +142,20 @@ std::string ov_SlideFormScript(const ui::Form& form, bool in, std::string_view d
          (in ? away : home) + "},{transform:" + (in ? home : away) +
          "}],{duration:" + std::to_string(kSlideMilliseconds) +
          ",easing:'ease-out',fill:'forwards'});a.onfinish=done;})();";
+}
+
+void ov_SlideOutAndClose(ui::Form& form) {
+  ui::Session* s = form.session();
+  const std::string frame = core::mainScreenHtmlFrameJSName(s);
+  if (frame.empty() || !s) {
+    form.Close();  // no main screen to ask
+    return;
+  }
+  // The router closes only a form that asked for it.
+  core::ov_AskRouterToHandle(form, s);
+  const std::string close = "ajaxRequest(" + frame + ", \"_CloseForm\", [" +
+                            base::jsonString("form=" + form.Name) + "]);";
+  s->addScript(ov_SlideFormScript(form, false, close));
 }
 
 }  // namespace toolkit

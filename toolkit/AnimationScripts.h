@@ -47,6 +47,11 @@ void ov_jQueryAnimate(ui::Component* pObj, std::string_view pProp, std::string_v
 // script; may be empty).
 std::string ov_SlideFormScript(const ui::Form& form, bool in, std::string_view done);
 
+// Slides a side panel form out, then the main screen's router closes it (the
+// browser event "_CloseForm" to the main screen's HTML frame); without a main
+// screen the form closes at once.
+void ov_SlideOutAndClose(ui::Form& form);
+
 // One GSAP tween of one property.
 void ov_Anim(ui::Component* pObj, std::string_view pProp, std::string_view pValue,
              std::string_view pDuration, core::TOVGSAPEase pEase, std::string_view pEaseValue,

@@ -12,7 +12,6 @@
 #include "core/ServiceDataModule.h"
 #include "core/WebUtilities.h"
 #include "platform/base/IniFile.h"
-#include "platform/base/Json.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/base/Utf8.h"
@@ -21,7 +20,6 @@
 #include "platform/ui/StringGrid.h"
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/FormTranslation.h"
-#include "toolkit/MainScreen.h"
 
 void registerTranslationEditorForm();
 
@@ -280,17 +278,7 @@ void TfrmTranslate::btnExitClick(ui::Component*) {
     m->varB_No = true;
   }
   ModalResult = ui::mrNone;
-  const std::string frame = core::mainScreenHtmlFrameJSName(session());
-  ui::Session* s = session();
-  if (frame.empty() || !s) {
-    Close();  // no main screen to ask
-    return;
-  }
-  // The router closes only a form that asked for it.
-  core::ov_AskRouterToHandle(*this, s);
-  const std::string close =
-      "ajaxRequest(" + frame + ", \"_CloseForm\", [" + base::jsonString("form=" + Name) + "]);";
-  s->addScript(ov_SlideFormScript(*this, false, close));
+  ov_SlideOutAndClose(*this);
 }
 
 }  // namespace toolkit

@@ -63,6 +63,15 @@ std::optional<Color> colorFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::string colorToName(Color color) {
+  if (color >= 0 && color <= 0xFFFFFF)
+    for (const auto& n : kNames)
+      if (n.value == color) return std::string(n.name);
+  char buf[12];
+  std::snprintf(buf, sizeof buf, "$%08llX", static_cast<unsigned long long>(color & 0xFFFFFFFF));
+  return buf;
+}
+
 std::string colorToCss(Color color) {
   if (color == clDefault || color == clNone) return {};
   if (color < 0) {

@@ -11,14 +11,17 @@ size_t refreshTree(const fs::path& shipped, const fs::path& working,
   fs::create_directories(working);
   if (!fs::is_directory(shipped)) return 0;
   size_t copied = 0;
-  for (auto it = fs::recursive_directory_iterator(shipped, fs::directory_options::follow_directory_symlink);
+  for (auto it = fs::recursive_directory_iterator(shipped,
+                                                  fs::directory_options::follow_directory_symlink);
        it != fs::recursive_directory_iterator(); ++it) {
     if (it.depth() == 0 && it->is_directory() &&
         std::find(skip.begin(), skip.end(), it->path().filename().string()) != skip.end()) {
       it.disable_recursion_pending();
       continue;
     }
-    auto target = working / fs::relative(it->path(), shipped);
+    // Lexically: fs::relative resolves every folder of both paths, a dozen
+    // system calls per file on each start.
+    auto target = working / it->path().lexically_relative(shipped);
     if (it->is_directory()) {
       fs::create_directories(target);
       continue;

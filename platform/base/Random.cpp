@@ -1,6 +1,5 @@
 #include "platform/base/Random.h"
 
-#include <openssl/rand.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -12,10 +11,15 @@
 namespace base {
 
 std::string randomBytes(size_t count) {
+  // The kernel's generator: linking OpenSSL's only for this cost every start
+  // its twenty thousand relocations.
   std::string out(count, '\0');
-  if (count &&
-      RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
-    throw std::runtime_error("the random generator failed");
+  for (size_t filled = 0; filled < count;) {
+    const ssize_t got = getrandom(out.data() + filled, count - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw std::runtime_error("the kernel's random generator failed");
+    filled += static_cast<size_t>(got);
+  }
   return out;
 }
 

@@ -1,5 +1,5 @@
-// Random bytes from the operating system's generator (OpenSSL), for session
-// ids, tokens and salts.
+// Random bytes from the kernel's generator (getrandom), for session ids,
+// tokens and salts.
 #pragma once
 
 #include <string>

@@ -109,10 +109,18 @@ class Pool : public std::enable_shared_from_this<Pool> {
 
   bool shared() const { return shared_; }
 
+  // A borrower found this pool in the registry: it is not empty until the
+  // borrower has taken its place (see forgettable).
+  void expectBorrower() {
+    std::lock_guard lock(mutex_);
+    ++arriving_;
+  }
+
   LinkLease borrow() {
     const PoolLimits limits = GetPoolLimits();
     const auto deadline = std::chrono::steady_clock::now() + limits.wait;
     std::unique_lock lock(mutex_);
+    if (arriving_ > 0) --arriving_;
     for (bool timedOut = false;;) {
       if (!idle_.empty()) {
         std::unique_ptr<Link> link = std::move(idle_.back());
@@ -178,6 +186,13 @@ class Pool : public std::enable_shared_from_this<Pool> {
     return out;
   }
 
+  // No link and nobody on the way to one: the registry may drop the pool,
+  // and a later borrower starts a new one with fresh figures.
+  bool forgettable() const {
+    std::lock_guard lock(mutex_);
+    return open() == 0 && arriving_ == 0;
+  }
+
   PoolFigures figures() const {
     std::lock_guard lock(mutex_);
     return {open(), lent_, peak_, timeouts_};
@@ -195,6 +210,7 @@ class Pool : public std::enable_shared_from_this<Pool> {
   int opening_ = 0;
   int peak_ = 0;
   int timeouts_ = 0;
+  int arriving_ = 0;
 };
 
 namespace {
@@ -224,13 +240,17 @@ PoolFigures PoolFiguresFor(const ConnectionConfig& config) {
 }
 
 void CloseIdleLinks() {
+  Registry& r = registry();
   std::vector<std::shared_ptr<Pool>> pools;
   {
-    Registry& r = registry();
     std::lock_guard lock(r.mutex);
     for (auto& [key, pool] : r.pools) pools.push_back(pool);
   }
   for (auto& pool : pools) pool->takeIdle();
+  // A pool left without links goes, so that its figures (peak, time-outs)
+  // describe only what came after: a test, or a database used again later.
+  std::lock_guard lock(r.mutex);
+  std::erase_if(r.pools, [](const auto& entry) { return entry.second->forgettable(); });
 }
 
 LinkLease BorrowLink(const ConnectionConfig& config) {
@@ -242,6 +262,7 @@ LinkLease BorrowLink(const ConnectionConfig& config) {
     auto& slot = r.pools[PoolKey(config)];
     if (!slot) slot = std::make_shared<Pool>(config, true);
     pool = slot;
+    pool->expectBorrower();
   }
   return pool->borrow();
 }

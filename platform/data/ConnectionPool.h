@@ -42,7 +42,8 @@ PoolFigures PoolFiguresFor(const ConnectionConfig& config);
 // The figures of the pool a connection borrows from.
 PoolFigures PoolFiguresOf(const Connection& connection);
 
-// Closes the links nobody has borrowed, in every pool (server stop, tests).
+// Closes the links nobody has borrowed, in every pool (server stop, tests),
+// and forgets the pools left without links, figures and all.
 void CloseIdleLinks();
 
 class Pool;

@@ -18,11 +18,54 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/data/ClientLibrary.h"
 #include "platform/data/Driver.h"
 
 namespace data {
 
 namespace {
+
+// The Firebird client's functions, resolved when the first Firebird database is opened.
+struct Libfbclient {
+  ClientLibrary library{"Firebird", OV_LIBFBCLIENT};
+  OV_CLIENT_FUNCTION(library, fb_interpret);
+  OV_CLIENT_FUNCTION(library, fb_ping);
+  OV_CLIENT_FUNCTION(library, fb_shutdown);
+  OV_CLIENT_FUNCTION(library, fb_sqlstate);
+  OV_CLIENT_FUNCTION(library, isc_attach_database);
+  OV_CLIENT_FUNCTION(library, isc_cancel_blob);
+  OV_CLIENT_FUNCTION(library, isc_close_blob);
+  OV_CLIENT_FUNCTION(library, isc_commit_transaction);
+  OV_CLIENT_FUNCTION(library, isc_create_blob2);
+  OV_CLIENT_FUNCTION(library, isc_decode_sql_date);
+  OV_CLIENT_FUNCTION(library, isc_decode_sql_time);
+  OV_CLIENT_FUNCTION(library, isc_decode_timestamp);
+  OV_CLIENT_FUNCTION(library, isc_detach_database);
+  OV_CLIENT_FUNCTION(library, isc_dsql_allocate_statement);
+  OV_CLIENT_FUNCTION(library, isc_dsql_describe);
+  OV_CLIENT_FUNCTION(library, isc_dsql_describe_bind);
+  OV_CLIENT_FUNCTION(library, isc_dsql_execute);
+  OV_CLIENT_FUNCTION(library, isc_dsql_execute2);
+  OV_CLIENT_FUNCTION(library, isc_dsql_execute_immediate);
+  OV_CLIENT_FUNCTION(library, isc_dsql_fetch);
+  OV_CLIENT_FUNCTION(library, isc_dsql_free_statement);
+  OV_CLIENT_FUNCTION(library, isc_dsql_prepare);
+  OV_CLIENT_FUNCTION(library, isc_dsql_sql_info);
+  OV_CLIENT_FUNCTION(library, isc_encode_sql_date);
+  OV_CLIENT_FUNCTION(library, isc_encode_sql_time);
+  OV_CLIENT_FUNCTION(library, isc_encode_timestamp);
+  OV_CLIENT_FUNCTION(library, isc_get_segment);
+  OV_CLIENT_FUNCTION(library, isc_open_blob2);
+  OV_CLIENT_FUNCTION(library, isc_put_segment);
+  OV_CLIENT_FUNCTION(library, isc_rollback_transaction);
+  OV_CLIENT_FUNCTION(library, isc_start_transaction);
+  OV_CLIENT_FUNCTION(library, isc_vax_integer);
+};
+
+const Libfbclient& Fb() {
+  static const Libfbclient functions;
+  return functions;
+}
 
 constexpr int kLockTimeout = 10;
 
@@ -42,13 +85,13 @@ DatabaseError FbError(const Status& status, const char* context = nullptr) {
   std::string message;
   char buf[1024];
   const ISC_STATUS* p = status;
-  while (fb_interpret(buf, sizeof buf, &p) > 0) {
+  while (Fb().fb_interpret(buf, sizeof buf, &p) > 0) {
     if (!message.empty()) message += "\n";
     message += buf;
   }
   if (message.empty()) message = context ? context : "Firebird error";
   char state[6] = {};
-  fb_sqlstate(state, status);
+  Fb().fb_sqlstate(state, status);
   bool lost = false;
   for (int i = 0; i < ISC_STATUS_LENGTH && status[i] != isc_arg_end;) {
     const ISC_STATUS type = status[i];
@@ -137,7 +180,8 @@ class FirebirdDriver final : public Driver {
     if (!cfg.password.empty()) add(isc_dpb_password, cfg.password);
     add(isc_dpb_lc_ctype, "UTF8");
     Status st{};
-    isc_attach_database(st, 0, target.c_str(), &db_, static_cast<short>(dpb.size()), dpb.data());
+    Fb().isc_attach_database(st, 0, target.c_str(), &db_, static_cast<short>(dpb.size()),
+                             dpb.data());
     if (Failed(st)) {
       db_ = 0;
       throw FbError(st);
@@ -147,11 +191,11 @@ class FirebirdDriver final : public Driver {
   void Close() noexcept override {
     Status st{};
     if (tr_) {
-      isc_rollback_transaction(st, &tr_);
+      Fb().isc_rollback_transaction(st, &tr_);
       tr_ = 0;
     }
     if (db_) {
-      isc_detach_database(st, &db_);
+      Fb().isc_detach_database(st, &db_);
       db_ = 0;
     }
   }
@@ -161,7 +205,7 @@ class FirebirdDriver final : public Driver {
   bool Alive() override {
     if (!db_) return false;
     Status st{};
-    fb_ping(st, &db_);
+    Fb().fb_ping(st, &db_);
     return !Failed(st);
   }
 
@@ -171,13 +215,13 @@ class FirebirdDriver final : public Driver {
   }
   void Commit() override {
     Status st{};
-    isc_commit_transaction(st, &tr_);
+    Fb().isc_commit_transaction(st, &tr_);
     if (Failed(st)) throw FbError(st);
     tr_ = 0;
   }
   void Rollback() override {
     Status st{};
-    isc_rollback_transaction(st, &tr_);
+    Fb().isc_rollback_transaction(st, &tr_);
     tr_ = 0;  // a failed rollback leaves nothing to retry
     if (Failed(st)) throw FbError(st);
   }
@@ -204,7 +248,7 @@ class FirebirdDriver final : public Driver {
     } catch (...) {
       if (own && tr_) {
         Status st{};
-        isc_rollback_transaction(st, &tr_);
+        Fb().isc_rollback_transaction(st, &tr_);
         tr_ = 0;
       }
       throw;
@@ -224,7 +268,7 @@ class FirebirdDriver final : public Driver {
                         0,
                         0};
     Status st{};
-    isc_start_transaction(st, &tr_, 1, &db_, static_cast<unsigned short>(sizeof tpb), tpb);
+    Fb().isc_start_transaction(st, &tr_, 1, &db_, static_cast<unsigned short>(sizeof tpb), tpb);
     if (Failed(st)) {
       tr_ = 0;
       throw FbError(st);
@@ -235,12 +279,12 @@ class FirebirdDriver final : public Driver {
   struct Statement {
     explicit Statement(isc_db_handle* db) {
       Status st{};
-      isc_dsql_allocate_statement(st, db, &h);
+      Fb().isc_dsql_allocate_statement(st, db, &h);
       Check(st);
     }
     ~Statement() {
       Status st{};
-      if (h) isc_dsql_free_statement(st, &h, DSQL_drop);
+      if (h) Fb().isc_dsql_free_statement(st, &h, DSQL_drop);
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -251,18 +295,18 @@ class FirebirdDriver final : public Driver {
     const char items[] = {isc_info_sql_stmt_type};
     char buf[16] = {};
     Status st{};
-    isc_dsql_sql_info(st, &stmt.h, sizeof items, items, sizeof buf, buf);
+    Fb().isc_dsql_sql_info(st, &stmt.h, sizeof items, items, sizeof buf, buf);
     Check(st);
     if (buf[0] != isc_info_sql_stmt_type) return 0;
-    const short len = static_cast<short>(isc_vax_integer(buf + 1, 2));
-    return isc_vax_integer(buf + 3, len);
+    const short len = static_cast<short>(Fb().isc_vax_integer(buf + 1, 2));
+    return Fb().isc_vax_integer(buf + 3, len);
   }
 
   std::int64_t RecordCount(Statement& stmt) {
     const char items[] = {isc_info_sql_records};
     char buf[64] = {};
     Status st{};
-    isc_dsql_sql_info(st, &stmt.h, sizeof items, items, sizeof buf, buf);
+    Fb().isc_dsql_sql_info(st, &stmt.h, sizeof items, items, sizeof buf, buf);
     Check(st);
     if (buf[0] != isc_info_sql_records) return 0;
     std::int64_t total = 0;
@@ -270,9 +314,9 @@ class FirebirdDriver final : public Driver {
     const char* end = buf + sizeof buf;
     while (p < end && *p != isc_info_end) {
       const char item = *p++;
-      const short len = static_cast<short>(isc_vax_integer(p, 2));
+      const short len = static_cast<short>(Fb().isc_vax_integer(p, 2));
       p += 2;
-      const long value = isc_vax_integer(p, len);
+      const long value = Fb().isc_vax_integer(p, len);
       p += len;
       if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
           item == isc_info_req_delete_count) {
@@ -289,21 +333,21 @@ class FirebirdDriver final : public Driver {
     Statement stmt(&db_);
     Status st{};
     Sqlda out(20);
-    isc_dsql_prepare(st, &tr_, &stmt.h, 0, text.c_str(), SQL_DIALECT_V6, out.Get());
+    Fb().isc_dsql_prepare(st, &tr_, &stmt.h, 0, text.c_str(), SQL_DIALECT_V6, out.Get());
     Check(st);
     if (out->sqld > out->sqln) {
       out.Resize(out->sqld);
-      isc_dsql_describe(st, &stmt.h, SQLDA_VERSION1, out.Get());
+      Fb().isc_dsql_describe(st, &stmt.h, SQLDA_VERSION1, out.Get());
       Check(st);
     }
     const long type = StatementType(stmt);
 
     Sqlda in(static_cast<short>(sql.occurrences.size()));
-    isc_dsql_describe_bind(st, &stmt.h, SQLDA_VERSION1, in.Get());
+    Fb().isc_dsql_describe_bind(st, &stmt.h, SQLDA_VERSION1, in.Get());
     Check(st);
     if (in->sqld > in->sqln) {
       in.Resize(in->sqld);
-      isc_dsql_describe_bind(st, &stmt.h, SQLDA_VERSION1, in.Get());
+      Fb().isc_dsql_describe_bind(st, &stmt.h, SQLDA_VERSION1, in.Get());
       Check(st);
     }
     if (static_cast<std::size_t>(in->sqld) != sql.occurrences.size()) {
@@ -320,25 +364,25 @@ class FirebirdDriver final : public Driver {
     if (out->sqld > 0) result.columns = Describe(out.Get());
 
     if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-      isc_dsql_execute(st, &tr_, &stmt.h, SQLDA_VERSION1, inDa);
+      Fb().isc_dsql_execute(st, &tr_, &stmt.h, SQLDA_VERSION1, inDa);
       Check(st);
       ResultRows whole(result);
       RowSink& sink = stream ? *stream : whole;
       if (stream) stream->Columns(result.columns);
       for (;;) {
-        const ISC_STATUS rc = isc_dsql_fetch(st, &stmt.h, SQLDA_VERSION1, out.Get());
+        const ISC_STATUS rc = Fb().isc_dsql_fetch(st, &stmt.h, SQLDA_VERSION1, out.Get());
         if (rc == 100) break;
         Check(st);
         sink.Row(ReadRow(out.Get()));
       }
     } else if (out->sqld > 0) {
       // EXECUTE PROCEDURE or INSERT ... RETURNING: one row at most.
-      isc_dsql_execute2(st, &tr_, &stmt.h, SQLDA_VERSION1, inDa, out.Get());
+      Fb().isc_dsql_execute2(st, &tr_, &stmt.h, SQLDA_VERSION1, inDa, out.Get());
       Check(st);
       result.rows.push_back(ReadRow(out.Get()));
       result.rowsAffected = RecordCount(stmt);
     } else {
-      isc_dsql_execute(st, &tr_, &stmt.h, SQLDA_VERSION1, inDa);
+      Fb().isc_dsql_execute(st, &tr_, &stmt.h, SQLDA_VERSION1, inDa);
       Check(st);
       result.rowsAffected = RecordCount(stmt);
     }
@@ -486,7 +530,7 @@ class FirebirdDriver final : public Driver {
         ISC_TIMESTAMP ts;
         std::memcpy(&ts, d, sizeof ts);
         std::tm tm{};
-        isc_decode_timestamp(&ts, &tm);
+        Fb().isc_decode_timestamp(&ts, &tm);
         return DateTime{tm.tm_year + 1900,
                         tm.tm_mon + 1,
                         tm.tm_mday,
@@ -499,14 +543,14 @@ class FirebirdDriver final : public Driver {
         ISC_DATE x;
         std::memcpy(&x, d, sizeof x);
         std::tm tm{};
-        isc_decode_sql_date(&x, &tm);
+        Fb().isc_decode_sql_date(&x, &tm);
         return DateTime::Date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
       }
       case SQL_TYPE_TIME: {
         ISC_TIME x;
         std::memcpy(&x, d, sizeof x);
         std::tm tm{};
-        isc_decode_sql_time(&x, &tm);
+        Fb().isc_decode_sql_time(&x, &tm);
         return DateTime::Time(tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(x % 10000 / 10));
       }
       case SQL_BOOLEAN:
@@ -526,22 +570,22 @@ class FirebirdDriver final : public Driver {
   std::string ReadBlob(ISC_QUAD id) {
     Status st{};
     isc_blob_handle blob = 0;
-    isc_open_blob2(st, &db_, &tr_, &blob, &id, 0, nullptr);
+    Fb().isc_open_blob2(st, &db_, &tr_, &blob, &id, 0, nullptr);
     Check(st);
     std::string out;
     char buf[32768];
     for (;;) {
       unsigned short got = 0;
-      const ISC_STATUS rc = isc_get_segment(st, &blob, &got, sizeof buf, buf);
+      const ISC_STATUS rc = Fb().isc_get_segment(st, &blob, &got, sizeof buf, buf);
       if (rc == isc_segstr_eof) break;
       if (rc != 0 && rc != isc_segment) {
         Status ignored{};
-        isc_close_blob(ignored, &blob);
+        Fb().isc_close_blob(ignored, &blob);
         throw FbError(st);
       }
       out.append(buf, got);
     }
-    isc_close_blob(st, &blob);
+    Fb().isc_close_blob(st, &blob);
     Check(st);
     return out;
   }
@@ -550,20 +594,20 @@ class FirebirdDriver final : public Driver {
     Status st{};
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
-    isc_create_blob2(st, &db_, &tr_, &blob, &id, 0, nullptr);
+    Fb().isc_create_blob2(st, &db_, &tr_, &blob, &id, 0, nullptr);
     Check(st);
     std::size_t pos = 0;
     while (pos < size) {
       const auto chunk = static_cast<unsigned short>(std::min<std::size_t>(size - pos, 32767));
-      isc_put_segment(st, &blob, chunk, data + pos);
+      Fb().isc_put_segment(st, &blob, chunk, data + pos);
       if (Failed(st)) {
         Status ignored{};
-        isc_cancel_blob(ignored, &blob);
+        Fb().isc_cancel_blob(ignored, &blob);
         throw FbError(st);
       }
       pos += chunk;
     }
-    isc_close_blob(st, &blob);
+    Fb().isc_close_blob(st, &blob);
     Check(st);
     return id;
   }
@@ -636,18 +680,18 @@ class FirebirdDriver final : public Driver {
       tm.tm_sec = t->second;
       if (described == SQL_TYPE_DATE) {
         ISC_DATE x;
-        isc_encode_sql_date(&tm, &x);
+        Fb().isc_encode_sql_date(&tm, &x);
         setType(SQL_TYPE_DATE, sizeof x);
         std::memcpy(v.sqldata, &x, sizeof x);
       } else if (described == SQL_TYPE_TIME) {
         ISC_TIME x;
-        isc_encode_sql_time(&tm, &x);
+        Fb().isc_encode_sql_time(&tm, &x);
         x += static_cast<ISC_TIME>(t->millisecond * 10);
         setType(SQL_TYPE_TIME, sizeof x);
         std::memcpy(v.sqldata, &x, sizeof x);
       } else {
         ISC_TIMESTAMP x;
-        isc_encode_timestamp(&tm, &x);
+        Fb().isc_encode_timestamp(&tm, &x);
         x.timestamp_time += static_cast<ISC_TIME>(t->millisecond * 10);
         setType(SQL_TIMESTAMP, sizeof x);
         std::memcpy(v.sqldata, &x, sizeof x);
@@ -683,17 +727,19 @@ void CreateFirebirdDatabaseFile(const std::string& path, const std::string& user
   Status st{};
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;
-  isc_dsql_execute_immediate(st, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
+  Fb().isc_dsql_execute_immediate(st, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
   // The error text comes from the engine and never repeats the statement, so
   // the password stays out of it.
   if (Failed(st)) throw FbError(st);
   Status ignored{};
-  if (db) isc_detach_database(ignored, &db);
+  if (db) Fb().isc_detach_database(ignored, &db);
 }
 
 void ShutdownClientLibraries(std::chrono::milliseconds limit) {
   // Only Firebird's library holds anything process-wide: the embedded engine.
-  fb_shutdown(static_cast<unsigned int>(limit.count()), fb_shutrsn_app_stopped);
+  // A process that never opened a Firebird database has nothing to stop.
+  if (!ClientLibrary::Loaded(OV_LIBFBCLIENT)) return;
+  Fb().fb_shutdown(static_cast<unsigned int>(limit.count()), fb_shutrsn_app_stopped);
 }
 
 }  // namespace data

@@ -14,11 +14,61 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/data/ClientLibrary.h"
 #include "platform/data/Driver.h"
 
 namespace data {
 
 namespace {
+
+// libmariadb's functions, resolved when the first MariaDB database is opened.
+struct Libmariadb {
+  ClientLibrary library{"MariaDB", OV_LIBMARIADB};
+  OV_CLIENT_FUNCTION(library, mariadb_get_charset_by_nr);
+  OV_CLIENT_FUNCTION(library, mysql_affected_rows);
+  OV_CLIENT_FUNCTION(library, mysql_close);
+  OV_CLIENT_FUNCTION(library, mysql_errno);
+  OV_CLIENT_FUNCTION(library, mysql_error);
+  OV_CLIENT_FUNCTION(library, mysql_fetch_fields);
+  OV_CLIENT_FUNCTION(library, mysql_fetch_lengths);
+  OV_CLIENT_FUNCTION(library, mysql_fetch_row);
+  OV_CLIENT_FUNCTION(library, mysql_field_count);
+  OV_CLIENT_FUNCTION(library, mysql_free_result);
+  OV_CLIENT_FUNCTION(library, mysql_init);
+  OV_CLIENT_FUNCTION(library, mysql_insert_id);
+  OV_CLIENT_FUNCTION(library, mysql_num_fields);
+  OV_CLIENT_FUNCTION(library, mysql_options);
+  OV_CLIENT_FUNCTION(library, mysql_ping);
+  OV_CLIENT_FUNCTION(library, mysql_query);
+  OV_CLIENT_FUNCTION(library, mysql_real_connect);
+  OV_CLIENT_FUNCTION(library, mysql_real_query);
+  OV_CLIENT_FUNCTION(library, mysql_server_init);
+  OV_CLIENT_FUNCTION(library, mysql_sqlstate);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_affected_rows);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_attr_set);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_bind_param);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_bind_result);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_close);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_errno);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_error);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_execute);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_fetch);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_fetch_column);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_init);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_insert_id);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_param_count);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_prepare);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_result_metadata);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_sqlstate);
+  OV_CLIENT_FUNCTION(library, mysql_stmt_store_result);
+  OV_CLIENT_FUNCTION(library, mysql_store_result);
+  OV_CLIENT_FUNCTION(library, mysql_use_result);
+};
+
+const Libmariadb& Maria() {
+  static const Libmariadb functions;
+  return functions;
+}
 
 bool IsLostErrno(unsigned int e) {
   return e == CR_SERVER_GONE_ERROR || e == CR_SERVER_LOST || e == CR_CONNECTION_ERROR ||
@@ -29,7 +79,7 @@ bool IsLostErrno(unsigned int e) {
 // Bytes per character of a character set, from its number (63 is binary).
 unsigned CharBytes(unsigned nr) {
   if (nr == 63) return 1;
-  if (const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_nr(nr)) {
+  if (const MARIADB_CHARSET_INFO* cs = Maria().mariadb_get_charset_by_nr(nr)) {
     return cs->char_maxlen ? cs->char_maxlen : 1;
   }
   return 4;
@@ -162,27 +212,27 @@ class MysqlDriver final : public Driver {
   MysqlDriver() {
     // The library's global set-up must run once before any thread uses it.
     static std::once_flag once;
-    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+    std::call_once(once, [] { Maria().mysql_server_init(0, nullptr, nullptr); });
   }
   ~MysqlDriver() override { Close(); }
 
   void Open(const ConnectionConfig& cfg) override {
     Close();
-    conn_ = mysql_init(nullptr);
+    conn_ = Maria().mysql_init(nullptr);
     if (!conn_) throw DatabaseError("out of memory");
     const unsigned timeout = 15;
-    mysql_options(conn_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_options(conn_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    Maria().mysql_options(conn_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    Maria().mysql_options(conn_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (!cfg.server.empty() && cfg.port > 0) {
       const unsigned protocol = MYSQL_PROTOCOL_TCP;
-      mysql_options(conn_, MYSQL_OPT_PROTOCOL, &protocol);
+      Maria().mysql_options(conn_, MYSQL_OPT_PROTOCOL, &protocol);
     }
     const my_bool reconnect = 0;  // reconnecting is Connection's job
-    mysql_options(conn_, MYSQL_OPT_RECONNECT, &reconnect);
-    if (!mysql_real_connect(conn_, cfg.server.empty() ? nullptr : cfg.server.c_str(),
-                            cfg.user.c_str(), cfg.password.c_str(), cfg.database.c_str(),
-                            static_cast<unsigned>(cfg.port > 0 ? cfg.port : 0), nullptr,
-                            CLIENT_FOUND_ROWS)) {
+    Maria().mysql_options(conn_, MYSQL_OPT_RECONNECT, &reconnect);
+    if (!Maria().mysql_real_connect(conn_, cfg.server.empty() ? nullptr : cfg.server.c_str(),
+                                    cfg.user.c_str(), cfg.password.c_str(), cfg.database.c_str(),
+                                    static_cast<unsigned>(cfg.port > 0 ? cfg.port : 0), nullptr,
+                                    CLIENT_FOUND_ROWS)) {
       // The server's message names the user, never the password.
       DatabaseError e = Error();
       Close();
@@ -191,13 +241,13 @@ class MysqlDriver final : public Driver {
   }
 
   void Close() noexcept override {
-    if (conn_) mysql_close(conn_);
+    if (conn_) Maria().mysql_close(conn_);
     conn_ = nullptr;
   }
 
   bool IsOpen() const override { return conn_ != nullptr; }
 
-  bool Alive() override { return conn_ && mysql_ping(conn_) == 0; }
+  bool Alive() override { return conn_ && Maria().mysql_ping(conn_) == 0; }
 
   void Begin() override { Simple("start transaction"); }
   void Commit() override { Simple("commit"); }
@@ -221,44 +271,44 @@ class MysqlDriver final : public Driver {
 
  private:
   DatabaseError Error() {
-    const unsigned e = mysql_errno(conn_);
-    return DatabaseError(mysql_error(conn_), mysql_sqlstate(conn_), static_cast<long>(e),
-                         IsLostErrno(e));
+    const unsigned e = Maria().mysql_errno(conn_);
+    return DatabaseError(Maria().mysql_error(conn_), Maria().mysql_sqlstate(conn_),
+                         static_cast<long>(e), IsLostErrno(e));
   }
 
   DatabaseError StmtError(MYSQL_STMT* st) {
-    const unsigned e = mysql_stmt_errno(st);
-    return DatabaseError(mysql_stmt_error(st), mysql_stmt_sqlstate(st), static_cast<long>(e),
-                         IsLostErrno(e));
+    const unsigned e = Maria().mysql_stmt_errno(st);
+    return DatabaseError(Maria().mysql_stmt_error(st), Maria().mysql_stmt_sqlstate(st),
+                         static_cast<long>(e), IsLostErrno(e));
   }
 
   void Simple(const char* sql) {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
-    if (mysql_query(conn_, sql) != 0) throw Error();
+    if (Maria().mysql_query(conn_, sql) != 0) throw Error();
   }
 
   // The statement's answer; with stream, its rows go there instead, one by
   // one as they are read.
   Result RunText(const std::string& sql, RowSink* stream) {
-    if (mysql_real_query(conn_, sql.data(), sql.size()) != 0) throw Error();
+    if (Maria().mysql_real_query(conn_, sql.data(), sql.size()) != 0) throw Error();
     Result out;
-    MYSQL_RES* res = stream ? mysql_use_result(conn_) : mysql_store_result(conn_);
+    MYSQL_RES* res = stream ? Maria().mysql_use_result(conn_) : Maria().mysql_store_result(conn_);
     if (!res) {
-      if (mysql_field_count(conn_) != 0) throw Error();
-      out.rowsAffected = static_cast<std::int64_t>(mysql_affected_rows(conn_));
-      const auto id = mysql_insert_id(conn_);
+      if (Maria().mysql_field_count(conn_) != 0) throw Error();
+      out.rowsAffected = static_cast<std::int64_t>(Maria().mysql_affected_rows(conn_));
+      const auto id = Maria().mysql_insert_id(conn_);
       if (id != 0) out.insertId = static_cast<std::int64_t>(id);
       return out;
     }
-    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> guard(res, mysql_free_result);
-    const unsigned n = mysql_num_fields(res);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(res);
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> guard(res, Maria().mysql_free_result);
+    const unsigned n = Maria().mysql_num_fields(res);
+    const MYSQL_FIELD* fields = Maria().mysql_fetch_fields(res);
     for (unsigned i = 0; i < n; ++i) out.columns.push_back(DescribeField(fields[i]));
     ResultRows whole(out);
     RowSink& sink = stream ? *stream : whole;
     if (stream) stream->Columns(out.columns);
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-      const unsigned long* lengths = mysql_fetch_lengths(res);
+    while (MYSQL_ROW row = Maria().mysql_fetch_row(res)) {
+      const unsigned long* lengths = Maria().mysql_fetch_lengths(res);
       std::vector<Value> values;
       values.reserve(n);
       for (unsigned i = 0; i < n; ++i) {
@@ -270,18 +320,20 @@ class MysqlDriver final : public Driver {
       }
       sink.Row(std::move(values));
     }
-    if (mysql_errno(conn_) != 0) throw Error();
+    if (Maria().mysql_errno(conn_) != 0) throw Error();
     return out;
   }
 
   Result RunPrepared(const std::string& sql, const std::vector<const Value*>& params,
                      RowSink* stream) {
-    std::unique_ptr<MYSQL_STMT, my_bool (*)(MYSQL_STMT*)> st(mysql_stmt_init(conn_),
-                                                             mysql_stmt_close);
+    std::unique_ptr<MYSQL_STMT, my_bool (*)(MYSQL_STMT*)> st(Maria().mysql_stmt_init(conn_),
+                                                             Maria().mysql_stmt_close);
     if (!st) throw Error();
-    if (mysql_stmt_prepare(st.get(), sql.data(), sql.size()) != 0) throw StmtError(st.get());
-    if (mysql_stmt_param_count(st.get()) != params.size()) {
-      throw DatabaseError("the statement has " + std::to_string(mysql_stmt_param_count(st.get())) +
+    if (Maria().mysql_stmt_prepare(st.get(), sql.data(), sql.size()) != 0)
+      throw StmtError(st.get());
+    if (Maria().mysql_stmt_param_count(st.get()) != params.size()) {
+      throw DatabaseError("the statement has " +
+                          std::to_string(Maria().mysql_stmt_param_count(st.get())) +
                           " parameters where " + std::to_string(params.size()) + " were found");
     }
     // Bound values: text for everything but integers, floats and bytes.
@@ -326,27 +378,27 @@ class MysqlDriver final : public Driver {
         b.length = &lengths[i];
       }
     }
-    if (!binds.empty() && mysql_stmt_bind_param(st.get(), binds.data()) != 0) {
+    if (!binds.empty() && Maria().mysql_stmt_bind_param(st.get(), binds.data()) != 0) {
       throw StmtError(st.get());
     }
-    if (mysql_stmt_execute(st.get()) != 0) throw StmtError(st.get());
+    if (Maria().mysql_stmt_execute(st.get()) != 0) throw StmtError(st.get());
 
     Result out;
-    MYSQL_RES* meta = mysql_stmt_result_metadata(st.get());
+    MYSQL_RES* meta = Maria().mysql_stmt_result_metadata(st.get());
     if (!meta) {
-      out.rowsAffected = static_cast<std::int64_t>(mysql_stmt_affected_rows(st.get()));
-      const auto id = mysql_stmt_insert_id(st.get());
+      out.rowsAffected = static_cast<std::int64_t>(Maria().mysql_stmt_affected_rows(st.get()));
+      const auto id = Maria().mysql_stmt_insert_id(st.get());
       if (id != 0) out.insertId = static_cast<std::int64_t>(id);
       return out;
     }
-    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, mysql_free_result);
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, Maria().mysql_free_result);
     if (!stream) {
       const my_bool updateMax = 1;
-      mysql_stmt_attr_set(st.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
-      if (mysql_stmt_store_result(st.get()) != 0) throw StmtError(st.get());
+      Maria().mysql_stmt_attr_set(st.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
+      if (Maria().mysql_stmt_store_result(st.get()) != 0) throw StmtError(st.get());
     }
-    const unsigned n = mysql_num_fields(meta);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+    const unsigned n = Maria().mysql_num_fields(meta);
+    const MYSQL_FIELD* fields = Maria().mysql_fetch_fields(meta);
     // Every column arrives as text (the library converts numbers and dates)
     // or as bytes, in a buffer as long as its longest value (when the result
     // is stored; a longer value is fetched on its own).
@@ -365,12 +417,12 @@ class MysqlDriver final : public Driver {
       res[i].length = &resLengths[i];
       res[i].is_null = &nulls[i];
     }
-    if (mysql_stmt_bind_result(st.get(), res.data()) != 0) throw StmtError(st.get());
+    if (Maria().mysql_stmt_bind_result(st.get(), res.data()) != 0) throw StmtError(st.get());
     ResultRows whole(out);
     RowSink& sink = stream ? *stream : whole;
     if (stream) stream->Columns(out.columns);
     for (;;) {
-      const int rc = mysql_stmt_fetch(st.get());
+      const int rc = Maria().mysql_stmt_fetch(st.get());
       if (rc == MYSQL_NO_DATA) break;
       if (rc == 1) throw StmtError(st.get());
       std::vector<Value> values;
@@ -388,7 +440,7 @@ class MysqlDriver final : public Driver {
           one.buffer_type = res[i].buffer_type;
           one.buffer = whole.data();
           one.buffer_length = whole.size();
-          if (mysql_stmt_fetch_column(st.get(), &one, i, 0) != 0) throw StmtError(st.get());
+          if (Maria().mysql_stmt_fetch_column(st.get(), &one, i, 0) != 0) throw StmtError(st.get());
           values.push_back(ReadText(out.columns[i], whole.data(), resLengths[i]));
         } else {
           values.push_back(ReadText(out.columns[i], buffers[i].data(), resLengths[i]));

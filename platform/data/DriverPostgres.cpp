@@ -10,11 +10,49 @@
 #include <cstring>
 #include <map>
 
+#include "platform/data/ClientLibrary.h"
 #include "platform/data/Driver.h"
 
 namespace data {
 
 namespace {
+
+// libpq's functions, resolved when the first PostgreSQL database is opened.
+struct Libpq {
+  ClientLibrary library{"PostgreSQL", OV_LIBPQ};
+  OV_CLIENT_FUNCTION(library, PQclear);
+  OV_CLIENT_FUNCTION(library, PQcmdTuples);
+  OV_CLIENT_FUNCTION(library, PQconnectdbParams);
+  OV_CLIENT_FUNCTION(library, PQerrorMessage);
+  OV_CLIENT_FUNCTION(library, PQexec);
+  OV_CLIENT_FUNCTION(library, PQexecParams);
+  OV_CLIENT_FUNCTION(library, PQfinish);
+  OV_CLIENT_FUNCTION(library, PQfmod);
+  OV_CLIENT_FUNCTION(library, PQfname);
+  OV_CLIENT_FUNCTION(library, PQfreemem);
+  OV_CLIENT_FUNCTION(library, PQftable);
+  OV_CLIENT_FUNCTION(library, PQftablecol);
+  OV_CLIENT_FUNCTION(library, PQftype);
+  OV_CLIENT_FUNCTION(library, PQgetResult);
+  OV_CLIENT_FUNCTION(library, PQgetisnull);
+  OV_CLIENT_FUNCTION(library, PQgetlength);
+  OV_CLIENT_FUNCTION(library, PQgetvalue);
+  OV_CLIENT_FUNCTION(library, PQnfields);
+  OV_CLIENT_FUNCTION(library, PQntuples);
+  OV_CLIENT_FUNCTION(library, PQresultErrorField);
+  OV_CLIENT_FUNCTION(library, PQresultErrorMessage);
+  OV_CLIENT_FUNCTION(library, PQresultStatus);
+  OV_CLIENT_FUNCTION(library, PQsendQueryParams);
+  OV_CLIENT_FUNCTION(library, PQsetNoticeProcessor);
+  OV_CLIENT_FUNCTION(library, PQsetSingleRowMode);
+  OV_CLIENT_FUNCTION(library, PQstatus);
+  OV_CLIENT_FUNCTION(library, PQunescapeBytea);
+};
+
+const Libpq& Pq() {
+  static const Libpq functions;
+  return functions;
+}
 
 // Type OIDs of the built-in types (pg_type.h).
 enum : Oid {
@@ -44,7 +82,7 @@ enum : Oid {
 };
 
 struct ResultDeleter {
-  void operator()(PGresult* r) const { PQclear(r); }
+  void operator()(PGresult* r) const { Pq().PQclear(r); }
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
@@ -72,10 +110,10 @@ Bytes DecodeBytea(const char* s, int len) {
   }
   // The old escape format, should the server be configured for it.
   std::size_t n = 0;
-  unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+  unsigned char* raw = Pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
   if (raw) {
     out.assign(raw, raw + n);
-    PQfreemem(raw);
+    Pq().PQfreemem(raw);
   }
   return out;
 }
@@ -150,28 +188,28 @@ class PostgresDriver final : public Driver {
                             "UTF8",
                             "15",
                             nullptr};
-    conn_ = PQconnectdbParams(keys, values, 0);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    conn_ = Pq().PQconnectdbParams(keys, values, 0);
+    if (!conn_ || Pq().PQstatus(conn_) != CONNECTION_OK) {
       // libpq's message names host, port, user and database, never the password.
-      std::string message = conn_ ? Trimmed(PQerrorMessage(conn_)) : "out of memory";
+      std::string message = conn_ ? Trimmed(Pq().PQerrorMessage(conn_)) : "out of memory";
       Close();
       throw DatabaseError(message, "08001");
     }
-    PQsetNoticeProcessor(
+    Pq().PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
   }
 
   void Close() noexcept override {
-    if (conn_) PQfinish(conn_);
+    if (conn_) Pq().PQfinish(conn_);
     conn_ = nullptr;
   }
 
   bool IsOpen() const override { return conn_ != nullptr; }
 
   bool Alive() override {
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return false;
-    ResultPtr r(PQexec(conn_, "select 1"));
-    return r && PQresultStatus(r.get()) == PGRES_TUPLES_OK;
+    if (!conn_ || Pq().PQstatus(conn_) != CONNECTION_OK) return false;
+    ResultPtr r(Pq().PQexec(conn_, "select 1"));
+    return r && Pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK;
   }
 
   void Begin() override { Simple("begin"); }
@@ -182,19 +220,19 @@ class PostgresDriver final : public Driver {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
     const std::string text = RewriteParams(sql, true);
     const Params p(params);
-    ResultPtr r(PQexecParams(conn_, text.c_str(), p.count(), p.types.data(), p.values.data(),
-                             p.lengths.data(), p.formats.data(), 0));
+    ResultPtr r(Pq().PQexecParams(conn_, text.c_str(), p.count(), p.types.data(), p.values.data(),
+                                  p.lengths.data(), p.formats.data(), 0));
     CheckResult(r.get());
     Result out;
-    if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+    if (Pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
       std::vector<Oid> types;
       out.columns = Describe(r.get(), types);
       ResolveOrigins(r.get(), out.columns);
-      const int nrows = PQntuples(r.get());
+      const int nrows = Pq().PQntuples(r.get());
       out.rows.reserve(static_cast<std::size_t>(nrows));
       for (int i = 0; i < nrows; ++i) out.rows.push_back(ReadRow(r.get(), i, types, out.columns));
     }
-    const char* affected = PQcmdTuples(r.get());
+    const char* affected = Pq().PQcmdTuples(r.get());
     out.rowsAffected = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
     return out;
   }
@@ -206,25 +244,25 @@ class PostgresDriver final : public Driver {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
     const std::string text = RewriteParams(sql, true);
     const Params p(params);
-    if (!PQsendQueryParams(conn_, text.c_str(), p.count(), p.types.data(), p.values.data(),
-                           p.lengths.data(), p.formats.data(), 0)) {
+    if (!Pq().PQsendQueryParams(conn_, text.c_str(), p.count(), p.types.data(), p.values.data(),
+                                p.lengths.data(), p.formats.data(), 0)) {
       CheckResult(nullptr);
     }
-    PQsetSingleRowMode(conn_);
+    Pq().PQsetSingleRowMode(conn_);
     // Every result must be taken, also after a failure, before the link
     // serves another statement.
     struct Drain {
       PGconn* conn;
       ~Drain() {
-        while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+        while (PGresult* rest = Pq().PQgetResult(conn)) Pq().PQclear(rest);
       }
     } drain{conn_};
     std::vector<Oid> types;
     std::vector<ColumnInfo> columns;
     bool described = false;
-    while (PGresult* raw = PQgetResult(conn_)) {
+    while (PGresult* raw = Pq().PQgetResult(conn_)) {
       ResultPtr r(raw);
-      const ExecStatusType status = PQresultStatus(r.get());
+      const ExecStatusType status = Pq().PQresultStatus(r.get());
       if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
         CheckResult(r.get());
         continue;  // a statement without rows
@@ -234,41 +272,42 @@ class PostgresDriver final : public Driver {
         sink.Columns(columns);
         described = true;
       }
-      for (int i = 0; i < PQntuples(r.get()); ++i) sink.Row(ReadRow(r.get(), i, types, columns));
+      for (int i = 0; i < Pq().PQntuples(r.get()); ++i)
+        sink.Row(ReadRow(r.get(), i, types, columns));
     }
   }
 
  private:
   void Simple(const char* sql) {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
-    ResultPtr r(PQexec(conn_, sql));
+    ResultPtr r(Pq().PQexec(conn_, sql));
     CheckResult(r.get());
   }
 
   void CheckResult(PGresult* r) {
-    const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    const ExecStatusType s = r ? Pq().PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY) return;
-    std::string message = r ? Trimmed(PQresultErrorMessage(r)) : "";
-    if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    std::string message = r ? Trimmed(Pq().PQresultErrorMessage(r)) : "";
+    if (message.empty()) message = Trimmed(Pq().PQerrorMessage(conn_));
+    const char* state = r ? Pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const std::string sqlState = state ? state : "";
     // Lost: libpq sees the socket gone, or the server said it is shutting the
     // session (57P01 admin shutdown and friends) or a connection error (08).
-    const bool lost = PQstatus(conn_) == CONNECTION_BAD || sqlState.rfind("57P", 0) == 0 ||
+    const bool lost = Pq().PQstatus(conn_) == CONNECTION_BAD || sqlState.rfind("57P", 0) == 0 ||
                       sqlState.rfind("08", 0) == 0;
     throw DatabaseError(message, sqlState, 0, lost);
   }
 
   // The result's columns; types gets each column's type.
   static std::vector<ColumnInfo> Describe(PGresult* r, std::vector<Oid>& types) {
-    const int ncols = PQnfields(r);
+    const int ncols = Pq().PQnfields(r);
     types.assign(static_cast<std::size_t>(ncols), 0);
     std::vector<ColumnInfo> out;
     for (int c = 0; c < ncols; ++c) {
       ColumnInfo col;
-      col.name = PQfname(r, c);
-      const Oid t = PQftype(r, c);
-      const int mod = PQfmod(r, c);
+      col.name = Pq().PQfname(r, c);
+      const Oid t = Pq().PQftype(r, c);
+      const int mod = Pq().PQfmod(r, c);
       types[static_cast<std::size_t>(c)] = t;
       switch (t) {
         case kBool:
@@ -352,17 +391,17 @@ class PostgresDriver final : public Driver {
 
   static std::vector<Value> ReadRow(PGresult* r, int i, const std::vector<Oid>& types,
                                     const std::vector<ColumnInfo>& columns) {
-    const int ncols = PQnfields(r);
+    const int ncols = Pq().PQnfields(r);
     std::vector<Value> row;
     row.reserve(static_cast<std::size_t>(ncols));
     for (int c = 0; c < ncols; ++c) {
-      if (PQgetisnull(r, i, c)) {
+      if (Pq().PQgetisnull(r, i, c)) {
         row.emplace_back();
         continue;
       }
       row.push_back(ReadValue(types[static_cast<std::size_t>(c)],
-                              columns[static_cast<std::size_t>(c)], PQgetvalue(r, i, c),
-                              PQgetlength(r, i, c)));
+                              columns[static_cast<std::size_t>(c)], Pq().PQgetvalue(r, i, c),
+                              Pq().PQgetlength(r, i, c)));
     }
     return row;
   }
@@ -423,7 +462,7 @@ class PostgresDriver final : public Driver {
   void ResolveOrigins(PGresult* r, std::vector<ColumnInfo>& cols) {
     std::map<Oid, bool> tables;
     for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
-      const Oid t = PQftable(r, c);
+      const Oid t = Pq().PQftable(r, c);
       if (t != InvalidOid) tables[t] = true;
     }
     if (tables.empty()) return;
@@ -435,20 +474,20 @@ class PostgresDriver final : public Driver {
     list += "}";
     const char* values[] = {list.c_str()};
     ResultPtr q(
-        PQexecParams(conn_,
-                     "select c.oid, c.relname, a.attnum, a.attname from pg_catalog.pg_class c "
-                     "join pg_catalog.pg_attribute a on a.attrelid = c.oid "
-                     "where c.oid = any($1::oid[]) and a.attnum > 0",
-                     1, nullptr, values, nullptr, nullptr, 0));
-    if (!q || PQresultStatus(q.get()) != PGRES_TUPLES_OK) return;  // names stay unknown
+        Pq().PQexecParams(conn_,
+                          "select c.oid, c.relname, a.attnum, a.attname from pg_catalog.pg_class c "
+                          "join pg_catalog.pg_attribute a on a.attrelid = c.oid "
+                          "where c.oid = any($1::oid[]) and a.attnum > 0",
+                          1, nullptr, values, nullptr, nullptr, 0));
+    if (!q || Pq().PQresultStatus(q.get()) != PGRES_TUPLES_OK) return;  // names stay unknown
     std::map<std::pair<Oid, int>, std::pair<std::string, std::string>> names;
-    for (int i = 0; i < PQntuples(q.get()); ++i) {
-      const Oid oid = static_cast<Oid>(std::strtoul(PQgetvalue(q.get(), i, 0), nullptr, 10));
-      const int attnum = std::atoi(PQgetvalue(q.get(), i, 2));
-      names[{oid, attnum}] = {PQgetvalue(q.get(), i, 1), PQgetvalue(q.get(), i, 3)};
+    for (int i = 0; i < Pq().PQntuples(q.get()); ++i) {
+      const Oid oid = static_cast<Oid>(std::strtoul(Pq().PQgetvalue(q.get(), i, 0), nullptr, 10));
+      const int attnum = std::atoi(Pq().PQgetvalue(q.get(), i, 2));
+      names[{oid, attnum}] = {Pq().PQgetvalue(q.get(), i, 1), Pq().PQgetvalue(q.get(), i, 3)};
     }
     for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
-      const auto it = names.find({PQftable(r, c), PQftablecol(r, c)});
+      const auto it = names.find({Pq().PQftable(r, c), Pq().PQftablecol(r, c)});
       if (it == names.end()) continue;
       cols[static_cast<std::size_t>(c)].originTable = it->second.first;
       cols[static_cast<std::size_t>(c)].originColumn = it->second.second;

@@ -7,6 +7,7 @@
 
 #include <cctype>
 
+#include "platform/data/ClientLibrary.h"
 #include "platform/data/Driver.h"
 #include "platform/data/TextFold.h"
 
@@ -14,8 +15,53 @@ namespace data {
 
 namespace {
 
+// SQLite's functions, resolved when the first SQLite database is opened.
+struct Libsqlite {
+  ClientLibrary library{"SQLite", OV_LIBSQLITE};
+  OV_CLIENT_FUNCTION(library, sqlite3_bind_blob);
+  OV_CLIENT_FUNCTION(library, sqlite3_bind_double);
+  OV_CLIENT_FUNCTION(library, sqlite3_bind_int64);
+  OV_CLIENT_FUNCTION(library, sqlite3_bind_null);
+  OV_CLIENT_FUNCTION(library, sqlite3_bind_parameter_count);
+  OV_CLIENT_FUNCTION(library, sqlite3_bind_text);
+  OV_CLIENT_FUNCTION(library, sqlite3_busy_timeout);
+  OV_CLIENT_FUNCTION(library, sqlite3_changes);
+  OV_CLIENT_FUNCTION(library, sqlite3_clear_bindings);
+  OV_CLIENT_FUNCTION(library, sqlite3_close);
+  OV_CLIENT_FUNCTION(library, sqlite3_close_v2);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_blob);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_bytes);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_count);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_decltype);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_double);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_int64);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_name);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_origin_name);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_table_name);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_text);
+  OV_CLIENT_FUNCTION(library, sqlite3_column_type);
+  OV_CLIENT_FUNCTION(library, sqlite3_errmsg);
+  OV_CLIENT_FUNCTION(library, sqlite3_errstr);
+  OV_CLIENT_FUNCTION(library, sqlite3_exec);
+  OV_CLIENT_FUNCTION(library, sqlite3_extended_errcode);
+  OV_CLIENT_FUNCTION(library, sqlite3_extended_result_codes);
+  OV_CLIENT_FUNCTION(library, sqlite3_finalize);
+  OV_CLIENT_FUNCTION(library, sqlite3_free);
+  OV_CLIENT_FUNCTION(library, sqlite3_last_insert_rowid);
+  OV_CLIENT_FUNCTION(library, sqlite3_open_v2);
+  OV_CLIENT_FUNCTION(library, sqlite3_prepare_v2);
+  OV_CLIENT_FUNCTION(library, sqlite3_reset);
+  OV_CLIENT_FUNCTION(library, sqlite3_step);
+  OV_CLIENT_FUNCTION(library, sqlite3_stmt_readonly);
+};
+
+const Libsqlite& Lite() {
+  static const Libsqlite functions;
+  return functions;
+}
+
 struct StmtDeleter {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+  void operator()(sqlite3_stmt* s) const { Lite().sqlite3_finalize(s); }
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
@@ -72,7 +118,7 @@ void TypeFromDecl(const char* declared, ColumnInfo& c) {
 }
 
 Value ReadColumn(sqlite3_stmt* st, int i, ColumnInfo& c) {
-  const int storage = sqlite3_column_type(st, i);
+  const int storage = Lite().sqlite3_column_type(st, i);
   if (storage == SQLITE_NULL) return {};
   if (c.type == FieldType::ftUnknown) {
     // An expression: its first value decides.
@@ -94,19 +140,19 @@ Value ReadColumn(sqlite3_stmt* st, int i, ColumnInfo& c) {
   Value raw;
   switch (storage) {
     case SQLITE_INTEGER:
-      raw = static_cast<std::int64_t>(sqlite3_column_int64(st, i));
+      raw = static_cast<std::int64_t>(Lite().sqlite3_column_int64(st, i));
       break;
     case SQLITE_FLOAT:
-      raw = sqlite3_column_double(st, i);
+      raw = Lite().sqlite3_column_double(st, i);
       break;
     case SQLITE_BLOB: {
-      const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, i));
-      raw = Bytes(p, p + sqlite3_column_bytes(st, i));
+      const auto* p = static_cast<const std::uint8_t*>(Lite().sqlite3_column_blob(st, i));
+      raw = Bytes(p, p + Lite().sqlite3_column_bytes(st, i));
       break;
     }
     default: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      raw = std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+      const auto* p = reinterpret_cast<const char*>(Lite().sqlite3_column_text(st, i));
+      raw = std::string(p, static_cast<std::size_t>(Lite().sqlite3_column_bytes(st, i)));
       break;
     }
   }
@@ -143,22 +189,22 @@ class SqliteDriver final : public Driver {
     sqlite3* db = nullptr;
     // A connection serves one thread at a time, as on the other kinds, so
     // SQLite need not lock around every call (a fifth of a small query's time).
-    const int rc =
-        sqlite3_open_v2(cfg.database.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = Lite().sqlite3_open_v2(
+        cfg.database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        nullptr);
     if (rc != SQLITE_OK) {
-      std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-      sqlite3_close(db);
+      std::string message = db ? Lite().sqlite3_errmsg(db) : Lite().sqlite3_errstr(rc);
+      Lite().sqlite3_close(db);
       throw DatabaseError(message + ": " + cfg.database, {}, rc);
     }
     db_ = db;
-    sqlite3_busy_timeout(db_, 10000);
-    sqlite3_extended_result_codes(db_, 1);
+    Lite().sqlite3_busy_timeout(db_, 10000);
+    Lite().sqlite3_extended_result_codes(db_, 1);
     Simple("pragma foreign_keys = on");
   }
 
   void Close() noexcept override {
-    if (db_) sqlite3_close_v2(db_);
+    if (db_) Lite().sqlite3_close_v2(db_);
     db_ = nullptr;
   }
 
@@ -180,7 +226,7 @@ class SqliteDriver final : public Driver {
   void Stream(const ParsedSql& sql, const std::vector<Value>& params, RowSink& sink) override {
     StmtPtr st = PrepareText(sql);
     if (!st) return;
-    if (sqlite3_column_count(st.get()) == 0) {
+    if (Lite().sqlite3_column_count(st.get()) == 0) {
       Run(st.get(), sql, params);
       return;
     }
@@ -202,10 +248,11 @@ class SqliteDriver final : public Driver {
       out.rows.push_back(std::move(row));
     });
     out.columns = Settled(std::move(out.columns));
-    if (out.columns.empty() || !sqlite3_stmt_readonly(st)) {
-      out.rowsAffected = sqlite3_changes(db_);
+    if (out.columns.empty() || !Lite().sqlite3_stmt_readonly(st)) {
+      out.rowsAffected = Lite().sqlite3_changes(db_);
       const std::string first = FirstKeyword(sql.text);
-      if (first == "insert" || first == "replace") out.insertId = sqlite3_last_insert_rowid(db_);
+      if (first == "insert" || first == "replace")
+        out.insertId = Lite().sqlite3_last_insert_rowid(db_);
     }
     return out;
   }
@@ -215,7 +262,7 @@ class SqliteDriver final : public Driver {
     const std::string text = RewriteParams(sql, false);
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &raw, &tail) !=
+    if (Lite().sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &raw, &tail) !=
         SQLITE_OK) {
       throw Error();
     }
@@ -224,15 +271,15 @@ class SqliteDriver final : public Driver {
 
  private:
   DatabaseError Error() {
-    return DatabaseError(sqlite3_errmsg(db_), {}, sqlite3_extended_errcode(db_));
+    return DatabaseError(Lite().sqlite3_errmsg(db_), {}, Lite().sqlite3_extended_errcode(db_));
   }
 
   void Simple(const char* sql) {
     if (!db_) throw DatabaseError("connection is closed");
     char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string message = err ? err : sqlite3_errmsg(db_);
-      sqlite3_free(err);
+    if (Lite().sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string message = err ? err : Lite().sqlite3_errmsg(db_);
+      Lite().sqlite3_free(err);
       throw DatabaseError(message);
     }
   }
@@ -240,26 +287,27 @@ class SqliteDriver final : public Driver {
   void Bind(sqlite3_stmt* st, int i, const Value& v) {
     int rc = SQLITE_OK;
     if (IsNull(v)) {
-      rc = sqlite3_bind_null(st, i);
+      rc = Lite().sqlite3_bind_null(st, i);
     } else if (auto* b = std::get_if<bool>(&v)) {
-      rc = sqlite3_bind_int64(st, i, *b ? 1 : 0);
+      rc = Lite().sqlite3_bind_int64(st, i, *b ? 1 : 0);
     } else if (auto* x = std::get_if<std::int64_t>(&v)) {
-      rc = sqlite3_bind_int64(st, i, *x);
+      rc = Lite().sqlite3_bind_int64(st, i, *x);
     } else if (auto* d = std::get_if<double>(&v)) {
-      rc = sqlite3_bind_double(st, i, *d);
+      rc = Lite().sqlite3_bind_double(st, i, *d);
     } else if (auto* dec = std::get_if<Decimal>(&v)) {
       // NUMERIC affinity stores it as a number; the exact digits go as text
       // so that a value with no double form is not rounded on the way.
       const std::string s = dec->ToString();
-      rc = sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      rc = Lite().sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     } else if (auto* s = std::get_if<std::string>(&v)) {
-      rc = sqlite3_bind_text(st, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+      rc =
+          Lite().sqlite3_bind_text(st, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
     } else if (auto* t = std::get_if<DateTime>(&v)) {
       const std::string s = DateTimeParamText(*t);
-      rc = sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      rc = Lite().sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     } else if (auto* bytes = std::get_if<Bytes>(&v)) {
-      rc = sqlite3_bind_blob(st, i, bytes->data(), static_cast<int>(bytes->size()),
-                             SQLITE_TRANSIENT);
+      rc = Lite().sqlite3_bind_blob(st, i, bytes->data(), static_cast<int>(bytes->size()),
+                                    SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK) throw Error();
   }
@@ -274,25 +322,26 @@ class SqliteDriver final : public Driver {
     struct ResetAfter {
       sqlite3_stmt* st;
       ~ResetAfter() {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+        Lite().sqlite3_reset(st);
+        Lite().sqlite3_clear_bindings(st);
       }
     } resetAfter{st};
     const std::vector<const Value*> values = ValuesByOccurrence(sql, params);
-    if (sqlite3_bind_parameter_count(st) != static_cast<int>(values.size())) {
-      throw DatabaseError("the statement has " + std::to_string(sqlite3_bind_parameter_count(st)) +
+    if (Lite().sqlite3_bind_parameter_count(st) != static_cast<int>(values.size())) {
+      throw DatabaseError("the statement has " +
+                          std::to_string(Lite().sqlite3_bind_parameter_count(st)) +
                           " parameters where " + std::to_string(values.size()) + " were found");
     }
     for (std::size_t i = 0; i < values.size(); ++i) Bind(st, static_cast<int>(i) + 1, *values[i]);
 
     std::vector<ColumnInfo> columns;
-    const int n = sqlite3_column_count(st);
+    const int n = Lite().sqlite3_column_count(st);
     for (int i = 0; i < n; ++i) {
       ColumnInfo c;
-      c.name = sqlite3_column_name(st, i);
-      TypeFromDecl(sqlite3_column_decltype(st, i), c);
-      const char* table = sqlite3_column_table_name(st, i);
-      const char* origin = sqlite3_column_origin_name(st, i);
+      c.name = Lite().sqlite3_column_name(st, i);
+      TypeFromDecl(Lite().sqlite3_column_decltype(st, i), c);
+      const char* table = Lite().sqlite3_column_table_name(st, i);
+      const char* origin = Lite().sqlite3_column_origin_name(st, i);
       if (table && origin) {
         c.originTable = table;
         c.originColumn = origin;
@@ -300,7 +349,7 @@ class SqliteDriver final : public Driver {
       columns.push_back(std::move(c));
     }
     for (;;) {
-      const int rc = sqlite3_step(st);
+      const int rc = Lite().sqlite3_step(st);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) throw Error();
       std::vector<Value> row;

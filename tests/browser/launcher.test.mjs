@@ -12,7 +12,7 @@ import { launchBrowserContexts } from './lib/harness.mjs';
 import { md5, startLauncherHost } from './lib/launcher_host.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
-  selector } from './lib/main_screen.mjs';
+  selector, tabsOf } from './lib/main_screen.mjs';
 
 let browsers;
 before(async () => {
@@ -21,14 +21,6 @@ before(async () => {
 after(async () => {
   await browsers?.close();
 });
-
-// The tabs of a page control of `form`.
-const tabsOf = (page, form) => page.evaluate((f) =>
-  [...window[f].pgGeneral.el.querySelectorAll(':scope > .ov-tabbar > .ov-tab')].filter((t) => !t.hidden).map((t) => ({
-    caption: t.textContent.replace('\u00d7', '').trim(),
-    active: t.classList.contains('ov-tab-active'),
-  })), form);
-
 
 describe('the main screen opens its menu entries', () => {
   let server;

@@ -10,7 +10,7 @@ import { launchBrowserContexts } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
-  selector,
+  screenControl, selector,
 } from './lib/main_screen.mjs';
 
 let browsers;
@@ -43,14 +43,6 @@ async function openScreen(page, caption, row) {
   await page.waitForFunction((r) => window.MainForm.dbgSearchCRUD?.el.textContent.includes(r), row,
     { timeout: WAIT_MS });
 }
-
-// A control of the screen open in the main screen's tabs by its name (the
-// main screen's own control of the same name keeps `MainForm.<name>`).
-const screenControl = (page, name) => page.evaluate((n) => {
-  const key = Object.keys(window).find((k) => window[k]?.config?.name === n && window[k].el &&
-    window.MainForm.pgGeneral.el.contains(window[k].el));
-  return key && `#${key}_id`;
-}, name);
 
 const gridText = (page) => page.evaluate(() => window.MainForm.dbgSearchCRUD.el.textContent);
 const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';

@@ -1,16 +1,20 @@
-// The settings screen on the product's server, reached from the main screen
-// after a real log-in and the administrator password: presets and the live
-// preview, Close that keeps nothing, colours that are not six hexadecimal
-// digits, the layout settings, the database and mail settings with their
-// tests against a loopback SMTP server, and the language change.
+// The settings screen on the product's server (the build with the test record
+// screens), reached from the main screen after a real log-in and the
+// administrator password: presets and the live preview, Close that keeps
+// nothing, colours that are not six hexadecimal digits, the layout settings
+// and the tab limit of the next session, the database and mail settings with
+// their tests against a loopback SMTP server, and the language change.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
-import { freePort, launchBrowserContexts, openLoopbackPage, root } from './lib/harness.mjs';
-import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { freePort, launchBrowserContexts, root } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import {
+  answered, closeMessage, enterMainScreen as enterMain, messageShown, messageText, openMenuEntry, screenControl, tabsOf,
+} from './lib/main_screen.mjs';
 
 const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
 const { SMTPServer } = require('smtp-server');
@@ -25,7 +29,8 @@ let browsers;
 let server;
 before(async () => {
   browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('sqlite');
+  // The docked menu, whose entries the tests open.
+  server = await startServerWithFixtures('sqlite', { testScreens: true, sections: '[Layout]\r\nmenu_type=3\r\n' });
 });
 after(async () => {
   await browsers?.close();
@@ -59,21 +64,10 @@ const click = async (page, form, name) => page.click(await selector(page, form, 
 const fill = async (page, form, name, value) => page.fill((await selector(page, form, name)) + '-inputEl', value);
 
 // A new browser context's session that logged in as the seeded master and
-// entered the seeded company: the main screen.
-async function enterMainScreen(t) {
-  const page = await openLoopbackPage(browsers, t, server.url + '/');
-  await page.waitForFunction(() => window.frmLogin?.btnLog_In && window.frmLogin.cbLanguage?.el?.querySelector('option'), null, WAIT);
-  await fill(page, 'frmLogin', 'edUserName', ADMIN.email);
-  await fill(page, 'frmLogin', 'edPassword', ADMIN.password);
-  await click(page, 'frmLogin', 'btnLog_In');
-  const row = page.locator(`${await selector(page, 'frmLogin', 'dbgCompanies')} tr.ov-dbgrid-row`,
-    { hasText: SEEDED_COMPANY.name });
-  await row.waitFor({ state: 'visible', ...WAIT });
-  await row.click();
-  await click(page, 'frmLogin', 'btnEnter');
-  await page.waitForFunction(() => window.MainForm?.labUser && window.MainForm.labUser.el.textContent !== '', null, WAIT);
-  return page;
-}
+// entered the seeded company: the main screen, wide enough for the docked
+// menu.
+const enterMainScreen = (t) =>
+  enterMain(browsers, t, server, { contextOptions: { viewport: { width: 1360, height: 800 } } });
 
 // The settings button, the administrator password, and the screen shown.
 async function openSettings(page) {
@@ -133,8 +127,23 @@ describe('settings screen', () => {
     await page.evaluate(() => window.ajaxRequest(window.frmThemes.htmlFrame, 'colorpixel', ['color_hex=00ff00']));
     await page.waitForFunction(() => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor ===
       'rgb(0, 255, 0)', null, WAIT);
+    // The main screen's router closes only a screen that asked for it.
+    await answered(page, () => page.evaluate(() =>
+      window.ajaxRequest(window.MainForm.htmlFrame, '_CloseForm', ['form=frmThemes'])));
+    assert.equal(await page.evaluate(() => document.body.contains(window.frmThemes.el)), true);
+    // Close slides the screen out, and the main screen's frame closes it.
+    await page.evaluate(() => {
+      window.__closes = [];
+      const post = window.ajaxRequest;
+      window.ajaxRequest = (target, event, params) => {
+        if (event === '_CloseForm') window.__closes.push([target.id, params]);
+        return post(target, event, params);
+      };
+    });
     await click(page, 'frmThemes', 'btnExit');
     await closedSettings(page);
+    assert.deepEqual(await page.evaluate(() => window.__closes),
+      [[await page.evaluate(() => window.MainForm.htmlFrame.id), ['form=frmThemes']]]);
     assert.deepEqual({ active: themeText('active'), red: themeText('red'), config: configText() }, files);
     // (The seeded user has no picture: its 404 is not the screen's.)
     assert.deepEqual(page.errors.filter((e) => !e.startsWith('Failed to load resource')), []);
@@ -211,9 +220,27 @@ describe('settings screen', () => {
     // A new session: the rebuilt style sheet and the tab limit of six.
     const next = await enterMainScreen(t);
     assert.match(await next.content(), /#D64545/i);
+    const screens = ['Feriados', 'Cidades', 'Estados', 'Grupos', 'Marcas', 'Fornecedores'];
+    for (const caption of screens) await openMenuEntry(next, caption);
+    assert.deepEqual((await tabsOf(next, 'MainForm')).map((x) => x.caption).slice(1), screens);
+    assert.equal(await next.locator('.swal2-popup').count(), 0, 'no limit message for six');
+    await openMenuEntry(next, 'Clientes', false);
+    await next.waitForSelector('.swal2-popup.swal2-show', WAIT);
+    assert.match(await next.locator('.swal2-html-container').textContent(), /^Max\. de Abas\( 6 \) abertas/);
+    await next.click('.swal2-confirm');
+    await next.waitForSelector('.swal2-container', { state: 'detached', ...WAIT });
+    assert.equal((await tabsOf(next, 'MainForm')).length, 7);
+
     await openSettings(next);
     await showTab(next, 'tabLayout');
     assert.equal(await next.inputValue((await selector(next, 'frmThemes', 'edMaxOpenTabs')) + ' input'), '6');
+    // With screens open, tabs cannot be switched off.
+    await click(next, 'frmThemes', 'chkTabsOff');
+    await messageShown(next);
+    assert.match(await messageText(next), /Close All Tabs Before Disable Tabs\./);
+    await closeMessage(next);
+    assert.equal(await next.evaluate(() => window.frmThemes.chkTabsOff.inputEl.checked), false);
+    assert.equal(await next.evaluate(() => window.MainForm.paBS_Tabs.el.offsetParent !== null), true);
   });
 });
 
@@ -288,6 +315,24 @@ describe('application settings', () => {
 
   test('the database test: the configured database connects, a failing one says why and changes nothing', async (t) => {
     const page = await enterMainScreen(t);
+    // The holidays screen lists the configured database's rows, before the
+    // tests and after them.
+    const sql = (query) => execFileSync('sqlite3', [server.databaseFile, query], { encoding: 'utf8' })
+      .split('\n').filter(Boolean);
+    let holidays = sql('select descricao from feriados order by codigo desc');
+    assert.ok(holidays.length > 3);
+    const listed = () => page.evaluate(() =>
+      [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tbody tr')].map((tr) => tr.textContent));
+    const listsHolidays = async () => {
+      const rows = await listed();
+      assert.equal(rows.length, holidays.length);
+      rows.forEach((row, i) => assert.ok(row.includes(holidays[i]), `row ${i + 1}: ${row} holds ${holidays[i]}`));
+    };
+    await openMenuEntry(page, 'Feriados');
+    await page.waitForFunction((n) => window.MainForm.dbgSearchCRUD?.el.querySelectorAll('tbody tr').length === n,
+      holidays.length, WAIT);
+    await listsHolidays();
+
     await openSettings(page);
     await showTab(page, 'tabConfig');
     const before = configText();
@@ -311,9 +356,18 @@ describe('application settings', () => {
     assert.equal(configText(), before);
     assert.ok(!server.logText().includes('Probe#Secret3'), 'no password in the log');
 
-    // The session still holds the configured database: shown again, the
-    // screen has its settings, and they connect to the database whose rows
-    // our own query reads.
+    // The session still holds the configured database: searched again, the
+    // holidays screen lists it with a row added there meanwhile; the
+    // settings shown again are its own.
+    sql("insert into feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) " +
+      "values (99, '2026-12-31', 'FERIADO DA BASE CONFIGURADA', 'N', 'N', 'N', 'S', 'F')");
+    holidays = sql('select descricao from feriados order by codigo desc');
+    assert.equal(holidays[0], 'FERIADO DA BASE CONFIGURADA');
+    await page.click(await screenControl(page, 'btnSearch'));
+    await page.waitForSelector((await screenControl(page, 'btnSearchCRUD')) + ':visible', WAIT);
+    await answered(page, async () => page.click(await screenControl(page, 'btnSearchCRUD')));
+    assert.match(await page.evaluate(() => window.MainForm.labState.el.textContent), new RegExp(`\\[ ${holidays.length} `));
+    await listsHolidays();
     await openSettings(page);
     await showTab(page, 'tabConfig');
     assert.equal(await page.evaluate(() => window.frmThemes.cbDatabase.config.text), 'SQLITE');
@@ -321,8 +375,6 @@ describe('application settings', () => {
       server.databaseFile);
     await click(page, 'frmThemes', 'btnTestConnect');
     assert.match(await alertText(page), /Config \| Connected !/);
-    const holidays = execFileSync('sqlite3', [server.databaseFile, 'select count(*) from feriados'], { encoding: 'utf8' });
-    assert.ok(Number(holidays) > 0);
   });
 
   test('Edit opens the translation editor over the settings', async (t) => {

@@ -88,6 +88,9 @@ class DbTest : public ::testing::TestWithParam<Target> {
       }
     }
     conn_.Close();
+    // The servers' databases are shared by every test in this process: the
+    // next test starts with a pool of its own, not this one's links and peak.
+    CloseIdleLinks();
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
     // The server's file, on this machine.

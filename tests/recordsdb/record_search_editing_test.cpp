@@ -435,6 +435,29 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   EXPECT_EQ(count(audited, "codigo = 1 and documento = '98765' and codiemp = 3"), 1);
 }
 
+// A record query from "[[fields]]" reads the audit columns the table has,
+// shown or not, so that saves stamp them; a table without them adds none.
+// (No control shows a column here, and the key cache knows neither table.)
+TEST_P(RecordScreenDb, TheRecordQueryReadsTheAuditColumnsTheTableHas) {
+  const std::string audited = table_ + "b";
+  exec("create table " + audited +
+       " (codigo integer not null primary key, nome varchar(20), date_update " +
+       (GetParam() == Target::MYSQL ? "datetime" : "timestamp") +
+       ", date_access date, hour_access time)");
+  tables_.push_back(audited);
+  for (const auto& [table, expected] :
+       {std::pair{audited, std::string("date_update, date_access, hour_access")},
+        std::pair{table_, std::string()}}) {
+    stateEdit("ed_Table_ItemSel").Text = table;
+    frame_->sqlMaster.SetSQL("SELECT [[fields]] FROM " + table +
+                             " tab WHERE tab.codigo = :table_pk");
+    dm_->ov_RenderLookUpControls(frame_);
+    std::string fields = frame_->sqlMaster.SQL();
+    fields = fields.substr(7, fields.find(" FROM ") - 7);
+    EXPECT_EQ(base::asciiLower(fields), expected) << table;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordScreenDb,
                          ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,
                                            Target::FIREBIRD_TCP),

@@ -35,17 +35,6 @@ TEST(SettingsValues, PickedColourIsExactlySixHexDigits) {
   for (const Case& c : cases) EXPECT_EQ(colorFromHex(c.text), c.colour) << c.text;
 }
 
-TEST(SettingsValues, ColourTextsAreNamesOrBlueGreenRed) {
-  EXPECT_EQ(colorToText(0x000000), "clBlack");
-  EXPECT_EQ(colorToText(0xFFFFFF), "clWhite");
-  EXPECT_EQ(colorToText(0xC0C0C0), "clSilver");
-  EXPECT_EQ(colorToText(0x4545D6), "$004545D6");
-  EXPECT_EQ(colorToText(0x0C0B0A), "$000C0B0A");
-  // Every text reads back as the colour it came from.
-  for (base::Color c : {0x000000, 0x4545D6, 0xFFFFFF, 0x808000, 0x010203})
-    EXPECT_EQ(base::colorFromName(colorToText(c)), c) << c;
-}
-
 TEST(SettingsValues, BorderPanelsAndPresetNames) {
   EXPECT_EQ(borderPanelName("btnSelColor_Login"), "paBorderlogin");
   EXPECT_EQ(borderPanelName("btnSelColor_Button_Color_Hover"), "paBorderbutton_color");

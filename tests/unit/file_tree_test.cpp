@@ -63,3 +63,14 @@ TEST_F(FileTreeTest, ALinkToAMovedCheckoutIsMendedAndAnOldCopyKept) {
 }
 
 }  // namespace
+
+// The shipped folder as a person types it: the copies land in the same places.
+TEST_F(FileTreeTest, ShippedFolderSpelledWithDotsOrSlashCopiesToTheSamePlaces) {
+  for (const fs::path& spelled : {fs::path(shipped().string() + "/"), base_ / "." / "shipped",
+                                  base_ / "home" / ".." / "shipped"}) {
+    fs::remove_all(base_ / "home");
+    EXPECT_EQ(base::refreshTree(spelled, working(), {"vendor", "js"}), 2u) << spelled;
+    EXPECT_TRUE(fs::is_regular_file(working() / "css" / "site.css")) << spelled;
+    EXPECT_TRUE(fs::is_regular_file(working() / "themes" / "blue.ini")) << spelled;
+  }
+}

@@ -87,6 +87,21 @@ export async function openMenuEntry(page, caption, wait = true) {
   else await clickLeaf();
 }
 
+// A control of the screen open in the main screen's tabs by its name (the
+// main screen's own control of the same name keeps `MainForm.<name>`).
+export const screenControl = (page, name) => page.evaluate((n) => {
+  const key = Object.keys(window).find((k) => window[k]?.config?.name === n && window[k].el &&
+    window.MainForm.pgGeneral.el.contains(window[k].el));
+  return key && `#${key}_id`;
+}, name);
+
+// The shown tabs of the page control `pgGeneral` of `form`.
+export const tabsOf = (page, form) => page.evaluate((f) =>
+  [...window[f].pgGeneral.el.querySelectorAll(':scope > .ov-tabbar > .ov-tab')].filter((t) => !t.hidden).map((t) => ({
+    caption: t.textContent.replace('\u00d7', '').trim(),
+    active: t.classList.contains('ov-tab-active'),
+  })), form);
+
 // The message form of errors and warnings (shown once a user is logged in).
 export const messageShown = (page) => page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
   !window.frmMessage.el.classList.contains('ov-unshown'), null, { timeout: WAIT_MS });

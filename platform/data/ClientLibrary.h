@@ -1,0 +1,45 @@
+// A database client library, opened when the first database of its kind is
+// opened rather than when the program loads: libpq alone brings Kerberos,
+// LDAP and GnuTLS with it, a cost every start would pay for a kind it may
+// never use. Each driver keeps one table of the client functions it calls,
+// made once by its first use.
+#pragma once
+
+#include <bit>
+#include <string>
+#include <type_traits>
+
+namespace data {
+
+class ClientLibrary {
+ public:
+  // Throws DatabaseError naming the product and the file when it is missing.
+  ClientLibrary(std::string product, std::string soname);
+  ClientLibrary(const ClientLibrary&) = delete;
+  ClientLibrary& operator=(const ClientLibrary&) = delete;
+
+  // Throws DatabaseError when the library has no such function.
+  template <class Fn>
+  Fn* Function(const char* name) const {
+    static_assert(std::is_function_v<Fn>);
+    return std::bit_cast<Fn*>(Address(name));
+  }
+
+  // Whether the process has loaded that library already (by any way).
+  static bool Loaded(const std::string& soname);
+
+ private:
+  void* Address(const char* name) const;
+
+  std::string product_;
+  std::string soname_;
+  // Never closed: the clients leave thread and exit hooks behind.
+  void* handle_ = nullptr;
+};
+
+}  // namespace data
+
+// A table member for one client function, named and typed as the client's
+// header declares it (use the real name where the header defines a macro).
+#define OV_CLIENT_FUNCTION(library, name) \
+  decltype(&::name) name = (library).Function<std::remove_pointer_t<decltype(&::name)>>(#name)
