@@ -104,6 +104,13 @@ void TfrmBaseCRUD::ov_CloseLookUpLite() {
     lookup->Close();
 }
 
+bool TfrmBaseCRUD::ov_TableActionAllowed(int position) {
+  ov_CloseLookUpLite();
+  return core::dm_ov()->ov_PermissionVerify(stateEdit("ed_FormOrigin_Tab").Text,
+                                            base::trim(stateEdit("ed_Table_ItemSel").Text),
+                                            position, true, true);
+}
+
 data::PostErrorAction TfrmBaseCRUD::sqlMasterError(data::DataSet&,
                                                    const data::DatabaseError& error) {
   if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ShowError(error.what(), 360, 360);

@@ -140,6 +140,11 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // Closes the session's popup lookup form when it is open: every action
   // taken for the user starts with it.
   void ov_CloseLookUpLite();
+  // The start of New, Edit and Delete: closes the popup lookup form and
+  // checks the user's right at `position` (2 insert, 3 edit, 4 delete) on
+  // the screen's table. A refusal shows its message and offers the
+  // superior's release; false when neither let the action go on.
+  bool ov_TableActionAllowed(int position);
   // Editing steps shared by the handlers (RecordEditing.cpp).
   void ov_ShowRecordTab();
   void ov_ShowSearchTab();

@@ -33,11 +33,10 @@ std::string withValues(std::string text, std::initializer_list<std::string> valu
 }  // namespace
 
 void TfrmBaseCRUD::btnDeleteRegClick(ui::Component*) {
-  ov_CloseLookUpLite();
+  if (!ov_TableActionAllowed(4)) return;
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   const std::string table = base::trim(stateEdit("ed_Table_ItemSel").Text);
-  if (!dm.ov_PermissionVerify(stateEdit("ed_FormOrigin_Tab").Text, table, 4, true, true)) return;
 
   sqlMaster.Cancel();
   stateEdit("ed_Table_Status_OLD").Text.clear();

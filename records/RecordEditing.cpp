@@ -67,11 +67,10 @@ void TfrmBaseCRUD::ov_ShowSearchTab() {
 }
 
 void TfrmBaseCRUD::btnNewRegClick(ui::Component*) {
-  ov_CloseLookUpLite();
+  if (!ov_TableActionAllowed(2)) return;
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   const std::string table = base::trim(stateEdit("ed_Table_ItemSel").Text);
-  if (!dm.ov_PermissionVerify(stateEdit("ed_FormOrigin_Tab").Text, table, 2, true, true)) return;
 
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
@@ -140,11 +139,8 @@ void TfrmBaseCRUD::btnNewRegClick(ui::Component*) {
 }
 
 void TfrmBaseCRUD::btnEditRegClick(ui::Component*) {
-  ov_CloseLookUpLite();
+  if (!ov_TableActionAllowed(3)) return;
   core::tdm_ov& dm = *core::dm_ov();
-  if (!dm.ov_PermissionVerify(stateEdit("ed_FormOrigin_Tab").Text,
-                              base::trim(stateEdit("ed_Table_ItemSel").Text), 3, true, true))
-    return;
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
   if (!sqlSearchMaster.Active() || sqlSearchMaster.IsEmpty()) return;

@@ -128,10 +128,16 @@ void ov_DBGridUpdate(ui::DBGrid* pGrid, bool, bool pCheckForceFit) {
   const core::Tmm* m = core::mm();
   if (!m) return;
   std::string head;
-  if (auto* query = dynamic_cast<data::Query*>(pGrid->DataSet());
-      query && textContains(query->SQL(), "ovAction_"))
-    head = addActionEntries(*pGrid, query->SQL());
+  auto* query = dynamic_cast<data::Query*>(pGrid->DataSet());
+  const bool actions = query && textContains(query->SQL(), "ovAction_");
+  if (actions) head = addActionEntries(*pGrid, query->SQL());
   if (!pGrid->DataSet()) return;
+  // The action columns hold the buttons the grid query's own text makes.
+  if (actions)
+    for (int i = 0; i < pGrid->Columns().Count(); ++i)
+      if (ui::DBGridColumn& column = pGrid->Columns()[i];
+          data::FoldCase(column.FieldName).starts_with("ovaction_"))
+        column.Html = true;
   std::string fitting = head;
   if (const size_t at = pGrid->Hint.find("grid-forcefit:"); at != std::string::npos) {
     fitting = pGrid->Hint.substr(at + std::string_view("grid-forcefit:").size());

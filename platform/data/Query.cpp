@@ -299,12 +299,24 @@ const Query::UpdatePlan& Query::Plan() {
 
   if (!keyFields_.empty()) {
     for (const std::string& name : SplitNames(keyFields_)) {
-      const int field = FieldByName(name).Index();
+      const Field& key = FieldByName(name);
       bool found = false;
       for (std::size_t c = 0; c < plan->columns.size(); ++c) {
-        if (plan->columns[c].field == field) {
+        if (plan->columns[c].field == key.Index()) {
           plan->keys.push_back(c);
           found = true;
+        }
+      }
+      // A column the query lists twice (under an alias and by its own name)
+      // is written through its first field, which holds the same value.
+      const std::string& keyColumn = origins ? key.OriginColumn() : key.Name();
+      if (!found && !keyColumn.empty() && (!origins || EqualsFolded(key.OriginTable(), *stored))) {
+        for (std::size_t c = 0; c < plan->columns.size() && !found; ++c) {
+          const Field& f = Fields(plan->columns[c].field);
+          if (EqualsFolded(origins ? f.OriginColumn() : f.Name(), keyColumn)) {
+            plan->keys.push_back(c);
+            found = true;
+          }
         }
       }
       if (!found) {

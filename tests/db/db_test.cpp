@@ -584,6 +584,20 @@ TEST_P(CachedUpdatesTest, CancelRestoresTheRowsAsRead) {
   EXPECT_EQ(Names().at(1), "item1");
 }
 
+TEST_P(CachedUpdatesTest, KeyListedTwiceUnderAnAliasAndItsNameDeletesItsRow) {
+  MakeTables();
+  Query q(&conn_);
+  q.SetSQL("select i.id as \"CÓDIGO\", i.name, i.id from " + items_ + " i order by i.id");
+  q.SetCachedUpdates(true);
+  q.SetKeyFields("id");
+  q.Open();
+  ASSERT_TRUE(q.Locate("id", {std::int64_t{2}}));
+  q.Delete();
+  ASSERT_EQ(q.ApplyUpdates(0), 0);
+  q.CommitUpdates();
+  EXPECT_EQ(Names(), (std::map<std::int64_t, std::string>{{1, "item1"}, {3, "item3"}}));
+}
+
 TEST_P(CachedUpdatesTest, PostAndDeleteWithoutCacheWriteAtOnce) {
   MakeTables();
   Query q(&conn_);

@@ -1,7 +1,7 @@
 // Record screens for the browser tests, over the seed's tables: holidays,
-// cities, suppliers and the screen the basic tables share. All but the
-// suppliers take the base record frame's default SQL template over the
-// table the launcher opened them for.
+// cities, employees, suppliers and the screen the basic tables share.
+// Cities and the basic tables take the base record frame's default SQL
+// template over the table the launcher opened them for.
 #pragma once
 
 #include "records/BaseRecordFrame.h"
@@ -20,7 +20,20 @@ class TestRecordScreen : public records::TfrmBaseCRUD {
 class TfrmCadFERIADOS : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
-  // Searches by code and description, and by date over a period.
+  // Searches by code and description, and by date over a period. The
+  // record tab holds the facultative check box and the three level switches.
+  void UniFrameCreate(ui::Component* sender);
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The holidays screen as the product's main screen shows it: edit, delete
+// and options buttons in every grid row (record-screen model 3, with the
+// filter search). Registered under the holidays screen's class name in its
+// place.
+class TfrmCadFERIADOSActions : public TfrmCadFERIADOS {
+ public:
+  using TfrmCadFERIADOS::TfrmCadFERIADOS;
   void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
@@ -42,6 +55,15 @@ class TfrmCadFORNECEDORES : public TestRecordScreen {
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
+// The company's employees, by code and name; a minimal record tab.
+class TfrmCadFUNCIONARIOS : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  void UniFrameCreate(ui::Component* sender);
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
 // Opened for grupos, marcas, montadoras, carros and ufs.
 class TfrmCadBasics : public TestRecordScreen {
  public:
@@ -51,7 +73,9 @@ class TfrmCadBasics : public TestRecordScreen {
 };
 
 // Registers the classes and their definitions; once, after the record
-// frames.
+// frames. The main screen's server takes the holidays screen with grid
+// buttons.
 void registerTestRecordScreens();
+void registerMainScreenTestScreens();
 
 }  // namespace screens

@@ -5,5 +5,5 @@
 #include "tests/screens/TestRecordScreens.h"
 
 int main(int argc, char** argv) {
-  return ov::runProgram(argc, argv, &screens::registerTestRecordScreens);
+  return ov::runProgram(argc, argv, &screens::registerMainScreenTestScreens);
 }
