@@ -185,7 +185,10 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
   }
   if (target.tableSearchSet) m->varC_Table_Search = target.tableSearch;
   m->varC_LinkedFormFrame = target.linkedName;
-  if (!target.keyTable.empty()) m->varC_PK_MasterTable = dm->ov_GetPrimaryKey(target.keyTable);
+  // The key cache holds a table under the name it was asked with, and the
+  // record screen reads it by the lower-cased name ("T040001" in the menu).
+  if (!target.keyTable.empty())
+    m->varC_PK_MasterTable = dm->ov_GetPrimaryKey(lower(target.keyTable));
 
   // 5. Nothing to open: only the support-ticket option does something.
   if (target.className.empty()) {

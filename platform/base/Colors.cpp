@@ -58,7 +58,9 @@ std::optional<Color> colorFromName(std::string_view name) {
       if (d < 0 || name.size() > 9) return std::nullopt;
       v = v * 16 + d;
     }
-    return name.size() > 1 ? std::optional<Color>(v) : std::nullopt;
+    if (name.size() == 1) return std::nullopt;
+    // Colours are signed 32-bit values: "$FF00000F" is a system colour, not 4278190095.
+    return static_cast<Color>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
   }
   return std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/HtmlText.h"
 #include "platform/ui/Controls.h"
@@ -17,23 +19,34 @@
 namespace shell {
 namespace {
 
-// A record screen over the holidays table, as an application adds one.
-class TfrmCadFERIADOS : public records::TfrmBaseCRUD {
+// A record screen without controls of its own, as an application adds one:
+// the base frame's default template over the table it is opened for.
+template <class Names>
+class BareRecordScreen : public records::TfrmBaseCRUD {
  public:
   using TfrmBaseCRUD::TfrmBaseCRUD;
   static const ui::ClassInfo& staticClassInfo() {
     static const ui::ClassInfo info =
-        ui::ClassBuilder<TfrmCadFERIADOS>("TfrmCadFERIADOS", &TfrmBaseCRUD::staticClassInfo())
-            .definition("tests/records/untCadFERIADOS.form")
+        ui::ClassBuilder<BareRecordScreen>(Names::kClass, &TfrmBaseCRUD::staticClassInfo())
+            .definition(Names::kFile)
             .build();
     return info;
   }
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
-constexpr const char* kScreenText = R"(inherited frmCadFERIADOS: TfrmCadFERIADOS
-end
-)";
+struct HolidayNames {
+  static constexpr const char* kClass = "TfrmCadFERIADOS";
+  static constexpr const char* kFile = "tests/records/untCadFERIADOS.form";
+  static constexpr const char* kText = "inherited frmCadFERIADOS: TfrmCadFERIADOS\nend\n";
+};
+struct TextKeyNames {
+  static constexpr const char* kClass = "TfrmCadT040001";
+  static constexpr const char* kFile = "tests/records/untCadT040001.form";
+  static constexpr const char* kText = "inherited frmCadT040001: TfrmCadT040001\nend\n";
+};
+using TfrmCadFERIADOS = BareRecordScreen<HolidayNames>;
+using TfrmCadT040001 = BareRecordScreen<TextKeyNames>;
 
 std::string node(const char* caption) {
   return std::string("<i class=\"fas fa-circle\"></i><span>") + caption + "</span>";
@@ -46,8 +59,11 @@ class FormLauncherTest : public core::CoreSessionTest {
     static std::once_flag once;
     std::call_once(once, [] {
       records::registerRecordFrames();
-      ui::registerDefinition("tests/records/untCadFERIADOS.form", kScreenText);
+      for (const auto& [file, text] : {std::pair{HolidayNames::kFile, HolidayNames::kText},
+                                       std::pair{TextKeyNames::kFile, TextKeyNames::kText}})
+        ui::registerDefinition(file, text);
       ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
+      ui::RegisterClass(TfrmCadT040001::staticClassInfo());
     });
   }
 
@@ -151,6 +167,32 @@ TEST_F(FormLauncherTest, AMenuLeafOpensItsRecordScreenInANewTabWithTheContract) 
   // The tab's name less "tabT" names its screen, case aside.
   EXPECT_EQ(dm_->ov_GetActiveFormFrameNameInMainTab(), "FRMCADferiados__1");
   EXPECT_TRUE(ui::FindAnyClass("TFRMCADferiados"));
+}
+
+// The menu names this table in upper case; the screen's field list and key
+// list read the key cache by the lower-cased table.
+TEST_F(FormLauncherTest, AnUpperCaseMenuTableGivesTheScreenItsKeyColumns) {
+  ASSERT_EQ(dm_->ov_ExecuteQuery(true,
+                                 "create table t040001 (codigo varchar(6) not null primary key, "
+                                 "descricao varchar(100))",
+                                 {}),
+            "");
+  ASSERT_EQ(dm_->ov_ExecuteQuery(true, "insert into t040001 values ('000001', 'ITEM A')", {}), "");
+  addOption("Tabela alfanumérica", "T040001");
+  ASSERT_TRUE(click("Tabela alfanumérica"));
+  records::TfrmBaseCRUD* screen = screenOn(1);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(m_->varC_LastErrorMsg, "");
+  EXPECT_EQ(screen->stateEdit("ed_Table_ItemSel").Text, "t040001");
+  EXPECT_EQ(screen->stateEdit("ed_PK").Text, "codigo");
+  EXPECT_EQ(screen->ov_KeyColumns(), std::vector<std::string>{"codigo"});
+
+  // Both queries name the key column and read the row.
+  screen->sqlMaster.ParamByName("table_pk").SetAsString("000001");
+  ASSERT_NO_THROW(screen->sqlMaster.Open()) << screen->sqlMaster.SQL();
+  EXPECT_EQ(screen->sqlMaster.FieldByName("codigo").AsString(), "000001");
+  ASSERT_NO_THROW(screen->sqlSearchMaster.Open()) << screen->sqlSearchMaster.SQL();
+  EXPECT_EQ(screen->sqlSearchMaster.RecordCount(), 1);
 }
 
 TEST_F(FormLauncherTest, TheSecondClickActivatesTheOpenTab) {
