@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "bench/AnswerWait.h"
 #include "platform/base/Text.h"
 #include "platform/http/Server.h"
 
@@ -65,7 +66,7 @@ class ManagerExchange : public http::Exchange {
   // The body of a 200 answer; throws on another status or none in a minute.
   std::string wait() {
     std::unique_lock lock(mutex_);
-    if (!ready_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; }))
+    if (!waitForAnswer(lock, ready_, std::chrono::minutes(1), [this] { return done_; }))
       throw std::runtime_error("no answer to " + request_.path);
     if (status_ != 200)
       throw std::runtime_error(request_.path + " answered " + std::to_string(status_));

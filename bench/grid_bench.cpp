@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/AnswerWait.h"
 #include "bench/ServerFacts.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
@@ -255,7 +256,7 @@ class BenchExchange : public http::Exchange {
   // The status and body; throws when no answer comes (a stuck session).
   std::pair<int, std::string> wait() {
     std::unique_lock lock(mutex_);
-    if (!ready_.wait_for(lock, std::chrono::minutes(2), [this] { return done_; }))
+    if (!bench::waitForAnswer(lock, ready_, std::chrono::minutes(2), [this] { return done_; }))
       throw std::runtime_error("no answer to " + request_.path);
     return {status_, body_};
   }

@@ -5,6 +5,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -550,6 +551,26 @@ bool outOfDescriptors(const beast::error_code& ec) {
          ec == net::error::no_buffer_space || ec == net::error::no_memory;
 }
 
+// How long an I/O thread that just ran a handler looks for the next one
+// before it sleeps in the kernel: the answer a worker is making for the
+// request it just passed on usually comes within it, and a sleeping thread
+// takes tens of microseconds to wake on a virtual machine. An idle server
+// spins no more.
+constexpr auto kSpinTime = std::chrono::microseconds(100);
+
+void runIo(net::io_context& ioc) {
+  using Clock = std::chrono::steady_clock;
+  while (ioc.run_one() > 0) {
+    auto spinUntil = Clock::now() + kSpinTime;
+    do {
+      if (ioc.poll_one() > 0)
+        spinUntil = Clock::now() + kSpinTime;
+      else
+        std::this_thread::yield();  // to any thread that wants this CPU
+    } while (Clock::now() < spinUntil && !ioc.stopped());
+  }
+}
+
 }  // namespace
 
 struct Server::Impl {
@@ -635,7 +656,7 @@ void Server::start() {
   }
   net::post(im.acceptStrand, [&im] { im.accept(); });
   int n = im.options.ioThreads > 0 ? im.options.ioThreads : 1;
-  for (int i = 0; i < n; ++i) im.threads.emplace_back([&im] { im.ioc.run(); });
+  for (int i = 0; i < n; ++i) im.threads.emplace_back([&im] { runIo(im.ioc); });
 }
 
 void Server::stop() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -269,7 +270,9 @@ class PropWriter {
   PropWriter() = default;
   // JSON only for what differs from held (one fingerprint per property, in
   // the order the control describes them).
-  explicit PropWriter(const std::vector<std::uint64_t>& held) : held_(&held) {}
+  explicit PropWriter(std::span<const std::uint64_t> held) : held_(held) {
+    fingerprints_.reserve(held.size());
+  }
 
   void add(std::string_view name, bool value);
   void add(std::string_view name, int value);
@@ -301,10 +304,10 @@ class PropWriter {
   bool take(std::uint64_t fingerprint) {
     const std::size_t index = fingerprints_.size();
     fingerprints_.push_back(fingerprint);
-    return !held_ || index >= held_->size() || (*held_)[index] != fingerprint;
+    return index >= held_.size() || held_[index] != fingerprint;
   }
 
-  const std::vector<std::uint64_t>* held_ = nullptr;  // null: every property
+  std::span<const std::uint64_t> held_;  // empty: every property
   std::vector<std::pair<std::string, std::string>> entries_;
   std::vector<std::uint64_t> fingerprints_;
 };

@@ -81,11 +81,35 @@ void addPointer(const json& at, EventArgs& args) {
 }
 }  // namespace
 
-struct Session::Known {
-  int parentId = 0;
-  unsigned long long seen = 0;  // the batch that last found the control
-  std::vector<std::uint64_t> hashes;
+// A walk of every form builds what the browser holds afresh from what it
+// held before.
+struct Session::Walk {
+  std::string creates, updates;
+  bool reset = false;
+  std::vector<Known> before;  // by id
+  std::vector<std::uint64_t> beforeHashes;
+
+  Known* findBefore(int id) {
+    auto it = std::lower_bound(before.begin(), before.end(), id,
+                               [](const Known& k, int i) { return k.id < i; });
+    return it != before.end() && it->id == id ? &*it : nullptr;
+  }
+  std::span<const std::uint64_t> hashesOf(const Known& k) const {
+    return {beforeHashes.data() + k.hashAt, k.hashCount};
+  }
 };
+
+namespace {
+// The parent of a control whose old parent's subtree the browser dropped:
+// it is made again, and was destroyed with that parent.
+constexpr int kDropped = -1;
+}  // namespace
+
+Session::Known* Session::findKnown(int id) {
+  auto it = std::lower_bound(known_.begin(), known_.end(), id,
+                             [](const Known& k, int i) { return k.id < i; });
+  return it != known_.end() && it->id == id ? &*it : nullptr;
+}
 
 namespace {
 // More writes than this between two answers: walking every form is cheaper
@@ -155,12 +179,17 @@ Session::~Session() {
 
 int Session::registerComponent(Component* component) {
   int id = nextId_++;
-  components_[id] = component;
+  components_.emplace_back(id, component);
   return id;
 }
 
 void Session::unregisterComponent(Component* component) {
-  components_.erase(component->id());
+  auto it = std::lower_bound(components_.begin(), components_.end(), component->id(),
+                             [](const auto& entry, int id) { return entry.first < id; });
+  if (it != components_.end() && it->first == component->id() && it->second) {
+    it->second = nullptr;
+    ++freedComponents_;
+  }
   if (currentComponent_ == component) currentComponent_ = nullptr;
   if (mainForm_ == component) mainForm_ = nullptr;
   if (loginForm_ == component) loginForm_ = nullptr;
@@ -168,8 +197,21 @@ void Session::unregisterComponent(Component* component) {
 }
 
 Component* Session::findById(int id) const {
-  auto it = components_.find(id);
-  return it == components_.end() ? nullptr : it->second;
+  auto it = std::lower_bound(components_.begin(), components_.end(), id,
+                             [](const auto& entry, int i) { return entry.first < i; });
+  return it != components_.end() && it->first == id ? it->second : nullptr;
+}
+
+// No loop walks the components meanwhile: those that run handlers list them
+// first.
+void Session::compactComponents() {
+  if (freedComponents_ * 4 >= components_.size()) {
+    std::erase_if(components_, [](const auto& entry) { return entry.second == nullptr; });
+    freedComponents_ = 0;
+  }
+  // An idle session keeps no room to grow.
+  if (components_.capacity() - components_.size() > components_.size() / 8)
+    components_.shrink_to_fit();
 }
 
 Component* Session::adoptRoot(std::unique_ptr<Component> component) {
@@ -360,7 +402,8 @@ void Session::runReadyHandlers() {
     // none since the last answer, only the forms and frames the browser has
     // (untracked controls) can be waiting.
     if (structureChanged_) {
-      for (const auto& [id, c] : components_) consider(c);
+      for (const auto& [id, c] : components_)
+        if (c) consider(c);
     } else {
       for (std::uint32_t index : untracked_) consider(extents_[index].control);
     }
@@ -444,32 +487,35 @@ void appendUpdate(std::string& updates, int id, const std::vector<std::pair<std:
 }
 }  // namespace
 
-void Session::collect(Control& control, int parentId, std::string& creates, std::string& updates,
-                      bool reset) {
+void Session::collect(Control& control, int parentId, Walk& walk) {
   walked_.push_back(&control);
-  auto it = known_.find(control.id());
-  bool create = reset || it == known_.end() || it->second.parentId != parentId;
+  Known* before = walk.reset ? nullptr : walk.findBefore(control.id());
+  bool create = !before || before->parentId != parentId;
+  Known now{control.id(), parentId, static_cast<std::uint32_t>(heldHashes_.size()), 0};
   if (!create) {
     // Most controls did not change: compare fingerprints; JSON is built only
     // for the properties that changed.
-    auto& hashes = it->second.hashes;
-    PropWriter changes(hashes);
+    const auto held = walk.hashesOf(*before);
+    PropWriter changes(held);
     control.describe(changes);
-    if (changes.fingerprints().size() != hashes.size()) {
+    if (changes.fingerprints().size() != held.size()) {
       create = true;
-    } else if (!changes.entries().empty()) {
-      hashes = changes.fingerprints();
-      appendUpdate(updates, control.id(), changes.entries());
+    } else if (changes.entries().empty()) {
+      heldHashes_.insert(heldHashes_.end(), held.begin(), held.end());
+    } else {
+      const auto& hashes = changes.fingerprints();
+      heldHashes_.insert(heldHashes_.end(), hashes.begin(), hashes.end());
+      appendUpdate(walk.updates, control.id(), changes.entries());
     }
   }
   if (create) {
-    if (it != known_.end() && !reset) {
+    if (before && before->parentId != kDropped) {
       // Moved to another parent: the browser drops it with everything inside
       // and makes it again, so the whole subtree must be sent again.
       destroyed_.push_back(control.id());
       std::function<void(const Control&)> forgetInside = [&](const Control& c) {
         for (Control* child : c.Controls()) {
-          known_.erase(child->id());
+          if (Known* k = walk.findBefore(child->id())) k->parentId = kDropped;
           forgetInside(*child);
         }
       };
@@ -477,9 +523,9 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
     }
     PropWriter writer;
     control.describe(writer);
-    Known known;
-    known.parentId = parentId;
-    known.hashes = writer.fingerprints();
+    const auto& hashes = writer.fingerprints();
+    heldHashes_.insert(heldHashes_.end(), hashes.begin(), hashes.end());
+    std::string& creates = walk.creates;
     if (!creates.empty()) creates += ',';
     creates += "{\"id\":";
     creates += std::to_string(control.id());
@@ -490,11 +536,11 @@ void Session::collect(Control& control, int parentId, std::string& creates, std:
     creates += ",\"props\":";
     appendProps(creates, writer.entries());
     creates += '}';
-    known_[control.id()] = std::move(known);
   }
-  known_[control.id()].seen = batchNumber_;
+  now.hashCount = static_cast<std::uint32_t>(heldHashes_.size() - now.hashAt);
+  known_.push_back(now);
   for (Control* child : control.Controls())
-    if (!child->ServerOnly) collect(*child, control.id(), creates, updates, reset);
+    if (!child->ServerOnly) collect(*child, control.id(), walk);
 }
 
 void Session::indexKnown() {
@@ -503,16 +549,22 @@ void Session::indexKnown() {
   extents_.reserve(walked_.size());
   for (std::size_t i = 0; i < walked_.size(); ++i) {
     Control* c = walked_[i];
+    const auto offset = reinterpret_cast<std::uintptr_t>(c) -
+                        reinterpret_cast<std::uintptr_t>(dynamic_cast<const void*>(c));
     Extent e;
-    e.start = reinterpret_cast<std::uintptr_t>(dynamic_cast<const void*>(c));
     e.control = c;
-    e.size = static_cast<std::uint16_t>(c->objectSize());
-    e.tracked = e.size != 0 && c->changesTracked();
-    e.order = static_cast<int>(i);
+    e.order = static_cast<std::uint32_t>(i);
+    // A control too far into its object is looked at after every event.
+    if (offset < (1u << 15)) {
+      e.offset = static_cast<std::uint16_t>(offset);
+      e.size = static_cast<std::uint16_t>(c->objectSize());
+      e.tracked = e.size != 0 && c->changesTracked();
+    }
     extents_.push_back(e);
   }
+  static_assert(sizeof(Extent) == 16);
   std::sort(extents_.begin(), extents_.end(),
-            [](const Extent& a, const Extent& b) { return a.start < b.start; });
+            [](const Extent& a, const Extent& b) { return a.start() < b.start(); });
   for (std::size_t i = 0; i < extents_.size(); ++i)
     if (!extents_[i].tracked) untracked_.push_back(static_cast<std::uint32_t>(i));
   std::vector<Control*>().swap(walked_);
@@ -529,10 +581,10 @@ bool Session::collectTouched(std::string& updates) {
   for (const void* where : touched_) {
     const auto address = reinterpret_cast<std::uintptr_t>(where);
     auto it = std::upper_bound(extents_.begin(), extents_.end(), address,
-                               [](std::uintptr_t a, const Extent& e) { return a < e.start; });
+                               [](std::uintptr_t a, const Extent& e) { return a < e.start(); });
     if (it == extents_.begin()) continue;
     --it;
-    if (it->size != 0 && address >= it->start + it->size) continue;  // not in a control
+    if (it->size != 0 && address >= it->start() + it->size) continue;  // not in a control
     // A form's name is in the path of each of its controls.
     if (where == static_cast<const void*>(&it->control->Name)) return false;
     if (it->tracked) chosen.push_back(static_cast<std::uint32_t>(it - extents_.begin()));
@@ -548,54 +600,69 @@ bool Session::collectTouched(std::string& updates) {
   described.reserve(chosen.size());
   for (std::uint32_t index : chosen) {
     Control& control = *extents_[index].control;
-    auto it = known_.find(control.id());
-    if (it == known_.end()) return false;
-    PropWriter writer(it->second.hashes);
+    Known* known = findKnown(control.id());
+    if (!known) return false;
+    PropWriter writer(hashesOf(*known));
     control.describe(writer);
-    if (writer.fingerprints().size() != it->second.hashes.size()) return false;
-    described.emplace_back(&it->second, std::move(writer));
+    if (writer.fingerprints().size() != known->hashCount) return false;
+    described.emplace_back(known, std::move(writer));
   }
   for (std::size_t i = 0; i < described.size(); ++i) {
     auto& [known, writer] = described[i];
     if (writer.entries().empty()) continue;
-    known->hashes = writer.fingerprints();
+    std::copy(writer.fingerprints().begin(), writer.fingerprints().end(), hashesOf(*known).begin());
     appendUpdate(updates, extents_[chosen[i]].control->id(), writer.entries());
   }
   return true;
 }
 
 std::string Session::takeBatch(bool reset) {
-  std::string creates, updates;
+  Walk walk;
+  std::string& creates = walk.creates;
+  std::string& updates = walk.updates;
   ++batchNumber_;
   destroyed_.clear();
+  compactComponents();
 
   if (reset || !collectTouched(updates)) {
     updates.clear();
-    if (reset) known_.clear();
+    walk.reset = reset;
+    if (!reset) {
+      walk.before = std::move(known_);
+      walk.beforeHashes = std::move(heldHashes_);
+    }
+    known_.clear();
+    heldHashes_.clear();
+    known_.reserve(walk.before.size());
+    heldHashes_.reserve(walk.beforeHashes.size());
     structureChanged_ = false;
     unattributedSeen_ = unattributedChanges();
     // Forms (controls without a parent), in creation order, wherever owned.
     std::vector<Control*> forms;
-    std::function<void(Component&)> walk = [&](Component& c) {
+    std::function<void(Component&)> findForms = [&](Component& c) {
       if (auto* control = dynamic_cast<Control*>(&c); control && control->isForm() && !control->Parent())
         forms.push_back(control);
-      for (const auto& owned : c.ownedComponents()) walk(*owned);
+      for (const auto& owned : c.ownedComponents()) findForms(*owned);
     };
-    for (const auto& root : roots_) walk(*root);
+    for (const auto& root : roots_) findForms(*root);
     std::sort(forms.begin(), forms.end(), [](Control* a, Control* b) { return a->id() < b->id(); });
     walked_.clear();
     for (Control* form : forms)
-      if (!form->ServerOnly) collect(*form, 0, creates, updates, reset);
+      if (!form->ServerOnly) collect(*form, 0, walk);
     indexKnown();
 
-    for (auto it = known_.begin(); it != known_.end();) {
-      if (it->second.seen != batchNumber_) {
-        destroyed_.push_back(it->first);
-        it = known_.erase(it);
-      } else {
-        ++it;
-      }
+    std::sort(known_.begin(), known_.end(),
+              [](const Known& a, const Known& b) { return a.id < b.id; });
+    // What the browser held and no form holds now is gone.
+    auto now = known_.begin();
+    for (const Known& before : walk.before) {
+      while (now != known_.end() && now->id < before.id) ++now;
+      if ((now == known_.end() || now->id != before.id) && before.parentId != kDropped)
+        destroyed_.push_back(before.id);
     }
+    // An idle session keeps only what it holds.
+    known_.shrink_to_fit();
+    heldHashes_.shrink_to_fit();
   }
   // An idle session keeps no room for a burst of writes.
   if (touched_.capacity() > 64) std::vector<const void*>().swap(touched_);
@@ -744,7 +811,7 @@ void Session::drain() {
         return;
       }
       work = std::move(inbox_.front());
-      inbox_.pop_front();
+      inbox_.erase(inbox_.begin());
     }
     handleWork(work);
     if (terminated_) {
@@ -804,9 +871,9 @@ void Session::applyPost(std::string_view body) {
       for (const auto& [name, value] : props->items())
         if (control->acceptBrowserValue(name, fromJson(value))) accepted.push_back(name);
       // The browser shows these values already: no need to send them back.
-      auto known = known_.find(control->id());
-      if (accepted.empty() || known == known_.end()) continue;
-      auto& hashes = known->second.hashes;
+      Known* known = findKnown(control->id());
+      if (accepted.empty() || !known) continue;
+      const auto hashes = hashesOf(*known);
       PropWriter changes(hashes);
       control->describe(changes);
       const auto& now = changes.fingerprints();
@@ -919,8 +986,12 @@ void Session::sessionEvent(EventArgs& args) {
     device_.portrait = device.value("orientation", std::string()) == "portrait";
   }
   if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) mm->onScreenResize(screenWidth_, screenHeight_);
-  for (const auto& [id, c] : components_) {
-    auto* form = dynamic_cast<Form*>(c);
+  // The forms are listed first: a handler may make or free components.
+  std::vector<int> forms;
+  for (const auto& [id, c] : components_)
+    if (dynamic_cast<Form*>(c)) forms.push_back(id);
+  for (int id : forms) {
+    auto* form = dynamic_cast<Form*>(findById(id));
     if (!form || !form->shown()) continue;
     if (const EventHandler* h = form->findEvent("OnScreenResize")) {
       EventArgs resize = args;
@@ -1034,7 +1105,7 @@ Session::Work Session::waitForWork() {
       if (terminated_) throw SessionEnded();
       if (!inbox_.empty()) {
         Work work = std::move(inbox_.front());
-        inbox_.pop_front();
+        inbox_.erase(inbox_.begin());
         return work;
       }
     }
@@ -1133,7 +1204,7 @@ void Session::finish() {
     }
   }
   // Posts that came meanwhile learn that the session is over.
-  std::deque<Work> left;
+  std::vector<Work> left;
   {
     std::lock_guard lock(queueMutex_);
     left.swap(inbox_);

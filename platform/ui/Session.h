@@ -16,11 +16,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -209,15 +209,24 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   friend class SessionManager;
-  struct Known;  // what the browser holds of a control
+  // What the browser holds of a control: its parent and the fingerprints of
+  // its properties (a run of heldHashes_).
+  struct Known {
+    int id = 0;
+    int parentId = 0;
+    std::uint32_t hashAt = 0;
+    std::uint32_t hashCount = 0;
+  };
+  struct Walk;  // a walk of every form (takeBatch)
   // Where a known control lies in memory, so that a property write can be
-  // traced to it.
+  // traced to it; one per known control of every session, so kept small.
   struct Extent {
-    std::uintptr_t start = 0;
     Control* control = nullptr;
-    std::uint16_t size = 0;  // 0: unknown, up to the next control
-    bool tracked = false;    // see Control::changesTracked
-    int order = 0;           // place in the walk of the forms
+    std::uint32_t order = 0;        // place in the walk of the forms
+    std::uint16_t size = 0;         // 0: unknown, up to the next control
+    std::uint16_t offset : 15 = 0;  // of the Control in the whole object
+    std::uint16_t tracked : 1 = 0;  // see Control::changesTracked
+    std::uintptr_t start() const { return reinterpret_cast<std::uintptr_t>(control) - offset; }
   };
   // A browser post to answer, or a task of the platform (close, time-out).
   struct Work {
@@ -242,11 +251,16 @@ class Session : public std::enable_shared_from_this<Session> {
   void freeDoomed();
   std::string takeBatch(bool reset);
   void endCurrentAnswer();
-  void collect(Control& control, int parentId, std::string& creates, std::string& updates, bool reset);
+  void collect(Control& control, int parentId, Walk& walk);
+  Known* findKnown(int id);
+  std::span<std::uint64_t> hashesOf(const Known& known) {
+    return {heldHashes_.data() + known.hashAt, known.hashCount};
+  }
   // Describes only the controls written since the last answer and those
   // whose changes are not tracked; false when every form must be walked.
   bool collectTouched(std::string& updates);
   void indexKnown();
+  void compactComponents();
   void finish();
   // Hands a parked handler to a worker: there is work for it, or the session
   // ended. Called with queueMutex_ held.
@@ -259,7 +273,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string remoteHost_, forwardedFor_, userAgent_, browserLanguage_;
 
   std::vector<std::unique_ptr<Component>> roots_;
-  std::unordered_map<int, Component*> components_;
+  // By id, which only grows; a freed component leaves a null until the next
+  // answer (see compactComponents).
+  std::vector<std::pair<int, Component*>> components_;
+  std::size_t freedComponents_ = 0;
   int nextId_ = 1;
   DataModule* mainModule_ = nullptr;
   std::vector<DataModule*> modules_;
@@ -278,7 +295,8 @@ class Session : public std::enable_shared_from_this<Session> {
   bool rtlSent_ = false;
   long long seq_ = 0;
   unsigned long long batchNumber_ = 0;
-  std::unordered_map<int, Known> known_;
+  std::vector<Known> known_;  // by id
+  std::vector<std::uint64_t> heldHashes_;
   std::vector<int> destroyed_;
   std::vector<Control*> walked_;  // the last full walk, in order
   std::vector<Extent> extents_;   // the known controls by address
@@ -297,7 +315,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Work waiting for the session, and who does it.
   mutable std::mutex queueMutex_;
-  std::deque<Work> inbox_;
+  std::vector<Work> inbox_;               // rarely more than one: no deque's block per session
   std::unique_ptr<HandlerFiber> parked_;  // a handler waiting for the user
   bool running_ = false;
   int modalDepth_ = 0;

@@ -31,6 +31,11 @@ namespace {
 
 constexpr auto kQuietTime = std::chrono::seconds(60);
 constexpr auto kWatchInterval = std::chrono::milliseconds(5);
+// How long a worker that just finished a task looks for the next one before
+// it sleeps: the next post of a busy session usually comes within it, and a
+// sleeping thread takes tens of microseconds to wake on a virtual machine.
+// An idle pool spins no more.
+constexpr auto kSpinTime = std::chrono::microseconds(100);
 
 struct Task {
   std::function<void()> run;
@@ -139,7 +144,14 @@ bool nextTask(const std::shared_ptr<WorkerPool::State>& state, Worker& self, Tas
     if (state->stopping) return false;
     state->idle.push_back(&self);
     lock.unlock();
-    bool handed = self.wake.try_acquire_for(kQuietTime);
+    bool handed = false;
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
+    do {
+      handed = self.wake.try_acquire();
+      // Gives the CPU to any thread that wants it (an I/O thread).
+      if (!handed) std::this_thread::yield();
+    } while (!handed && std::chrono::steady_clock::now() < spinUntil);
+    if (!handed) handed = self.wake.try_acquire_for(kQuietTime);
     lock.lock();
     if (!handed) {
       auto it = std::find(state->idle.begin(), state->idle.end(), &self);

@@ -72,6 +72,8 @@ class TfrmUiSession : public ui::Form {
             .handler("btnHelloClick", &T::btnHelloClick)
             .handler("btnAddClick", &T::btnAddClick)
             .handler("btnFreeClick", &T::btnFreeClick)
+            .handler("btnCrowdClick", &T::btnCrowdClick)
+            .handler("btnThinClick", &T::btnThinClick)
             .handler("btnMoveClick", &T::btnMoveClick)
             .handler("btnConcealClick", &T::btnConcealClick)
             .handler("btnScriptClick", &T::btnScriptClick)
@@ -97,6 +99,17 @@ class TfrmUiSession : public ui::Form {
     added->setParent(this);
   }
   void btnFreeClick(ui::Component*) { FindComponent("labDoomed")->Free(); }
+  void btnCrowdClick(ui::Component*) {
+    for (int i = 0; i < 40; ++i) {
+      auto* label = ui::make<ui::Label>(this);
+      label->Name = "labCrowd" + std::to_string(i);
+      label->setParent(this);
+    }
+  }
+  // Frees all but the last of the crowd.
+  void btnThinClick(ui::Component*) {
+    for (int i = 0; i < 39; ++i) FindComponent("labCrowd" + std::to_string(i))->Free();
+  }
   void btnMoveClick(ui::Component*) {
     dynamic_cast<ui::Control*>(FindComponent("pnOuter"))
         ->setParent(dynamic_cast<ui::Control*>(FindComponent("pnTarget")));
@@ -161,6 +174,12 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
   end
   object btnFree: TUniButton
     OnClick = btnFreeClick
+  end
+  object btnCrowd: TUniButton
+    OnClick = btnCrowdClick
+  end
+  object btnThin: TUniButton
+    OnClick = btnThinClick
   end
   object btnScript: TUniButton
     OnClick = btnScriptClick
@@ -436,6 +455,29 @@ TEST_F(UiSession, ControlsMadeAndFreedAtRunTime) {
   json freed = click("btnFree");
   EXPECT_EQ(idsIn(freed, "destroy"), std::vector<int>{id("labDoomed")}) << freed.dump();
   EXPECT_FALSE(freed.contains("create"));
+}
+
+// Ids are never given twice; many freed at once must leave the others, and
+// those made later, reachable by id.
+TEST_F(UiSession, ManyFreedComponentsLeaveTheOthersReachable) {
+  std::vector<int> crowd = idsIn(click("btnCrowd"), "create");
+  ASSERT_EQ(crowd.size(), 40u);
+  std::vector<int> gone = idsIn(click("btnThin"), "destroy");
+  std::sort(gone.begin(), gone.end());
+  EXPECT_EQ(gone, std::vector<int>(crowd.begin(), crowd.end() - 1));
+
+  ui::Session* session = manager_.find(sessionId_).get();
+  EXPECT_EQ(session->findById(crowd.back()), form()->FindComponent("labCrowd39"));
+  EXPECT_EQ(session->findById(crowd.front()), nullptr);
+  // Made after the freeing: a new id, found as well.
+  json added = click("btnAdd");
+  ASSERT_EQ(idsIn(added, "create").size(), 1u) << added.dump();
+  EXPECT_GT(idsIn(added, "create")[0], crowd.back());
+  EXPECT_EQ(session->findById(idsIn(added, "create")[0]), form()->FindComponent("labAdded"));
+
+  json hello = post(postOf(json::array({event(id("btnHello"), "click")}),
+                           json::array({change(id("edName"), "text", "Ann")})));
+  EXPECT_EQ(updateOf(hello, id("labResult")), json({{"caption", "Hello Ann"}})) << hello.dump();
 }
 
 TEST_F(UiSession, AMovedControlIsMadeAgainWithEverythingInIt) {
