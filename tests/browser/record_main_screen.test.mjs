@@ -126,3 +126,31 @@ test('the suppliers screen refuses a blank name and stamps the audit columns on 
   assert.ok(update.startsWith(access), `date_update ${update}`);
   assert.match(hour, /^\d\d:\d\d:\d\d/);
 });
+
+// The title bar's exit icon, title and state text side by side at a desktop
+// width and on a phone held either way (upright the state text is hidden).
+test('the title bar keeps the state text clear of the exit icon and inside the bar', async (t) => {
+  for (const viewport of [{ width: 1360, height: 768 }, { width: 844, height: 390 }, { width: 390, height: 844 }]) {
+    const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport } });
+    t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+    await openScreen(page, 'Feriados', 'TIRADENTES');
+    const boxes = await page.evaluate(() => {
+      const box = (name) => {
+        const key = Object.keys(window).find((k) => window[k]?.config?.name === name && window[k].el &&
+          window.MainForm.pgGeneral.el.contains(window[k].el));
+        const r = window[key].el.getBoundingClientRect();
+        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, shown: r.width > 0 && r.height > 0 };
+      };
+      return Object.fromEntries(['paBaseTopTitle', 'labExit', 'labTitleForm', 'labState'].map((n) => [n, box(n)]));
+    });
+    const { paBaseTopTitle: bar, labExit: exit, labTitleForm: title, labState: state } = boxes;
+    const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    const at = `${viewport.width}x${viewport.height}: ${JSON.stringify(boxes)}`;
+    assert.ok(exit.shown && title.shown, at);
+    assert.ok(apart(exit, title), at);
+    assert.equal(state.shown, viewport.width > viewport.height, at);
+    if (!state.shown) continue;
+    assert.ok(apart(state, exit) && apart(state, title), at);
+    assert.ok(state.left >= bar.left && state.right <= bar.right, at);
+  }
+});
