@@ -101,12 +101,15 @@ void ov_jQueryAnimate(ui::Component* pObj, std::string_view pProp, std::string_v
   auto* control = dynamic_cast<ui::Control*>(pObj);
   ui::Session* s = sessionOf(pObj);
   if (!control || !s) return;
-  // The completion is a script of the program, not a value.
-  const std::string completion =
-      pFunction.empty() ? "" : ", function() { " + std::string(pFunction) + "}";
-  s->addScript("$(" + base::jsonString("#" + control->JSName() + "_id") + ").animate({" +
-               base::jsonString(pProp) + ": " + base::jsonString(pValue) + "}, " +
-               valueText(pDuration) + completion + ");");
+  // The place the animation ends on stays the control's (a later layout of
+  // the form would put it back otherwise); the program's completion is a
+  // script, not a value.
+  const std::string prop = base::jsonString(pProp);
+  const std::string value = base::jsonString(pValue);
+  s->addScript("$(" + base::jsonString("#" + control->JSName() + "_id") + ").animate({" + prop +
+               ": " + value + "}, " + valueText(pDuration) + ", function() { ov.keepPlace(window[" +
+               base::jsonString(control->JSName()) + "], " + prop + ", " + value + "); " +
+               std::string(pFunction) + "});");
 }
 
 void ov_Anim(ui::Component* pObj, std::string_view pProp, std::string_view pValue,

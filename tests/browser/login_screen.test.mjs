@@ -106,6 +106,45 @@ for (const kind of ['firebird', 'sqlite']) {
       });
     }
 
+    if (kind === 'sqlite') {
+      test('the slid panels stay where they slid to when the form is laid out again', async (t) => {
+        const page = await openLogin(t, server);
+        // Left edges of the companies and log-in panels in their parents.
+        const places = () => page.evaluate(() =>
+          ({ companies: window.frmLogin.paCompanies.el.offsetLeft, login: window.frmLogin.paBackgroundLogin.el.offsetLeft }));
+        // Waits until neither panel moves and the log-in one is in (or out).
+        const settled = (loginShown) => page.waitForFunction((shown) => {
+          const { paCompanies, paBackgroundLogin } = window.frmLogin;
+          return (paBackgroundLogin.el.offsetLeft >= 0) === shown &&
+            [paCompanies, paBackgroundLogin].every((c) => !window.jQuery(c.el).is(':animated'));
+        }, loginShown, { timeout: WAIT_MS });
+        const laidOutAgain = async (viewport) => {
+          await page.setViewportSize(viewport);
+          await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(window.ov.layout()))));
+        };
+
+        const { login: atHome } = await places();
+        await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password);
+        await settled(false);
+        const slid = await places();
+        assert.ok(slid.companies < 10 && slid.login < -300, JSON.stringify(slid));
+        await laidOutAgain({ width: 1100, height: 760 });
+        assert.deepEqual(await places(), slid);
+
+        // Back to the log-in: it slides home and stays there too; a second
+        // log-in slides the companies in again.
+        await page.click(await selector(page, 'btnLogin'));
+        await settled(true);
+        await laidOutAgain({ width: 1200, height: 800 });
+        const home = await places();
+        assert.ok(home.login === atHome && home.companies >= 330, JSON.stringify(home));
+        await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password);
+        await settled(false);
+        await laidOutAgain({ width: 1100, height: 760 });
+        assert.deepEqual(await places(), slid);
+      });
+    }
+
     test('English from the combo: a new session in English and its cookie', async (t) => {
       const page = await openLogin(t, server);
       const combo = await selector(page, 'cbLanguage');

@@ -267,7 +267,9 @@ TEST_F(LayoutTest, AnimationAndCalloutScriptsCarryTextsEncoded) {
                          "\"), {  duration: 1, ease: \"back.out(0.8)\",   \"x\":100});");
   EXPECT_EQ(sent[2], "gsap.to(document.getElementById(\"" + id +
                          "\"), {  duration: 1,   \"left\":\"\\\"+=5\", rotate: 90, scale: 2});");
-  EXPECT_EQ(sent[3], "$(\"#" + id + "\").animate({\"left\": \"95%\\\"\"}, 400);");
+  EXPECT_EQ(sent[3], "$(\"#" + id + "\").animate({\"left\": \"95%\\\"\"}, 400, function() { " +
+                         "ov.keepPlace(window[\"" + label->JSName() +
+                         "\"], \"left\", \"95%\\\"\"); });");
   EXPECT_EQ(sent[4],
             "window[\"" + f->JSName() + "\"].animate({duration:400,to:{x:10,opacity:1}});");
 }

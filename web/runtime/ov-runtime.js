@@ -752,7 +752,10 @@
     const ctl = controls.get(id);
     if (!ctl) throw new Error(`update of unknown control ${id}`);
     // The server's value wins over an unsent edit of the same property.
-    for (const key of Object.keys(props)) dropPending(id, key);
+    for (const key of Object.keys(props)) {
+      dropPending(id, key);
+      if (ctl._kept) delete ctl._kept[key];
+    }
     applyProps(ctl, props, false);
   }
 
@@ -860,25 +863,25 @@
     const h = num(c.height);
     switch (align) {
       case 'alTop':
-        place(k, a.x + ml, a.y + mt, a.w - ml - mr, h);
+        placeKept(k, a.x + ml, a.y + mt, a.w - ml - mr, h);
         a.y += mt + h + mb;
         a.h -= mt + h + mb;
         break;
       case 'alBottom':
-        place(k, a.x + ml, a.y + a.h - mb - h, a.w - ml - mr, h);
+        placeKept(k, a.x + ml, a.y + a.h - mb - h, a.w - ml - mr, h);
         a.h -= mt + h + mb;
         break;
       case 'alLeft':
-        place(k, a.x + ml, a.y + mt, w, a.h - mt - mb);
+        placeKept(k, a.x + ml, a.y + mt, w, a.h - mt - mb);
         a.x += ml + w + mr;
         a.w -= ml + w + mr;
         break;
       case 'alRight':
-        place(k, a.x + a.w - mr - w, a.y + mt, w, a.h - mt - mb);
+        placeKept(k, a.x + a.w - mr - w, a.y + mt, w, a.h - mt - mb);
         a.w -= ml + w + mr;
         break;
       default:
-        place(k, a.x + ml, a.y + mt, a.w - ml - mr, a.h - mt - mb);
+        placeKept(k, a.x + ml, a.y + mt, a.w - ml - mr, a.h - mt - mb);
     }
   }
 
@@ -900,7 +903,27 @@
       else y += grow.h;
     }
     const auto = k._r.autoSize ? k._r.autoSize(k) : null;
-    place(k, x, y, auto && auto[0] ? null : w, auto && auto[1] ? null : h);
+    placeKept(k, x, y, auto && auto[0] ? null : w, auto && auto[1] ? null : h);
+  }
+
+  // Where the layout puts a control, moved by what an animation of the
+  // server's moved it from there (see keepPlace).
+  function placeKept(k, x, y, w, h) {
+    k._placed = { left: x, top: y, width: w, height: h };
+    const d = k._kept || {};
+    const by = (v, key) => (v == null ? v : v + (d[key] || 0));
+    place(k, by(x, 'left'), by(y, 'top'), by(w, 'width'), by(h, 'height'));
+  }
+
+  // An animation that ended on a place or size in pixels keeps it through
+  // later layouts, until the server sets that property again. Other values
+  // (percentages, "+=5") stay the animation's alone.
+  function keepPlace(ctl, prop, value) {
+    if (!ctl || !ctl._placed || !/^\s*-?\d+(\.\d+)?(px)?\s*$/.test(String(value))) return;
+    // x counts from the right edge in right-to-left mode (see place)
+    const key = { left: rtl ? null : 'left', right: rtl ? 'left' : null, top: 'top', width: 'width', height: 'height' }[prop];
+    if (!key || ctl._placed[key] == null) return;
+    ctl._kept = { ...ctl._kept, [key]: parseFloat(value) - ctl._placed[key] };
   }
 
   // ---- batches ----
@@ -1316,6 +1339,7 @@
     post: queueEvent,
     apply: receive,
     layout: layoutAll,
+    keepPlace,
     // Extension scripts (ov-*.js, loaded after this one and before the page
     // starts) add control classes with the same building blocks.
     defineControl(cls, renderer) { RENDERERS[cls] = renderer; },
