@@ -3,8 +3,9 @@
 // must change nothing, and browser text shown as text.
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
-import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import { WAIT_MS, click, enterMainScreen, messageShown } from './lib/main_screen.mjs';
 
 let server;
 let browsers;
@@ -19,25 +20,6 @@ after(async () => {
   await server?.stop();
 });
 
-const WAIT_MS = 20_000;
-const selector = (page, name, form = 'MainForm') =>
-  page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [form, name]);
-const click = async (page, name, form) => page.click(await selector(page, name, form));
-
-// The main screen after the administrator's log-in and company choice.
-async function enterMainScreen(t) {
-  const page = await openLoopbackPage(browsers, t, server.url + '/');
-  await page.waitForFunction(() => window.frmLogin?.btnLog_In, null, { timeout: WAIT_MS });
-  await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', ADMIN.email);
-  await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', ADMIN.password);
-  await click(page, 'btnLog_In', 'frmLogin');
-  const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
-  await page.locator(companies, { hasText: SEEDED_COMPANY.name }).click({ timeout: WAIT_MS });
-  await click(page, 'btnEnter', 'frmLogin');
-  await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
-  return page;
-}
-
 // Posts an event to the main screen's HTML frame as a page script does and
 // waits until the server has answered it.
 async function post(page, event, params) {
@@ -47,12 +29,8 @@ async function post(page, event, params) {
   }), [event, params]);
 }
 
-// The message form (errors, information and questions once logged in).
-const messageShown = (page) => page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
-  !window.frmMessage.el.classList.contains('ov-unshown'), null, { timeout: WAIT_MS });
-
 test('a copied text keeps its quotes and backslash and opens no dialog', async (t) => {
-  const page = await enterMainScreen(t);
+  const page = await enterMainScreen(browsers, t, server);
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   let alerts = 0;
   page.on('dialog', (d) => { alerts += 1; d.dismiss(); });
@@ -70,7 +48,7 @@ test('a copied text keeps its quotes and backslash and opens no dialog', async (
 });
 
 test('forged events leave the main screen and its session alone', async (t) => {
-  const page = await enterMainScreen(t);
+  const page = await enterMainScreen(browsers, t, server);
   const closed = [];
   page.on('framenavigated', (f) => f === page.mainFrame() && closed.push(f.url()));
   // The main screen never asked the router to close it; no grid sent these.
@@ -87,7 +65,7 @@ test('forged events leave the main screen and its session alone', async (t) => {
 });
 
 test('browser text in messages shows as text', async (t) => {
-  const page = await enterMainScreen(t);
+  const page = await enterMainScreen(browsers, t, server);
   await page.evaluate(() => { window.__hacked = false; });
   const item = '<img src=x onerror="window.__hacked=true">Pneu & Roda';
   await post(page, '_dashboard', ['item=' + item]);
