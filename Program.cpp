@@ -9,6 +9,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
+#include "records/BusinessScreens.h"
 #include "records/SearchFieldList.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
@@ -34,6 +35,7 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
   records::registerSearchFieldList();
+  records::registerBusinessScreens();
   shell::registerLoginScreen();
   shell::registerMainForm();
   if (registerMore) registerMore();

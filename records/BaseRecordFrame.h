@@ -153,6 +153,11 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   void ov_ReturnToGrid();
   // Saves the record query's pending row; false when the database refused it.
   bool ov_ApplyMasterRecord();
+  // Tells the record tab's block container its width before the blocks are
+  // laid out.
+  void ov_FitRecordArea();
+  // The screen is being freed: its handlers leave the going components be.
+  bool freeing() const { return freeing_; }
 
   // Shows a database error of either query; the failed operation stops.
   data::PostErrorAction sqlMasterError(data::DataSet& dataSet, const data::DatabaseError& error);

@@ -17,6 +17,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Session.h"
 #include "records/BaseRecordFrame.h"
 #include "records/RecordSql.h"
 #include "toolkit/FormTranslation.h"
@@ -285,12 +286,12 @@ void TfrmBaseCRUD::ov_ExpandSqlTemplate() {
   const std::vector<std::string> keys = ov_KeyColumns();
 
   std::string text = sqlMaster.SQL();
-  const bool defaulted = text.find(kGridSeparator) == std::string::npos;
   text = ov_DefaultTemplateParts(std::move(text));
-  // The default record query opens the exact row of a compound key.
-  if (defaulted && keys.size() > 1)
-    text.replace(text.find(":table_pk") + std::string_view(":table_pk").size(), 0,
-                 ov_CompoundKeyCondition(keys));
+  // The record query opens the exact row of a compound key: a template that
+  // names only the first key column would open every row sharing it.
+  if (const size_t at = text.find(":table_pk");
+      keys.size() > 1 && at != std::string::npos && !has(text, ":table_pk2"))
+    text.insert(at + std::string_view(":table_pk").size(), ov_CompoundKeyCondition(keys));
   sqlMaster.SetSQL(text);
   if (dm) dm->ov_RenderLookUpControls(this);
 
@@ -414,8 +415,28 @@ void TfrmBaseCRUD::ov_RemoveGridSettingsMarker() {
   fs::remove(folder / ("dbGrid_" + table + ".cfg"), ec);
 }
 
+void TfrmBaseCRUD::ov_FitRecordArea() {
+  core::Tmm* m = core::mm();
+  if (!m || m->varI_ScreenWidth <= 0) return;
+  // The browser lays the tab out; the block grid places the record tab's
+  // blocks by its container's width, which it has to be told: the screen
+  // less the side menu, the frame's margins and the button bar.
+  int menu = 0;
+  if (ui::Component* screen = toolkit::ov_MainScreen(ui::Session::current());
+      screen && m->CONFIG_LAYOUT_MENU_TYPE != "1")
+    if (auto* panel = dynamic_cast<ui::Control*>(screen->FindComponent("paLayoutMainMenu")))
+      menu = panel->Width;
+  const auto& background = part<ui::Control>("paBaseBackGround");
+  const int margins =
+      background.AlignWithMargins ? background.Margins.Left + background.Margins.Right : 0;
+  const int width =
+      m->varI_ScreenWidth - menu - 2 - margins - part<ui::Control>("paBaseButtons").Width - 4;
+  if (width > 0) part<ui::Control>("paBaseRegData1").Width = width;
+}
+
 void TfrmBaseCRUD::UniFrameReady(ui::Component* sender) {
   core::Tmm* m = core::mm();
+  ov_FitRecordArea();
   TfrmBase::UniFrameReady(sender);
 
   auto& filters = part<ui::Control>("paSearchFilters");

@@ -1,6 +1,5 @@
-// Record screens on the product's main screen after a real log-in, over the
-// build with the test record screens (tests/screens) and a SQLite database:
-// the delete button in a grid row, a refused delete with the superior's
+// Record screens on the product's main screen after a real log-in, over a
+// SQLite database with the fixtures: the delete button in a grid row, a refused delete with the superior's
 // release, the check box and switches of the holidays record, and closing
 // every tab while one screen is editing.
 import assert from 'node:assert/strict';
@@ -19,7 +18,7 @@ const sql = (query) => execFileSync('sqlite3', [server.databaseFile, query], { e
   .split('\n').filter((line) => line !== '');
 
 before(async () => {
-  server = await startServerWithFixtures('sqlite', { testScreens: true });
+  server = await startServerWithFixtures('sqlite');
   configureLayout(server, 'menu_type=3\r\n');
   browsers = await launchBrowserContexts();
 });
