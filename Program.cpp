@@ -10,7 +10,10 @@
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
 #include "records/BusinessScreens.h"
+#include "records/ReceiptsScreen.h"
 #include "records/SearchFieldList.h"
+#include "reports/BaseReportDefault.h"
+#include "reports/ReceiptReport.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -36,6 +39,9 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   records::registerRecordFrames();
   records::registerSearchFieldList();
   records::registerBusinessScreens();
+  reports::registerReportForms();
+  // The receipts screen prints through the report subsystem above it.
+  records::ov_SetReceiptPrinter(&reports::ov_PrintReciboSimples);
   shell::registerLoginScreen();
   shell::registerMainForm();
   if (registerMore) registerMore();

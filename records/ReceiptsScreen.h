@@ -23,7 +23,7 @@ class TfrmCadRECIBOS : public TfrmBaseCRUD {
 
 // Prints receipt `key` of the receipts screen (whose record query selects
 // one receipt by :table_pk); `title` is the clicked item's caption.
-using TOVReceiptPrinter = void (*)(TfrmCadRECIBOS& pReceipts, long long key,
+using TOVReceiptPrinter = void (*)(TfrmBaseCRUD& pReceipts, long long key,
                                    const std::string& title);
 
 // Installs the receipt report; once at start.
