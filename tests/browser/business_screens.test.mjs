@@ -176,6 +176,21 @@ describe('on SQLite', () => {
     await checkEveryScreen(t, server);
   });
 
+  test('"Emitir Recibo Simples" opens the receipt of the grid\'s row', async (t) => {
+    const page = await mainScreen(t, server);
+    await openScreen(page, 'Recibos');
+    await gridRows(page).first().locator('td').first().click();
+    await click(page, 'btnOptions');
+    const item = await selector(page, 'EmitirReciboSimples1');
+    await page.waitForSelector(`${item}:visible`, { timeout: WAIT_MS });
+    await page.click(item);
+    await page.waitForFunction(() => window.frmReportReciboSimples?.config.shown, null, { timeout: WAIT_MS });
+    assert.equal(await page.evaluate(() => window.frmReportReciboSimples.labTitleFrm.el.textContent.trim()),
+      'Emitir Recibo Simples');
+    await click(page, 'btnExit', 'frmReportReciboSimples');
+    await page.waitForFunction(() => !window.frmReportReciboSimples?.config.shown, null, { timeout: WAIT_MS });
+  });
+
   test('a company goes only when nothing refers to it; the head office never', async (t) => {
     sql("insert into empresas (codigo, descricao) values (3, 'EMPRESA SEM MOVIMENTO')");
     sql("insert into empresas (codigo, descricao) values (4, 'EMPRESA COM FUNCIONARIO')");
