@@ -11,6 +11,7 @@
 #include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
 #include "records/UsersScreen.h"
+#include "reports/BaseReportDefault.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -36,6 +37,7 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   records::registerRecordFrames();
   records::registerSearchFieldList();
   records::registerUsersScreen();
+  reports::registerReportForms();
   shell::registerLoginScreen();
   shell::registerMainForm();
   if (registerMore) registerMore();
