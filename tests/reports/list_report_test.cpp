@@ -163,6 +163,23 @@ TEST_F(ListReportTest, AFileThatCannotBeWrittenIsAReportError) {
   form->Free();
 }
 
+TEST_F(ListReportTest, AFailedPrintTakesTheWaitMaskAwayAndSaysWhy) {
+  // The message form's pictures.
+  std::filesystem::copy(std::filesystem::path(OV_SOURCE_DIR) / "files/images",
+                        folder_ / "files/images", std::filesystem::copy_options::recursive);
+  session_->resetBatch();
+  EXPECT_FALSE(ov_fortesReportUnderMask("Preparando Relatório...", [] {
+    throw report::ReportError("O arquivo do relatório não pôde ser escrito (disco cheio)");
+  }));
+  const std::string batch = session_->resetBatch();
+  const auto masked = batch.find("ov.services.mask(0");
+  const auto unmasked = batch.find("ov.services.unmask(0");
+  ASSERT_NE(unmasked, std::string::npos) << batch;
+  EXPECT_TRUE(masked == std::string::npos || masked < unmasked) << batch;
+  EXPECT_NE(batch.find("disco cheio"), std::string::npos) << batch;
+  EXPECT_TRUE(ov_fortesReportUnderMask("Preparando Relatório...", [] {}));
+}
+
 TEST(ReportDownloadName, IsTheFormNameAndTheSecond) {
   const auto moment = ui::encodeDateTime({2026, 3, 7, 9, 5, 4, 700});
   ASSERT_TRUE(moment);
