@@ -3,9 +3,11 @@
 // model, "page / last page" over several pages, a field the query lacks,
 // an empty result, the download name, and a file that cannot be written.
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "platform/report/ReportControls.h"
+#include "platform/ui/CacheFiles.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Pickers.h"
@@ -178,6 +180,28 @@ TEST_F(ListReportTest, AFailedPrintTakesTheWaitMaskAwayAndSaysWhy) {
   EXPECT_TRUE(masked == std::string::npos || masked < unmasked) << batch;
   EXPECT_NE(batch.find("disco cheio"), std::string::npos) << batch;
   EXPECT_TRUE(ov_fortesReportUnderMask("Preparando Relatório...", [] {}));
+}
+
+TEST_F(ListReportTest, TwoDownloadsInOneSecondKeepTheirOwnFiles) {
+  auto* form = ui::create<TfrmReportTestList>(nullptr);
+  form->Name = "frmReportTestList";
+  form->sqlMaster.SetSQL("SELECT 1 AS codigo, 'Cidade Baixada' AS nome");
+  ASSERT_TRUE(dm_->ov_OpenQuery(form->sqlMaster, false));
+  ov_fortesReportSavePDF(nullptr, form);
+  const std::string first = session_->resetBatch();
+  ov_fortesReportSavePDF(nullptr, form);
+  const std::string second = session_->resetBatch();
+  form->Free();
+  const std::regex named(R"("name":"frmReportTestList_\d{8}_\d{6}\.pdf")");
+  EXPECT_TRUE(std::regex_search(first, named)) << first;
+  EXPECT_TRUE(std::regex_search(second, named)) << second;
+  int pdfs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ui::CacheFolder(*session_)))
+    if (entry.path().extension() == ".pdf") {
+      ++pdfs;
+      EXPECT_NE(pdfText(entry.path()).find("Cidade Baixada"), std::string::npos);
+    }
+  EXPECT_EQ(pdfs, 2);
 }
 
 TEST(ReportDownloadName, IsTheFormNameAndTheSecond) {
