@@ -12,6 +12,7 @@
 #include "records/BusinessScreens.h"
 #include "records/ReceiptsScreen.h"
 #include "records/SearchFieldList.h"
+#include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
 #include "reports/ReceiptReport.h"
 #include "shell/LoginScreen.h"
@@ -39,6 +40,7 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   records::registerRecordFrames();
   records::registerSearchFieldList();
   records::registerBusinessScreens();
+  records::registerUsersScreen();
   reports::registerReportForms();
   // The receipts screen prints through the report subsystem above it.
   records::ov_SetReceiptPrinter(&reports::ov_PrintReciboSimples);
