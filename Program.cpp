@@ -2,6 +2,7 @@
 
 #include "core/EmbeddedDatabase.h"
 #include "core/MainModule.h"
+#include "core/SeedPictures.h"
 #include "core/ServerModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/StopSignals.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
+#include "reports/Dashboards.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -36,10 +38,14 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   records::registerSearchFieldList();
   shell::registerLoginScreen();
   shell::registerMainForm();
+  reports::registerDashboards();
   if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.
   core::ensureEmbeddedDatabase(options.home / "files");
+  // The seed users' photos.
+  core::ensureSeedPictures(options.shippedFiles.parent_path() / "db" / "pictures",
+                           options.home / "uploads" / "usuarios");
 
   ui::Application application(std::move(options));
   return application.run();
