@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowserContexts, root, startServer } from './lib/harness.mjs';
-import { WAIT_MS, enterMainScreen, openMenuEntry } from './lib/main_screen.mjs';
+import { WAIT_MS, enterMainScreen, messageShown, messageText, openMenuEntry } from './lib/main_screen.mjs';
 
 let browsers;
 before(async () => {
@@ -104,6 +104,10 @@ describe('dashboards over the embedded Firebird', () => {
     assert.equal(await page.evaluate(() => window.MainForm.pgGeneral.config.tabs.length), 1);
     assert.deepEqual(failedRequests(page), []);
     assert.deepEqual(page.errors, []);
+    // A product's search icon tells the main screen which product.
+    await page.click('table.table-valign-middle tbody tr:nth-child(3) a .fa-search');
+    await messageShown(page);
+    assert.match(await messageText(page), /prod3/);
   });
 
   test('CRM: four gauges with their figures and one doughnut per quarter with its legend', async (t) => {
