@@ -10,6 +10,8 @@
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
+#include "reports/CameraScreens.h"
+#include "reports/DemoScreens.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -36,6 +38,8 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   records::registerSearchFieldList();
   shell::registerLoginScreen();
   shell::registerMainForm();
+  reports::registerCameraScreens();
+  reports::registerDemoScreens();
   if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.
