@@ -10,6 +10,7 @@
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
+#include "reports/BaseReportDefault.h"
 #include "reports/CameraScreens.h"
 #include "reports/DemoScreens.h"
 #include "shell/LoginScreen.h"
@@ -36,6 +37,7 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
   records::registerSearchFieldList();
+  reports::registerReportForms();
   shell::registerLoginScreen();
   shell::registerMainForm();
   reports::registerCameraScreens();
