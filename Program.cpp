@@ -13,7 +13,9 @@
 #include "records/SearchFieldList.h"
 #include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
+#include "reports/CameraScreens.h"
 #include "reports/Dashboards.h"
+#include "reports/DemoScreens.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -43,6 +45,8 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   shell::registerLoginScreen();
   shell::registerMainForm();
   reports::registerDashboards();
+  reports::registerCameraScreens();
+  reports::registerDemoScreens();
   if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.
