@@ -100,6 +100,7 @@ class Painter {
   }
   ~Painter() {
     for (auto& [key, font] : fonts_) pango_font_description_free(font);
+    for (auto& [key, font] : glyphFonts_) cairo_scaled_font_destroy(font.font);
     for (auto& [key, picture] : pictures_)
       if (picture) cairo_surface_destroy(picture);
     g_object_unref(layout_);
@@ -123,15 +124,22 @@ class Painter {
   // A band or panel with what it holds, then its borders.
   void drawContainer(TRLCustomControl& container, const Rect& box, base::Color fill) {
     if (box.h <= 0 || box.w <= 0) return;
-    cairo_save(cr_);
-    cairo_rectangle(cr_, box.x, box.y, box.w, box.h);
-    cairo_clip(cr_);
+    // A panel cuts what passes its edges (its height set small at run time
+    // hides what it holds); a band's parts are placed inside it, and a
+    // clip per printed row would cost the PDF dearly.
+    const bool clip = dynamic_cast<TRLBand*>(&container) == nullptr;
+    if (clip) {
+      cairo_save(cr_);
+      cairo_rectangle(cr_, box.x, box.y, box.w, box.h);
+      cairo_clip(cr_);
+    }
     if (isColor(fill))
       fillRect(box, fill);
     else if (!container.Transparent && isColor(container.Color))
       fillRect(box, container.Color);
     for (auto& [part, r] : placeChildren(container, box)) drawPart(*part, r);
-    cairo_restore(cr_);
+    showPendingGlyphs();
+    if (clip) cairo_restore(cr_);
     drawBorders(container.Borders, box);
   }
 
@@ -191,6 +199,10 @@ class Painter {
   void drawText(TRLCustomText& text, const Rect& r) {
     if (!text.Transparent && isColor(text.Color)) fillRect(r, text.Color);
     const std::string& shown = text.printText;
+    if (!shown.empty() && drawPlainText(text, r)) {
+      drawBorders(text.Borders, r);
+      return;
+    }
     if (!shown.empty()) {
       pango_layout_set_font_description(layout_, fontOf(text.Font));
       pango_layout_set_text(layout_, shown.data(), static_cast<int>(shown.size()));
@@ -212,7 +224,8 @@ class Painter {
       }
       // A fixed box cuts what passes its width; a single line taller than
       // the box (a big font in a box of the default height) shows whole.
-      const bool clip = !text.AutoSize || text.WordWrap;
+      const bool clip =
+          (!text.AutoSize && logical.width > r.w) || (text.WordWrap && logical.height > r.h);
       if (clip) {
         cairo_save(cr_);
         cairo_rectangle(cr_, r.x, r.y, r.w,
@@ -315,6 +328,104 @@ class Painter {
     cairo_paint(cr_);
     cairo_restore(cr_);
   }
+
+  // ---- the plain-text path ----
+  // Most report texts are one line of Latin letters, digits and signs: their
+  // glyphs come straight from the font's character map, without shaping,
+  // and a band's glyphs of one font and colour go to the PDF in one run.
+  // Anything else (other scripts, wrapping, underline, a text wider than
+  // its fixed box) takes pango's path.
+  struct GlyphFont {
+    cairo_scaled_font_t* font = nullptr;
+    double ascent = 0;
+  };
+  struct GlyphRun {
+    cairo_scaled_font_t* font;
+    base::Color color;
+    std::vector<cairo_glyph_t> glyphs;
+  };
+
+  static bool isPlain(std::string_view text) {
+    // Every code point below U+0590: Latin, Greek, Cyrillic and signs.
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0xD6; });
+  }
+
+  GlyphFont& glyphFontOf(const ui::TFont& f) {
+    const std::string& named = f.Name;
+    const std::string family = named.empty() ? std::string("Arial") : named;
+    const int size = f.Size > 0 ? f.Size.get() : 10;
+    std::string key =
+        family + '|' + std::to_string(size) + (f.Bold ? "b" : "") + (f.Italic ? "i" : "");
+    auto it = glyphFonts_.find(key);
+    if (it != glyphFonts_.end()) return it->second;
+    cairo_font_face_t* face = cairo_toy_font_face_create(
+        family.c_str(), f.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        f.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_matrix_t fontMatrix, ctm;
+    const double pixels = size * 96.0 / 72.0;
+    cairo_matrix_init_scale(&fontMatrix, pixels, pixels);
+    cairo_get_matrix(cr_, &ctm);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    GlyphFont made;
+    made.font = cairo_scaled_font_create(face, &fontMatrix, &ctm, options);
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(made.font, &extents);
+    made.ascent = extents.ascent;
+    return glyphFonts_.emplace(std::move(key), made).first->second;
+  }
+
+  // False when the text must take pango's path.
+  bool drawPlainText(const TRLCustomText& text, const Rect& r) {
+    const std::string& shown = text.printText;
+    if (text.WordWrap || text.Font.Underline || !isPlain(shown)) return false;
+    GlyphFont& font = glyphFontOf(text.Font);
+    if (cairo_scaled_font_status(font.font) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font.font, 0, 0, shown.data(),
+                                         static_cast<int>(shown.size()), &glyphs, &count, nullptr,
+                                         nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+      return false;
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font.font, glyphs, count, &extents);
+    const double width = extents.x_advance;
+    if (!text.AutoSize && width > r.w) {
+      cairo_glyph_free(glyphs);
+      return false;
+    }
+    double x = r.x;
+    if (text.Alignment == TRLTextAlign::taRightJustify)
+      x = r.x + r.w - width;
+    else if (text.Alignment == TRLTextAlign::taCenter)
+      x = r.x + (r.w - width) / 2;
+    const base::Color color = isColor(text.Font.Color) ? text.Font.Color.get() : 0;
+    GlyphRun* run = nullptr;
+    for (GlyphRun& pending : pending_)
+      if (pending.font == font.font && pending.color == color) run = &pending;
+    if (!run) run = &pending_.emplace_back(GlyphRun{font.font, color, {}});
+    for (int i = 0; i < count; ++i)
+      run->glyphs.push_back({glyphs[i].index, glyphs[i].x + x, glyphs[i].y + r.y + font.ascent});
+    cairo_glyph_free(glyphs);
+    return true;
+  }
+
+  void showPendingGlyphs() {
+    for (GlyphRun& run : pending_) {
+      if (run.glyphs.empty()) continue;
+      cairo_set_scaled_font(cr_, run.font);
+      setColor(cr_, run.color);
+      cairo_show_glyphs(cr_, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+      run.glyphs.clear();
+    }
+  }
+
+  std::map<std::string, GlyphFont> glyphFonts_;
+  std::vector<GlyphRun> pending_;
 
   cairo_surface_t* surface_;
   cairo_t* cr_ = nullptr;

@@ -3,9 +3,11 @@
 // model, "page / last page" over several pages, a field the query lacks,
 // an empty result, the download name, and a file that cannot be written.
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "platform/report/ReportControls.h"
+#include "platform/ui/CacheFiles.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Pickers.h"
@@ -125,6 +127,9 @@ TEST_F(ListReportTest, EveryPageCountsItselfAgainstTheLastAndCarriesTheHeader) {
   const std::string first = squeezed(pdfText(pdf, 1, 1));
   EXPECT_NE(first.find("1 / " + last), std::string::npos) << first;
   EXPECT_NE(first.find("EMPRESA EXEMPLO LTDA"), std::string::npos);
+  EXPECT_NE(first.find("EMPRESA EXEMPLO COMÉRCIO E SERVIÇOS LTDA"), std::string::npos);
+  EXPECT_NE(first.find("CNPJ: 99000000000159"), std::string::npos);
+  EXPECT_NE(first.find("RUA EXEMPLO, 100 - CENTRO - CEP 00000000"), std::string::npos) << first;
   EXPECT_NE(first.find("Rel. Cidades - Teste"), std::string::npos);
   EXPECT_NE(first.find("ORVENTAPLISTO"), std::string::npos);
   EXPECT_NE(first.find("Código Cidade"), std::string::npos);
@@ -142,7 +147,7 @@ TEST_F(ListReportTest, EveryPageCountsItselfAgainstTheLastAndCarriesTheHeader) {
 TEST_F(ListReportTest, SemCabecalhoLeavesTheCompanyBlockOut) {
   const auto pdf = print(30, true, "no-header");
   const std::string text = squeezed(pdfText(pdf));
-  EXPECT_EQ(text.find("EMPRESA EXEMPLO LTDA"), std::string::npos) << text;
+  EXPECT_EQ(text.find("EMPRESA EXEMPLO"), std::string::npos) << text;
   EXPECT_NE(text.find("Rel. Cidades - Teste"), std::string::npos);
   EXPECT_NE(text.find("Cidade 30"), std::string::npos);
   EXPECT_EQ(headerBandHeight_, 58);
@@ -161,6 +166,45 @@ TEST_F(ListReportTest, AFileThatCannotBeWrittenIsAReportError) {
   EXPECT_THROW(ov_fortesReportPrint(*form, (folder_ / "no-such-folder" / "x.pdf").string()),
                report::ReportError);
   form->Free();
+}
+
+TEST_F(ListReportTest, AFailedPrintTakesTheWaitMaskAwayAndSaysWhy) {
+  // The message form's pictures.
+  std::filesystem::copy(std::filesystem::path(OV_SOURCE_DIR) / "files/images",
+                        folder_ / "files/images", std::filesystem::copy_options::recursive);
+  session_->resetBatch();
+  EXPECT_FALSE(ov_fortesReportUnderMask("Preparando Relatório...", [] {
+    throw report::ReportError("O arquivo do relatório não pôde ser escrito (disco cheio)");
+  }));
+  const std::string batch = session_->resetBatch();
+  const auto masked = batch.find("ov.services.mask(0");
+  const auto unmasked = batch.find("ov.services.unmask(0");
+  ASSERT_NE(unmasked, std::string::npos) << batch;
+  EXPECT_TRUE(masked == std::string::npos || masked < unmasked) << batch;
+  EXPECT_NE(batch.find("disco cheio"), std::string::npos) << batch;
+  EXPECT_TRUE(ov_fortesReportUnderMask("Preparando Relatório...", [] {}));
+}
+
+TEST_F(ListReportTest, TwoDownloadsInOneSecondKeepTheirOwnFiles) {
+  auto* form = ui::create<TfrmReportTestList>(nullptr);
+  form->Name = "frmReportTestList";
+  form->sqlMaster.SetSQL("SELECT 1 AS codigo, 'Cidade Baixada' AS nome");
+  ASSERT_TRUE(dm_->ov_OpenQuery(form->sqlMaster, false));
+  ov_fortesReportSavePDF(nullptr, form);
+  const std::string first = session_->resetBatch();
+  ov_fortesReportSavePDF(nullptr, form);
+  const std::string second = session_->resetBatch();
+  form->Free();
+  const std::regex named(R"("name":"frmReportTestList_\d{8}_\d{6}\.pdf")");
+  EXPECT_TRUE(std::regex_search(first, named)) << first;
+  EXPECT_TRUE(std::regex_search(second, named)) << second;
+  int pdfs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ui::CacheFolder(*session_)))
+    if (entry.path().extension() == ".pdf") {
+      ++pdfs;
+      EXPECT_NE(pdfText(entry.path()).find("Cidade Baixada"), std::string::npos);
+    }
+  EXPECT_EQ(pdfs, 2);
 }
 
 TEST(ReportDownloadName, IsTheFormNameAndTheSecond) {

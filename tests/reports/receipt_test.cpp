@@ -49,7 +49,8 @@ class ReceiptTest : public ReportSessionTest {
     form->Free();
     EXPECT_EQ(pdfPages(pdf), 1);
     keepForLooking(pdf);
-    return squeezed(pdfText(pdf, 0, 0, true));
+    // As laid out, then as drawn (where letter-spaced words keep blanks).
+    return squeezed(pdfText(pdf)) + " || " + squeezed(pdfText(pdf, 0, 0, true));
   }
 };
 
