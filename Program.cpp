@@ -10,6 +10,7 @@
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
+#include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
@@ -35,6 +36,7 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
   records::registerSearchFieldList();
+  records::registerUsersScreen();
   reports::registerReportForms();
   shell::registerLoginScreen();
   shell::registerMainForm();
