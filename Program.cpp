@@ -12,6 +12,8 @@
 #include "records/SearchFieldList.h"
 #include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
+#include "reports/CameraScreens.h"
+#include "reports/DemoScreens.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -40,6 +42,8 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   reports::registerReportForms();
   shell::registerLoginScreen();
   shell::registerMainForm();
+  reports::registerCameraScreens();
+  reports::registerDemoScreens();
   if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.

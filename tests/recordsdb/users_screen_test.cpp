@@ -265,6 +265,23 @@ TEST_P(UsersScreenDb, ASwitchTurnedOffIsEnforcedAndReachesTheGroup) {
   EXPECT_EQ(count("select count(*) from usuarios_restricoes where codiuser = :c", 5), 1);
 }
 
+TEST_P(UsersScreenDb, AGroupLinkShowsTheLinkedUsersRightsAndSaveKeepsThem) {
+  edit(2);
+  flip("edswt_clientes04");
+  save("Ana#2026x");
+  // User 4 is linked to user 2: the switches show user 2's rights, the name
+  // check still knows user 4's name, and Save stores them under code 4.
+  edit(4);
+  screen_->sqlMaster.FieldByName("id_grupo").SetAsInteger(2);
+  screen_->edLkpUSUARIOSChangeValue(nullptr);
+  EXPECT_EQ(part<ui::Edit>("edpermission_clientes").Text, "11101" + std::string(45, '1'));
+  EXPECT_EQ(part<ui::Label>("edswt_clientes04").Tag, 0);
+  EXPECT_EQ(screen_->c_UserName, "CARLA TESTE");
+  save("Carla#2026");
+  EXPECT_EQ(stored(4, "clientes"), "11101" + std::string(45, '1'));
+  EXPECT_FALSE(may(4, "clientes", 4));
+}
+
 TEST_P(UsersScreenDb, UncheckDeniesEverythingAndMasterIsGone) {
   m_->SQLConn.ExecSQL("update usuarios set master = 'S' where codigo = 4");
   edit(4);
