@@ -115,7 +115,7 @@ void TfrmFishFact::UniFrameReady(ui::Component*) {
 void TfrmFishFact::UniFrameDestroy(ui::Component*) {
   // The category edit's style sheet, when a page script made one.
   if (ui::Session* s = session(); s && FindComponent("UniDBEdit1"))
-    s->addScript("if (window.Ext && Ext.util && Ext.util.CSS) Ext.util.CSS.removeStyleSheet(" +
+    s->addScript("Ext.util.CSS.removeStyleSheet(" +
                  base::jsonString(part<ui::Control>("UniDBEdit1").JSName() + "_css") + ");");
 }
 
