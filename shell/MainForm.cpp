@@ -257,6 +257,9 @@ void TMainForm::UniFormShow(ui::Component*) {
 // Runs once the screen is in the browser.
 void TMainForm::UniFormAfterShow(ui::Component*) {
   toolkit::ov_ScrollTop(&part<ui::Control>("paGeral"));
+  // The first tab shows the dashboard.
+  ov_AddFormFrameInTab(nullptr, "DashBoard", "", "DashboardECOMMERCE", false, false, core::aftNone,
+                       0, &part<ui::Control>("tabDashBoard"), false, false);
 }
 
 void TMainForm::UniFormReady(ui::Component*) {}
