@@ -10,6 +10,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
+#include "records/LookUpRefresh.h"
 #include "records/SearchFieldList.h"
 
 void registerRecordsForms();
@@ -150,6 +151,7 @@ void registerRecordFrames() {
   std::call_once(once, [] {
     registerRecordsForms();
     registerSearchFieldList();
+    installLookUpRefresh();
     ui::RegisterClass(TfrmBase::staticClassInfo());
   });
 }

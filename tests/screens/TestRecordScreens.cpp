@@ -103,6 +103,46 @@ const ui::ClassInfo& TfrmCadFORNECEDORES::staticClassInfo() {
                                       "tests/screens/untCadFORNECEDORES.form");
 }
 
+void TfrmCadEMPRESAS::UniFrameCreate(ui::Component* sender) {
+  sqlMaster.Close();
+  sqlMaster.SetSQL(
+      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk  [grid]  SELECT    "
+      "tab.[[pk]] as \"CÓDIGO\", tab.descricao as fantasia ,    cidades.descricao as cidade ,    "
+      "ufs.descricao as uf ,         [[allpks]]  FROM  empresas  tab  LEFT JOIN ufs ufs ON "
+      "ufs.codigo = tab.codiuf  LEFT JOIN cidades cidades ON cidades.codigo = tab.codicidade ");
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    const std::string key = "tab." + base::trim(stateEdit("ed_PK").Text);
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", key, "CÓDIGO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.descricao", "NOME ou FANTASIA");
+  }
+}
+
+const ui::ClassInfo& TfrmCadEMPRESAS::staticClassInfo() {
+  return classOf<TfrmCadEMPRESAS>("TfrmCadEMPRESAS", "tests/screens/untCadEMPRESAS.form");
+}
+
+void TfrmCadCLIENTES::UniFrameCreate(ui::Component* sender) {
+  sqlMaster.Close();
+  sqlMaster.SetSQL(
+      " SELECT [[fields]]     FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk  [grid]  SELECT    "
+      "tab.[[pk]] as \"CÓDIGO\", tab.nome,    cidades.descricao as cidade ,    ufs.descricao as uf "
+      ",         [[allpks]]  FROM  [[table]] tab  LEFT JOIN ufs ufs ON ufs.codigo = tab.codiuf  "
+      "LEFT JOIN cidades cidades ON cidades.codigo = tab.codicidade ");
+  if (const core::Tmm* m = core::mm())
+    stateEdit("ed_Where_Search").Text = " tab.codiemp = " + std::to_string(m->varI_Code_Company);
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    const std::string key = "tab." + base::trim(stateEdit("ed_PK").Text) + " as \"CÓDIGO\"";
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", key, "CÓDIGO");
+    dm->ov_FillSearchFieldsCRUD(this, "cbxSearchCRUDField1", "tab.nome", "NOME ou FANTASIA");
+  }
+}
+
+const ui::ClassInfo& TfrmCadCLIENTES::staticClassInfo() {
+  return classOf<TfrmCadCLIENTES>("TfrmCadCLIENTES", "tests/screens/untCadCLIENTES.form");
+}
+
 const ui::ClassInfo& TfrmCadCIDADES::staticClassInfo() {
   return classOf<TfrmCadCIDADES>("TfrmCadCIDADES", "tests/screens/untCadCIDADES.form");
 }
@@ -125,6 +165,8 @@ void registerScreens(const ui::ClassInfo& holidays) {
   ui::RegisterClass(TfrmCadFORNECEDORES::staticClassInfo());
   ui::RegisterClass(TfrmCadFUNCIONARIOS::staticClassInfo());
   ui::RegisterClass(TfrmCadBasics::staticClassInfo());
+  ui::RegisterClass(TfrmCadEMPRESAS::staticClassInfo());
+  ui::RegisterClass(TfrmCadCLIENTES::staticClassInfo());
 }
 
 }  // namespace

@@ -64,6 +64,28 @@ class TfrmCadFUNCIONARIOS : public TestRecordScreen {
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
+// The companies' record tab as far as its lookups go: the states lookup
+// (hidden code edit, popup search, no add button) and the cities lookup
+// (60 px code edit, both buttons).
+class TfrmCadEMPRESAS : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  void UniFrameCreate(ui::Component* sender);
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The clients' name, state and city: the city lookup (70 px code edit, both
+// buttons) lists only the chosen state's cities and copies the city's IBGE
+// code into the client.
+class TfrmCadCLIENTES : public TestRecordScreen {
+ public:
+  using TestRecordScreen::TestRecordScreen;
+  void UniFrameCreate(ui::Component* sender);
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
 // Opened for grupos, marcas, montadoras, carros and ufs.
 class TfrmCadBasics : public TestRecordScreen {
  public:
