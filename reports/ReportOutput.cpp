@@ -1,0 +1,162 @@
+#include "reports/ReportOutput.h"
+
+#include <exception>
+
+#include "core/Constants.h"
+#include "core/DataSetOwner.h"
+#include "core/MainModule.h"
+#include "core/ServiceDataModule.h"
+#include "platform/base/Log.h"
+#include "platform/base/Text.h"
+#include "platform/data/DataSet.h"
+#include "platform/report/ReportControls.h"
+#include "platform/ui/CacheFiles.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/ScreenMask.h"
+#include "platform/ui/Session.h"
+
+namespace reports {
+namespace {
+
+template <class T>
+T* named(ui::Component* owner, const char* name) {
+  return owner ? dynamic_cast<T*>(owner->FindComponent(name)) : nullptr;
+}
+
+// A tick of the screen's check box: a real check box, or a label drawn as
+// one by the widget pass (its Tag holds the tick).
+bool ticked(ui::Component* frame, const char* name) {
+  ui::Component* box = frame ? frame->FindComponent(name) : nullptr;
+  if (auto* check = dynamic_cast<ui::CheckBox*>(box)) return check->Checked;
+  return box && box->Tag == 1;
+}
+
+// dsMaster reads sqlMaster when nothing else was given to it.
+void bindReportData(ui::Component& reportForm, report::TRLReport& rep) {
+  auto* source = named<ui::DataSourceComponent>(&reportForm, rep.DataSource.c_str());
+  auto* owner = dynamic_cast<core::DataSetOwner*>(&reportForm);
+  if (!source || !owner || source->Source().DataSet()) return;
+  for (data::DataSet* set : owner->ownedDataSets())
+    if (base::iequals(set->Name(), "sqlMaster")) source->SetDataSet(set);
+}
+
+}  // namespace
+
+report::TRLReport& reportOf(ui::Component& reportForm) {
+  auto* rep = named<report::TRLReport>(&reportForm, "RLReport");
+  if (!rep) throw report::ReportError(reportForm.ClassName() + " has no RLReport");
+  return *rep;
+}
+
+report::TRLReport& ov_fortesReportQuiet(ui::Component& reportForm, const char* filterName) {
+  if (auto* filter = named<report::TRLPDFFilter>(&reportForm, filterName))
+    filter->ShowProgress = false;
+  report::TRLReport& rep = reportOf(reportForm);
+  rep.ShowProgress = false;
+  rep.PrintDialog = false;
+  rep.Visible = false;
+  return rep;
+}
+
+void ov_fortesReportHeader(ui::Component* pFrame, ui::Component* pReportForm) {
+  if (!pReportForm) return;
+  ov_fortesReportQuiet(*pReportForm, "RLPDFFilter");
+  if (auto* label = named<report::TRLLabel>(pReportForm, "labAppName"))
+    label->Caption = std::string(core::kProductWord);
+  if (auto* label = named<report::TRLLabel>(pReportForm, "labSite"))
+    label->Caption = std::string(core::kProductWebSite);
+  if (auto* list = named<ui::ListBox>(pFrame, "lbxreportoptions"))
+    if (auto* label = named<report::TRLLabel>(pReportForm, "labTitleRep")) {
+      const int index = list->ItemIndex;
+      const auto& items = list->Items.get();
+      label->Caption = index >= 0 && index < static_cast<int>(items.size())
+                           ? items[static_cast<std::size_t>(index)]
+                           : std::string();
+    }
+  if (auto* label = named<report::TRLLabel>(pReportForm, "labCompanyName"))
+    if (const core::Tmm* m = core::mm()) label->Caption = m->varC_CompanyName;
+
+  if (pFrame && pFrame->FindComponent("chkReportHeader")) {
+    const bool noHeader = ticked(pFrame, "chkReportHeader");
+    if (auto* panel = named<report::TRLPanel>(pReportForm, "paDataCompany"))
+      panel->Height = noHeader ? 0 : 117;
+    if (auto* band = named<report::TRLBand>(pReportForm, "bandHeader"))
+      band->Height = noHeader ? 58 : 175;
+  }
+  if (pFrame && pFrame->FindComponent("chkReportGreenBar")) {
+    const bool greenBar = ticked(pFrame, "chkReportGreenBar");
+    for (const auto& owned : pReportForm->ownedComponents())
+      if (auto* band = dynamic_cast<report::TRLBand*>(owned.get());
+          band && band->BandType == report::TRLBandType::btDetail)
+        band->GreenBarPrint = greenBar;
+  }
+}
+
+report::PrintFacts ov_fortesReportPrint(ui::Component& reportForm, const std::string& path) {
+  report::TRLReport& rep = reportOf(reportForm);
+  bindReportData(reportForm, rep);
+  if (const core::Tmm* m = core::mm()) {
+    const auto& f = m->FormatSettings;
+    if (!f.DecimalSeparator.empty()) rep.DecimalSeparator = f.DecimalSeparator[0];
+    if (!f.ThousandSeparator.empty()) rep.ThousandSeparator = f.ThousandSeparator[0];
+    if (!f.ShortDateFormat.empty()) rep.ShortDateFormat = f.ShortDateFormat;
+  }
+  if (rep.PictureFolder.empty()) rep.PictureFolder = core::filesFolder();
+  return report::printToPdf(rep, path);
+}
+
+std::string ov_fortesReportShowPDF(ui::Component& reportForm, ui::URLFrame& frame) {
+  const std::string path = ui::NewCacheFileName("pdf");
+  ov_fortesReportPrint(reportForm, path);
+  std::string url = ui::CacheFileUrl(path);
+  frame.URL = url;
+  return url;
+}
+
+std::string reportDownloadName(const std::string& formName, double moment) {
+  return formName + "_" + ui::formatDateTime(moment, "yyyymmdd_hhnnss") + ".pdf";
+}
+
+void ov_fortesReportSavePDF(ui::Component*, ui::Component* pReportForm) {
+  if (!pReportForm) return;
+  ov_fortesReportQuiet(*pReportForm, "RLPDFFilter");
+  const std::string shownName = reportDownloadName(pReportForm->Name, ui::nowDateTime());
+  // A file of its own under the cache folder; the name the user sees is
+  // the time-stamped one.
+  const std::string path = ui::NewCacheFileName("pdf");
+  ov_fortesReportPrint(*pReportForm, path);
+  ui::SendFile(path, shownName, "application/pdf");
+}
+
+bool ov_fortesReportUnderMask(std::string_view message, const std::function<void()>& making) {
+  struct MaskGuard {
+    explicit MaskGuard(std::string_view text) {
+      ui::ShowScreenMask(text);
+      if (ui::Session* s = ui::Session::current()) s->flush();
+    }
+    ~MaskGuard() { ui::HideScreenMask(); }
+    MaskGuard(const MaskGuard&) = delete;
+    MaskGuard& operator=(const MaskGuard&) = delete;
+  };
+  std::string failure;
+  {
+    MaskGuard mask(message);
+    try {
+      making();
+      return true;
+    } catch (const ui::EAbort&) {
+      throw;  // already shown by whoever stopped it
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  }
+  base::logLine(">>> report: " + failure);
+  if (core::tdm_ov* dm = core::dm_ov())
+    dm->ov_ShowError("Relatório não gerado:<br><br>" + base::htmlEscape(failure), 360, 360);
+  return false;
+}
+
+}  // namespace reports
