@@ -34,10 +34,6 @@ bool editing(const data::DataSet* ds) {
          (ds->State() == data::DataSetState::dsEdit || ds->State() == data::DataSetState::dsInsert);
 }
 
-long long codeAsInteger(const std::string& text) {
-  return base::parseInt(base::trim(text)).value_or(0);
-}
-
 void setTablePk(data::Query& q, long long key) {
   if (data::Param* p = q.FindParam("table_pk")) p->SetAsInteger(key);
 }
