@@ -10,7 +10,10 @@
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
 #include "records/SearchFieldList.h"
+#include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
+#include "reports/CameraScreens.h"
+#include "reports/DemoScreens.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -35,9 +38,12 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
   records::registerSearchFieldList();
+  records::registerUsersScreen();
   reports::registerReportForms();
   shell::registerLoginScreen();
   shell::registerMainForm();
+  reports::registerCameraScreens();
+  reports::registerDemoScreens();
   if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.

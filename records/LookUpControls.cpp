@@ -307,7 +307,8 @@ void ov_BuildLookUpGroups(ui::Component& pForm) {
       if (has(edit->Hint.str(), "mask:")) edit->InputMask = "";
       edit->Tag = 9999;
     }
-    if (ov_IsLookUpEditName(lower)) prepareGroup(pForm, *edit);
+    if (ov_IsLookUpEditName(lower) && ov_HasLookUpDirective(edit->Hint.str(), edit->DataField))
+      prepareGroup(pForm, *edit);
   }
 }
 

@@ -55,6 +55,10 @@ bool ov_IsLookUpEditName(std::string_view name) {
          !has(lower, "_codid");
 }
 
+bool ov_HasLookUpDirective(std::string_view hint, std::string_view dataField) {
+  return has(hint, "[[") || has(dataField, "__");
+}
+
 std::string ov_LookUpTablePart(std::string_view editName) {
   return editName.size() > 5 ? std::string(editName.substr(5)) : std::string();
 }

@@ -38,6 +38,10 @@ struct TOVLookUpDirective {
 // A lookup edit's name, lower-cased: "edlkp..." that is none of its
 // companions (_SetDS_, _PesqEXTRA, _CodID).
 bool ov_IsLookUpEditName(std::string_view name);
+// Whether a lookup edit carries a directive: a hint in "[[" "]]", or a data
+// field an earlier pass prepared ("LIST__CODE"). An edit named like a lookup
+// without one is a plain edit and stays as its form made it.
+bool ov_HasLookUpDirective(std::string_view hint, std::string_view dataField);
 // The table part of a lookup edit's name ("CIDADES__ENTREGA") and the table
 // it looks into ("CIDADES").
 std::string ov_LookUpTablePart(std::string_view editName);

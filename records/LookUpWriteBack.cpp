@@ -189,6 +189,7 @@ void tdm_ov::ov_LookUpUpdateData(ui::Component* pFrame, ui::Component* pLkp,
       fillCombo(*this, *m, *combo);
     if (!records::ov_IsLookUpEditName(c->Name.str())) continue;
     auto* edit = dynamic_cast<ui::DBEdit*>(pLkp ? pLkp : c);
+    if (edit && !records::ov_HasLookUpDirective(edit->Hint.str(), edit->DataField)) edit = nullptr;
     if (edit) {
       try {
         refreshLookUp(*this, *m, *pFrame, *edit, pClearLkpOnlySearch);

@@ -9,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/MemTable.h"
 #include "platform/report/ReportControls.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/Controls.h"
@@ -41,6 +42,37 @@ void bindReportData(ui::Component& reportForm, report::TRLReport& rep) {
   if (!source || !owner || source->Source().DataSet()) return;
   for (data::DataSet* set : owner->ownedDataSets())
     if (base::iequals(set->Name(), "sqlMaster")) source->SetDataSet(set);
+}
+
+// The company block's lines from the session company's row; a line whose
+// data is missing prints nothing rather than its design caption.
+void fillCompanyBlock(ui::Component& reportForm, core::tdm_ov& dm, const core::Tmm& m) {
+  const data::MemTable* row = dm.ov_GetRecord(
+      true, false,
+      "SELECT razsoc, cnpj, endereco, numero, bairro, cep, email, site, fone1 FROM empresas "
+      "WHERE codigo = :codigo",
+      {data::Value(static_cast<std::int64_t>(m.varI_Code_Company))});
+  const auto text = [&](const char* field) {
+    const data::Field* f = row && !row->IsEmpty() ? row->FindField(field) : nullptr;
+    return f ? base::trim(f->AsString()) : std::string();
+  };
+  const auto joined = [](std::initializer_list<std::string> parts, const char* between) {
+    std::string out;
+    for (const std::string& part : parts)
+      if (!part.empty()) out += (out.empty() ? "" : between) + part;
+    return out;
+  };
+  const auto set = [&](const char* name, std::string caption) {
+    if (auto* label = named<report::TRLLabel>(&reportForm, name))
+      label->Caption = std::move(caption);
+  };
+  set("labRazSoc", text("razsoc"));
+  set("labCnpj", text("cnpj").empty() ? std::string() : "CNPJ: " + text("cnpj"));
+  set("labAddress", joined({joined({text("endereco"), text("numero")}, ", "), text("bairro"),
+                            text("cep").empty() ? std::string() : "CEP " + text("cep")},
+                           " - "));
+  set("labEmail", joined({text("email"), text("site")}, "  "));
+  set("labPhone", text("fone1").empty() ? std::string() : "Fone: " + text("fone1"));
 }
 
 }  // namespace
@@ -78,6 +110,9 @@ void ov_fortesReportHeader(ui::Component* pFrame, ui::Component* pReportForm) {
     }
   if (auto* label = named<report::TRLLabel>(pReportForm, "labCompanyName"))
     if (const core::Tmm* m = core::mm()) label->Caption = m->varC_CompanyName;
+  if (pReportForm->FindComponent("paDataCompany"))
+    if (core::tdm_ov* dm = core::dm_ov(); dm && core::mm())
+      fillCompanyBlock(*pReportForm, *dm, *core::mm());
 
   if (pFrame && pFrame->FindComponent("chkReportHeader")) {
     const bool noHeader = ticked(pFrame, "chkReportHeader");

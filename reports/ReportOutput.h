@@ -31,7 +31,8 @@ report::TRLReport& reportOf(ui::Component& reportForm);
 report::TRLReport& ov_fortesReportQuiet(ui::Component& reportForm, const char* filterName);
 
 // Prepares a report form for the calling screen: product name and site in
-// the footer, the chosen model's caption as title, the session's company,
+// the footer, the chosen model's caption as title, the session's company
+// with its legal name, CNPJ, address, e-mail, site and phone,
 // the company block shrunk away when the screen's "Sem Cabeçalho" is
 // ticked, alternate-row shading of the detail bands as its "Zebrado" says.
 void ov_fortesReportHeader(ui::Component* pFrame, ui::Component* pReportForm);

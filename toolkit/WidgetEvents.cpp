@@ -61,6 +61,13 @@ void clickCheckOrSwitch(const ui::EventArgs& args, bool check) {
   }
   label->Tag = tag;
   render(form, label, ds != nullptr);
+  // A screen that follows the switch learns of the new state: the label's
+  // change handler runs with its Tag already set.
+  if (const ui::EventHandler* changed = label->findEvent("OnChange")) {
+    const ui::EventHandler handler = *changed;
+    ui::EventArgs none;
+    handler(*label, none);
+  }
 }
 
 void clickRadio(const ui::EventArgs& args) {

@@ -18,7 +18,9 @@ namespace toolkit {
 // "bschk", "bsswt" and "bsrgp". The browser only names the form and the
 // label: the field, data set and value come from the label's own hint and
 // name, and the label must be shown and enabled and a bound widget's data
-// set in edit or insert state; anything else changes nothing. True when the
+// set in edit or insert state; anything else changes nothing. After a check
+// box or switch changed, its label's OnChange handler runs (the label's Tag
+// is the new state): screens follow unbound switches that way. True when the
 // event was one of these, acted on or not.
 // Also "bstabs", "bspills" and "bscardtabs": move the tab window, activate a
 // sheet shown on the bar, close the active closable tab ("closebtn:false"

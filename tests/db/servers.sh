@@ -145,10 +145,13 @@ start_mysql() {
     if wait_port "$port" 60 && kill -0 "$pid" 2>/dev/null; then
       local pw
       pw=$(random_password)
+      # The test user may also make databases named ovtest_..., for tests
+      # that need the product's own table names in a database of their own.
       if ! mariadb --no-defaults --socket="$dir/mysql.sock" -u root >"$dir/setup.log" 2>&1 <<EOF; then
 create database ovtest character set utf8mb4 collate utf8mb4_unicode_ci;
 create user 'ovtest'@'127.0.0.1' identified by '$pw';
 grant all on ovtest.* to 'ovtest'@'127.0.0.1';
+grant all on \`ovtest\\_%\`.* to 'ovtest'@'127.0.0.1';
 EOF
         echo "MYSQL_ERROR=could not create the test database, see $dir/setup.log"
         echo "MYSQL_PID=$pid"

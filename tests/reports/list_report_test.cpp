@@ -127,6 +127,9 @@ TEST_F(ListReportTest, EveryPageCountsItselfAgainstTheLastAndCarriesTheHeader) {
   const std::string first = squeezed(pdfText(pdf, 1, 1));
   EXPECT_NE(first.find("1 / " + last), std::string::npos) << first;
   EXPECT_NE(first.find("EMPRESA EXEMPLO LTDA"), std::string::npos);
+  EXPECT_NE(first.find("EMPRESA EXEMPLO COMÉRCIO E SERVIÇOS LTDA"), std::string::npos);
+  EXPECT_NE(first.find("CNPJ: 99000000000159"), std::string::npos);
+  EXPECT_NE(first.find("RUA EXEMPLO, 100 - CENTRO - CEP 00000000"), std::string::npos) << first;
   EXPECT_NE(first.find("Rel. Cidades - Teste"), std::string::npos);
   EXPECT_NE(first.find("ORVENTAPLISTO"), std::string::npos);
   EXPECT_NE(first.find("Código Cidade"), std::string::npos);
@@ -144,7 +147,7 @@ TEST_F(ListReportTest, EveryPageCountsItselfAgainstTheLastAndCarriesTheHeader) {
 TEST_F(ListReportTest, SemCabecalhoLeavesTheCompanyBlockOut) {
   const auto pdf = print(30, true, "no-header");
   const std::string text = squeezed(pdfText(pdf));
-  EXPECT_EQ(text.find("EMPRESA EXEMPLO LTDA"), std::string::npos) << text;
+  EXPECT_EQ(text.find("EMPRESA EXEMPLO"), std::string::npos) << text;
   EXPECT_NE(text.find("Rel. Cidades - Teste"), std::string::npos);
   EXPECT_NE(text.find("Cidade 30"), std::string::npos);
   EXPECT_EQ(headerBandHeight_, 58);

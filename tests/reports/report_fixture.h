@@ -77,6 +77,7 @@ class ReportSessionTest : public core::CoreSessionTest {
     m_->CONFIG_DATABASE_FIREDAC = "SQLITE";
     m_->CONFIG_DATABASE_NAME = (folder_ / "reports.sqlite").string();
     m_->varC_CompanyName = "EMPRESA EXEMPLO LTDA";
+    m_->varI_Code_Company = 1;
     ASSERT_TRUE(dm_->ov_ProcessFirstConnection(false));
     m_->SQLConn.StartTransaction();
     for (const char* script : {"schema.sql", "seed.sql"})

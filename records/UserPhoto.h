@@ -1,0 +1,27 @@
+// A user's photo: an uploaded file is taken only when its content is a PNG
+// picture of a sensible size, and it is stored under a name the server
+// chooses for the user, never the name the browser sent.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace records {
+
+// The largest photo file taken, and the largest picture side in pixels.
+inline constexpr long long kUserPhotoMaxBytes = 2 * 1024 * 1024;
+inline constexpr unsigned kUserPhotoMaxSide = 4096;
+
+// "" when the file holds a whole PNG picture within the limits, else why
+// not (for the user).
+std::string ov_CheckUserPhoto(const std::filesystem::path& pFile);
+
+// The stored name of user pCode's photo.
+std::string ov_UserPhotoName(long long pCode);
+
+// Moves a checked upload into pFolder under the user's name, replacing the
+// photo stored before; returns the stored path.
+std::filesystem::path ov_StoreUserPhoto(const std::filesystem::path& pUpload,
+                                        const std::filesystem::path& pFolder, long long pCode);
+
+}  // namespace records

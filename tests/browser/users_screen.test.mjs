@@ -1,0 +1,160 @@
+// The users screen of the product as the administrator uses it, over a
+// SQLite database with the seed: a renamed user needs a password again and
+// then logs in with it; a switch turned off is stored and enforced for that
+// user; a JPEG named .png is refused as a photo and nothing is stored.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import {
+  WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
+  screenControl, selector,
+} from './lib/main_screen.mjs';
+
+let browsers;
+let server;
+
+before(async () => {
+  browsers = await launchBrowserContexts();
+  server = await startServerWithFixtures('sqlite');
+  configureLayout(server, 'menu_type=3\r\n');
+});
+
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+});
+
+const sql = (query) => execFileSync('sqlite3', ['-separator', '|', server.databaseFile, query], { encoding: 'utf8' })
+  .split('\n').filter((line) => line !== '');
+const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
+const gridText = (page) => page.evaluate(() => window.MainForm.dbgSearchCRUD.el.textContent);
+
+async function usersScreen(t) {
+  const page = await enterMainScreen(browsers, t, server);
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  await openMenuEntry(page, 'Usuários');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('ANA EXEMPLO'), null,
+    { timeout: WAIT_MS });
+  return page;
+}
+
+// Selects the grid row of `name` and opens it for editing.
+async function editUser(page, name) {
+  const grid = await selector(page, 'dbgSearchCRUD');
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
+  await answered(page, () => click(page, 'btnEditReg'));
+  await page.waitForFunction(() => window.MainForm.labState.el.textContent.trim() !== '' &&
+    window.MainForm.edLogin.el.offsetParent !== null, null, { timeout: WAIT_MS });
+}
+
+async function save(page) {
+  await answered(page, () => click(page, 'btnSaveReg'));
+}
+
+// Logs in a user of a single company, who enters it at once.
+async function logIn(t, email, password) {
+  const page = await openLoopbackPage(browsers, t, server.url + '/');
+  await page.waitForFunction(() => window.frmLogin?.btnLog_In, null, { timeout: WAIT_MS });
+  await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', email);
+  await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', password);
+  await click(page, 'btnLog_In', 'frmLogin');
+  await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+  return page;
+}
+
+// Shows the permission switches (tab, inner tab, the option's block, which
+// starts collapsed) and clicks switch `name`.
+async function flipSwitch(page, name) {
+  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  await page.locator(await selector(page, 'UniPageControl1') + ' .ov-tab', { hasText: 'Lista de Permissões' }).click();
+  // Made at run time: found among the page's controls by name.
+  const swt = await screenControl(page, name);
+  // Block n is "ovBlock" + (399 + 2n) and opens with "lb_ovcollapse_" + n.
+  const block = await page.evaluate((s) => {
+    const el = document.querySelector(s).parentElement.closest('[id$="_id"]');
+    const key = el.id.slice(0, -3);
+    return window[key]?.config?.name ?? Object.values(window).find((c) => c?.el === el)?.config?.name;
+  }, swt);
+  const n = (Number(block.replace('ovBlock', '')) - 399) / 2;
+  // Every block starts collapsed.
+  await answered(page, async () => page.click(await screenControl(page, `lb_ovcollapse_${String(n).padStart(2, '0')}`)));
+  // The switch is drawn by its label's ::before, left of the label's box:
+  // a person clicks on the drawing.
+  await page.locator(swt).scrollIntoViewIfNeeded();
+  const box = await page.locator(swt).boundingBox();
+  await answered(page, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+}
+
+test('a renamed user is asked for a password again and logs in with it', async (t) => {
+  const page = await usersScreen(t);
+  await editUser(page, 'ANA EXEMPLO');
+  await page.fill(await inputOf(page, 'edLogin'), 'ANA EXEMPLO SILVA');
+  await save(page);
+  await messageShown(page);
+  assert.match(await messageText(page), /O nome do usuário foi alterado/);
+  await closeMessage(page);
+  assert.deepEqual(sql("select nome from usuarios where codigo = 2"), ['ANA EXEMPLO']);
+
+  await page.fill(await inputOf(page, 'edNewPassword'), 'Ana#2026');
+  await save(page);
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD.el.textContent.includes('ANA EXEMPLO SILVA'),
+    null, { timeout: WAIT_MS });
+  const ana = await logIn(t, 'ana@example.com', 'Ana#2026');
+  assert.match(await ana.evaluate(() => window.MainForm.labUser.el.textContent), /ANA EXEMPLO SILVA/i);
+});
+
+test('switches turned off are stored and enforced for the user', async (t) => {
+  const page = await usersScreen(t);
+  await editUser(page, 'BRUNO MODELO');
+  await page.fill(await inputOf(page, 'edNewPassword'), 'Bruno#2026');
+  await flipSwitch(page, 'edswt_clientes03');
+  await flipSwitch(page, 'edswt_usuarios03');
+  await save(page);
+  await page.waitForFunction(() => window.MainForm.pgBaseCadControl.el.querySelector('.ov-tab-active') === null ||
+    window.MainForm.dbgSearchCRUD.el.offsetParent !== null, null, { timeout: WAIT_MS });
+  assert.deepEqual(sql('select count(*) from usuarios_restricoes where codiuser = 3'), ['1']);
+
+  // Opened again, the switches show what was stored.
+  await editUser(page, 'BRUNO MODELO');
+  const checked = async (name) => page.evaluate((s) =>
+    document.querySelector(`${s} input[type=checkbox]`).checked, await screenControl(page, name));
+  assert.equal(await checked('edswt_clientes03'), false);
+  assert.equal(await checked('edswt_clientes02'), true);
+  await answered(page, () => click(page, 'btnCancelReg'));
+
+  // The user himself may open the users screen but not change a user.
+  const bruno = await logIn(t, 'bruno@example.com', 'Bruno#2026');
+  await openMenuEntry(bruno, 'Usuários');
+  await bruno.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('ANA'), null,
+    { timeout: WAIT_MS });
+  const grid = await selector(bruno, 'dbgSearchCRUD');
+  await answered(bruno, () => bruno.locator(`${grid} tr.ov-dbgrid-row`).first().click());
+  await click(bruno, 'btnEditReg');
+  await bruno.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
+  assert.match(await bruno.textContent('.swal2-html-container'), /Você não tem acesso A ALTERAÇÃO DE/);
+});
+
+test('a JPEG named .png is refused as a photo and nothing is stored', async (t) => {
+  const page = await usersScreen(t);
+  await editUser(page, 'CARLA TESTE');
+  const upload = await selector(page, 'uniFileUp');
+  const input = `${upload}-inputEl`;
+  await answered(page, () => click(page, 'btnLoadImg'));
+  await page.waitForSelector(input, { state: 'visible', timeout: WAIT_MS });
+  assert.equal(await page.getAttribute(input, 'accept'), 'image/png,.png');
+  const jpeg = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0]),
+    Buffer.alloc(400, 7), Buffer.from([0xff, 0xd9])]);
+  await page.setInputFiles(input, { name: 'foto.png', mimeType: 'image/png', buffer: jpeg });
+  await page.click(`${upload}-window .ov-upload-send`);
+  await messageShown(page);
+  assert.match(await messageText(page), /PNG/);
+  await closeMessage(page);
+  const photos = join(server.home, 'uploads', 'usuarios');
+  assert.deepEqual(existsSync(photos) ? readdirSync(photos) : [], []);
+  assert.deepEqual(sql('select avatar from usuarios where codigo = 4'), ['avatar_4.png']);
+});

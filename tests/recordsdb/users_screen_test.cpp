@@ -1,0 +1,354 @@
+// The users screen on every database kind, in a database of each test's own
+// with the product's schema and seed: permission rows written as the log-in
+// check reads them (inserted for users without one, passed on to the users
+// of a group), a renamed user's password, and a delete that takes the
+// user's links and restrictions with it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "core/Crypta.h"
+#include "core/EmbeddedDatabase.h"
+#include "core/PasswordDigest.h"
+#include "platform/base/Random.h"
+#include "platform/data/ConnectionPool.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/FormLoader.h"
+#include "records/UsersScreen.h"
+#include "tests/core/core_session_fixture.h"
+#include "tests/db/DatabaseTargets.h"
+
+namespace core {
+extern const char* const kFirebirdSchemaSql;
+extern const char* const kFirebirdSeedSql;
+}  // namespace core
+
+namespace records {
+namespace {
+
+namespace fs = std::filesystem;
+using dbtest::Target;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class UsersScreenDb : public core::CoreSessionTest, public ::testing::WithParamInterface<Target> {
+ protected:
+  static void SetUpTestSuite() {
+    CoreSessionTest::SetUpTestSuite();
+    registerRecordFrames();
+    registerUsersScreen();
+  }
+
+  void SetUp() override {
+    CoreSessionTest::SetUp();
+    const auto icons = folder_ / "files" / "images" / "messages";
+    fs::create_directories(icons);
+    for (const char* icon : {"error", "info", "question", "success", "warning"})
+      std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    useShippedTexts("pt_BR");
+    m_->varB_Use_FireDac = true;
+    makeDatabase();
+    if (HasFatalFailure()) return;
+    m_->varI_Code_Company = 1;
+    logInAs(1);
+    dm_->ov_BuildMainMenu("", nullptr);
+    screen_ = openScreen();
+  }
+
+  void TearDown() override {
+    if (m_) m_->SQLConn.Close();
+    data::CloseIdleLinks();
+    try {
+      if (GetParam() == Target::PGSQL && !database_.empty())
+        admin_.ExecSQL("drop database if exists " + database_ + " with (force)");
+      if (GetParam() == Target::MYSQL && !database_.empty())
+        admin_.ExecSQL("drop database " + database_);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    admin_.Close();
+    std::error_code ignored;
+    if (!fbFile_.empty()) fs::remove(fbFile_, ignored);
+  }
+
+  void makeDatabase() {
+    std::string envPath;
+    auto env = dbtest::serverFacts(envPath);
+    auto server = [&](const std::string& prefix, const char* kind) {
+      if (env.empty() || env.count(prefix + "_ERROR"))
+        GTEST_FAIL() << kind << ": no server (" << envPath << ") " << env[prefix + "_ERROR"];
+      m_->CONFIG_DATABASE_FIREDAC = kind;
+      m_->CONFIG_DATABASE_HOST_IP = env[prefix + "_HOST"];
+      m_->CONFIG_DATABASE_PORT = std::stoi(env[prefix + "_PORT"]);
+      m_->CONFIG_DATABASE_USERNAME = env[prefix + "_USER"];
+      m_->CONFIG_DATABASE_PASSWORD = env[prefix + "_PASSWORD"];
+      m_->CONFIG_DATABASE_NAME = env[prefix + "_DATABASE"];
+    };
+    std::string folder;
+    const std::string tag = base::randomHex(4) + std::to_string(::getpid());
+    switch (GetParam()) {
+      case Target::FIREBIRD_TCP:
+        server("FB", "FIREBIRD");
+        fbFile_ = (fs::path(env["FB_DATABASE"]).parent_path() / ("users_" + tag + ".fdb")).string();
+        data::Connection::CreateFirebirdDatabase(
+            fbFile_, m_->CONFIG_DATABASE_USERNAME, m_->CONFIG_DATABASE_PASSWORD,
+            m_->CONFIG_DATABASE_HOST_IP, m_->CONFIG_DATABASE_PORT);
+        m_->CONFIG_DATABASE_NAME = fbFile_;
+        break;
+      case Target::PGSQL:
+        server("PG", "PGSQL");
+        database_ = "ovtest_users_" + tag;
+        admin_.SetParams({"DriverID=PG",
+                          "Server=" + fs::path(env["PG_DATA"]).parent_path().string(),
+                          "Port=" + env["PG_PORT"], "Database=postgres", "User_Name=postgres"});
+        admin_.ExecSQL("create database " + database_ + " owner " + env["PG_USER"]);
+        m_->CONFIG_DATABASE_NAME = database_;
+        folder = "postgresql";
+        break;
+      case Target::MYSQL:
+        server("MYSQL", "MYSQL");
+        database_ = "ovtest_users_" + tag;
+        admin_.SetParams({"DriverID=MySQL", "Server=" + m_->CONFIG_DATABASE_HOST_IP,
+                          "Port=" + env["MYSQL_PORT"], "Database=" + m_->CONFIG_DATABASE_NAME,
+                          "User_Name=" + m_->CONFIG_DATABASE_USERNAME,
+                          "Password=" + m_->CONFIG_DATABASE_PASSWORD});
+        admin_.ExecSQL("create database " + database_ +
+                       " character set utf8mb4 collate utf8mb4_unicode_ci");
+        m_->CONFIG_DATABASE_NAME = database_;
+        folder = "mysql";
+        break;
+      default:
+        m_->CONFIG_DATABASE_FIREDAC = "SQLITE";
+        m_->CONFIG_DATABASE_NAME = (folder_ / "users.sqlite").string();
+        folder = "sqlite";
+        break;
+    }
+    ASSERT_TRUE(dm_->ov_ProcessFirstConnection(false));
+    auto run = [&](const std::string& script) {
+      for (const std::string& statement : core::splitSqlScript(script))
+        m_->SQLConn.ExecSQL(statement);
+    };
+    if (folder.empty()) {
+      run(core::kFirebirdSchemaSql);
+      run(core::kFirebirdSeedSql);
+    } else {
+      run(readFile(fs::path(OV_SOURCE_DIR) / "db" / folder / "schema.sql"));
+      run(readFile(fs::path(OV_SOURCE_DIR) / "db" / folder / "seed.sql"));
+    }
+  }
+
+  // The session's user as the log-in leaves it.
+  void logInAs(int code) {
+    const std::vector<data::Value> key{std::int64_t{code}};
+    data::MemTable* user =
+        dm_->ov_GetRecord(true, false,
+                          "select codigo,codiemp,nome,email,senha,master,codifunc,avatar from "
+                          "usuarios where codigo = "
+                          ":c",
+                          key);
+    ASSERT_TRUE(user) << m_->varC_LastErrorMsg;
+    dm_->memUsers.Close();
+    dm_->memUsers.CopyDataSet(*user);
+    data::MemTable* rights = dm_->ov_GetRecord(
+        true, false, "select * from usuarios_restricoes where codiuser = :c", key);
+    ASSERT_TRUE(rights) << m_->varC_LastErrorMsg;
+    dm_->memUsersPermissions.Close();
+    dm_->memUsersPermissions.CopyDataSet(*rights);
+    m_->varI_User = code;
+  }
+
+  TfrmCadUSUARIOS* openScreen() {
+    m_->varC_Table_Search = "usuarios";
+    m_->varC_PK_MasterTable = dm_->ov_GetPrimaryKey("usuarios");
+    m_->varC_Selected_FormFrame = "Usuarios";
+    host_ = make<ui::Form>(nullptr, "frmHost");
+    host_->Show();
+    auto* screen = ui::create<TfrmCadUSUARIOS>(host_);
+    screen->setParent(host_);
+    screen->fireCreate();
+    screen->btnSearchCRUDClick(nullptr);
+    return screen;
+  }
+
+  void edit(int code) {
+    ASSERT_TRUE(screen_->sqlSearchMaster.Locate("codigo", {std::int64_t{code}}));
+    screen_->btnEditRegClick(nullptr);
+    ASSERT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsEdit);
+  }
+
+  void save(const std::string& password = "") {
+    part<ui::Edit>("edNewPassword").Text = password;
+    screen_->btnSaveRegClick(nullptr);
+    EXPECT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsBrowse) << session_->resetBatch();
+  }
+
+  // A click on a switch, as the widget router hands it over.
+  void flip(const std::string& name) {
+    auto& swt = part<ui::Label>(name.c_str());
+    ASSERT_TRUE(swt.Enabled);
+    swt.Tag = swt.Tag == 1 ? 0 : 1;
+    screen_->Click_Swt(&swt);
+  }
+
+  template <class T>
+  T& part(const char* name) {
+    auto* c = dynamic_cast<T*>(screen_->FindComponent(name));
+    if (!c) throw std::logic_error(std::string("no ") + name);
+    return *c;
+  }
+
+  // The clear permission string stored for a user's column; "" without one.
+  std::string stored(int code, const std::string& column) {
+    const data::Value v = m_->SQLConn.ExecSQLScalar(
+        "select " + column + " from usuarios_restricoes where codiuser = :c", {std::int64_t{code}});
+    return data::IsNull(v) ? std::string()
+                           : core::DeCrypta(data::ValueToString(v), std::to_string(code) + column);
+  }
+  int count(const std::string& sql, int code) {
+    return static_cast<int>(data::ValueToInt(m_->SQLConn.ExecSQLScalar(sql, {std::int64_t{code}})));
+  }
+  // What the log-in's check lets user `code` do at a position of a column.
+  bool may(int code, const std::string& column, int position) {
+    logInAs(code);
+    return dm_->ov_PermissionVerify("showMenuOption", column, position, false, false);
+  }
+
+  std::string database_, fbFile_;
+  data::Connection admin_;
+  ui::Form* host_ = nullptr;
+  TfrmCadUSUARIOS* screen_ = nullptr;
+};
+
+TEST_P(UsersScreenDb, TheEditorShowsTheSeedsRightsAndKeepsThemOnSave) {
+  // User 3 has no restrictions row: the check lets it do everything, and so
+  // the editor shows it.
+  ASSERT_TRUE(may(3, "clientes", 3));
+  logInAs(1);
+  edit(3);
+  EXPECT_EQ(part<ui::Edit>("edpermission_clientes").Text, std::string(50, '1'));
+  EXPECT_EQ(part<ui::Label>("edswt_usuarios06").Tag, 1);
+  save("Bruno#2026");
+  EXPECT_EQ(count("select count(*) from usuarios_restricoes where codiuser = :c", 3), 1);
+  for (const char* column : {"clientes", "usuarios", "reportmenuclientes", "ovracing"})
+    EXPECT_EQ(stored(3, column), std::string(50, '1')) << column;
+  for (int position : {1, 2, 3, 4, 5, 6, 9}) EXPECT_TRUE(may(3, "clientes", position));
+}
+
+TEST_P(UsersScreenDb, ASwitchTurnedOffIsEnforcedAndReachesTheGroup) {
+  // The users option: six switches, the master entry numbered 5.
+  for (int j = 1; j <= 6; ++j)
+    EXPECT_NE(screen_->FindComponent("edswt_usuarios0" + std::to_string(j)), nullptr) << j;
+  EXPECT_EQ(screen_->FindComponent("edswt_usuarios07"), nullptr);
+  EXPECT_NE(screen_->FindComponent("edswt_reportmenuclientes03"), nullptr);
+
+  edit(2);
+  flip("edswt_clientes03");
+  EXPECT_EQ(part<ui::Edit>("edpermission_clientes").Text, "11011" + std::string(45, '1'));
+  save("Ana#2026x");
+  EXPECT_EQ(stored(2, "clientes"), "11011" + std::string(45, '1'));
+  EXPECT_FALSE(may(2, "clientes", 3));
+  EXPECT_TRUE(may(2, "clientes", 2));
+  // User 5 belongs to user 2's group and had no row: it has one now, with
+  // user 2's rights under its own key.
+  EXPECT_EQ(stored(5, "clientes"), "11011" + std::string(45, '1'));
+  EXPECT_FALSE(may(5, "clientes", 3));
+  EXPECT_EQ(count("select count(*) from usuarios_restricoes where codiuser = :c", 5), 1);
+}
+
+TEST_P(UsersScreenDb, AGroupLinkShowsTheLinkedUsersRightsAndSaveKeepsThem) {
+  edit(2);
+  flip("edswt_clientes04");
+  save("Ana#2026x");
+  // User 4 is linked to user 2: the switches show user 2's rights, the name
+  // check still knows user 4's name, and Save stores them under code 4.
+  edit(4);
+  screen_->sqlMaster.FieldByName("id_grupo").SetAsInteger(2);
+  screen_->edLkpUSUARIOSChangeValue(nullptr);
+  EXPECT_EQ(part<ui::Edit>("edpermission_clientes").Text, "11101" + std::string(45, '1'));
+  EXPECT_EQ(part<ui::Label>("edswt_clientes04").Tag, 0);
+  EXPECT_EQ(screen_->c_UserName, "CARLA TESTE");
+  save("Carla#2026");
+  EXPECT_EQ(stored(4, "clientes"), "11101" + std::string(45, '1'));
+  EXPECT_FALSE(may(4, "clientes", 4));
+}
+
+TEST_P(UsersScreenDb, UncheckDeniesEverythingAndMasterIsGone) {
+  m_->SQLConn.ExecSQL("update usuarios set master = 'S' where codigo = 4");
+  edit(4);
+  EXPECT_TRUE(part<ui::Button>("btnTotal").Enabled);
+  EXPECT_TRUE(part<ui::Button>("btnMaster").Enabled);
+  screen_->btnUncheckClick(nullptr);
+  EXPECT_EQ(part<ui::Label>("edswt_clientes01").Tag, 0);
+  save("Carla#2026");
+  EXPECT_EQ(data::ValueToString(m_->SQLConn.ExecSQLScalar(
+                "select master from usuarios where codigo = :c", {std::int64_t{4}})),
+            "N");
+  EXPECT_EQ(stored(4, "usuarios"), std::string(50, '0'));
+  EXPECT_FALSE(may(4, "clientes", 1));
+}
+
+TEST_P(UsersScreenDb, ARenamedUserNeedsAPasswordThatThenLogsIn) {
+  edit(2);
+  screen_->sqlMaster.FieldByName("nome").SetAsString("ANA RENOMEADA");
+  screen_->btnSaveRegClick(nullptr);
+  EXPECT_NE(session_->resetBatch().find("O nome do usuário foi alterado"), std::string::npos);
+  ASSERT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsEdit);
+  save("Nova#Senha1");
+  EXPECT_EQ(data::ValueToString(m_->SQLConn.ExecSQLScalar(
+                "select senha from usuarios where codigo = :c", {std::int64_t{2}})),
+            core::passwordDigest("ANA RENOMEADA"
+                                 "Nova#Senha1"));
+  // The digest stays out of the session's texts.
+  EXPECT_EQ(m_->varC_TempString.find(core::passwordDigest("ANA RENOMEADA"
+                                                          "Nova#Senha1")),
+            std::string::npos);
+}
+
+TEST_P(UsersScreenDb, DeletingAUserTakesItsLinksAndRestrictions) {
+  edit(4);
+  save("Carla#2026");
+  ASSERT_EQ(count("select count(*) from usuarios_restricoes where codiuser = :c", 4), 1);
+  // The delete as the Delete button runs it once the question is answered.
+  ASSERT_TRUE(screen_->sqlSearchMaster.Locate("codigo", {std::int64_t{4}}));
+  m_->varB_Yes = true;
+  ASSERT_TRUE(dm_->ov_DeleteActiveRecord("usuarios", screen_->sqlMaster, screen_->sqlSearchMaster,
+                                         1, false));
+  EXPECT_EQ(count("select count(*) from usuarios where codigo = :c", 4), 0);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", 4), 0);
+  EXPECT_EQ(count("select count(*) from usuarios_restricoes where codiuser = :c", 4), 0);
+}
+
+TEST_P(UsersScreenDb, ACompanyIsLinkedOnceAndTheLastLinkStays) {
+  m_->SQLConn.ExecSQL("insert into empresas (codigo, descricao) values (2, 'SEGUNDA')");
+  screen_->EMPRESAS.Close();
+  dm_->ov_OpenQuery(screen_->EMPRESAS, true);
+  edit(3);
+  ASSERT_TRUE(screen_->EMPRESAS.Locate("codigo", {std::int64_t{1}}));
+  screen_->btnAddCompanyClick(nullptr);
+  EXPECT_NE(session_->resetBatch().find("vinculada"), std::string::npos);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", 3), 1);
+  ASSERT_TRUE(screen_->EMPRESAS.Locate("codigo", {std::int64_t{2}}));
+  screen_->btnAddCompanyClick(nullptr);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", 3), 2);
+  screen_->btnDelCompanyClick(nullptr);
+  screen_->btnDelCompanyClick(nullptr);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", 3), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UsersScreenDb,
+                         ::testing::Values(Target::SQLITE, Target::FIREBIRD_TCP, Target::PGSQL,
+                                           Target::MYSQL),
+                         [](const auto& info) { return dbtest::targetName(info.param); });
+
+}  // namespace
+}  // namespace records
