@@ -11,6 +11,7 @@
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
 #include "records/DetailForm.h"
+#include "records/LookUpRefresh.h"
 #include "records/SearchFieldList.h"
 
 void registerRecordsForms();
@@ -153,6 +154,7 @@ void registerRecordFrames() {
   std::call_once(once, [] {
     registerRecordsForms();
     registerSearchFieldList();
+    installLookUpRefresh();
     ui::RegisterClass(TfrmBase::staticClassInfo());
     registerDetailForm();
   });

@@ -26,18 +26,22 @@ export const DATABASE_KINDS = {
   },
 };
 
+// The product's server built with the record screens the product does not
+// have yet (tests/screens: the clients screen).
+const testScreensServer = join(buildDir, 'tests', 'screens', 'ov_test_screens_server');
+
 // Starts the product's server on `kind` with the fixtures in its database.
 // `language` goes to the configuration (the seed's master letter is "S":
 // pt_BR makes the master a master); `sections` adds sections of its own
-// (the mail account, say). The product registers its record screens itself:
-// an older caller's `testScreens` changes nothing. The configuration's first
-// text is `server.baseConfig`.
+// (the mail account, say); `testScreens` starts the build with the test
+// record screens. The configuration's first text is `server.baseConfig`.
 export async function startServerWithFixtures(kind,
-  { language = 'pt_BR', sections = '' } = {}) {
+  { language = 'pt_BR', sections = '', testScreens = false } = {}) {
   const { section, schema } = DATABASE_KINDS[kind];
   const port = await freePort();
   let baseConfig = '';
   const server = await startServer({
+    binary: testScreens ? testScreensServer : undefined,
     config: (home) => (baseConfig =
       `[App]\r\napp_port=${port}\r\nsession_log=1\r\nlanguage=${language}\r\n` + section(home) + sections),
     prepare: (home) => {
