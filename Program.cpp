@@ -43,6 +43,9 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
   records::registerSearchFieldList();
+  // A test build's screens come before the product's: a class found by name
+  // is the first registered, so they take the place of a product screen.
+  if (registerMore) registerMore();
   records::registerBusinessScreens();
   records::registerUsersScreen();
   reports::registerReportForms();
@@ -53,7 +56,6 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   reports::registerDashboards();
   reports::registerCameraScreens();
   reports::registerDemoScreens();
-  if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.
   core::ensureEmbeddedDatabase(options.home / "files");

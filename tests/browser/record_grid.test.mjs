@@ -16,7 +16,7 @@ let browsers;
 const sql = (query) => execFileSync('sqlite3', [server.databaseFile, query], { encoding: 'utf8', timeout: 10_000 });
 
 before(async () => {
-  server = await startServerWithFixtures('sqlite');
+  server = await startServerWithFixtures('sqlite', { testScreens: true });
   configureLayout(server, 'menu_type=3\r\n');
   browsers = await launchBrowserContexts();
 });

@@ -1,13 +1,24 @@
-// Record screens for the browser tests that the product does not have yet:
-// the clients' name, state and city, whose city lookup (70 px code edit,
-// both buttons) lists only the chosen state's cities and copies the city's
-// IBGE code into the client.
+// Record screens for the browser tests: the clients screen the product does
+// not have yet, and a cities screen whose grid carries every kind of column
+// directive (it takes the product's cities screen's place in this build).
 #pragma once
 
 #include "records/BaseRecordFrame.h"
 
 namespace screens {
 
+// The cities with titles, a number format and a class by value.
+class TfrmCadCIDADES : public records::TfrmBaseCRUD {
+ public:
+  using records::TfrmBaseCRUD::TfrmBaseCRUD;
+  void UniFrameCreate(ui::Component* sender);
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The clients' name, state and city: the city lookup (70 px code edit, both
+// buttons) lists only the chosen state's cities and copies the city's IBGE
+// code into the client.
 class TfrmCadCLIENTES : public records::TfrmBaseCRUD {
  public:
   using records::TfrmBaseCRUD::TfrmBaseCRUD;
@@ -16,7 +27,7 @@ class TfrmCadCLIENTES : public records::TfrmBaseCRUD {
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
-// Registers the classes and their definitions, after the product's own.
+// Registers the classes and their definitions, before the product's screens.
 void registerMainScreenTestScreens();
 
 }  // namespace screens
