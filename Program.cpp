@@ -12,6 +12,7 @@
 #include "records/SearchFieldList.h"
 #include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
+#include "reports/ClientsReportMenu.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -38,6 +39,7 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   records::registerSearchFieldList();
   records::registerUsersScreen();
   reports::registerReportForms();
+  reports::registerReportMenus();
   shell::registerLoginScreen();
   shell::registerMainForm();
   if (registerMore) registerMore();
