@@ -12,7 +12,9 @@
 #include "records/SearchFieldList.h"
 #include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
+#include "reports/CameraScreens.h"
 #include "reports/ClientsReportMenu.h"
+#include "reports/DemoScreens.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -42,6 +44,8 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   reports::registerReportMenus();
   shell::registerLoginScreen();
   shell::registerMainForm();
+  reports::registerCameraScreens();
+  reports::registerDemoScreens();
   if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.

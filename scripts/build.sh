@@ -14,5 +14,5 @@ fi
 # failed build never leaves the browser tests with an old or missing runtime.
 node "$ROOT/web/copy-libraries.mjs" "$ROOT/files"
 
-# Two jobs keep a 2-core machine responsive and its memory in bounds.
-ninja -C "$BUILD_DIR" -j "${BUILD_JOBS:-2}"
+# As many compilers as there are cores, fewer where memory is short.
+ninja -C "$BUILD_DIR" -j "${BUILD_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 1200)}"

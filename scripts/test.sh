@@ -12,8 +12,14 @@ if ! "$ROOT/scripts/build.sh"; then
   exit 1
 fi
 
+# Tests pick free ports and temporary folders of their own, so they run side
+# by side: a CTest job per core (fewer where memory is short), and a browser
+# test file (a server and a Chromium) per two cores.
+test_jobs="${TEST_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 500)}"
+browser_jobs="${BROWSER_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 1000 2)}"
+
 ctest_status=0
-(cd "$BUILD_DIR" && ctest --output-on-failure -j "${TEST_JOBS:-2}" --timeout 600) || ctest_status=$?
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$test_jobs" --timeout 600) || ctest_status=$?
 
 browser_status=0
 shopt -s nullglob
@@ -21,7 +27,7 @@ browser_tests=("$ROOT"/tests/browser/*.test.mjs)
 if [ ${#browser_tests[@]} -gt 0 ]; then
   # Each test and hook has its own limit (tests/browser/lib/timed-test.mjs);
   # this one is for a whole file. A file ends when its tests have.
-  node --test --test-concurrency=1 --test-timeout=600000 --test-force-exit \
+  node --test --test-concurrency="$browser_jobs" --test-timeout=600000 --test-force-exit \
     "${browser_tests[@]}" || browser_status=$?
 fi
 

@@ -41,6 +41,8 @@ mkdirSync(join(files, 'js'), { recursive: true });
 for (const name of readdirSync(join(web, 'runtime'))) {
   if (/^ov-.*\.(js|css)$/.test(name)) cpSync(join(web, 'runtime', name), join(files, 'js', name));
 }
+// The camera pages' scripts keep the folder their pages load them from.
+cpSync(join(web, 'runtime', 'ov_webcam'), join(files, 'js', 'ov_webcam'), { recursive: true });
 
 // Skip the copy when the libraries in place come from the same lock file.
 const lock = readFileSync(join(web, 'package-lock.json'), 'utf8');

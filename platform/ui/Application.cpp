@@ -58,14 +58,14 @@ void registerServerModuleClass(ServerModuleFactory factory) {
 
 const std::vector<std::string>& servedFileFolders() {
   static const std::vector<std::string> folders = {
-      "css", "js", "images", "bootstrap-4.6.0", "fonts", "vendor", "sounds",
+      "css", "js", "images", "bootstrap-4.6.0", "fonts", "vendor", "sounds", "videos",
   };
   return folders;
 }
 
 const std::vector<std::string>& shippedReadOnlyFolders() {
-  static const std::vector<std::string> folders = {"js", "bootstrap-4.6.0", "fonts", "vendor",
-                                                   "sounds"};
+  static const std::vector<std::string> folders = {"js",     "bootstrap-4.6.0", "fonts",
+                                                   "vendor", "sounds",          "videos"};
   return folders;
 }
 

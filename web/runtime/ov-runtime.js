@@ -1295,6 +1295,22 @@
 
   window.Ext = {
     getBody: () => Object.assign(wrapEl(document.body), { getViewSize: viewSize }),
+    // Style sheets of the page by id, as screens add and take them away.
+    util: {
+      CSS: {
+        createStyleSheet(cssText, id) {
+          if (id) document.getElementById(id)?.remove();
+          const style = document.createElement('style');
+          if (id) style.id = id;
+          style.textContent = String(cssText ?? '');
+          document.head.append(style);
+          return style.sheet;
+        },
+        removeStyleSheet(id) {
+          document.getElementById(id)?.remove();
+        },
+      },
+    },
     get(ref) {
       const dom = typeof ref === 'string' ? document.getElementById(ref.replace(/^#/, '')) : ref && (ref.dom || ref);
       return dom instanceof Element ? wrapEl(dom) : null;

@@ -211,8 +211,9 @@ export async function startApp(binaryPath, { env = {} } = {}) {
 
 // Debian's Chromium, headless, for tests that need browser contexts of their
 // own (each with its own cookies and user agent: browser.newContext({...})).
-export async function launchBrowserContexts() {
-  const browser = await chromium().launch(CHROMIUM_OPTIONS);
+// `args` adds Chromium flags (a fake camera, say).
+export async function launchBrowserContexts({ args = [] } = {}) {
+  const browser = await chromium().launch({ ...CHROMIUM_OPTIONS, args: [...CHROMIUM_OPTIONS.args, ...args] });
   return {
     browser,
     newContext: (options = {}) => browser.newContext(options),

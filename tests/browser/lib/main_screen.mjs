@@ -89,9 +89,15 @@ export async function openMenuEntry(page, caption, wait = true) {
 
 // A control of the screen open in the main screen's tabs by its name (the
 // main screen's own control of the same name keeps `MainForm.<name>`).
+// (An embedded frame of another origin is a global too; reading it throws.)
 export const screenControl = (page, name) => page.evaluate((n) => {
-  const key = Object.keys(window).find((k) => window[k]?.config?.name === n && window[k].el &&
-    window.MainForm.pgGeneral.el.contains(window[k].el));
+  const key = Object.keys(window).find((k) => {
+    try {
+      return window[k]?.config?.name === n && window[k].el && window.MainForm.pgGeneral.el.contains(window[k].el);
+    } catch {
+      return false;
+    }
+  });
   return key && `#${key}_id`;
 }, name);
 
