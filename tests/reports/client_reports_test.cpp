@@ -208,5 +208,18 @@ TEST_F(ClientReportsTest, PeriodChoicesFillTheDatesAndLeavingWritesNoRow) {
   EXPECT_EQ(workRows(), 0);
 }
 
+TEST(ReportMenuTexts, FollowTheSessionLanguage) {
+  struct Case {
+    core::TOVLanguagesType language;
+    const char* select;
+  };
+  for (const Case& c :
+       {Case{core::ltpt_BR, "Selecione um relatório"},
+        Case{core::lttr_TR, "Selecione um relatório"}, Case{core::lten_GB, "Select a report"},
+        Case{core::ltde_DE, "Bericht auswählen"}, Case{core::ltpt_PT, ""}, Case{core::ltar_SA, ""}})
+    EXPECT_EQ(reportMenuTexts(c.language).first, c.select) << c.language;
+  EXPECT_EQ(reportMenuTexts(core::ltru_RU).second, "Подготовка отчета ...");
+}
+
 }  // namespace
 }  // namespace reports
