@@ -2,6 +2,7 @@
 
 #include "core/EmbeddedDatabase.h"
 #include "core/MainModule.h"
+#include "core/SeedPictures.h"
 #include "core/ServerModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/StopSignals.h"
@@ -14,6 +15,7 @@
 #include "reports/BaseReportDefault.h"
 #include "reports/CameraScreens.h"
 #include "reports/ClientsReportMenu.h"
+#include "reports/Dashboards.h"
 #include "reports/DemoScreens.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
@@ -44,12 +46,16 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   reports::registerReportMenus();
   shell::registerLoginScreen();
   shell::registerMainForm();
+  reports::registerDashboards();
   reports::registerCameraScreens();
   reports::registerDemoScreens();
   if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.
   core::ensureEmbeddedDatabase(options.home / "files");
+  // The seed users' photos.
+  core::ensureSeedPictures(options.shippedFiles.parent_path() / "db" / "pictures",
+                           options.home / "uploads" / "usuarios");
 
   ui::Application application(std::move(options));
   return application.run();

@@ -10,7 +10,8 @@
 
 namespace shell {
 
-std::string userPictureHtml(std::string_view avatar, const std::string& picturesFolder) {
+std::string userPictureHtml(std::string_view avatar, const std::string& picturesFolder,
+                            std::string_view classes) {
   const size_t slash = avatar.find_last_of("/\\");
   std::string name =
       base::trim(slash == std::string_view::npos ? avatar : avatar.substr(slash + 1));
@@ -21,8 +22,8 @@ std::string userPictureHtml(std::string_view avatar, const std::string& pictures
   const std::string source =
       name.empty() ? std::string(kDefaultUserPictureUrl)
                    : std::string(kUserPicturesUrl) + http::percentEncode(name, "-._~");
-  return "<img id=\"userimg\" class=\"avatar img-thumbnail\" src=\"" + base::htmlEscape(source) +
-         "\" alt=\"User Img\">";
+  return "<img id=\"userimg\" class=\"" + base::htmlEscape(classes) + "\" src=\"" +
+         base::htmlEscape(source) + "\" alt=\"User Img\">";
 }
 
 std::string floatButtonHtml() {

@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
+#include <type_traits>
 
 #include "platform/base/HandlerLocals.h"
 #include "platform/base/Json.h"
@@ -65,6 +67,30 @@ std::string paramText(const json& v) {
   if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
   if (v.is_number()) return v.dump();
   return {};
+}
+
+// A parameter of a browser event read by its type. A value of another type
+// (or a number out of range) is left out and logged, never thrown: one bad
+// value must not drop the rest of the post, nor show the browser anything.
+template <class T>
+T typedParam(const json& params, const char* name, T fallback) {
+  auto it = params.find(name);
+  if (it == params.end() || it->is_null()) return fallback;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (it->is_boolean()) return it->get<bool>();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (it->is_string()) return it->get<std::string>();
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (it->is_number()) return it->get<T>();
+  } else {
+    if (it->is_number()) {
+      const double n = it->get<double>();
+      if (n >= std::numeric_limits<T>::min() && n <= std::numeric_limits<T>::max())
+        return static_cast<T>(n);
+    }
+  }
+  base::logLine(std::string(">>> event parameter \"") + name + "\" of a wrong type ignored");
+  return fallback;
 }
 
 // The pointer of an ajax event's click, {"x", "y"} and inside a grid's row
@@ -916,10 +942,10 @@ void Session::applyPost(std::string_view body) {
             addPointer(*at, args);
         }
         if (args.browserEvent == "keydown") {
-          args.key = static_cast<int>(params->value("keyCode", 0));
-          args.shift = params->value("shift", false);
-          args.ctrl = params->value("ctrl", false);
-          args.alt = params->value("alt", false);
+          args.key = typedParam(*params, "keyCode", 0);
+          args.shift = typedParam(*params, "shift", false);
+          args.ctrl = typedParam(*params, "ctrl", false);
+          args.alt = typedParam(*params, "alt", false);
         }
       }
       int id = ev["id"].get<int>();
@@ -975,15 +1001,15 @@ void Session::sessionEvent(EventArgs& args) {
   // The device facts come as a JSON object text.
   json device = json::parse(args.param("device"), nullptr, false);
   if (device.is_object()) {
-    device_.mobile = device.value("mobile", false);
-    device_.tablet = device.value("tablet", false);
-    device_.android = device.value("android", false);
-    device_.ios = device.value("ios", false);
-    device_.desktop = device.value("desktop", true);
-    device_.touch = device.value("touch", false);
-    device_.userAgent = device.value("userAgent", std::string());
-    device_.pixelRatio = device.value("pixelRatio", 1.0);
-    device_.portrait = device.value("orientation", std::string()) == "portrait";
+    device_.mobile = typedParam(device, "mobile", false);
+    device_.tablet = typedParam(device, "tablet", false);
+    device_.android = typedParam(device, "android", false);
+    device_.ios = typedParam(device, "ios", false);
+    device_.desktop = typedParam(device, "desktop", true);
+    device_.touch = typedParam(device, "touch", false);
+    device_.userAgent = typedParam(device, "userAgent", std::string());
+    device_.pixelRatio = typedParam(device, "pixelRatio", 1.0);
+    device_.portrait = typedParam(device, "orientation", std::string()) == "portrait";
   }
   if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) mm->onScreenResize(screenWidth_, screenHeight_);
   // The forms are listed first: a handler may make or free components.

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
@@ -85,6 +85,7 @@ describe('after the log-in', () => {
   test('version, dashboard pill and every library load with no failed request; a user without a picture gets ours', async (t) => {
     configureLayout(server);
     // The seed's administrator names a picture that the pictures folder lacks.
+    rmSync(join(server.home, 'uploads', 'usuarios', 'avatar_1.png'), { force: true });
     const page = await enterMainScreen(browsers, t, server);
     assert.match(await textOf(page, 'labAppVersion'), /^v\.\d+\.\d+\.\d+\.\d+ \[ \w+ \]$/);
     assert.equal(await textOf(page, 'labAppName'), 'ORVENTAPLISTO');

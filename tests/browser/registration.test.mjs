@@ -231,6 +231,24 @@ for (const kind of ['firebird', 'sqlite']) {
       assert.deepEqual(await enteredCompany(server, mark), { user: FIXTURE_USER.code, company: SEEDED_COMPANY.code });
     });
 
+    test('a fourth code within the hour for one address is refused and mails nothing', async (t) => {
+      const page = await openLogin(t, server);
+      const user = { name: 'Limite', email: 'limite@example.com', password: 'x1' };
+      for (let i = 0; i < 3; i++) {
+        await requestRegistration(page, user);
+        await click(page, 'btnBack');
+      }
+      await openPanel(page, 'labRegister');
+      await fill(page, 'edNameReg', user.name);
+      await fill(page, 'edUserNameReg', user.email);
+      await fill(page, 'edPasswordReg', user.password);
+      const count = mailbox.received.length;
+      await click(page, 'btnRegisterUser');
+      assert.deepEqual(await takeAlert(page),
+        { title: 'Atenção', text: 'Muitos pedidos de código. Tente de novo em 60 minutos.' });
+      assert.equal(mailbox.received.length, count, 'no fourth mail');
+    });
+
     test('six wrong codes lock the code, also after the panel is closed and opened again', async (t) => {
       const page = await openLogin(t, server);
       const user = { name: 'Trava', email: 'trava@example.com', password: 'x1' };

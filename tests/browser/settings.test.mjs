@@ -6,6 +6,7 @@
 // their tests against a loopback SMTP server, and the language change.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -21,8 +22,11 @@ const { SMTPServer } = require('smtp-server');
 const { simpleParser } = require('mailparser');
 
 const WAIT = { timeout: 20_000 };
-// The administrator password's default setting.
-const ADMIN_PASSWORD = 'Orventa#Admin26';
+// The administrator password of the test's configuration: the shipped one
+// opens nothing.
+const ADMIN_PASSWORD = 'Settings#Test1';
+const SHIPPED_PASSWORD = 'Orventa#Admin26';
+const md5 = (text) => createHash('md5').update(text).digest('hex').toUpperCase();
 const RED = 'rgb(214, 69, 69)';
 
 let browsers;
@@ -30,7 +34,10 @@ let server;
 before(async () => {
   browsers = await launchBrowserContexts();
   // The docked menu, whose entries the tests open.
-  server = await startServerWithFixtures('sqlite', { testScreens: true, sections: '[Layout]\r\nmenu_type=3\r\n' });
+  server = await startServerWithFixtures('sqlite', {
+    testScreens: true,
+    sections: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n[Layout]\r\nmenu_type=3\r\n`,
+  });
 });
 after(async () => {
   await browsers?.close();

@@ -45,8 +45,14 @@ struct TextKeyNames {
   static constexpr const char* kFile = "tests/records/untCadT040001.form";
   static constexpr const char* kText = "inherited frmCadT040001: TfrmCadT040001\nend\n";
 };
+struct BasicTableNames {
+  static constexpr const char* kClass = "TfrmCadBasics";
+  static constexpr const char* kFile = "tests/records/untCadBasics.form";
+  static constexpr const char* kText = "inherited frmCadBasics: TfrmCadBasics\nend\n";
+};
 using TfrmCadFERIADOS = BareRecordScreen<HolidayNames>;
 using TfrmCadT040001 = BareRecordScreen<TextKeyNames>;
+using TfrmCadBasics = BareRecordScreen<BasicTableNames>;
 
 std::string node(const char* caption) {
   return std::string("<i class=\"fas fa-circle\"></i><span>") + caption + "</span>";
@@ -60,10 +66,12 @@ class FormLauncherTest : public core::CoreSessionTest {
     std::call_once(once, [] {
       records::registerRecordFrames();
       for (const auto& [file, text] : {std::pair{HolidayNames::kFile, HolidayNames::kText},
-                                       std::pair{TextKeyNames::kFile, TextKeyNames::kText}})
+                                       std::pair{TextKeyNames::kFile, TextKeyNames::kText},
+                                       std::pair{BasicTableNames::kFile, BasicTableNames::kText}})
         ui::registerDefinition(file, text);
       ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
       ui::RegisterClass(TfrmCadT040001::staticClassInfo());
+      ui::RegisterClass(TfrmCadBasics::staticClassInfo());
     });
   }
 
@@ -96,7 +104,7 @@ class FormLauncherTest : public core::CoreSessionTest {
     tree_->setParent(main_);
     m_->varA_FSideMenu.assign(1, core::rgSide_Menu{});
     addOption("Feriados", "feriados");
-    launcher_.emplace(TOVLauncherHost{main_, {}, {}, {}});
+    launcher_.emplace(TOVLauncherHost{main_, {}, {}, {}, &lastScreenNumber_});
   }
 
   // A menu leaf and its side-menu record.
@@ -138,6 +146,7 @@ class FormLauncherTest : public core::CoreSessionTest {
   ui::PageControl* pages_ = nullptr;
   ui::TreeMenu* tree_ = nullptr;
   std::optional<TOVFormLauncher> launcher_;
+  int lastScreenNumber_ = 0;
 };
 
 TEST_F(FormLauncherTest, AMenuLeafOpensItsRecordScreenInANewTabWithTheContract) {
@@ -265,6 +274,66 @@ TEST_F(FormLauncherTest, WithTabsOffTheScreenBeforeCloses) {
   ASSERT_TRUE(click("Outra"));
   ASSERT_EQ(pages_->PageCount(), 2);
   EXPECT_EQ(pages_->Pages(1)->Caption, "Outra");
+}
+
+// The basic tables share one screen class: each tab is named after its
+// frame, so that the in-use check finds the screen; and no name comes back
+// while the session lives, also after a tab closed.
+TEST_F(FormLauncherTest, BasicTableTabsNameTheirFramesAndStayUnique) {
+  for (const char* table : {"grupos", "marcas", "carros"}) {
+    ASSERT_EQ(dm_->ov_ExecuteQuery(true,
+                                   std::string("create table ") + table +
+                                       " (codigo integer primary key, descricao varchar(60))",
+                                   {}),
+              "");
+  }
+  addOption("Grupos", "grupos");
+  addOption("Marcas", "marcas");
+  addOption("Carros", "carros");
+  addOption("Outros Feriados", "feriados");
+  ASSERT_TRUE(click("Grupos"));
+  ASSERT_TRUE(click("Marcas"));
+  ASSERT_FALSE(dm_->ov_CloseTab(main_, "pgGeneral", pages_->Pages(1)->Name));
+  ASSERT_TRUE(click("Carros"));
+  ASSERT_TRUE(click("Feriados"));
+  ASSERT_FALSE(dm_->ov_CloseTab(main_, "pgGeneral", pages_->Pages(3)->Name));
+  ASSERT_TRUE(click("Outros Feriados"));
+  std::vector<std::pair<std::string, std::string>> names;
+  for (int i = 1; i < pages_->PageCount(); ++i) {
+    records::TfrmBaseCRUD* screen = screenOn(i);
+    ASSERT_TRUE(screen) << i;
+    names.emplace_back(pages_->Pages(i)->Name, screen->Name);
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"tabTfrmCadmarcas__2", "frmCadmarcas__2"},
+      {"tabTfrmCadcarros__3", "frmCadcarros__3"},
+      {"tabTFRMCADferiados__5", "frmCadFERIADOS__5"}};
+  EXPECT_EQ(names, expected);
+
+  // A basic-table screen that is inserting keeps its tab, and the second
+  // click on its option finds it.
+  records::TfrmBaseCRUD* cars = screenOn(2);
+  cars->sqlMaster.SetSQL("select codigo, descricao from carros");
+  cars->sqlMaster.Open();
+  cars->sqlMaster.Append();
+  m_->MSG_BUGERROR_REGISTER_IN_USE = "Registro em edição.";
+  scripts();
+  EXPECT_TRUE(dm_->ov_CloseTab(main_, "pgGeneral", "tabTfrmCadcarros__3"));
+  EXPECT_TRUE(mentions(scripts(), "Registro em edi"));
+  ASSERT_TRUE(click("Carros"));
+  EXPECT_EQ(pages_->ActivePage()->Name, "tabTfrmCadcarros__3");
+  EXPECT_EQ(dm_->ov_GetActiveFormFrameNameInMainTab(), "frmCadcarros__3");
+
+  // With tabs off, opening another screen asks the one shown first.
+  m_->CONFIG_LAYOUT_TAB_OFF = "ON";
+  EXPECT_FALSE(click("Grupos"));
+  EXPECT_EQ(pages_->PageCount(), 4);
+  EXPECT_EQ(pages_->ActivePage()->Name, "tabTfrmCadcarros__3");
+  EXPECT_TRUE(mentions(scripts(), "Registro em edi"));
+  cars->sqlMaster.Cancel();
+  ASSERT_TRUE(click("Grupos"));
+  EXPECT_EQ(pages_->PageCount(), 4);
+  EXPECT_EQ(pages_->ActivePage()->Name, "tabTfrmCadgrupos__6");
 }
 
 TEST_F(FormLauncherTest, OptionsThatOpenNoTab) {

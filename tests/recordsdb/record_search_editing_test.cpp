@@ -21,6 +21,7 @@
 #include "records/BaseRecordFrame.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
+#include "tests/recordsdb/SessionDatabase.h"
 
 namespace records {
 namespace {
@@ -102,51 +103,12 @@ class RecordScreenDb : public core::CoreSessionTest, public ::testing::WithParam
   }
 
   bool configure(std::string& why) {
-    std::string envPath;
-    auto env = dbtest::serverFacts(envPath);
-    auto server = [&](const std::string& prefix, const char* kind) {
-      if (env.empty()) {
-        why = "no server facts in '" + envPath + "'; run tests/db/servers.sh start";
-        return false;
-      }
-      if (env.count(prefix + "_ERROR")) {
-        why = std::string(kind) + " server did not start: " + env[prefix + "_ERROR"];
-        return false;
-      }
-      m_->CONFIG_DATABASE_FIREDAC = kind;
-      m_->CONFIG_DATABASE_HOST_IP = env[prefix + "_HOST"];
-      m_->CONFIG_DATABASE_PORT = std::stoi(env[prefix + "_PORT"]);
-      m_->CONFIG_DATABASE_USERNAME = env[prefix + "_USER"];
-      m_->CONFIG_DATABASE_PASSWORD = env[prefix + "_PASSWORD"];
-      m_->CONFIG_DATABASE_NAME = env[prefix + "_DATABASE"];
-      return true;
-    };
-    switch (GetParam()) {
-      case Target::FIREBIRD_TCP: {
-        if (!server("FB", "FIREBIRD")) return false;
-        // A database of its own: Firebird refuses concurrent DDL in one.
-        fbFile_ = (std::filesystem::path(env["FB_DATABASE"]).parent_path() /
-                   (runTag() + "_" + std::to_string(::getpid()) + "_" +
-                    std::to_string(serial_ + 1) + ".fdb"))
-                      .string();
-        data::Connection::CreateFirebirdDatabase(
-            fbFile_, m_->CONFIG_DATABASE_USERNAME, m_->CONFIG_DATABASE_PASSWORD,
-            m_->CONFIG_DATABASE_HOST_IP, m_->CONFIG_DATABASE_PORT);
-        m_->CONFIG_DATABASE_NAME = fbFile_;
-        return true;
-      }
-      case Target::PGSQL:
-        return server("PG", "PGSQL");
-      case Target::MYSQL:
-        return server("MYSQL", "MYSQL");
-      case Target::SQLITE:
-        m_->CONFIG_DATABASE_FIREDAC = "SQLITE";
-        m_->CONFIG_DATABASE_NAME = (folder_ / "records.sqlite").string();
-        return true;
-      default:
-        why = "not a kind of these tests";
-        return false;
-    }
+    if (!dbtest::configureSessionDatabase(
+            *m_, GetParam(), folder_,
+            runTag() + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial_ + 1), why))
+      return false;
+    if (GetParam() == Target::FIREBIRD_TCP) fbFile_ = m_->CONFIG_DATABASE_NAME;
+    return true;
   }
 
   std::string dateLiteral(const char* iso) const {

@@ -1,0 +1,240 @@
+// Shared pieces of the dashboards.
+#include "reports/DashboardParts.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/Constants.h"
+#include "core/MainModule.h"
+#include "core/ServiceDataModule.h"
+#include "core/WebUtilities.h"
+#include "platform/base/Log.h"
+#include "platform/base/Text.h"
+#include "platform/data/MemTable.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/Session.h"
+#include "shell/MainFormScripts.h"
+#include "toolkit/ChartScripts.h"
+#include "toolkit/HintDirectives.h"
+#include "toolkit/LayoutEntry.h"
+#include "toolkit/RunTimeBlocks.h"
+
+namespace reports {
+
+namespace {
+
+// What the main screen keeps around a screen in a tab: its top bar and pill
+// bar above, the tab's own edges beside.
+constexpr int kMainScreenBars = 98;
+constexpr int kTabPadding = 2;
+
+// Rows keep the order they were stored in.
+constexpr std::string_view kChartOrder = " order by codigo";
+
+}  // namespace
+
+std::string ov_ChartRowsSql(std::string_view pTable) {
+  return "select * from " + std::string(pTable) + std::string(kChartOrder);
+}
+
+std::string ov_ChartPageSql(std::string_view pKind, std::string_view pTable, int pRows, int pSkip) {
+  const std::string table(pTable);
+  const std::string rows = std::to_string(pRows);
+  const std::string skip = std::to_string(pSkip);
+  if (pKind == "FIREBIRD")
+    return "select FIRST " + rows + (pSkip > 0 ? " SKIP " + skip : "") + " * from " + table +
+           std::string(kChartOrder);
+  if (pKind == "SQLSERVER")
+    return "select * from " + table + std::string(kChartOrder) + " offset " + skip +
+           " rows fetch next " + rows + " rows only";
+  return "select * from " + table + std::string(kChartOrder) + " LIMIT " + rows +
+         (pSkip > 0 ? " OFFSET " + skip : "");
+}
+
+std::string ov_ChartFailureHtml(std::string_view reason) {
+  return "<div class=\"ov-chart-failure alert alert-danger\" role=\"alert\">" +
+         base::htmlEscape(reason) + "</div>";
+}
+
+std::string ov_ChartOrFailure(data::Query& query, const std::string& sql,
+                              const std::function<std::string(data::DataSet&)>& build) {
+  try {
+    core::Tmm* m = core::mm();
+    core::tdm_ov* dm = core::dm_ov();
+    query.Close();
+    query.SetSQL(sql);
+    if (m && dm && !dm->ov_ConnectFireDAC(m->CONFIG_DATABASE_FIREDAC, m->SQLConn, false))
+      return ov_ChartFailureHtml(m->varC_LastErrorMsg.empty() ? "No connection to the database"
+                                                              : m->varC_LastErrorMsg);
+    return build(query);
+  } catch (const ui::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    base::logLine("Dashboard chart failed: " + std::string(e.what()) + " [" + sql + "]");
+    query.Close();
+    return ov_ChartFailureHtml(e.what());
+  }
+}
+
+std::string ov_ProductsServicesBars(data::DataSet& rows, std::string_view id) {
+  auto colour = [](std::string_view html) { return core::ov_HtmlToColor(html, base::clDefault); };
+  return toolkit::ov_GraphBars(rows, id, "Produtos;Serviços", false, true, false, colour("#188EC7"),
+                               colour("#142F8B"), colour("#142F8B"), colour("#E38D37"),
+                               colour("#D8680B"), colour("#D8680B"));
+}
+
+std::string_view ov_LegendColour(int row) {
+  return core::ARRAY_COLORS4[10 - ((row - 1) % 10 + 1)];
+}
+
+void ov_DashboardCreate(ui::Component* screen) {
+  toolkit::ov_RenderLayout(screen, false, false, true, true, true);
+}
+
+void ov_DashboardFit(ui::Component* screen) {
+  core::Tmm* m = core::mm();
+  auto* frame = dynamic_cast<ui::Control*>(screen);
+  if (!m || !frame || m->varI_ScreenWidth <= 0) return;
+  int menuWidth = 0;
+  if (m->CONFIG_LAYOUT_MENU_TYPE != "1")
+    if (ui::Component* main = toolkit::ov_MainScreen(ui::Session::current()))
+      if (auto* menu = dynamic_cast<ui::Control*>(main->FindComponent("paLayoutMainMenu")))
+        menuWidth = menu->Visible ? menu->Width.get() : 0;
+  const int scrollBar = static_cast<int>(
+      base::parseInt(core::ReturnNumbers(m->CONFIG_LAYOUT_SCROLLBAR_SIZE)).value_or(8));
+  const int width = std::max(200, m->varI_ScreenWidth - menuWidth - kTabPadding);
+  const int height = std::max(200, m->varI_ScreenHeight - kMainScreenBars);
+  frame->Width = width;
+  frame->Height = height;
+  for (const auto& part : screen->ownedComponents())
+    if (auto* box = dynamic_cast<ui::ScrollBox*>(part.get())) {
+      box->Width = width - scrollBar;
+      box->Height = height;
+    }
+}
+
+void ov_DashboardReady(ui::Component* screen) {
+  ov_DashboardFit(screen);
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    dm->ov_ApplyEditMasks(screen);
+    dm->ov_ResizeBlocks(screen, true, true, true);
+  }
+}
+
+void ov_DashboardRelayout(ui::Component* screen) {
+  toolkit::ov_RenderLayout(screen, false, true, true, true, true);
+  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ResizeBlocks(screen, true, true, true);
+}
+
+void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list) {
+  ov_DashboardRelayout(screen);
+  if (!card || !list) return;
+  int bottom = 0;
+  for (ui::Control* child : list->Controls())
+    if (child->Visible) bottom = std::max(bottom, child->Top + child->Height);
+  const int wanted = list->Top + bottom + 8;
+  if (wanted <= card->Height) return;
+  card->Height = wanted;
+  ov_DashboardRelayout(screen);
+}
+
+ui::Component* ov_FindPart(ui::Component* screen, std::string_view name) {
+  return screen ? screen->FindComponent(name) : nullptr;
+}
+
+std::optional<std::vector<DashboardUser>> ov_DashboardUsers() {
+  core::Tmm* m = core::mm();
+  core::tdm_ov* dm = core::dm_ov();
+  if (!m || !dm) return std::nullopt;
+  dm->memTemp.Close();
+  dm->memTemp.SetFiltered(false);
+  data::MemTable* rows =
+      dm->ov_GetRecord(true, true, " select codigo,nome,avatar  from usuarios  order by codigo");
+  if (!m->varC_LastErrorMsg.empty() || !rows) {
+    dm->ov_ShowSweetAlert(m->MSG_ERROR, m->varC_LastErrorMsg, "error", nullptr, "", "");
+    return std::nullopt;
+  }
+  dm->memTemp.CopyDataSet(*rows);
+  std::vector<DashboardUser> users;
+  data::MemTable& t = dm->memTemp;
+  for (t.First(); !t.Eof(); t.Next())
+    users.push_back({t.FieldByName("nome").AsString(), t.FieldByName("avatar").AsString()});
+  return users;
+}
+
+std::string ov_DashboardPhotoHtml(std::string_view avatar) {
+  return shell::userPictureHtml(avatar, core::startFolder() + std::string(shell::kUserPicturesUrl),
+                                "mini-avatar img-thumbnail");
+}
+
+std::string_view ov_ListEntry(const std::vector<std::string_view>& list, int row) {
+  return row >= 1 && row <= static_cast<int>(list.size()) ? list[row - 1] : std::string_view();
+}
+
+int ov_PercentWidth(std::string_view percent) {
+  int value = 0;
+  for (char c : percent)
+    if (c >= '0' && c <= '9' && value < 100000) value = value * 10 + (c - '0');
+  return value;
+}
+
+ui::Control* ov_RowBlock(ui::Component* screen, ui::Control* list, int n, int width,
+                         std::string_view hint) {
+  ui::Control* block = toolkit::ov_CreateBlock(screen, list, n, width, 48, hint);
+  if (block) block->Color = base::colorFromName("clWhite").value_or(base::clDefault);
+  return block;
+}
+
+ui::Label* ov_DashboardLabel(ui::Component* screen, ui::Control* parent, std::string_view stem,
+                             int width, int height, int left, int top, std::string_view hint,
+                             const std::string& captionHtml) {
+  auto* label = dynamic_cast<ui::Label*>(
+      toolkit::ov_CreateLabel(screen, parent, stem, width, height, left, top, hint));
+  if (!label) return nullptr;
+  label->TextConversionHTML = true;
+  label->Caption = captionHtml;
+  return label;
+}
+
+void ov_LegendEntry(ui::Component* screen, ui::Control* parent, const std::string& squareStem,
+                    const std::string& captionStem, int left, int top, int captionWidth,
+                    std::string_view colour, const std::string& captionHtml) {
+  ui::Control* square =
+      toolkit::ov_CreateContainer(screen, parent, squareStem, 14, 14, left, top, "[[round:all]]");
+  if (!square) return;
+  square->Color = core::ov_HtmlToColor(colour, base::clDefault);
+  ov_DashboardLabel(screen, parent, captionStem, captionWidth, 14, square->Left + 18,
+                    square->Top - 1, "", captionHtml);
+}
+
+void ov_ProgressBar(ui::Component* screen, ui::Control* block, int n, int top,
+                    std::string_view percent, base::Color colour) {
+  const std::string number = std::to_string(n);
+  if (ui::Control* back = toolkit::ov_CreateContainer(screen, block, "pgbg_" + number, 100, 8, 0,
+                                                      top, "[[round:all]]")) {
+    back->Color = base::colorFromName("clSilver").value_or(base::clDefault);
+    back->Anchors = ui::TAnchors(true, true, false, false);
+  }
+  if (ui::Control* bar = toolkit::ov_CreateContainer(
+          screen, block, "pgbar_" + number, ov_PercentWidth(percent), 8, 0, top, "[[round:all]]")) {
+    bar->Color = colour;
+    bar->Anchors = ui::TAnchors(true, true, false, false);
+  }
+}
+
+void ov_Badge(ui::Component* screen, ui::Control* block, int n, const BadgeLook& look,
+              const std::string& text) {
+  const std::string number = std::to_string(n);
+  ui::Control* badge = toolkit::ov_CreateContainer(screen, block, "pgbadge_" + number, look.width,
+                                                   20, 0, look.top, look.hint);
+  if (!badge) return;
+  badge->Color = look.colour;
+  badge->Anchors = ui::TAnchors(false, true, true, false);
+  if (ui::Label* label = ov_DashboardLabel(screen, badge, "percent" + number, look.textWidth, 14, 4,
+                                           2, "[[center:parent x]]", base::htmlEscape(text)))
+    label->Font.Color = look.fontColour;
+}
+
+}  // namespace reports
