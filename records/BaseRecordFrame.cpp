@@ -10,6 +10,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
+#include "records/DetailForm.h"
 #include "records/SearchFieldList.h"
 
 void registerRecordsForms();
@@ -151,6 +152,7 @@ void registerRecordFrames() {
     registerRecordsForms();
     registerSearchFieldList();
     ui::RegisterClass(TfrmBase::staticClassInfo());
+    registerDetailForm();
   });
 }
 

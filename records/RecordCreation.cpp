@@ -19,6 +19,7 @@
 #include "platform/ui/PageControl.h"
 #include "records/BaseRecordFrame.h"
 #include "records/DateIntervals.h"
+#include "records/RecordApply.h"
 #include "records/RecordSql.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/HintDirectives.h"
@@ -226,24 +227,8 @@ void TfrmBaseCRUD::ov_PrepareGridHint() {
 }
 
 std::vector<std::string> TfrmBaseCRUD::ov_KeyColumns() const {
-  std::vector<std::string> keys;
-  const std::string table = core::ov_LowerText(base::trim(stateEdit("ed_Table_ItemSel").Text));
-  if (core::tdm_ov* dm = core::dm_ov(); dm && dm->memPK.Active()) {
-    data::MemTable& pk = dm->memPK;
-    const bool wasFiltered = pk.Filtered();
-    const std::string filter = pk.Filter();
-    pk.SetFiltered(false);
-    pk.SetFilter("table='" + ov_ReplaceAll(table, "'", "''") + "'");
-    pk.SetFiltered(true);
-    for (pk.First(); !pk.Eof(); pk.Next())
-      keys.push_back(core::ov_LowerText(base::trim(pk.FieldByName("pk").AsString())));
-    pk.SetFiltered(false);
-    pk.SetFilter(filter);
-    pk.SetFiltered(wasFiltered);
-  }
-  if (keys.empty() && !base::trim(stateEdit("ed_PK").Text).empty())
-    keys.push_back(core::ov_LowerText(base::trim(stateEdit("ed_PK").Text)));
-  return keys;
+  return ov_TableKeyColumns(base::trim(stateEdit("ed_Table_ItemSel").Text),
+                            stateEdit("ed_PK").Text);
 }
 
 void TfrmBaseCRUD::ov_SetRecordKey() {

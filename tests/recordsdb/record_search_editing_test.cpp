@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EmbeddedDatabase.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
@@ -19,9 +20,14 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Pickers.h"
 #include "records/BaseRecordFrame.h"
+#include "records/DetailForm.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/SessionDatabase.h"
+
+namespace core {
+extern const char* const kFirebirdSchemaSql;
+}  // namespace core
 
 namespace records {
 namespace {
@@ -419,6 +425,159 @@ TEST_P(RecordScreenDb, TheRecordQueryReadsTheAuditColumnsTheTableHas) {
     EXPECT_EQ(base::asciiLower(fields), expected) << table;
   }
 }
+
+// ---- the detail form over a record of the screen ----
+// The screen's rows are the masters; the detail table holds two vehicles of
+// master 2 and one of master 3, and refuses the car code 999.
+class DetailFormDb : public RecordScreenDb {
+ protected:
+  void SetUp() override {
+    RecordScreenDb::SetUp();
+    m_->MSG_SELECT_VALID_RECORD = "Selecione um registro válido.";
+    m_->MSG_BUGERROR_REGISTER_IN_USE = "Registro em edição. Salve ou cancele a operação.";
+    // The form reads the detail table's key from the catalogue view.
+    if (GetParam() == Target::FIREBIRD_TCP)
+      for (const std::string& statement : core::splitSqlScript(core::kFirebirdSchemaSql))
+        if (statement.starts_with("CREATE VIEW VIEW_DB_STRUCTURE")) exec(statement);
+    detail_ = table_ + "v";
+    exec("create table " + detail_ +
+         " (codigo integer not null primary key, codicli integer not null, "
+         "placa varchar(10) not null, carro integer check (carro <> 999))");
+    tables_.insert(tables_.begin(), detail_);
+    exec("insert into " + detail_ + " (codigo, codicli, placa) values (1, 2, 'EXE1A01')");
+    exec("insert into " + detail_ + " (codigo, codicli, placa) values (2, 2, 'EXE2B02')");
+    exec("insert into " + detail_ + " (codigo, codicli, placa) values (3, 3, 'OUTRO03')");
+  }
+
+  void TearDown() override {
+    if (form_) form_->Close();
+    RecordScreenDb::TearDown();
+  }
+
+  // The detail form over master `code`, with the template a concrete
+  // detail form sets before the inherited creation.
+  TfrmBaseCRUDDetail& openDetail(int code) {
+    frame_->sqlSearchMaster.Locate("codigo", {std::int64_t{code}});
+    EXPECT_EQ(ov_PrepareDetailForm(*frame_, detail_, "codicli", "Veículos"), code);
+    form_ = ui::create<TfrmBaseCRUDDetail>(nullptr);
+    form_->sqlMaster.SetSQL(
+        " SELECT tab.* FROM [[table]] tab [grid] SELECT tab.* FROM [[table]] tab ");
+    form_->fireCreate();
+    return *form_;
+  }
+
+  std::vector<std::string> plates() {
+    std::vector<std::string> out;
+    data::Query& grid = form_->sqlSearchMaster;
+    for (grid.First(); !grid.Eof(); grid.Next())
+      out.push_back(grid.FieldByName("placa").AsString());
+    return out;
+  }
+
+  std::string page() {
+    return dynamic_cast<ui::PageControl*>(form_->FindComponent("pgBaseCadControl"))
+        ->ActivePage()
+        ->Name;
+  }
+
+  std::string detail_;
+  TfrmBaseCRUDDetail* form_ = nullptr;
+};
+
+TEST_P(DetailFormDb, ListsTheMastersRowsAndANewRowTakesTheNextKeyAndTheMaster) {
+  TfrmBaseCRUDDetail& form = openDetail(2);
+  EXPECT_EQ(plates(), (std::vector<std::string>{"EXE2B02", "EXE1A01"}));
+  // The master's code is bound, not written into the query.
+  EXPECT_NE(form.sqlSearchMaster.SQL().find("tab.codicli = :ov_codmaster"), std::string::npos);
+  EXPECT_EQ(form.Caption, "Veículos");
+
+  form.btnNewRegClick(nullptr);
+  data::Query& record = form.sqlMaster;
+  ASSERT_EQ(record.State(), data::DataSetState::dsInsert);
+  EXPECT_EQ(record.FieldByName("codigo").AsInteger(), -1);
+  EXPECT_EQ(record.FieldByName("codicli").AsInteger(), 2);
+  EXPECT_EQ(page(), "tabRegisterDetail");
+  record.FieldByName("placa").SetAsString("NOV4A04");
+  form.btnSaveRegClick(nullptr);
+
+  EXPECT_EQ(record.State(), data::DataSetState::dsBrowse);
+  EXPECT_FALSE(m_->SQLConn.InTransaction());
+  EXPECT_EQ(count(detail_, "codigo = 4 and codicli = 2 and placa = 'NOV4A04'"), 1);
+  EXPECT_EQ(plates(), (std::vector<std::string>{"NOV4A04", "EXE2B02", "EXE1A01"}));
+  EXPECT_EQ(page(), "tabSearchDetail");
+  EXPECT_TRUE(batchMentions("Gravado"));
+  // The master's code stays the session's while the form is open.
+  EXPECT_EQ(m_->varC_Code_ID, "2");
+
+  // An edited row keeps its key.
+  form.sqlSearchMaster.Locate("codigo", {std::int64_t{1}});
+  form.btnEditRegClick(nullptr);
+  ASSERT_EQ(record.State(), data::DataSetState::dsEdit);
+  record.FieldByName("placa").SetAsString("EXE1A11");
+  form.btnSaveRegClick(nullptr);
+  EXPECT_EQ(count(detail_, "codigo = 1 and codicli = 2 and placa = 'EXE1A11'"), 1);
+  EXPECT_EQ(count(detail_, "1 = 1"), 4);
+}
+
+TEST_P(DetailFormDb, ARefusedRowIsRolledBackAndKeepsWhatWasTyped) {
+  TfrmBaseCRUDDetail& form = openDetail(2);
+  data::Query& record = form.sqlMaster;
+  form.btnNewRegClick(nullptr);
+  record.FieldByName("placa").SetAsString("RUIM999");
+  record.FieldByName("carro").SetAsInteger(999);
+  session_->resetBatch();
+  form.btnSaveRegClick(nullptr);
+
+  const std::string shown = session_->resetBatch();
+  EXPECT_NE(shown.find("Falha ao gravar"), std::string::npos);
+  EXPECT_EQ(shown.find("Gravado"), std::string::npos);
+  EXPECT_FALSE(m_->SQLConn.InTransaction());
+  ASSERT_EQ(record.State(), data::DataSetState::dsInsert);
+  EXPECT_EQ(record.FieldByName("placa").AsString(), "RUIM999");
+  EXPECT_EQ(record.FieldByName("carro").AsInteger(), 999);
+  EXPECT_EQ(record.FieldByName("codicli").AsInteger(), 2);
+  EXPECT_EQ(page(), "tabRegisterDetail");
+  EXPECT_EQ(count(detail_, "1 = 1"), 3);
+
+  // Esc while the row is open is refused; the form stays.
+  ui::EventArgs esc;
+  esc.key = 27;
+  form.UniFormKeyDown(nullptr, esc);
+  EXPECT_TRUE(batchMentions("Registro em edição"));
+  EXPECT_FALSE(form.closing());
+
+  record.FieldByName("carro").SetAsInteger(5);
+  form.btnSaveRegClick(nullptr);
+  EXPECT_EQ(count(detail_, "codicli = 2 and placa = 'RUIM999' and carro = 5"), 1);
+
+  // A refused edit keeps the stored row as it was.
+  form.sqlSearchMaster.Locate("codigo", {std::int64_t{1}});
+  form.btnEditRegClick(nullptr);
+  record.FieldByName("carro").SetAsInteger(999);
+  form.btnSaveRegClick(nullptr);
+  ASSERT_EQ(record.State(), data::DataSetState::dsEdit);
+  EXPECT_EQ(record.FieldByName("carro").AsInteger(), 999);
+  EXPECT_EQ(count(detail_, "codigo = 1 and carro is null"), 1);
+  form.btnCancelRegClick(nullptr);
+  EXPECT_EQ(record.State(), data::DataSetState::dsBrowse);
+  EXPECT_EQ(page(), "tabSearchDetail");
+}
+
+TEST_P(DetailFormDb, NoValidMasterRowOpensNothing) {
+  filter(kDescription, kEqual, "NENHUM");
+  frame_->btnSearchCRUDClick(nullptr);
+  ASSERT_TRUE(codes().empty());
+  session_->resetBatch();
+  m_->varC_Table_Detail.clear();
+  EXPECT_LE(ov_PrepareDetailForm(*frame_, detail_, "codicli", "Veículos"), 0);
+  EXPECT_TRUE(batchMentions("Selecione um registro válido."));
+  EXPECT_TRUE(m_->varC_Table_Detail.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DetailFormDb,
+                         ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,
+                                           Target::FIREBIRD_TCP),
+                         [](const auto& info) { return dbtest::targetName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordScreenDb,
                          ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,
