@@ -72,6 +72,8 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("btnSearchMoreFiltersClick", &T::btnSearchMoreFiltersClick)
           .handler("cbxSearchCRUDPeriodChange", &T::cbxSearchCRUDPeriodChange)
           .handler("cbxAndOrChange", &T::cbxAndOrChange)
+          .handler("dbgSearchCRUDColumnSort", &T::dbgSearchCRUDColumnSort)
+          .handler("dbgSearchCRUDDrawColumnCell", &T::dbgSearchCRUDDrawColumnCell)
           .handler("btnNewRegClick", &T::btnNewRegClick)
           .handler("btnEditRegClick", &T::btnEditRegClick)
           .handler("dbgSearchCRUDDblClick", &T::dbgSearchCRUDDblClick)

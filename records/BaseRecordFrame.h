@@ -80,6 +80,11 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   void btnSearchMoreFiltersClick(ui::Component* sender);
   void cbxSearchCRUDPeriodChange(ui::Component* sender);
   void cbxAndOrChange(ui::Component* sender);
+  // A column title's click sorts the rows the grid query holds, in memory:
+  // no new query runs.
+  void dbgSearchCRUDColumnSort(ui::Component* sender, ui::EventArgs& args);
+  // Each cell of the grid is drawn by the column directives of its hint.
+  void dbgSearchCRUDDrawColumnCell(ui::Component* sender, ui::EventArgs& args);
   // Value-list combos follow the record (data change) and write their
   // chosen values into it (before post).
   void dsMasterDataChange(ui::Component* sender);

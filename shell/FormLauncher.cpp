@@ -165,7 +165,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
         m->varC_SelectedItem_FSideMenu = record->Option;
         m->varB_Processed = true;
       } catch (const std::exception& e) {
-        m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + e.what();
+        m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + base::htmlEscape(e.what());
         dm->ov_ShowError(
             "<h2 style=\"color: gray;text-align: center;\">Failed to trigger option in menu( "
             "index:" +
@@ -345,7 +345,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
           } catch (const ui::EAbort&) {
             throw;
           } catch (const std::exception& e) {
-            const std::string message = e.what();
+            const std::string message = base::htmlEscape(e.what());
             m->varC_LastErrorMsg =
                 message.find("Unregistered") != std::string::npos
                     ? m->MSG_BUGERROR_MENU_DO_NOT_EXIST + " " + m->MSG_ERROR + ": " + message
@@ -422,7 +422,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
     ui::HideMask(*mainForm);
     throw;
   } catch (const std::exception& e) {
-    m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + e.what();
+    m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + base::htmlEscape(e.what());
   }
 
   // 18. Done: any error is shown.

@@ -190,8 +190,15 @@ for (const kind of ['firebird', 'sqlite']) {
       await typeCode(page, code);
       assert.equal((await takeAlert(page)).title, 'Atenção');
       assert.equal(sql("select count(*) from usuarios where email in ('alvo.a@example.com', 'alvo.b@example.com')"), '0');
-      // The code is spent: typing it again with the first address back changes nothing.
+      assert.equal(await page.locator(await id(page, 'paKeyBoard')).isVisible(), false);
+      // The code is spent: the panel opened again, with the first address
+      // and every field as asked, offers no keypad to type it on (a code
+      // still waiting brings its keypad back), and nothing was made.
+      await click(page, 'btnBack');
+      await openPanel(page, 'labRegister');
+      await fill(page, 'edNameReg', 'Alvo A');
       await fill(page, 'edUserNameReg', 'alvo.a@example.com');
+      await fill(page, 'edPasswordReg', 'x1');
       assert.equal(await page.locator(await id(page, 'paKeyBoard')).isVisible(), false);
       assert.equal(sql("select count(*) from usuarios where email = 'alvo.a@example.com'"), '0');
     });

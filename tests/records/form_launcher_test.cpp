@@ -2,6 +2,7 @@
 // a tree menu and the side-menu records, over a SQLite database.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,26 @@ struct BasicTableNames {
   static constexpr const char* kFile = "tests/records/untCadBasics.form";
   static constexpr const char* kText = "inherited frmCadBasics: TfrmCadBasics\nend\n";
 };
+// A screen whose creation fails with a text that reads as markup.
+class TfrmCadFALHA : public records::TfrmBaseCRUD {
+ public:
+  using TfrmBaseCRUD::TfrmBaseCRUD;
+  static constexpr const char* kFile = "tests/records/untCadFALHA.form";
+  static constexpr const char* kText = "inherited frmCadFALHA: TfrmCadFALHA\nend\n";
+  static const ui::ClassInfo& staticClassInfo() {
+    static const ui::ClassInfo info =
+        ui::ClassBuilder<TfrmCadFALHA>("TfrmCadFALHA", &TfrmBaseCRUD::staticClassInfo())
+            .definition(kFile)
+            .handler("UniFrameCreate", &TfrmCadFALHA::UniFrameCreate)
+            .build();
+    return info;
+  }
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  void UniFrameCreate(ui::Component*) {
+    throw std::runtime_error("<img src=x onerror=alert(1)> failed");
+  }
+};
+
 using TfrmCadFERIADOS = BareRecordScreen<HolidayNames>;
 using TfrmCadT040001 = BareRecordScreen<TextKeyNames>;
 using TfrmCadBasics = BareRecordScreen<BasicTableNames>;
@@ -67,9 +88,11 @@ class FormLauncherTest : public core::CoreSessionTest {
       records::registerRecordFrames();
       for (const auto& [file, text] : {std::pair{HolidayNames::kFile, HolidayNames::kText},
                                        std::pair{TextKeyNames::kFile, TextKeyNames::kText},
+                                       std::pair{TfrmCadFALHA::kFile, TfrmCadFALHA::kText},
                                        std::pair{BasicTableNames::kFile, BasicTableNames::kText}})
         ui::registerDefinition(file, text);
       ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
+      ui::RegisterClass(TfrmCadFALHA::staticClassInfo());
       ui::RegisterClass(TfrmCadT040001::staticClassInfo());
       ui::RegisterClass(TfrmCadBasics::staticClassInfo());
     });
@@ -356,6 +379,16 @@ TEST_F(FormLauncherTest, OptionsThatOpenNoTab) {
   ASSERT_TRUE(click("Vazio"));
   EXPECT_EQ(pages_->PageCount(), 1);
   EXPECT_FALSE(mentions(scripts(), "Unregistered"));
+}
+
+TEST_F(FormLauncherTest, AScreenThatFailsToOpenShowsItsErrorAsText) {
+  ASSERT_EQ(dm_->ov_ExecuteQuery(true, "create table falha (codigo integer primary key)", {}), "");
+  addOption("Falha", "falha");
+  scripts();
+  ASSERT_TRUE(click("Falha"));
+  const auto shown = scripts();
+  EXPECT_TRUE(mentions(shown, "\\u0026lt;img src=x onerror=alert(1)\\u0026gt; failed"));
+  EXPECT_FALSE(mentions(shown, "\\u003cimg src=x"));
 }
 
 TEST_F(FormLauncherTest, ATabWithoutCloseButtonCannotBeClosedFromTheBrowser) {

@@ -103,6 +103,17 @@ const ui::ClassInfo& TfrmCadFORNECEDORES::staticClassInfo() {
                                       "tests/screens/untCadFORNECEDORES.form");
 }
 
+void TfrmCadCIDADES::UniFrameCreate(ui::Component* sender) {
+  sqlMaster.Close();
+  sqlMaster.SetSQL(
+      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk [grid] SELECT "
+      "tab.[[pk]], tab.descricao, tab.uf, tab.codiibge FROM [[table]] tab ");
+  part<ui::Control>("dbgSearchCRUD").Hint =
+      "[[fieldmasks:grid-resize| descricao[[title:Cidade]]; uf[[title:Estado|align:c|"
+      "cls:{=RJ,ov-uf-rj,}]]; codiibge[[title:Código Ibge|mask:#,##0]]; ]]";
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+}
+
 const ui::ClassInfo& TfrmCadCIDADES::staticClassInfo() {
   return classOf<TfrmCadCIDADES>("TfrmCadCIDADES", "tests/screens/untCadCIDADES.form");
 }

@@ -1,7 +1,7 @@
 // Record screens for the browser tests, over the seed's tables: holidays,
 // cities, employees, suppliers and the screen the basic tables share.
-// Cities and the basic tables take the base record frame's default SQL
-// template over the table the launcher opened them for.
+// The basic tables take the base record frame's default SQL template over
+// the table the launcher opened them for.
 #pragma once
 
 #include "records/BaseRecordFrame.h"
@@ -39,9 +39,11 @@ class TfrmCadFERIADOSActions : public TfrmCadFERIADOS {
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
+// A grid of names, states and city codes, described by column directives.
 class TfrmCadCIDADES : public TestRecordScreen {
  public:
   using TestRecordScreen::TestRecordScreen;
+  void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
