@@ -16,6 +16,7 @@
 #include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
 #include "reports/CameraScreens.h"
+#include "reports/ClientsReportMenu.h"
 #include "reports/Dashboards.h"
 #include "reports/DemoScreens.h"
 #include "reports/ReceiptReport.h"
@@ -51,6 +52,7 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   reports::registerReportForms();
   // The receipts screen prints through the report subsystem above it.
   records::ov_SetReceiptPrinter(&reports::ov_PrintReciboSimples);
+  reports::registerReportMenus();
   shell::registerLoginScreen();
   shell::registerMainForm();
   reports::registerDashboards();

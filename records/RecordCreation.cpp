@@ -19,6 +19,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Session.h"
 #include "records/BaseRecordFrame.h"
+#include "records/DateIntervals.h"
 #include "records/RecordApply.h"
 #include "records/RecordSql.h"
 #include "toolkit/FormTranslation.h"
@@ -192,28 +193,7 @@ void TfrmBaseCRUD::ov_FillSearchCombos() {
   period.Items.clear();
   period.Items.emplace_back();
   if (m)
-    for (const std::string* label : {&m->MSG_DATE_INTERVALS_TODAY,
-                                     &m->MSG_DATE_INTERVALS_YESTERDAY,
-                                     &m->MSG_DATE_INTERVALS_BEFORE_YESTERDAY,
-                                     &m->MSG_DATE_INTERVALS_TOMORROW,
-                                     &m->MSG_DATE_INTERVALS_AFTER_TOMORROW,
-                                     &m->MSG_DATE_INTERVALS_THIS_WEEK,
-                                     &m->MSG_DATE_INTERVALS_LAST_WEEK,
-                                     &m->MSG_DATE_INTERVALS_NEXT_WEEK,
-                                     &m->MSG_DATE_INTERVALS_THIS_FORTNIGHT,
-                                     &m->MSG_DATE_INTERVALS_LAST_FORTNIGHT,
-                                     &m->MSG_DATE_INTERVALS_NEXT_FORTNIGHT,
-                                     &m->MSG_DATE_INTERVALS_THIS_MONTH,
-                                     &m->MSG_DATE_INTERVALS_LAST_MONTH,
-                                     &m->MSG_DATE_INTERVALS_NEXT_MONTH,
-                                     &m->MSG_DATE_INTERVALS_THIS_BIMESTER,
-                                     &m->MSG_DATE_INTERVALS_THIS_QUARTER,
-                                     &m->MSG_DATE_INTERVALS_THIS_SEMESTER,
-                                     &m->MSG_DATE_INTERVALS_THIS_YEAR,
-                                     &m->MSG_DATE_INTERVALS_LAST_YEAR,
-                                     &m->MSG_DATE_INTERVALS_ALL,
-                                     &m->MSG_DATE_INTERVALS_ALL_UNTIL_TODAY})
-      period.Items.push_back(*label);
+    for (std::string& label : ov_DateIntervalLabels(*m)) period.Items.push_back(std::move(label));
 
   auto& first = part<ui::ComboBox>("cbxSearchCRUDOpt1");
   first.Items = operatorsFor(m ? m->varLT_Lang : core::ltUNDEF);
