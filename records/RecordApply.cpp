@@ -84,7 +84,9 @@ void ov_StoreMaskedValuesBare(const ui::Component& form) {
     if (!edit || edit->Tag != 9999 || !edit->DataSet()) continue;
     const data::DataSetState state = edit->DataSet()->State();
     if (state != data::DataSetState::dsEdit && state != data::DataSetState::dsInsert) continue;
-    if (data::Field* f = edit->DataSet()->FindField(edit->DataField))
+    // A date keeps its separators: without them it no longer reads as a date.
+    data::Field* f = edit->DataSet()->FindField(edit->DataField);
+    if (f && !data::IsDateTimeType(f->DataType()))
       f->SetAsString(core::StrTokenClear(toolkit::ov_ShownText(*edit)));
   }
 }

@@ -87,9 +87,8 @@ describe('on the embedded Firebird database', () => {
     await checkEveryScreen(t, server);
   });
 
-  // The grid's column directives (titles, masks, classes, hidden keys) are
-  // not applied to these grids yet.
-  const GRID_DIRECTIVES = { todo: 'the grid does not apply its column directives yet' };
+  // The cash movements' currency mask and red class do not reach this grid yet.
+  const GRID_DIRECTIVES = { todo: 'the currency mask and the red class of the balances' };
 
   test('the cash movements show the six negative balances red, in the currency', GRID_DIRECTIVES, async (t) => {
     const page = await mainScreen(t, server);
@@ -113,8 +112,13 @@ describe('on the embedded Firebird database', () => {
     await answered(page, () => click(page, 'btnNewReg'));
     await page.fill(await inputOf(page, 'edDESCRICAO'), 'ITEM DO TESTE');
     await answered(page, () => click(page, 'btnSaveReg'));
-    await gridRows(page).filter({ hasText: 'ITEM DO TESTE' }).waitFor({ timeout: WAIT_MS });
-    assert.match(await gridRows(page).filter({ hasText: 'ITEM DO TESTE' }).textContent(), /000006/);
+    const row = gridRows(page).filter({ hasText: 'ITEM DO TESTE' });
+    await row.waitFor({ timeout: WAIT_MS });
+    // The grid hides the key column: the record shows it.
+    await row.locator('td:visible').first().click();
+    await answered(page, () => click(page, 'btnEditReg'));
+    assert.equal(await page.inputValue(await inputOf(page, 'edCODIGO')), '000006');
+    await answered(page, () => click(page, 'btnCancelReg'));
   });
 
   test('editing one row of the compound-key table changes only that row', async (t) => {
@@ -139,7 +143,7 @@ describe('on the embedded Firebird database', () => {
   });
 
   test('grid titles come from the column directives; a phone held upright hides the phone-hidden columns',
-    GRID_DIRECTIVES, async (t) => {
+    async (t) => {
     const desktop = await mainScreen(t, server);
     for (const [caption] of SCREENS) {
       await openScreen(desktop, caption);
