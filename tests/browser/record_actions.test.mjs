@@ -75,8 +75,8 @@ test('the delete button of row 3 asks first: No keeps the row, Yes removes that 
   const before = await rowTexts(page);
   const count = Number(sql('select count(*) from feriados')[0]);
   assert.equal(before.length, count);
-  // Listed by code, highest first; the key column itself is hidden.
-  const third = Number(sql('select codigo from feriados order by codigo desc')[2]);
+  // Listed by description, as the screen orders it.
+  const third = Number(sql('select codigo from feriados order by descricao')[2]);
   const [thirdName] = sql(`select descricao from feriados where codigo = ${third}`);
   assert.ok(before[2].includes(thirdName), before[2]);
 
