@@ -87,23 +87,24 @@ describe('on the embedded Firebird database', () => {
     await checkEveryScreen(t, server);
   });
 
-  // The cash movements' currency mask and red class do not reach this grid yet.
-  const GRID_DIRECTIVES = { todo: 'the currency mask and the red class of the balances' };
-
-  test('the cash movements show the six negative balances red, in the currency', GRID_DIRECTIVES, async (t) => {
+  test('the cash movements show the negative balances red, in the currency', async (t) => {
     const page = await mainScreen(t, server);
     await openScreen(page, 'Movimento de Caixa');
-    // Every row on one page, the grid's own order.
+    // The grid's rows on show; the key column is hidden, the balance is the
+    // cell in the currency.
     const cells = await page.evaluate(() => [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')]
       .map((tr) => [...tr.querySelectorAll('td')].map((td) => ({
-        text: td.textContent.trim(), red: !!td.closest('td').querySelector('.color-red') || td.classList.contains('color-red'),
+        text: td.textContent.trim(), red: !!td.querySelector('.color-red') || td.classList.contains('color-red'),
       }))));
-    const balance = (row) => row.find((c) => /R\$/.test(c.text));
-    const red = cells.filter((row) => balance(row)?.red).map((row) => Number(row[0].text)).sort((a, b) => a - b);
-    assert.deepEqual(red, [7, 8, 15, 16, 23, 24].filter((code) => cells.some((row) => Number(row[0].text) === code)));
-    assert.ok(red.length > 0, JSON.stringify(cells.slice(0, 3)));
-    const seven = cells.find((row) => Number(row[0].text) === 7);
-    if (seven) assert.match(balance(seven).text, /^R\$ ?-77,50$/);
+    const balances = cells.map((row) => row.find((c) => /R\$/.test(c.text))).filter(Boolean);
+    assert.equal(balances.length, cells.length, JSON.stringify(cells.slice(0, 3)));
+    const red = balances.filter((c) => c.red).map((c) => c.text);
+    const negative = balances.filter((c) => c.text.includes('-')).map((c) => c.text);
+    assert.ok(negative.length > 0, JSON.stringify(balances));
+    assert.deepEqual(red, negative);
+    // The seed's six negative balances, when every row is on show.
+    if (cells.length === 24) assert.equal(red.length, 6);
+    if (red.some((text) => text.includes('77,50'))) assert.ok(red.some((text) => /^R\$ ?-77,50$/.test(text)), String(red));
   });
 
   test('a new row of the text-key table takes 000006', async (t) => {
