@@ -83,11 +83,11 @@ async function flipSwitch(page, name) {
   const n = (Number(block.replace('ovBlock', '')) - 399) / 2;
   // Every block starts collapsed.
   await answered(page, async () => page.click(await screenControl(page, `lb_ovcollapse_${String(n).padStart(2, '0')}`)));
-  // The switch is drawn by its label's ::before, left of the label's box:
-  // a person clicks on the drawing.
-  await page.locator(swt).scrollIntoViewIfNeeded();
-  const box = await page.locator(swt).boundingBox();
-  await answered(page, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+  // Opening a block folds the one opened before: both resize over 0.3 s, so
+  // the switch moves and is clipped meanwhile. The click waits until the
+  // switch stands still and is the element under the pointer, as a person
+  // clicks what they see.
+  await answered(page, () => page.locator(swt).click());
 }
 
 test('a renamed user is asked for a password again and logs in with it', async (t) => {
@@ -108,11 +108,7 @@ test('a renamed user is asked for a password again and logs in with it', async (
   assert.match(await ana.evaluate(() => window.MainForm.labUser.el.textContent), /ANA EXEMPLO SILVA/i);
 });
 
-// The second switch's click gets no answer since the merge with the grid
-// and block-layout changes; the stored strings and their enforcement are
-// covered by the database tests (UsersScreenDb) meanwhile.
-test('switches turned off are stored and enforced for the user',
-  { todo: 'the second switch click of the editor gets no answer after the merge' }, async (t) => {
+test('switches turned off are stored and enforced for the user', async (t) => {
   const page = await usersScreen(t);
   await editUser(page, 'BRUNO MODELO');
   await page.fill(await inputOf(page, 'edNewPassword'), 'Bruno#2026');
