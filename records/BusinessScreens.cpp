@@ -18,6 +18,7 @@
 #include "records/EmployeesScreen.h"
 #include "records/HolidaysScreen.h"
 #include "records/ProductsScreen.h"
+#include "records/PurchasesScreen.h"
 #include "records/ReceiptsScreen.h"
 #include "records/SuppliersScreen.h"
 #include "records/TextKeyScreen.h"
@@ -77,6 +78,7 @@ void registerBusinessScreens() {
              &TfrmCadCLIENTES::staticClassInfo(),
              &TfrmCadCLIENTES_VEICULOS::staticClassInfo(),
              &TfrmCadCLIENTES_REVISOES::staticClassInfo(),
+             &TfrmCadCOMPRAS::staticClassInfo(),
          })
       ui::RegisterClass(*screen);
   });
