@@ -10,12 +10,16 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
+#include "records/BusinessScreens.h"
+#include "records/ReceiptsScreen.h"
 #include "records/SearchFieldList.h"
 #include "records/UsersScreen.h"
 #include "reports/BaseReportDefault.h"
 #include "reports/CameraScreens.h"
+#include "reports/ClientsReportMenu.h"
 #include "reports/Dashboards.h"
 #include "reports/DemoScreens.h"
+#include "reports/ReceiptReport.h"
 #include "shell/LoginScreen.h"
 #include "shell/MainForm.h"
 #include "toolkit/FormTranslation.h"
@@ -40,14 +44,20 @@ int runProgram(int argc, char** argv, void (*registerMore)()) {
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
   records::registerSearchFieldList();
+  // A test build's screens come before the product's: a class found by name
+  // is the first registered, so they take the place of a product screen.
+  if (registerMore) registerMore();
+  records::registerBusinessScreens();
   records::registerUsersScreen();
   reports::registerReportForms();
+  // The receipts screen prints through the report subsystem above it.
+  records::ov_SetReceiptPrinter(&reports::ov_PrintReciboSimples);
+  reports::registerReportMenus();
   shell::registerLoginScreen();
   shell::registerMainForm();
   reports::registerDashboards();
   reports::registerCameraScreens();
   reports::registerDemoScreens();
-  if (registerMore) registerMore();
 
   // Before the server starts: the default configuration's database.
   core::ensureEmbeddedDatabase(options.home / "files");

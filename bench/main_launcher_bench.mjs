@@ -9,24 +9,26 @@
 //
 //   node bench/main_launcher_bench.mjs [--runs N]
 //
-// Starts the build of the server with the test record screens
-// (build/tests/screens) on a loopback port over SQLite with the fixtures and
-// drives it with Debian's Chromium; ends within about two minutes.
+// Starts the product's server on a loopback port over SQLite with the
+// fixtures and drives it with Debian's Chromium; ends within about two
+// minutes.
 import { execFileSync } from 'node:child_process';
 import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
-import { click, configureLayout, enterMainScreen, revealEntry, selector } from '../tests/browser/lib/main_screen.mjs';
+import { configureLayout, enterMainScreen, revealEntry } from '../tests/browser/lib/main_screen.mjs';
+import { timeMenuLaunch } from './lib/menu_click.mjs';
 
 const runsArg = process.argv.indexOf('--runs');
 const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 20;
 const ROWS = 100_000;
-// The grid lists the newest holidays first: its first page, as the screen reads it.
-const NEWEST = `FERIADO ${ROWS + 999}`;
-const WHOLE = 'select data, descricao, codigo from feriados tab order by tab.codigo DESC';
+// The grid lists the holidays by description: its first page, as the screen reads it.
+const NEWEST = 'ANIVERSÁRIO DA CIDADE EXEMPLO';
+const WHOLE = 'select tab.codigo, tab.data, tab.descricao, tab.facultativo, tab.tipo, tab.codigo ' +
+  'from feriados tab order by tab.descricao';
 const FIRST_PAGE = `${WHOLE} limit 19;`;
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
-const server = await startServerWithFixtures('sqlite', { testScreens: true });
+const server = await startServerWithFixtures('sqlite');
 const deadline = setTimeout(() => { console.error('main_launcher_bench: over time'); process.exit(1); }, 240_000);
 execFileSync('sqlite3', [server.databaseFile], {
   input: `WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS + 999})
@@ -37,39 +39,11 @@ const browsers = await launchBrowserContexts();
 const cleanups = [];
 try {
   const page = await enterMainScreen(browsers, { after: (fn) => cleanups.push(fn) }, server);
-  const menuWidth = () => page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width);
   // Opens the groups above the entry once.
   const leaf = await revealEntry(page, 'Feriados');
-
   const total = [], share = [];
   for (let i = 0; i < runs + 3; ++i) {
-    // The docked menu closes at each launch: the menu button brings it back.
-    if ((await menuWidth()) === 0) {
-      await click(page, 'btnMenu');
-      await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200);
-    }
-    const { ms, server: serverMs } = await page.evaluate(([leaf, newest]) => new Promise((resolve) => {
-      performance.clearResourceTimings();
-      const start = performance.now();
-      document.querySelector(`.ov-tree-row[data-node="${leaf}"]`).click();
-      const check = () => {
-        const grid = window.MainForm.dbgSearchCRUD;
-        if (grid && grid.el.isConnected && grid.el.textContent.includes(newest)) {
-          const ms = performance.now() - start;
-          // The answers still being read are waited for once the screen is drawn.
-          document.addEventListener('ov:idle', () => resolve({
-            ms,
-            server: performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ov/event'))
-              .reduce((sum, e) => sum + (e.responseEnd - e.requestStart), 0),
-          }), { once: true });
-          setTimeout(() => document.dispatchEvent(new Event('ov:idle')), 2000);
-        } else requestAnimationFrame(check);
-      };
-      check();
-    }), [leaf, NEWEST]);
-    // Closes the tab through its pill for the next run.
-    await page.click(`${await selector(page, 'bsTabs_Main')} button .fa-times`);
-    await page.waitForFunction(() => window.MainForm.pgGeneral.config.tabs.length === 1);
+    const { ms, server: serverMs } = await timeMenuLaunch(page, leaf, NEWEST);
     if (i >= 3) {
       total.push(ms);
       share.push(serverMs);

@@ -11,6 +11,7 @@
 
 #include "core/Constants.h"
 #include "core/DatabaseConnection.h"
+#include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/PasswordDigest.h"
 #include "core/ServiceDataModule.h"
@@ -76,12 +77,24 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
 
   m.varB_OperationProcessed = ov_ProcessFirstConnection(false);
   if (!m.varB_OperationProcessed) return;
-  const bool masterLogin = digest1 == m.varC_UserPassAdmin;
+  const bool masterLogin = isAdminPassword(digest1, m.varC_UserPassAdmin);
 
   m.varB_Processed = false;
   auto focus = [&](const char* name) {
     if (auto* edit = loginControl<ui::Control>(s, name)) s.setFocus(edit);
   };
+
+  // Too many wrong passwords from this address or for this account: no
+  // password is checked until the wait is over.
+  LoginGuard& guard = LoginGuard::shared();
+  const std::string address = sessionClientAddress();
+  if (const auto wait = guard.waitFor(address, email); wait.count() > 0) {
+    base::logLine(">>> log-in refused while it waits " + std::to_string(wait.count()) + " s");
+    m.varC_LastErrorMsg = waitMessage(m.MSG_LOGIN_WAIT, wait.count());
+    ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    focus("edPassword");
+    return;
+  }
 
   // The user's row, read with the e-mail bound.
   memUsers.Close();
@@ -111,6 +124,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   memUsers.First();
   const bool found = !memUsers.IsEmpty() && memUsers.FieldByName("email").AsString() == email;
   if (email.empty() || !found) {
+    guard.failed(address, "");
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     focus("edUserName");
@@ -121,12 +135,15 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     const std::string digest2 = ov_GetMD5(name + password);
     m.varC_Password = base::asciiUpper(memUsers.FieldByName("senha").AsString());
     if (m.varC_Password != digest2) {
+      guard.failed(address, email);
       m.varC_LastErrorMsg = m.MSG_INVALID_PASSWORD;
       ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
       focus("edPassword");
       return;
     }
   }
+
+  guard.succeeded(email);
 
   const int code = static_cast<int>(memUsers.FieldByName("codigo").AsInteger());
   memUsersPermissions.Close();

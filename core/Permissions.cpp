@@ -8,6 +8,7 @@
 
 #include "core/Crypta.h"
 #include "core/DatabaseConnection.h"
+#include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
@@ -181,15 +182,37 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   if (!master) result = HasAcess(userCode, verb, pPos, pShowMessage);
   if (result || master || pFormName == kMenuVisibility || !pShowMessage) return result;
 
-  // A superior may release the action on the spot.
+  // A superior may release the action on the spot: another user, whose own
+  // string grants the position asked. Every release is logged.
   ov_ShowInputBox(m.MSG_USER_SUPERIOR_PERMISSION, m.MSG_USER, "", m.MSG_USER_RELEASE_PASSWORD, "",
                   true);
   m.varC_InputBox_Result1 = base::asciiLower(m.varC_InputBox_Result1);
-  if (ov_GetMD5(m.varC_InputBox_Result2) == m.varC_UserPassAdmin) return true;
-  if (m.varC_InputBox_Result1.empty()) return false;
+  const std::string email = base::trim(m.varC_InputBox_Result1);
+  const std::string typedPassword = m.varC_InputBox_Result2;
+  const std::string asked = "\"" + permColumn_ + "\" position " + std::to_string(pPos) +
+                            " for user " + (userCode.empty() ? "?" : userCode);
+  // The box guesses passwords as the log-in does: the same throttle.
+  LoginGuard& guard = LoginGuard::shared();
+  const std::string address = sessionClientAddress();
+  if (!typedPassword.empty() || !email.empty()) {
+    if (const auto wait = guard.waitFor(address, email); wait.count() > 0) {
+      base::logLine(">>> superior release refused while it waits " + std::to_string(wait.count()) +
+                    " s");
+      ov_ShowSweetAlert(m.MSG_INFO, waitMessage(m.MSG_LOGIN_WAIT, wait.count()), "warning", nullptr,
+                        "", "");
+      return false;
+    }
+  }
+  if (isAdminPassword(ov_GetMD5(typedPassword), m.varC_UserPassAdmin)) {
+    base::logLine(">>> permission released with the administrator password: " + asked);
+    return true;
+  }
+  if (m.varC_InputBox_Result1.empty()) {
+    if (!typedPassword.empty()) guard.failed(address, "");
+    return false;
+  }
 
   m.varC_User_Permissions.clear();
-  const std::string email = base::trim(m.varC_InputBox_Result1);
   memUsersSecondary.Close();
   m.varC_LastErrorMsg.clear();
   try {
@@ -213,15 +236,16 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   }
   memUsersSecondary.First();
   if (memUsersSecondary.IsEmpty() || memUsersSecondary.FieldByName("email").AsString() != email) {
+    guard.failed(address, "");
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     return false;
   }
 
   memUsersPermissionsSecondary.Close();
-  data::MemTable* rows = ov_GetRecord(true, false,
-                                      " select *  from usuarios_restricoes  where codiuser = " +
-                                          memUsersSecondary.FieldByName("codigo").AsString());
+  const std::string superior = memUsersSecondary.FieldByName("codigo").AsString();
+  data::MemTable* rows = ov_GetRecord(
+      true, false, " select *  from usuarios_restricoes  where codiuser = " + superior);
   if (!rows) {
     ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     return false;
@@ -235,9 +259,21 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   }
 
   const std::string name = memUsersSecondary.FieldByName("nome").AsString();
-  if (ov_GetMD5(name + m.varC_InputBox_Result2) ==
-      memUsersSecondary.FieldByName("senha").AsString())
-    return HasAcess(superiorCode, "", 0, pShowMessage);
+  const bool passwordRight =
+      ov_GetMD5(name + typedPassword) == memUsersSecondary.FieldByName("senha").AsString();
+  // The refused user's own password releases nothing.
+  const bool another = superior != userCode;
+  if (passwordRight && another) {
+    guard.succeeded(email);
+    // The superior's own right at the position asked decides.
+    const bool released = HasAcess(superiorCode, verb, pPos, pShowMessage);
+    base::logLine(std::string(">>> permission ") + (released ? "released" : "not released") +
+                  " by superior user " + superior + ": " + asked);
+    return released;
+  }
+  if (!passwordRight) guard.failed(address, email);
+  if (!another)
+    base::logLine(">>> permission not released: the refused user typed his own e-mail: " + asked);
   if (!permDisplayName_.empty())
     ov_ShowSweetAlert(m.MSG_INFO,
                       m.MSG_USER_DO_NOT_HAVE_ACCESS + upperText(permDisplayName_) + " !", "warning",

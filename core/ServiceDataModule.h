@@ -331,6 +331,58 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // master code of a detail form and the table's key columns; then runs the
   // control pass over the form.
   void ov_RenderLookUpControls(ui::Component* pForm);
+  // The lookup groups of a form's lookup edits (records/LookUpControls.cpp).
+  void ov_LookUpControlsVisible(ui::Component* pFrame, ui::Component* pLkp, bool pState);
+  void ov_LookUpControlsEnabled(ui::Component* pFrame, ui::Component* pLkp, bool pState);
+  void ov_LookUpControlsClear(ui::Component* pFrame, ui::Component* pLkp);
+  // A companion edit's value changed: copies it into its master column.
+  void DynamicOnChangeValueForSetDS(ui::Component* Sender);
+  // ---- lookup search (records/LookUpSearch.cpp) ----
+  // The search button's click: the filtered search of the edit's
+  // "lkpfilter:" items, else the popup or modal search.
+  void DynamicBtnClick(ui::Component* Sender);
+  // A search under a condition, order and searched columns; values of the
+  // condition's parameters ":lkp_w1", ":lkp_w2", ... in pWhereParams.
+  void ov_LookUpSearchFilter(ui::Component* Sender, const std::string& pWhere,
+                             const std::string& pOrder, const std::string& pSearchFields,
+                             const std::string& pLookUpGridAttr,
+                             const std::vector<data::Value>& pWhereParams = {});
+  bool ov_LookUpSearch(ui::Component* pFrame, const std::string& pLkpbtnLkp, ui::Component* pSender,
+                       const std::string& pLookUpGridAttr);
+  bool ov_LookUpSearchLite(ui::Component* pFrame, const std::string& pLkpbtnLkp,
+                           ui::Component* pSender, const std::string& pLookUpGridAttr);
+  void DynamicOnExit(ui::Component* Sender);
+  void DynamicOnExitLkpExtra(ui::Component* Sender);
+  void DynamicOnKeyPress(ui::Component* Sender, ui::EventArgs& args);
+  void DynamicOnDblClick(ui::Component* Sender);
+  void ov_LookUpClickButton(ui::Component* pFrame, const std::string& pEdit);
+  // Closes the session's popup lookup form when it is open.
+  void ov_CloseLookUpLite();
+  // Empties the lookup contract's conditions and their bound values.
+  void ov_ClearLookUpContract();
+  // Binds the lookup contract's values to the parameters a lookup statement
+  // names (":lkp_w<n>", ":lkp_x", ":lkp_s" the search pattern).
+  void ov_BindLookUpParams(data::Query& pQuery, const std::string& pSearchPattern);
+  // Values of the contract's conditions: varC_Where's ":lkp_w<n>" and
+  // varC_WhereExtra's ":lkp_x".
+  std::vector<data::Value> lookupWhereParams;
+  data::Value lookupExtraParam;
+  // ---- lookup write-back and refresh (records/LookUpWriteBack.cpp) ----
+  void ov_UpdateLookupCalled(ui::Component* pFrame, const std::string& pTemp, int pTag,
+                             data::DataSet* pSQLMaster, data::Query* lkpQuery,
+                             ui::Component* LkpDBEdit, ui::Component* LkpDBCod,
+                             ui::Component* LkpDBPesqExtra, bool pIsExtraSearch,
+                             const std::string& pExtraSearchField,
+                             const std::string& pExtraResponseField);
+  void ov_LookUpUpdateData(ui::Component* pFrame, ui::Component* pLkp, bool pClearLkpOnlySearch);
+  // A column of the record behind a lookup edit or its search button; null
+  // when there is none.
+  data::Value ov_GetLookUpField(ui::Component* pFrame, ui::Component* pLkp,
+                                const std::string& pField);
+  // After a master save: an inserted master's key into every detail row,
+  // then the detail rows applied.
+  void ov_UpdateDetailField(int pErrors, const std::string& pStatus, data::Query& pQuery,
+                            const std::string& pField, long long pValue);
 
   // ---- record deletion (records/RecordDeletion.cpp) ----
   // The table that still uses a record; "" when none does (always, here).
@@ -477,6 +529,7 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   ui::FileUpload* uniFileUp = nullptr;  // from the definition; owned by the module
   data::Query sqlLookUpSearch;
   data::DataSource dsLookUpSearch;
+  std::string cMSG_SEARCH_RECORD;  // caption of the modal lookup form
   TUniGridExporter UniGridExcelExporter1{
       "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "UTF-8"};
   TUniGridExporter UniGridXMLExporter1{"xml", "text/xml", "UTF-8"};

@@ -10,6 +10,8 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
+#include "records/DetailForm.h"
+#include "records/LookUpRefresh.h"
 #include "records/SearchFieldList.h"
 
 void registerRecordsForms();
@@ -71,6 +73,8 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("btnSearchMoreFiltersClick", &T::btnSearchMoreFiltersClick)
           .handler("cbxSearchCRUDPeriodChange", &T::cbxSearchCRUDPeriodChange)
           .handler("cbxAndOrChange", &T::cbxAndOrChange)
+          .handler("dbgSearchCRUDColumnSort", &T::dbgSearchCRUDColumnSort)
+          .handler("dbgSearchCRUDDrawColumnCell", &T::dbgSearchCRUDDrawColumnCell)
           .handler("btnNewRegClick", &T::btnNewRegClick)
           .handler("btnEditRegClick", &T::btnEditRegClick)
           .handler("dbgSearchCRUDDblClick", &T::dbgSearchCRUDDblClick)
@@ -150,7 +154,9 @@ void registerRecordFrames() {
   std::call_once(once, [] {
     registerRecordsForms();
     registerSearchFieldList();
+    installLookUpRefresh();
     ui::RegisterClass(TfrmBase::staticClassInfo());
+    registerDetailForm();
   });
 }
 

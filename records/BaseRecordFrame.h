@@ -80,6 +80,11 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   void btnSearchMoreFiltersClick(ui::Component* sender);
   void cbxSearchCRUDPeriodChange(ui::Component* sender);
   void cbxAndOrChange(ui::Component* sender);
+  // A column title's click sorts the rows the grid query holds, in memory:
+  // no new query runs.
+  void dbgSearchCRUDColumnSort(ui::Component* sender, ui::EventArgs& args);
+  // Each cell of the grid is drawn by the column directives of its hint.
+  void dbgSearchCRUDDrawColumnCell(ui::Component* sender, ui::EventArgs& args);
   // Value-list combos follow the record (data change) and write their
   // chosen values into it (before post).
   void dsMasterDataChange(ui::Component* sender);
@@ -153,6 +158,11 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   void ov_ReturnToGrid();
   // Saves the record query's pending row; false when the database refused it.
   bool ov_ApplyMasterRecord();
+  // Tells the record tab's block container its width before the blocks are
+  // laid out.
+  void ov_FitRecordArea();
+  // The screen is being freed: its handlers leave the going components be.
+  bool freeing() const { return freeing_; }
 
   // Shows a database error of either query; the failed operation stops.
   data::PostErrorAction sqlMasterError(data::DataSet& dataSet, const data::DatabaseError& error);

@@ -150,6 +150,30 @@ std::optional<TOVDateInterval> ov_DateIntervalFor(const core::Tmm& m, std::strin
   return std::nullopt;
 }
 
+std::vector<std::string> ov_DateIntervalLabels(const core::Tmm& m) {
+  return {m.MSG_DATE_INTERVALS_TODAY,
+          m.MSG_DATE_INTERVALS_YESTERDAY,
+          m.MSG_DATE_INTERVALS_BEFORE_YESTERDAY,
+          m.MSG_DATE_INTERVALS_TOMORROW,
+          m.MSG_DATE_INTERVALS_AFTER_TOMORROW,
+          m.MSG_DATE_INTERVALS_THIS_WEEK,
+          m.MSG_DATE_INTERVALS_LAST_WEEK,
+          m.MSG_DATE_INTERVALS_NEXT_WEEK,
+          m.MSG_DATE_INTERVALS_THIS_FORTNIGHT,
+          m.MSG_DATE_INTERVALS_LAST_FORTNIGHT,
+          m.MSG_DATE_INTERVALS_NEXT_FORTNIGHT,
+          m.MSG_DATE_INTERVALS_THIS_MONTH,
+          m.MSG_DATE_INTERVALS_LAST_MONTH,
+          m.MSG_DATE_INTERVALS_NEXT_MONTH,
+          m.MSG_DATE_INTERVALS_THIS_BIMESTER,
+          m.MSG_DATE_INTERVALS_THIS_QUARTER,
+          m.MSG_DATE_INTERVALS_THIS_SEMESTER,
+          m.MSG_DATE_INTERVALS_THIS_YEAR,
+          m.MSG_DATE_INTERVALS_LAST_YEAR,
+          m.MSG_DATE_INTERVALS_ALL,
+          m.MSG_DATE_INTERVALS_ALL_UNTIL_TODAY};
+}
+
 std::chrono::year_month_day ov_Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/MainModule.h"
 #include "platform/data/Value.h"
@@ -23,6 +25,10 @@ struct TOVDateInterval {
 // day today; nothing for a label that names none, the empty one included.
 std::optional<TOVDateInterval> ov_DateIntervalFor(const core::Tmm& m, std::string_view label,
                                                   std::chrono::year_month_day today);
+
+// The 21 interval labels of m's language in the order the period combos
+// list them, "Hoje" first.
+std::vector<std::string> ov_DateIntervalLabels(const core::Tmm& m);
 
 // The server's current local date.
 std::chrono::year_month_day ov_Today();

@@ -16,6 +16,7 @@
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
+#include "records/LookUpControls.h"
 #include "records/RecordSql.h"
 #include "toolkit/HintDirectives.h"
 
@@ -81,6 +82,7 @@ std::vector<std::string> auditColumns(data::Connection& connection, const std::s
 
 void tdm_ov::ov_RenderLookUpControls(ui::Component* pForm) {
   if (!pForm) return;
+  records::ov_BuildLookUpGroups(*pForm);
   // The screens keep their queries as members: found by name.
   data::Query* master = nullptr;
   if (auto* owner = dynamic_cast<DataSetOwner*>(pForm))

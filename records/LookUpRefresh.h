@@ -18,4 +18,7 @@ void ov_SetLookUpRefresh(TOVLookUpRefresh refresh);
 
 void ov_LookUpUpdateData(ui::Component* pFrame, bool pClearSearchOnly);
 
+// Installs the lookup engine's refresh (LookUpWriteBack.cpp); once at start.
+void installLookUpRefresh();
+
 }  // namespace records

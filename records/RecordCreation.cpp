@@ -17,7 +17,10 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Session.h"
 #include "records/BaseRecordFrame.h"
+#include "records/DateIntervals.h"
+#include "records/RecordApply.h"
 #include "records/RecordSql.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/HintDirectives.h"
@@ -190,28 +193,7 @@ void TfrmBaseCRUD::ov_FillSearchCombos() {
   period.Items.clear();
   period.Items.emplace_back();
   if (m)
-    for (const std::string* label : {&m->MSG_DATE_INTERVALS_TODAY,
-                                     &m->MSG_DATE_INTERVALS_YESTERDAY,
-                                     &m->MSG_DATE_INTERVALS_BEFORE_YESTERDAY,
-                                     &m->MSG_DATE_INTERVALS_TOMORROW,
-                                     &m->MSG_DATE_INTERVALS_AFTER_TOMORROW,
-                                     &m->MSG_DATE_INTERVALS_THIS_WEEK,
-                                     &m->MSG_DATE_INTERVALS_LAST_WEEK,
-                                     &m->MSG_DATE_INTERVALS_NEXT_WEEK,
-                                     &m->MSG_DATE_INTERVALS_THIS_FORTNIGHT,
-                                     &m->MSG_DATE_INTERVALS_LAST_FORTNIGHT,
-                                     &m->MSG_DATE_INTERVALS_NEXT_FORTNIGHT,
-                                     &m->MSG_DATE_INTERVALS_THIS_MONTH,
-                                     &m->MSG_DATE_INTERVALS_LAST_MONTH,
-                                     &m->MSG_DATE_INTERVALS_NEXT_MONTH,
-                                     &m->MSG_DATE_INTERVALS_THIS_BIMESTER,
-                                     &m->MSG_DATE_INTERVALS_THIS_QUARTER,
-                                     &m->MSG_DATE_INTERVALS_THIS_SEMESTER,
-                                     &m->MSG_DATE_INTERVALS_THIS_YEAR,
-                                     &m->MSG_DATE_INTERVALS_LAST_YEAR,
-                                     &m->MSG_DATE_INTERVALS_ALL,
-                                     &m->MSG_DATE_INTERVALS_ALL_UNTIL_TODAY})
-      period.Items.push_back(*label);
+    for (std::string& label : ov_DateIntervalLabels(*m)) period.Items.push_back(std::move(label));
 
   auto& first = part<ui::ComboBox>("cbxSearchCRUDOpt1");
   first.Items = operatorsFor(m ? m->varLT_Lang : core::ltUNDEF);
@@ -246,24 +228,8 @@ void TfrmBaseCRUD::ov_PrepareGridHint() {
 }
 
 std::vector<std::string> TfrmBaseCRUD::ov_KeyColumns() const {
-  std::vector<std::string> keys;
-  const std::string table = core::ov_LowerText(base::trim(stateEdit("ed_Table_ItemSel").Text));
-  if (core::tdm_ov* dm = core::dm_ov(); dm && dm->memPK.Active()) {
-    data::MemTable& pk = dm->memPK;
-    const bool wasFiltered = pk.Filtered();
-    const std::string filter = pk.Filter();
-    pk.SetFiltered(false);
-    pk.SetFilter("table='" + ov_ReplaceAll(table, "'", "''") + "'");
-    pk.SetFiltered(true);
-    for (pk.First(); !pk.Eof(); pk.Next())
-      keys.push_back(core::ov_LowerText(base::trim(pk.FieldByName("pk").AsString())));
-    pk.SetFiltered(false);
-    pk.SetFilter(filter);
-    pk.SetFiltered(wasFiltered);
-  }
-  if (keys.empty() && !base::trim(stateEdit("ed_PK").Text).empty())
-    keys.push_back(core::ov_LowerText(base::trim(stateEdit("ed_PK").Text)));
-  return keys;
+  return ov_TableKeyColumns(base::trim(stateEdit("ed_Table_ItemSel").Text),
+                            stateEdit("ed_PK").Text);
 }
 
 void TfrmBaseCRUD::ov_SetRecordKey() {
@@ -285,12 +251,12 @@ void TfrmBaseCRUD::ov_ExpandSqlTemplate() {
   const std::vector<std::string> keys = ov_KeyColumns();
 
   std::string text = sqlMaster.SQL();
-  const bool defaulted = text.find(kGridSeparator) == std::string::npos;
   text = ov_DefaultTemplateParts(std::move(text));
-  // The default record query opens the exact row of a compound key.
-  if (defaulted && keys.size() > 1)
-    text.replace(text.find(":table_pk") + std::string_view(":table_pk").size(), 0,
-                 ov_CompoundKeyCondition(keys));
+  // The record query opens the exact row of a compound key: a template that
+  // names only the first key column would open every row sharing it.
+  if (const size_t at = text.find(":table_pk");
+      keys.size() > 1 && at != std::string::npos && !has(text, ":table_pk2"))
+    text.insert(at + std::string_view(":table_pk").size(), ov_CompoundKeyCondition(keys));
   sqlMaster.SetSQL(text);
   if (dm) dm->ov_RenderLookUpControls(this);
 
@@ -414,8 +380,28 @@ void TfrmBaseCRUD::ov_RemoveGridSettingsMarker() {
   fs::remove(folder / ("dbGrid_" + table + ".cfg"), ec);
 }
 
+void TfrmBaseCRUD::ov_FitRecordArea() {
+  core::Tmm* m = core::mm();
+  if (!m || m->varI_ScreenWidth <= 0) return;
+  // The browser lays the tab out; the block grid places the record tab's
+  // blocks by its container's width, which it has to be told: the screen
+  // less the side menu, the frame's margins and the button bar.
+  int menu = 0;
+  if (ui::Component* screen = toolkit::ov_MainScreen(ui::Session::current());
+      screen && m->CONFIG_LAYOUT_MENU_TYPE != "1")
+    if (auto* panel = dynamic_cast<ui::Control*>(screen->FindComponent("paLayoutMainMenu")))
+      menu = panel->Width;
+  const auto& background = part<ui::Control>("paBaseBackGround");
+  const int margins =
+      background.AlignWithMargins ? background.Margins.Left + background.Margins.Right : 0;
+  const int width =
+      m->varI_ScreenWidth - menu - 2 - margins - part<ui::Control>("paBaseButtons").Width - 4;
+  if (width > 0) part<ui::Control>("paBaseRegData1").Width = width;
+}
+
 void TfrmBaseCRUD::UniFrameReady(ui::Component* sender) {
   core::Tmm* m = core::mm();
+  ov_FitRecordArea();
   TfrmBase::UniFrameReady(sender);
 
   auto& filters = part<ui::Control>("paSearchFilters");

@@ -7,6 +7,7 @@
 // delete of any of them leaves every row as it was. Key values are bound,
 // never written into the statement; table and column names come from the
 // program or the catalogue and are checked to be plain names.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Exceptions.h"
 #include "records/BaseRecordFrame.h"
+#include "records/ReferringTables.h"
 
 namespace core {
 namespace {
@@ -160,23 +162,9 @@ void tdm_ov::ov_DeleteFKTables(const std::string& pTable, const std::string& pPK
 void tdm_ov::ov_DeleteFKTables(const std::string& pTable, const std::string&,
                                const data::Value& pPKValue) {
   Tmm& m = mainModule();
-  const std::string& kind = m.CONFIG_DATABASE_FIREDAC;
-  const std::string text = ov_GetSQL(kind, "fk_tables", 0, 0, "");
-  if (text.empty()) {
-    std::string message = orDefault(m.MSG_BUGERROR_INCOMPATIBLE_SGBD, "%s");
-    if (const size_t at = message.find("%s"); at != std::string::npos)
-      message.replace(at, 2, "fk_table");
-    ov_ShowSweetAlert(m.MSG_WARNING, message, "warning", nullptr, "", "");
-    return;
-  }
-  const CatalogueStatement catalogue = bindCatalogueText(kind, text, {base::trim(pTable)});
-  sqlDelete.Close();
-  sqlDelete.SetSQL(catalogue.sql);
-  for (size_t i = 0; i < catalogue.params.size(); ++i)
-    sqlDelete.Params(static_cast<int>(i)).SetValue(catalogue.params[i]);
-  if (!ov_OpenQuery(sqlDelete, true)) throw ui::EAbort();
-  const auto children = referringColumns(sqlDelete);
-  sqlDelete.Close();
+  const auto found = records::ov_GetFKTables(pTable);
+  if (!found) return;
+  const auto& children = *found;
 
   auto fail = [&](const std::string& error) {
     ov_ShowError(
@@ -209,6 +197,30 @@ void tdm_ov::ov_DeleteFKTables(const std::string& pTable, const std::string&,
 }  // namespace core
 
 namespace records {
+
+std::optional<TOVReferringColumns> ov_GetFKTables(const std::string& pTable) {
+  core::tdm_ov& dm = *core::dm_ov();
+  core::Tmm& m = *core::mm();
+  const std::string& kind = m.CONFIG_DATABASE_FIREDAC;
+  const std::string text = dm.ov_GetSQL(kind, "fk_tables", 0, 0, "");
+  if (text.empty()) {
+    std::string message = core::orDefault(m.MSG_BUGERROR_INCOMPATIBLE_SGBD, "%s");
+    if (const size_t at = message.find("%s"); at != std::string::npos)
+      message.replace(at, 2, "fk_table");
+    dm.ov_ShowSweetAlert(m.MSG_WARNING, message, "warning", nullptr, "", "");
+    return std::nullopt;
+  }
+  const core::CatalogueStatement catalogue =
+      core::bindCatalogueText(kind, text, {base::trim(pTable)});
+  dm.sqlDelete.Close();
+  dm.sqlDelete.SetSQL(catalogue.sql);
+  for (size_t i = 0; i < catalogue.params.size(); ++i)
+    dm.sqlDelete.Params(static_cast<int>(i)).SetValue(catalogue.params[i]);
+  if (!dm.ov_OpenQuery(dm.sqlDelete, true)) throw ui::EAbort();
+  auto children = core::referringColumns(dm.sqlDelete);
+  dm.sqlDelete.Close();
+  return children;
+}
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Session.h"
 #include "records/BaseRecordFrame.h"
 #include "records/LookUpRefresh.h"
+#include "records/RecordApply.h"
 #include "toolkit/DataState.h"
 #include "toolkit/FormValidation.h"
 #include "toolkit/HintDirectives.h"
@@ -48,10 +49,6 @@ bool editing(const data::DataSet& ds) {
 void stamp(data::DataSet& record, const char* column, const data::Value& value) {
   if (data::Field* f = record.FindField(column)) f->SetValue(value);
 }
-
-// A key taken at New or Save may collide with one another session took at
-// the same moment; the save then moves on to the next key, a few times.
-constexpr int kKeyRetries = 5;
 
 }  // namespace
 
@@ -169,67 +166,10 @@ void TfrmBaseCRUD::dbgSearchCRUDDblClick(ui::Component*) {
 }
 
 bool TfrmBaseCRUD::ov_ApplyMasterRecord() {
-  core::Tmm& m = *core::mm();
-  core::tdm_ov& dm = *core::dm_ov();
-  const std::string table = base::trim(stateEdit("ed_Table_ItemSel").Text);
-  const std::string pk = base::trim(stateEdit("ed_PK").Text);
-  const bool inserting = sqlMaster.State() == data::DataSetState::dsInsert;
-  data::Field* key = sqlMaster.FindField(pk);
-  const bool generatedKey = inserting && key && !key->AutoIncrement() &&
-                            !listed(core::ARRAY_PK_NO_INC, table) &&
-                            keyKind(key) != KeyKind::Date && keyKind(key) != KeyKind::Other;
-
-  // What the user typed, to put back when the database refuses the row.
-  std::vector<data::Value> typed;
-  for (int i = 0; i < sqlMaster.FieldCount(); ++i) typed.push_back(sqlMaster.Fields(i).Value());
-  auto restore = [&] {
-    if (inserting) {
-      sqlMaster.Insert();
-    } else {
-      sqlMaster.Edit();
-    }
-    for (int i = 0; i < sqlMaster.FieldCount(); ++i)
-      if (!sqlMaster.Fields(i).ReadOnly())
-        sqlMaster.Fields(i).SetValue(typed[static_cast<size_t>(i)]);
-  };
-
-  sqlMaster.Post();
-  for (int attempt = 0;; ++attempt) {
-    const int failed = sqlMaster.ApplyUpdates(-1);
-    m.varI_ApplyUpdateErrors = failed;
-    if (failed == 0) {
-      sqlMaster.CommitUpdates();
-      return true;
-    }
-    // A key another session saved meanwhile: the next one.
-    if (generatedKey && attempt < kKeyRetries) {
-      const data::Value tried = key->Value();
-      const auto taken = dm.ov_GetRecord(
-          true, false, "select 1 as found from " + table + " where " + pk + " = :pk", {tried});
-      if (taken && !taken->IsEmpty()) {
-        const int next = dm.ov_GetNextID(m.varB_Use_FireDac, table, pk, "");
-        if (next > 0) {
-          sqlMaster.Edit();
-          if (keyKind(key) == KeyKind::Number) {
-            key->SetAsInteger(next);
-          } else {
-            key->SetAsString(
-                listed(core::ARRAY_PK_NO_ZERO, table)
-                    ? std::to_string(next)
-                    : core::Zeros(std::to_string(next),
-                                  static_cast<std::uint8_t>(std::min(key->Size(), 255))));
-          }
-          typed[static_cast<size_t>(key->Index())] = key->Value();
-          m.varC_Code_ID = std::to_string(next);
-          sqlMaster.Post();
-          continue;
-        }
-      }
-    }
-    dm.ov_ApplyUpdatesError(sqlMaster, failed, m.MSG_BUGERROR_POST);
-    restore();
-    return false;
-  }
+  return ov_ApplyRecord(
+      sqlMaster, {.table = base::trim(stateEdit("ed_Table_ItemSel").Text),
+                  .pk = base::trim(stateEdit("ed_PK").Text),
+                  .onNewKey = [](int next) { core::mm()->varC_Code_ID = std::to_string(next); }});
 }
 
 void TfrmBaseCRUD::btnSaveRegClick(ui::Component*) {
@@ -243,22 +183,10 @@ void TfrmBaseCRUD::btnSaveRegClick(ui::Component*) {
   const std::string pk = base::trim(stateEdit("ed_PK").Text);
   const bool inserting = sqlMaster.State() == data::DataSetState::dsInsert;
   data::Field* key = sqlMaster.FindField(pk);
-  if (key && !key->AutoIncrement() && !listed(core::ARRAY_PK_NO_INC, table) &&
-      base::trim(key->AsString()) == "-1") {
-    const int n = dm.ov_GetNextID(m.varB_Use_FireDac, table, pk, "");
-    if (n == 0) {
-      dm.ov_ShowMessage(m.MSG_BUGERROR_PK_SEQUENCE, "info", 360, 360);
-      return;
-    }
-    m.varC_Code_ID = std::to_string(n);
-    if (keyKind(key) == KeyKind::Number) {
-      key->SetAsInteger(n);
-    } else if (listed(core::ARRAY_PK_NO_ZERO, table)) {
-      key->SetAsString(std::to_string(n));
-    } else {
-      key->SetAsString(
-          core::Zeros(std::to_string(n), static_cast<std::uint8_t>(std::min(key->Size(), 255))));
-    }
+  if (key && !key->AutoIncrement() && !listed(core::ARRAY_PK_NO_INC, table)) {
+    const int n = ov_CompletePlaceholderKey(*key, table, pk);
+    if (n < 0) return;
+    if (n > 0) m.varC_Code_ID = std::to_string(n);
   }
 
   const data::DateTime now = data::DateTime::Now();
@@ -270,13 +198,7 @@ void TfrmBaseCRUD::btnSaveRegClick(ui::Component*) {
   stamp(sqlMaster, "date_update", now);
   stateEdit("ed_Table_Status_OLD").Text = inserting ? "I" : "E";
 
-  // Masked values are stored without their mask characters.
-  for (const auto& owned : ownedComponents()) {
-    auto* edit = dynamic_cast<ui::DBEdit*>(owned.get());
-    if (!edit || edit->Tag != 9999 || !edit->DataSet() || !editing(*edit->DataSet())) continue;
-    if (data::Field* f = edit->DataSet()->FindField(edit->DataField))
-      f->SetAsString(core::StrTokenClear(toolkit::ov_ShownText(*edit)));
-  }
+  ov_StoreMaskedValuesBare(*this);
 
   if (!ov_ApplyMasterRecord()) return;
   if (inserting && bSaveMasterPK && key) {

@@ -10,6 +10,7 @@
 #include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Pickers.h"
 #include "records/BaseRecordFrame.h"
@@ -236,6 +237,16 @@ void TfrmBaseCRUD::cbxAndOrChange(ui::Component*) {
   core::Tmm& m = *core::mm();
   auto& box = part<ui::CheckBox>("cbxAndOr");
   box.Caption = (box.Checked ? m.MSG_SEARCH_CONDICIONAL_AND : m.MSG_SEARCH_CONDICIONAL_OR) + "...";
+}
+
+void TfrmBaseCRUD::dbgSearchCRUDColumnSort(ui::Component* sender, ui::EventArgs& args) {
+  core::dm_ov()->ov_GridSortColumn(dynamic_cast<ui::DBGrid*>(sender), args.param("field"),
+                                   args.param("direction") != "DESC");
+}
+
+void TfrmBaseCRUD::dbgSearchCRUDDrawColumnCell(ui::Component* sender, ui::EventArgs&) {
+  auto& grid = dynamic_cast<ui::DBGrid&>(*sender);
+  core::dm_ov()->ov_GridDrawCell(sender, 0, 0, grid.DrawingColumn(), grid.CellAttribs());
 }
 
 }  // namespace records

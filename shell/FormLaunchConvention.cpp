@@ -93,7 +93,7 @@ TOVLaunchTarget ov_LaunchTargetOfCall(std::string_view pTableName, std::string_v
 
 std::string ov_BasicTableClass(const TOVLaunchTarget& target) {
   for (std::string_view basic : core::ARRAY_BASICS)
-    if (target.linkedName == basic) return "TfrmCadBasics";
+    if (target.linkedName == basic) return std::string(kBasicTableClass);
   return target.className;
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/HtmlText.h"
+#include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/Strings.h"
@@ -78,6 +79,11 @@ void searchOpenScreen(ui::Component& frame) {
   } else {
     clickButton(frame, "btnSearchCRUD");
   }
+}
+
+// The name a basic-table screen's frame takes.
+std::string basicTableFrameName(const TOVLaunchTarget& target) {
+  return "frmCad" + target.linkedName;
 }
 
 // The tab's tag when it was not opened from a menu node: -(a + b), a from 1
@@ -159,7 +165,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
         m->varC_SelectedItem_FSideMenu = record->Option;
         m->varB_Processed = true;
       } catch (const std::exception& e) {
-        m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + e.what();
+        m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + base::htmlEscape(e.what());
         dm->ov_ShowError(
             "<h2 style=\"color: gray;text-align: center;\">Failed to trigger option in menu( "
             "index:" +
@@ -246,14 +252,16 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
   m->varC_StatusSearch.clear();
   m->varC_Selected_FormFrame = optionText;
 
-  // 9. One screen at a time besides the first tab.
+  // 9. One screen at a time besides the first tab. The screen goes only
+  // when it holds no record being edited: else it stays and nothing opens.
   if (pages && base::iequals(m->CONFIG_LAYOUT_TAB_OFF, "ON") && pages->ActivePageIndex() > 0)
-    if (ui::TabSheet* active = pages->ActivePage()) active->Close();
+    if (ui::TabSheet* active = pages->ActivePage())
+      if (dm->ov_CloseTab(mainForm, pages->Name, active->Name)) stop();
 
   // 10. Master options ask for the administrator password.
   if (record && record->Master) {
     dm->ov_ShowInputBox("Admin Access", "Admin Password", "", "", "", true);
-    if (dm->ov_GetMD5(m->varC_InputBox_Result1) != m->varC_UserPassAdmin) {
+    if (!core::isAdminPassword(dm->ov_GetMD5(m->varC_InputBox_Result1), m->varC_UserPassAdmin)) {
       dm->ov_ShowWarning(m->MSG_INVALID_PASSWORD, 360, 360);
       stop();
     }
@@ -273,6 +281,15 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
     dm->ov_ShowSweetAlertSimple(text);
     throw ui::EAbort();
   }
+
+  // Names of new tabs and screens: unique for the session's life, taken
+  // only by a launch that gets this far.
+  int screenNumber = pageCount;
+  if (host_.lastScreenNumber) {
+    screenNumber = std::max(pageCount, *host_.lastScreenNumber + 1);
+    *host_.lastScreenNumber = screenNumber;
+  }
+  const std::string suffix = "__" + std::to_string(screenNumber);
 
   // 13. The class, or the address of a link option.
   m->varC_LastErrorMsg = m->MSG_BUGERROR_MENU_DO_NOT_EXIST;
@@ -303,7 +320,12 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
         if (host_.tabClose) tab->event("OnClose") = host_.tabClose;
         tab->Tag = node ? node->id() : randomTabTag();
         tab->Caption = core::ov_CamelCase(core::ov_StripHtmlTags(optionText));
-        tab->Name = "tab" + className + "__" + std::to_string(pageCount);
+        // Named after its screen: the basic tables share one class, and the
+        // in-use check finds the frame by the tab's name.
+        tab->Name =
+            "tab" +
+            (className == kBasicTableClass ? "T" + basicTableFrameName(target) : className) +
+            suffix;
         pages->setActivePage(tab);
         tab->AddCls("slide_in");
         dm->ov_ScreenUpdate(true);
@@ -323,7 +345,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
           } catch (const ui::EAbort&) {
             throw;
           } catch (const std::exception& e) {
-            const std::string message = e.what();
+            const std::string message = base::htmlEscape(e.what());
             m->varC_LastErrorMsg =
                 message.find("Unregistered") != std::string::npos
                     ? m->MSG_BUGERROR_MENU_DO_NOT_EXIST + " " + m->MSG_ERROR + ": " + message
@@ -333,10 +355,10 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
           }
         }
         if (frame) {
-          if (className == "TfrmCadBasics") frame->Name = "frmCad" + target.linkedName;
+          if (className == kBasicTableClass) frame->Name = basicTableFrameName(target);
           frame->Align = ui::TAlign::alClient;
           if (tab) {
-            frame->Name += "__" + std::to_string(pageCount);
+            frame->Name += suffix;
             frame->setParent(tab);
           } else if (pParent) {
             frame->setParent(pParent);
@@ -367,7 +389,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
         auto* newForm = static_cast<ui::Form*>(ui::instantiate(*cls, nullptr));
         newForm->fireCreate();
         if (!isModal) {
-          newForm->Name += "__" + std::to_string(pageCount);
+          newForm->Name += suffix;
           if (tab || pParent) newForm->setParent(tab ? static_cast<ui::Control*>(tab) : pParent);
           newForm->Align = ui::TAlign::alClient;
           m->varC_FormSource_Search = newForm->Name;
@@ -400,7 +422,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
     ui::HideMask(*mainForm);
     throw;
   } catch (const std::exception& e) {
-    m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + e.what();
+    m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + base::htmlEscape(e.what());
   }
 
   // 18. Done: any error is shown.

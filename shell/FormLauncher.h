@@ -48,6 +48,8 @@ TOVLaunchTarget ov_LaunchTargetOfOption(std::string_view pTable,
 // The convention on the routes without a menu record.
 TOVLaunchTarget ov_LaunchTargetOfCall(std::string_view pTableName, std::string_view pFormFrameName,
                                       bool pIsMenuReport, bool pIsModal);
+// The class of the one screen that every basic table opens.
+inline constexpr std::string_view kBasicTableClass = "TfrmCadBasics";
 // The basic tables open one shared screen.
 std::string ov_BasicTableClass(const TOVLaunchTarget& target);
 
@@ -57,6 +59,10 @@ struct TOVLauncherHost {
   std::function<void()> menuToggle;          // opens or closes the side menu
   std::function<void()> updateMainControls;  // re-places the work area
   ui::EventHandler tabClose;                 // close handler of launched tabs
+  // The number of the last screen named, kept for the session's life: a
+  // screen's number is the page count, or one past the last number when a
+  // closed tab would give a name again.
+  int* lastScreenNumber = nullptr;
 };
 
 class TOVFormLauncher {

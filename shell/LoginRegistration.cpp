@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/WebUtilities.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScreenMask.h"
 #include "platform/ui/Session.h"
+#include "shell/CodeRequestLimits.h"
 #include "shell/LoginScreen.h"
 #include "shell/NewUserRows.h"
 #include "shell/RegistrationMail.h"
@@ -204,6 +206,19 @@ bool TfrmLogin::ov_SendEmailCode(ui::Button& button, const std::string& requestT
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   const bool reset = &button == &part<ui::Button>("btnConfirmEmail");
+  // Mails are limited per address and per client, so a flood gives no
+  // fresh guesses; a refused request leaves the code before it as it was.
+  CodeRequestLimits& limits = CodeRequestLimits::shared();
+  const std::string client = core::sessionClientAddress();
+  if (const auto wait = limits.waitFor(normalAddress(address), client); wait.count() > 0) {
+    base::logLine(">>> confirmation code not mailed: too many requests");
+    const auto minutes = std::chrono::ceil<std::chrono::minutes>(wait);
+    dm.ov_ShowSweetAlert(m.MSG_WARNING, core::waitMessage(m.MSG_CODE_REQUEST_WAIT, minutes.count()),
+                         "warning", this, "", "");
+    button.ModalResult = ui::mrNone;
+    return false;
+  }
+
   button.Enabled = false;
   button.Tag = 1;
   ov_SortNumbers();
@@ -233,6 +248,7 @@ bool TfrmLogin::ov_SendEmailCode(ui::Button& button, const std::string& requestT
   m.varB_OperationProcessed = sendRegistrationMail(
       m, email, codeMail(requestType, code.spaced(), m.MSG_EMAIL_DO_NOT_REPLY));
   if (!m.varB_OperationProcessed) return false;
+  limits.sent(email, client);
   emailCode_ = std::move(code);
   dm.ov_ShowSweetAlert("Email", m.MSG_CONFIRMATION_CODE, "success", this, "", "");
   return true;

@@ -79,6 +79,7 @@ const ui::ClassInfo& TfrmLogin::staticClassInfo() {
           .handler("btnEnterClick", &T::btnEnterClick)
           .handler("dbgCompaniesDblClick", &T::dbgCompaniesDblClick)
           .handler("dbgCompaniesKeyDown", &T::dbgCompaniesKeyDown)
+          .handler("dbgCompaniesDrawColumnCell", &T::dbgCompaniesDrawColumnCell)
           .handler("btnLoginClick", &T::btnLoginClick)
           .handler("cbLanguageChange", &T::cbLanguageChange)
           .handler("htmlFrameAjaxEvent", &T::htmlFrameAjaxEvent)
@@ -317,6 +318,11 @@ void TfrmLogin::dbgCompaniesKeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key != 13) return;
   args.key = 0;
   chooseCompany();
+}
+
+void TfrmLogin::dbgCompaniesDrawColumnCell(ui::Component* sender, ui::EventArgs&) {
+  auto& grid = dynamic_cast<ui::DBGrid&>(*sender);
+  core::dm_ov()->ov_GridDrawCell(sender, 0, 0, grid.DrawingColumn(), grid.CellAttribs());
 }
 
 bool TfrmLogin::chooseCompany() {

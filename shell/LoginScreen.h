@@ -50,6 +50,8 @@ class TfrmLogin : public ui::LoginForm {
   void btnEnterClick(ui::Component* sender);
   void dbgCompaniesDblClick(ui::Component* sender);
   void dbgCompaniesKeyDown(ui::Component* sender, ui::EventArgs& args);
+  // The companies' cells are drawn by the column directives of the grid's hint.
+  void dbgCompaniesDrawColumnCell(ui::Component* sender, ui::EventArgs& args);
   void btnLoginClick(ui::Component* sender);
   void cbLanguageChange(ui::Component* sender);
   void htmlFrameAjaxEvent(ui::Component* sender, ui::EventArgs& args);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/Constants.h"
+#include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
@@ -54,12 +55,13 @@ std::uint32_t tickCount() {
 }
 
 // The administrator's password opens the settings. Its digest is a setting of
-// the configuration file, read at each try so that a change counts at once.
+// the configuration file, read at each try so that a change counts at once;
+// the shipped password opens nothing.
 bool settingsPasswordAccepted(const std::string& password) {
   if (password.empty()) return false;
   const std::string wanted =
       core::adminCredentials(ui::serverModule()->filesFolderPath()).passwordDigest;
-  return core::dm_ov()->ov_GetMD5(password) == wanted;
+  return core::isAdminPassword(core::dm_ov()->ov_GetMD5(password), wanted);
 }
 
 // The administrator may now edit the settings (and the translation files)
@@ -318,7 +320,8 @@ void TMainForm::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::string& pFo
                                      bool pCloseMenu) {
   TOVFormLauncher launcher(
       TOVLauncherHost{this, [this] { ov_MainMenuClick(); }, [this] { ov_UpdateMainControls(); },
-                      [this](ui::Component& sender, ui::EventArgs&) { TabSheetClose(&sender); }});
+                      [this](ui::Component& sender, ui::EventArgs&) { TabSheetClose(&sender); },
+                      &lastScreenNumber_});
   launcher.ov_AddFormFrameInTab(pMenu, pFormFrameTitle, pTableName, pFormFrameName, pIsMenuReport,
                                 pIsModal, pCallFormOp, pRecord, pParent, pSync, pCloseMenu);
 }

@@ -95,6 +95,9 @@ class TMainForm : public ui::Form {
   void animateNotifications(int y, int opacity);
   // Tab and tree bookkeeping after a tab closed.
   void relayoutActiveTab();
+
+  // The number the launcher gave the last screen it named.
+  int lastScreenNumber_ = 0;
 };
 
 template <class T>

@@ -31,9 +31,20 @@ void colourMainScreen(ui::Component& form, std::string_view menuColor, const cor
   };
   paint("UniTreeMainMenu", menuColor);
   paint("paSearchTop", menuColor);
-  if (m) {
-    paint("sboxGridBlock", m->CONFIG_LAYOUT_BG_COLOR);
-    paint("paBS_Tabs", m->CONFIG_LAYOUT_BG_COLOR);
+  if (!m) return;
+  paint("sboxGridBlock", m->CONFIG_LAYOUT_BG_COLOR);
+  paint("paBS_Tabs", m->CONFIG_LAYOUT_BG_COLOR);
+  // The layout panels (top bar, logo, user, menu foot) take the menu colour
+  // below: their texts and icons take the menu's font colour, as the menu
+  // tree's do. The product name keeps the logo's own font colour.
+  const auto font = base::colorFromName(m->CONFIG_LAYOUT_MENUFONT_COLOR);
+  if (!font) return;
+  for (const auto& owned : form.ownedComponents()) {
+    auto* label = dynamic_cast<ui::Label*>(owned.get());
+    const ui::Control* parent = label ? label->Parent() : nullptr;
+    if (parent && base::asciiLower(parent->Name).find("layout") != std::string::npos &&
+        !base::iequals(label->Name, "labAppName"))
+      label->Font.Color = *font;
   }
 }
 

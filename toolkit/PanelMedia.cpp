@@ -124,7 +124,14 @@ void panelChildren(Visit& v) {
       image->Proportional = true;
     }
     image->SetBounds(0, 0, panel->Width, panel->Height);
-    ov_QRCode(image, ov_GetHintProperty("qrcode:", v.H), nullptr);
+    // A text no code can hold (an empty one, or one too long) draws no code;
+    // the rest of the form is still laid out.
+    try {
+      ov_QRCode(image, ov_GetHintProperty("qrcode:", v.H), nullptr);
+    } catch (const std::exception& e) {
+      image->Url.clear();
+      base::logLine(">>> qrcode: of " + panel->Name + ": " + e.what());
+    }
   }
   if (present("img:", v.H)) {
     auto* frame = child<ui::HTMLFrame>(v, *panel, "ovImgViewer_");

@@ -20,6 +20,7 @@
 #include "platform/ui/StringGrid.h"
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/FormTranslation.h"
+#include "toolkit/LayoutEntry.h"
 
 void registerTranslationEditorForm();
 
@@ -114,6 +115,7 @@ ui::Memo& TfrmTranslate::mmContent() const {
 void TfrmTranslate::UniFormCreate(ui::Component*) {
   if (!mayEdit()) throw std::runtime_error("The translation editor needs the settings access");
   const core::Tmm* m = core::mm();
+  ov_RenderLayout(this, true, true, true, true, true);
   const std::string language = m ? m->CONFIG_LANGUAGE : std::string();
   ov_Translate(this, nullptr, "", language);
 
@@ -136,6 +138,12 @@ void TfrmTranslate::UniFormCreate(ui::Component*) {
   grid.ColWidths(1) = 205;
   grid.ColWidths(2) = 0;
   grid.ColWidths(3) = 0;
+  // Again over the translated captions: icons and classes follow them.
+  if (core::tdm_ov* dm = core::dm_ov()) {
+    dm->ov_RenderControls(this, nullptr);
+    dm->ov_BootStrapRender(this, false, nullptr);
+    dm->ov_AdjustEditColors(this);
+  }
   Left = screenWidth(session()) + 600;
 }
 
@@ -148,7 +156,9 @@ void TfrmTranslate::UniFormShow(ui::Component*) {
   if (ui::Session* s = session()) s->addScript(ov_SlideFormScript(*this, true, ""));
 }
 
-void TfrmTranslate::UniFormReady(ui::Component*) {}
+void TfrmTranslate::UniFormReady(ui::Component*) {
+  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ResizeBlocks(this, true, true, true);
+}
 
 void TfrmTranslate::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key != 27) return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/MainModule.h"
+#include "core/ServiceDataModule.h"
 #include "core/WebUtilities.h"
 #include "platform/base/Text.h"
 #include "platform/data/DataSet.h"
@@ -31,6 +32,19 @@ void render(ui::Component* form, ui::Label* label, bool update) {
                             m->varB_Screen_LandScape, label);
 }
 
+// A widget's write into its field; a refusal shows "Field: " with the field
+// and the reason, and the widget is still drawn again.
+template <class Write>
+void writeField(const std::string& field, Write write) {
+  try {
+    write();
+  } catch (const std::exception& e) {
+    if (core::tdm_ov* dm = core::dm_ov())
+      dm->ov_ShowError("Field: " + base::htmlEscape(field) + " " + base::htmlEscape(e.what()), 360,
+                       360);
+  }
+}
+
 // The named label of the named form when it is shown and enabled.
 ui::Label* clickedLabel(const ui::EventArgs& args, std::string_view labelParam,
                         ui::Component*& form) {
@@ -49,18 +63,20 @@ void clickCheckOrSwitch(const ui::EventArgs& args, bool check) {
   if (!widgets::contains(prepared, check ? "bschk:" : "bsswt:")) return;
   const std::string field = widgets::hintField(prepared);
   data::DataSet* ds = field.empty() ? nullptr : widgets::widgetDataSet(form, *label, false);
-  if (!field.empty() && !editing(ds)) return;
-  const long long tag = label->Tag == 1 ? 0 : 1;
-  if (ds) {
-    data::Field& f = ds->FieldByName(field);
-    const core::Tmm* m = core::mm();
-    if (core::DataTypeIsNumber(f.DataType()))
-      f.SetAsInteger(tag);
-    else if (m)
-      f.SetAsString(tag == 1 ? m->VALUE_YES : m->VALUE_NO);
+  label->Tag = label->Tag == 1 ? 0 : 1;
+  // Only a record being edited takes the value; outside editing the widget
+  // reads its field again as it is drawn.
+  if (editing(ds)) {
+    writeField(field, [&] {
+      data::Field& f = ds->FieldByName(field);
+      const core::Tmm* m = core::mm();
+      if (core::DataTypeIsNumber(f.DataType()))
+        f.SetAsInteger(label->Tag);
+      else if (m)
+        f.SetAsString(label->Tag == 1 ? m->VALUE_YES : m->VALUE_NO);
+    });
   }
-  label->Tag = tag;
-  render(form, label, ds != nullptr);
+  render(form, label, !field.empty());
   // A screen that follows the switch learns of the new state: the label's
   // change handler runs with its Tag already set.
   if (const ui::EventHandler* changed = label->findEvent("OnChange")) {
@@ -77,9 +93,12 @@ void clickRadio(const ui::EventArgs& args) {
   const bool bound = label->Name.find("_db") != std::string::npos;
   data::DataSet* ds = bound ? widgets::widgetDataSet(form, *label, true) : nullptr;
   if (bound && !editing(ds)) return;
-  if (ds)
-    ds->FieldByName(ov_GetParamFromRGP(label->Name, core::rptFIELD))
-        .SetAsString(ov_GetParamFromRGP(label->Name, core::rptVALUE));
+  if (ds) {
+    const std::string field = ov_GetParamFromRGP(label->Name, core::rptFIELD);
+    writeField(field, [&] {
+      ds->FieldByName(field).SetAsString(ov_GetParamFromRGP(label->Name, core::rptVALUE));
+    });
+  }
   for (const auto& component : form->ownedComponents()) {
     auto* option = dynamic_cast<ui::Label*>(component.get());
     if (!option || option == label || !ov_SameRadioGroup(label->Name, option->Name)) continue;

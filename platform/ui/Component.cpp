@@ -131,14 +131,17 @@ void RegisterClass(const ClassInfo& info) {
   if (std::find(r.begin(), r.end(), &info) == r.end()) r.push_back(&info);
 }
 
-const std::vector<const ClassInfo*>& registeredClasses() { return registry(); }
+const std::vector<const ClassInfo*>& registeredClasses() {
+  return registry();
+}
 
 const ClassInfo* FindAnyClass(std::string_view name) {
   if (name.empty()) return nullptr;
   std::lock_guard lock(registryMutex);
   for (const ClassInfo* c : registry()) {
     if (c->name.size() < name.size()) continue;
-    if (base::iequals(std::string_view(c->name).substr(c->name.size() - name.size()), name)) return c;
+    if (base::iequals(std::string_view(c->name).substr(c->name.size() - name.size()), name))
+      return c;
   }
   return nullptr;
 }
@@ -199,7 +202,8 @@ bool propToStrings(const PropValue& v, std::vector<std::string>& out) {
       if (nl == std::string::npos) nl = s->size();
       std::string line = s->substr(start, nl - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!(nl == s->size() && line.empty() && start == s->size() && start != 0)) out.push_back(line);
+      if (!(nl == s->size() && line.empty() && start == s->size() && start != 0))
+        out.push_back(line);
       start = nl + 1;
     }
     if (s->empty()) out.clear();
@@ -313,7 +317,9 @@ const EventHandler* Component::findEvent(std::string_view name) const {
   return (it != events_.end() && it->second) ? &it->second : nullptr;
 }
 
-bool Component::hasEvent(std::string_view name) const { return findEvent(name) != nullptr; }
+bool Component::hasEvent(std::string_view name) const {
+  return findEvent(name) != nullptr;
+}
 
 Component* adoptByOwnerOrSession(Component* owner, std::unique_ptr<Component> component) {
   if (owner) return owner->adopt(std::move(component));
@@ -326,8 +332,8 @@ Component* adoptByOwnerOrSession(Component* owner, std::unique_ptr<Component> co
 
 namespace {
 constexpr std::pair<TAlign, std::string_view> kAlignNames[] = {
-    {TAlign::alNone, "alNone"},     {TAlign::alTop, "alTop"},       {TAlign::alBottom, "alBottom"},
-    {TAlign::alLeft, "alLeft"},     {TAlign::alRight, "alRight"},   {TAlign::alClient, "alClient"},
+    {TAlign::alNone, "alNone"},     {TAlign::alTop, "alTop"},     {TAlign::alBottom, "alBottom"},
+    {TAlign::alLeft, "alLeft"},     {TAlign::alRight, "alRight"}, {TAlign::alClient, "alClient"},
     {TAlign::alCustom, "alCustom"},
 };
 
@@ -342,7 +348,7 @@ void noteMoved(const Control& control, const Control* parent) {
 // Browser events and the event slots that handle them.
 constexpr std::pair<std::string_view, std::string_view> kBrowserEvents[] = {
     {"click", "OnClick"}, {"dblclick", "OnDblClick"}, {"change", "OnChange"}, {"enter", "OnEnter"},
-    {"exit", "OnExit"},   {"keydown", "OnKeyDown"},   {"select", "OnSelect"},
+    {"exit", "OnExit"},   {"keydown", "OnKeyDown"},   {"select", "OnSelect"}, {"keyup", "OnKeyUp"},
 };
 }  // namespace
 
@@ -487,11 +493,16 @@ const ClassInfo& Control::staticClassInfo() {
                 if (!propToStrings(v, items)) return false;
                 TAnchors a{false, false, false, false};
                 for (const auto& i : items) {
-                  if (base::iequals(i, "akLeft")) a.akLeft = true;
-                  else if (base::iequals(i, "akTop")) a.akTop = true;
-                  else if (base::iequals(i, "akRight")) a.akRight = true;
-                  else if (base::iequals(i, "akBottom")) a.akBottom = true;
-                  else return false;
+                  if (base::iequals(i, "akLeft"))
+                    a.akLeft = true;
+                  else if (base::iequals(i, "akTop"))
+                    a.akTop = true;
+                  else if (base::iequals(i, "akRight"))
+                    a.akRight = true;
+                  else if (base::iequals(i, "akBottom"))
+                    a.akBottom = true;
+                  else
+                    return false;
                 }
                 c.Anchors = a;
                 return true;
@@ -503,19 +514,23 @@ const ClassInfo& Control::staticClassInfo() {
               "Font.Name", [](const C& c) -> PropValue { return c.Font.Name; },
               [](C& c, const PropValue& v) { return propToString(v, c.Font.Name); })
           .prop(
-              "Font.Size", [](const C& c) -> PropValue { return static_cast<long long>(c.Font.Size); },
+              "Font.Size",
+              [](const C& c) -> PropValue { return static_cast<long long>(c.Font.Size); },
               [](C& c, const PropValue& v) {
                 long long n;
                 return propToInt(v, n) && (c.Font.Size = static_cast<int>(n), true);
               })
           .prop(
-              "Font.Height", [](const C& c) -> PropValue { return static_cast<long long>(-c.Font.Size * 4 / 3); },
+              "Font.Height",
+              [](const C& c) -> PropValue { return static_cast<long long>(-c.Font.Size * 4 / 3); },
               [](C& c, const PropValue& v) {
                 long long n;  // pixels, negative by convention; kept as points
-                return propToInt(v, n) && (c.Font.Size = static_cast<int>((n < 0 ? -n : n) * 3 / 4), true);
+                return propToInt(v, n) &&
+                       (c.Font.Size = static_cast<int>((n < 0 ? -n : n) * 3 / 4), true);
               })
           .prop(
-              "Font.Color", [](const C& c) -> PropValue { return static_cast<long long>(c.Font.Color); },
+              "Font.Color",
+              [](const C& c) -> PropValue { return static_cast<long long>(c.Font.Color); },
               [](C& c, const PropValue& v) { return propToColor(v, c.Font.Color); })
           .prop(
               "Font.Style",
@@ -533,11 +548,16 @@ const ClassInfo& Control::staticClassInfo() {
                 TFont f = c.Font;
                 f.Bold = f.Italic = f.Underline = f.StrikeOut = false;
                 for (const auto& i : items) {
-                  if (base::iequals(i, "fsBold")) f.Bold = true;
-                  else if (base::iequals(i, "fsItalic")) f.Italic = true;
-                  else if (base::iequals(i, "fsUnderline")) f.Underline = true;
-                  else if (base::iequals(i, "fsStrikeOut")) f.StrikeOut = true;
-                  else return false;
+                  if (base::iequals(i, "fsBold"))
+                    f.Bold = true;
+                  else if (base::iequals(i, "fsItalic"))
+                    f.Italic = true;
+                  else if (base::iequals(i, "fsUnderline"))
+                    f.Underline = true;
+                  else if (base::iequals(i, "fsStrikeOut"))
+                    f.StrikeOut = true;
+                  else
+                    return false;
                 }
                 c.Font = f;
                 return true;
@@ -547,21 +567,26 @@ const ClassInfo& Control::staticClassInfo() {
               [](C&, const PropValue&) { return true; })  // text is UTF-8 whatever the charset
           .prop(
               "ParentFont", [](const C&) -> PropValue { return true; },
-              [](C&, const PropValue&) { return true; })  // fonts are inherited in the browser anyway
+              [](C&, const PropValue&) {
+                return true;
+              })  // fonts are inherited in the browser anyway
           .prop(
-              "Margins.Left", [](const C& c) -> PropValue { return static_cast<long long>(c.Margins.Left); },
+              "Margins.Left",
+              [](const C& c) -> PropValue { return static_cast<long long>(c.Margins.Left); },
               [](C& c, const PropValue& v) {
                 long long n;
                 return propToInt(v, n) && (c.Margins.Left = static_cast<int>(n), true);
               })
           .prop(
-              "Margins.Top", [](const C& c) -> PropValue { return static_cast<long long>(c.Margins.Top); },
+              "Margins.Top",
+              [](const C& c) -> PropValue { return static_cast<long long>(c.Margins.Top); },
               [](C& c, const PropValue& v) {
                 long long n;
                 return propToInt(v, n) && (c.Margins.Top = static_cast<int>(n), true);
               })
           .prop(
-              "Margins.Right", [](const C& c) -> PropValue { return static_cast<long long>(c.Margins.Right); },
+              "Margins.Right",
+              [](const C& c) -> PropValue { return static_cast<long long>(c.Margins.Right); },
               [](C& c, const PropValue& v) {
                 long long n;
                 return propToInt(v, n) && (c.Margins.Right = static_cast<int>(n), true);
@@ -601,7 +626,8 @@ void Control::describe(PropWriter& out) const {
   // Values that cost allocations to write go through addLazy, so that the
   // fingerprint pass after each event allocates nothing for them.
   out.add("name", Name);
-  out.addLazy("jsName", PropWriter::mix(8, static_cast<std::uint64_t>(id())), [&] { return base::jsonString(JSName()); });
+  out.addLazy("jsName", PropWriter::mix(8, static_cast<std::uint64_t>(id())),
+              [&] { return base::jsonString(JSName()); });
   const Control* form = isForm() ? nullptr : ParentForm();
   std::uint64_t pathPrint = PropWriter::mix(PropWriter::fingerprintOf(Name), isForm() ? 1 : 2);
   if (form) pathPrint = PropWriter::mix(pathPrint, PropWriter::fingerprintOf(form->Name));
@@ -622,8 +648,8 @@ void Control::describe(PropWriter& out) const {
   out.add("width", Width);
   out.add("height", Height);
   out.add("align", alignName(Align));
-  unsigned anchorBits = (Anchors.akLeft ? 1u : 0u) | (Anchors.akTop ? 2u : 0u) | (Anchors.akRight ? 4u : 0u) |
-                        (Anchors.akBottom ? 8u : 0u);
+  unsigned anchorBits = (Anchors.akLeft ? 1u : 0u) | (Anchors.akTop ? 2u : 0u) |
+                        (Anchors.akRight ? 4u : 0u) | (Anchors.akBottom ? 8u : 0u);
   out.addLazy("anchors", PropWriter::mix(9, anchorBits), [&] {
     std::vector<std::string> anchors;
     if (Anchors.akLeft) anchors.push_back("akLeft");
@@ -632,13 +658,14 @@ void Control::describe(PropWriter& out) const {
     if (Anchors.akBottom) anchors.push_back("akBottom");
     return base::jsonStringArray(anchors);
   });
-  out.addLazy("margins",
-              PropWriter::mix(PropWriter::mix(PropWriter::mix(Margins.Left, Margins.Top), Margins.Right),
-                              Margins.Bottom),
-              [&] {
-                return "[" + std::to_string(Margins.Left) + "," + std::to_string(Margins.Top) + "," +
-                       std::to_string(Margins.Right) + "," + std::to_string(Margins.Bottom) + "]";
-              });
+  out.addLazy(
+      "margins",
+      PropWriter::mix(PropWriter::mix(PropWriter::mix(Margins.Left, Margins.Top), Margins.Right),
+                      Margins.Bottom),
+      [&] {
+        return "[" + std::to_string(Margins.Left) + "," + std::to_string(Margins.Top) + "," +
+               std::to_string(Margins.Right) + "," + std::to_string(Margins.Bottom) + "]";
+      });
   out.add("alignWithMargins", AlignWithMargins);
   out.add("visible", Visible);
   out.add("enabled", Enabled);
@@ -648,13 +675,17 @@ void Control::describe(PropWriter& out) const {
   });
   std::uint64_t fontPrint = PropWriter::mix(PropWriter::fingerprintOf(Font.Name), Font.Size);
   fontPrint = PropWriter::mix(fontPrint, static_cast<std::uint64_t>(Font.Color));
-  fontPrint = PropWriter::mix(fontPrint, (Font.Bold ? 1 : 0) | (Font.Italic ? 2 : 0) | (Font.Underline ? 4 : 0));
+  fontPrint = PropWriter::mix(
+      fontPrint, (Font.Bold ? 1 : 0) | (Font.Italic ? 2 : 0) | (Font.Underline ? 4 : 0));
   out.addLazy("font", fontPrint, [&] {
     std::string font = "{";
-    auto sep = [&font] { if (font.size() > 1) font += ","; };
+    auto sep = [&font] {
+      if (font.size() > 1) font += ",";
+    };
     if (!Font.Name.empty()) sep(), font += "\"name\":" + base::jsonString(Font.Name);
     if (Font.Size > 0) sep(), font += "\"size\":" + std::to_string(Font.Size);
-    if (auto fc = base::colorToCss(Font.Color); !fc.empty()) sep(), font += "\"color\":" + base::jsonString(fc);
+    if (auto fc = base::colorToCss(Font.Color); !fc.empty())
+      sep(), font += "\"color\":" + base::jsonString(fc);
     if (Font.Bold) sep(), font += "\"bold\":true";
     if (Font.Italic) sep(), font += "\"italic\":true";
     if (Font.Underline) sep(), font += "\"underline\":true";
@@ -675,7 +706,8 @@ void Control::describe(PropWriter& out) const {
   });
   std::uint64_t clientPrint = PropWriter::mix(7, ClientEvents.size());
   for (const auto& [k, v] : ClientEvents)
-    clientPrint = PropWriter::mix(PropWriter::mix(clientPrint, PropWriter::fingerprintOf(k)), PropWriter::fingerprintOf(v));
+    clientPrint = PropWriter::mix(PropWriter::mix(clientPrint, PropWriter::fingerprintOf(k)),
+                                  PropWriter::fingerprintOf(v));
   out.addLazy("clientEvents", clientPrint, [&] {
     std::string client = "{";
     for (const auto& [k, v] : ClientEvents) {
@@ -697,12 +729,16 @@ void Control::describe(PropWriter& out) const {
 
 // ---- PropWriter ----
 
-std::uint64_t PropWriter::fingerprintOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+std::uint64_t PropWriter::fingerprintOf(std::string_view text) {
+  return std::hash<std::string_view>{}(text);
+}
 
 void PropWriter::add(std::string_view name, bool value) {
   if (take(value ? 1 : 2)) entries_.emplace_back(name, value ? "true" : "false");
 }
-void PropWriter::add(std::string_view name, int value) { add(name, static_cast<long long>(value)); }
+void PropWriter::add(std::string_view name, int value) {
+  add(name, static_cast<long long>(value));
+}
 void PropWriter::add(std::string_view name, long long value) {
   if (take(mix(3, static_cast<std::uint64_t>(value))))
     entries_.emplace_back(name, std::to_string(value));

@@ -30,9 +30,10 @@ std::chrono::seconds LoginThrottle::failed(const std::string& address, Clock::ti
   if (now - r.last > kForgetAfter) r.failures = 0;
   ++r.failures;
   r.last = now;
-  if (r.failures >= kFreeTries) {
-    int doublings = std::min(r.failures - kFreeTries, 6);
-    auto wait = std::min<std::chrono::seconds>(kFirstWait * (1 << doublings), kLongestWait);
+  if (r.failures >= policy_.freeTries) {
+    int doublings = std::min(r.failures - policy_.freeTries, 10);
+    auto wait =
+        std::min<std::chrono::seconds>(policy_.firstWait * (1 << doublings), policy_.longestWait);
     r.until = now + wait;
   }
   return ceilSeconds(r.until - now);

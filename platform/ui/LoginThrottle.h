@@ -1,7 +1,7 @@
-// Failed log-ins per client address, to slow down password guessing: after
-// a few failures an address must wait before it may try again, and each
-// further failure doubles the wait, up to a minute. A success forgets the
-// address. Safe from any thread.
+// Failed log-ins per key (a client address or an account), to slow down
+// password guessing: after a few failures the key must wait before it may
+// try again, and each further failure doubles the wait, up to the longest
+// wait. A success forgets the key. Safe from any thread.
 #pragma once
 
 #include <chrono>
@@ -14,9 +14,14 @@ namespace ui {
 class LoginThrottle {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr int kFreeTries = 3;
-  static constexpr std::chrono::seconds kFirstWait{1};
-  static constexpr std::chrono::seconds kLongestWait{60};
+  struct Policy {
+    int freeTries = 3;  // the failure that makes the first wait
+    std::chrono::seconds firstWait{1};
+    std::chrono::seconds longestWait{60};
+  };
+
+  LoginThrottle() = default;
+  explicit LoginThrottle(Policy policy) : policy_(policy) {}
 
   // How long the address must still wait before a try counts (zero: it may
   // try now).
@@ -33,6 +38,7 @@ class LoginThrottle {
   };
   void forgetOld(Clock::time_point now);
 
+  Policy policy_;
   std::mutex mutex_;
   std::unordered_map<std::string, Record> records_;
 };

@@ -13,6 +13,12 @@
 
 namespace ui {
 
+// Another site cannot lay the application's pages under its own clicks.
+void refuseForeignFraming(http::Response& response) {
+  response.setHeader("X-Frame-Options", "SAMEORIGIN");
+  response.setHeader("Content-Security-Policy", "frame-ancestors 'self'");
+}
+
 namespace {
 bool looksMobile(std::string_view userAgent) {
   return userAgent.find("Mobi") != std::string_view::npos ||
@@ -87,6 +93,7 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
   auto response = http::Response::html(200, std::move(page));
   response.setHeader("Cache-Control", "no-store");
   response.setHeader("X-Content-Type-Options", "nosniff");
+  refuseForeignFraming(response);
   return response;
 }
 
@@ -101,6 +108,7 @@ http::Response serverBusyPage(const ServerModule& module) {
   auto response = http::Response::html(503, std::move(page));
   response.setHeader("Retry-After", "60");
   response.setHeader("Cache-Control", "no-store");
+  refuseForeignFraming(response);
   return response;
 }
 
@@ -117,6 +125,7 @@ http::Response sessionEndPage(const ServerModule& module, const http::Request& r
            "</p><p><a href=\"/\">" + base::htmlEscape(module.Title) + "</a></p></body></html>";
   auto response = http::Response::html(200, std::move(page));
   response.setHeader("Cache-Control", "no-store");
+  refuseForeignFraming(response);
   return response;
 }
 
@@ -150,6 +159,7 @@ http::Response exceptionPage(const ServerModule& module, std::string_view messag
   }
   auto response = http::Response::html(500, std::move(out));
   response.setHeader("Cache-Control", "no-store");
+  refuseForeignFraming(response);
   return response;
 }
 

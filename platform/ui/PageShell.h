@@ -11,6 +11,8 @@
 #include "platform/ui/ServerModule.h"
 
 namespace ui {
+// Lets only the application's own pages frame a page it sends.
+void refuseForeignFraming(http::Response& response);
 // aliveSeconds: how often the page tells the server it is still open.
 http::Response pageShell(const ServerModule& module, const http::Request& request,
                          const std::string& sessionId, const std::string& firstBatch,

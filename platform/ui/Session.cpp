@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
+#include <type_traits>
 
 #include "platform/base/HandlerLocals.h"
 #include "platform/base/Json.h"
@@ -46,11 +48,11 @@ std::string_view slotOf(std::string_view browserEvent) {
   if (browserEvent == "enter") return "OnEnter";
   if (browserEvent == "exit") return "OnExit";
   if (browserEvent == "keydown") return "OnKeyDown";
+  if (browserEvent == "keyup") return "OnKeyUp";
   if (browserEvent == "select") return "OnSelect";
   if (browserEvent == "ajax") return "OnAjaxEvent";
   return {};
 }
-
 
 PropValue fromJson(const json& v) {
   if (v.is_boolean()) return v.get<bool>();
@@ -65,6 +67,30 @@ std::string paramText(const json& v) {
   if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
   if (v.is_number()) return v.dump();
   return {};
+}
+
+// A parameter of a browser event read by its type. A value of another type
+// (or a number out of range) is left out and logged, never thrown: one bad
+// value must not drop the rest of the post, nor show the browser anything.
+template <class T>
+T typedParam(const json& params, const char* name, T fallback) {
+  auto it = params.find(name);
+  if (it == params.end() || it->is_null()) return fallback;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (it->is_boolean()) return it->get<bool>();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (it->is_string()) return it->get<std::string>();
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (it->is_number()) return it->get<T>();
+  } else {
+    if (it->is_number()) {
+      const double n = it->get<double>();
+      if (n >= std::numeric_limits<T>::min() && n <= std::numeric_limits<T>::max())
+        return static_cast<T>(n);
+    }
+  }
+  base::logLine(std::string(">>> event parameter \"") + name + "\" of a wrong type ignored");
+  return fallback;
 }
 
 // The pointer of an ajax event's click, {"x", "y"} and inside a grid's row
@@ -237,9 +263,15 @@ DataModule* Session::module(std::string_view className) const {
 
 // ---- what handlers add ----
 
-void Session::addScript(std::string script) { scripts_.push_back(std::move(script)); }
-void Session::setFocus(Control* control) { focusId_ = control ? control->id() : 0; }
-void Session::setCookie(CookieToSet cookie) { cookiesToSet_.push_back(std::move(cookie)); }
+void Session::addScript(std::string script) {
+  scripts_.push_back(std::move(script));
+}
+void Session::setFocus(Control* control) {
+  focusId_ = control ? control->id() : 0;
+}
+void Session::setCookie(CookieToSet cookie) {
+  cookiesToSet_.push_back(std::move(cookie));
+}
 
 std::string Session::cookie(std::string_view name) const {
   std::string encoded = encodeCookieName(name);
@@ -256,10 +288,13 @@ std::string Session::cookie(std::string_view name) const {
 }
 
 void Session::download(std::string url, std::string fileName) {
-  downloadJson_ = "{\"url\":" + base::jsonString(url) + ",\"name\":" + base::jsonString(fileName) + "}";
+  downloadJson_ =
+      "{\"url\":" + base::jsonString(url) + ",\"name\":" + base::jsonString(fileName) + "}";
 }
 
-void Session::setRightToLeft(bool rtl) { rtl_ = rtl; }
+void Session::setRightToLeft(bool rtl) {
+  rtl_ = rtl;
+}
 
 struct PublishedResource {
   std::string bytes, type;
@@ -277,11 +312,13 @@ std::vector<std::pair<std::string, std::string>> Session::requestCookies() const
 
 std::string Session::publish(std::string bytes, std::string mimeType) {
   std::string token = base::randomHex(12);
-  resources_[token] = std::make_shared<const std::pair<std::string, std::string>>(std::move(bytes), std::move(mimeType));
+  resources_[token] = std::make_shared<const std::pair<std::string, std::string>>(
+      std::move(bytes), std::move(mimeType));
   return "/ov/res/" + id_ + "/" + token;
 }
 
-std::shared_ptr<const std::pair<std::string, std::string>> Session::resource(const std::string& token) const {
+std::shared_ptr<const std::pair<std::string, std::string>> Session::resource(
+    const std::string& token) const {
   std::lock_guard lock(queueMutex_);
   auto it = resources_.find(token);
   return it == resources_.end() ? nullptr : it->second;
@@ -356,8 +393,10 @@ std::string Session::start(const http::Request& request) {
     const ClassInfo* first = classes.loginForm ? classes.loginForm : classes.mainForm;
     if (first) {
       auto* form = dynamic_cast<Form*>(instantiate(*first, nullptr));
-      if (first == classes.loginForm) loginForm_ = form;
-      else mainForm_ = form;
+      if (first == classes.loginForm)
+        loginForm_ = form;
+      else
+        mainForm_ = form;
       currentComponent_ = form;
       form->fireCreate();
       form->Show();
@@ -477,7 +516,8 @@ void appendProps(std::string& out, const std::vector<std::pair<std::string, std:
 
 namespace {
 // One control's changed properties as an entry of the batch's updates.
-void appendUpdate(std::string& updates, int id, const std::vector<std::pair<std::string, std::string>>& props) {
+void appendUpdate(std::string& updates, int id,
+                  const std::vector<std::pair<std::string, std::string>>& props) {
   if (!updates.empty()) updates += ',';
   updates += "{\"id\":";
   updates += std::to_string(id);
@@ -640,7 +680,8 @@ std::string Session::takeBatch(bool reset) {
     // Forms (controls without a parent), in creation order, wherever owned.
     std::vector<Control*> forms;
     std::function<void(Component&)> findForms = [&](Component& c) {
-      if (auto* control = dynamic_cast<Control*>(&c); control && control->isForm() && !control->Parent())
+      if (auto* control = dynamic_cast<Control*>(&c);
+          control && control->isForm() && !control->Parent())
         forms.push_back(control);
       for (const auto& owned : c.ownedComponents()) findForms(*owned);
     };
@@ -698,7 +739,8 @@ std::string Session::takeBatch(bool reset) {
     for (size_t i = 0; i < cookiesToSet_.size(); ++i) {
       const auto& c = cookiesToSet_[i];
       const std::string value = http::percentEncode(c.value, "-_.!~*'()@");
-      batch += std::string(i ? "," : "") + "{\"name\":" + base::jsonString(encodeCookieName(c.name)) +
+      batch += std::string(i ? "," : "") +
+               "{\"name\":" + base::jsonString(encodeCookieName(c.name)) +
                ",\"value\":" + base::jsonString(value) + ",\"path\":" + base::jsonString(c.path) +
                ",\"expires\":" + base::jsonString(c.expires) + "}";
     }
@@ -766,7 +808,9 @@ void Session::endCurrentAnswer() {
 
 // ---- events ----
 
-void Session::post(std::shared_ptr<http::Exchange> exchange) { enqueue(Work{std::move(exchange), {}}); }
+void Session::post(std::shared_ptr<http::Exchange> exchange) {
+  enqueue(Work{std::move(exchange), {}});
+}
 
 void Session::enqueue(Work work) {
   std::lock_guard lock(queueMutex_);
@@ -861,7 +905,8 @@ void Session::applyPost(std::string_view body) {
 
   if (auto it = post.find("changes"); it != post.end() && it->is_array()) {
     for (const auto& change : *it) {
-      if (!change.is_object() || !change.contains("id") || !change["id"].is_number_integer()) continue;
+      if (!change.is_object() || !change.contains("id") || !change["id"].is_number_integer())
+        continue;
       auto* control = dynamic_cast<Control*>(findById(change["id"].get<int>()));
       // Only what the user can see and edit may change from the browser.
       if (!control || !control->isShowing() || !control->isEnabledInTree()) continue;
@@ -909,17 +954,19 @@ void Session::applyPost(std::string_view body) {
             for (const auto& item : *a) {
               std::string text = paramText(item);
               size_t eq = text.find('=');
-              if (eq == std::string::npos) args.params.emplace_back(text, "");
-              else args.params.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+              if (eq == std::string::npos)
+                args.params.emplace_back(text, "");
+              else
+                args.params.emplace_back(text.substr(0, eq), text.substr(eq + 1));
             }
           if (auto at = params->find("at"); at != params->end() && at->is_object())
             addPointer(*at, args);
         }
-        if (args.browserEvent == "keydown") {
-          args.key = static_cast<int>(params->value("keyCode", 0));
-          args.shift = params->value("shift", false);
-          args.ctrl = params->value("ctrl", false);
-          args.alt = params->value("alt", false);
+        if (args.browserEvent == "keydown" || args.browserEvent == "keyup") {
+          args.key = typedParam(*params, "keyCode", 0);
+          args.shift = typedParam(*params, "shift", false);
+          args.ctrl = typedParam(*params, "ctrl", false);
+          args.alt = typedParam(*params, "alt", false);
         }
       }
       int id = ev["id"].get<int>();
@@ -947,7 +994,8 @@ void Session::applyPost(std::string_view body) {
         continue;
       }
       if (!control || !control->isShowing() || !control->isEnabledInTree()) {
-        base::logLine(">>> event refused: " + args.browserEvent + " for a control that is gone, "
+        base::logLine(">>> event refused: " + args.browserEvent +
+                      " for a control that is gone, "
                       "hidden or disabled");
         continue;
       }
@@ -975,17 +1023,18 @@ void Session::sessionEvent(EventArgs& args) {
   // The device facts come as a JSON object text.
   json device = json::parse(args.param("device"), nullptr, false);
   if (device.is_object()) {
-    device_.mobile = device.value("mobile", false);
-    device_.tablet = device.value("tablet", false);
-    device_.android = device.value("android", false);
-    device_.ios = device.value("ios", false);
-    device_.desktop = device.value("desktop", true);
-    device_.touch = device.value("touch", false);
-    device_.userAgent = device.value("userAgent", std::string());
-    device_.pixelRatio = device.value("pixelRatio", 1.0);
-    device_.portrait = device.value("orientation", std::string()) == "portrait";
+    device_.mobile = typedParam(device, "mobile", false);
+    device_.tablet = typedParam(device, "tablet", false);
+    device_.android = typedParam(device, "android", false);
+    device_.ios = typedParam(device, "ios", false);
+    device_.desktop = typedParam(device, "desktop", true);
+    device_.touch = typedParam(device, "touch", false);
+    device_.userAgent = typedParam(device, "userAgent", std::string());
+    device_.pixelRatio = typedParam(device, "pixelRatio", 1.0);
+    device_.portrait = typedParam(device, "orientation", std::string()) == "portrait";
   }
-  if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) mm->onScreenResize(screenWidth_, screenHeight_);
+  if (auto* mm = dynamic_cast<MainModule*>(mainModule_))
+    mm->onScreenResize(screenWidth_, screenHeight_);
   // The forms are listed first: a handler may make or free components.
   std::vector<int> forms;
   for (const auto& [id, c] : components_)
@@ -1034,7 +1083,8 @@ void Session::dispatch(Control& target, EventArgs& args) {
   }
 
   if (args.browserEvent == "keydown") {
-    if (auto* form = dynamic_cast<Form*>(target.ParentForm()); form && form != &target && form->KeyPreview)
+    if (auto* form = dynamic_cast<Form*>(target.ParentForm());
+        form && form != &target && form->KeyPreview)
       if (const EventHandler* h = form->findEvent("OnKeyDown")) {
         runHandler(*form, *h, args);
         if (!findById(target.id())) return;
@@ -1048,7 +1098,8 @@ void Session::dispatch(Control& target, EventArgs& args) {
   }
   if (args.browserEvent == "click")
     if (auto* button = dynamic_cast<Button*>(&target); button && button->ModalResult != 0)
-      if (auto* form = dynamic_cast<Form*>(button->ParentForm())) form->setModalResult(button->ModalResult);
+      if (auto* form = dynamic_cast<Form*>(button->ParentForm()))
+        form->setModalResult(button->ModalResult);
 }
 
 // ---- modal forms ----
@@ -1176,7 +1227,8 @@ void Session::idleTimeout() {
                  }
                  bool extend = false;
                  std::chrono::milliseconds next{0};
-                 if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) mm->onSessionTimeout(extend, next);
+                 if (auto* mm = dynamic_cast<MainModule*>(mainModule_))
+                   mm->onSessionTimeout(extend, next);
                  if (extend) {
                    std::lock_guard lock(queueMutex_);
                    if (next.count() > 0) timeout_ = next;

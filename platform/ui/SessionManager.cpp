@@ -232,6 +232,30 @@ std::shared_ptr<Session> SessionManager::sessionOfPost(const http::Request& requ
 
 namespace {
 constexpr std::uint64_t kEventBodyLimit = 2 * 1024 * 1024;
+
+// A post another site's page made: its Origin names another host, or the
+// browser says it crossed sites. The session cookie rides along with such a
+// post, so it is refused before the session sees it; events must also carry
+// the session header, which a cross-site form cannot set.
+std::optional<http::Response> foreignPostRefusal(const http::Request& request) {
+  std::string_view origin = request.header("Origin");
+  bool foreign = request.header("Sec-Fetch-Site") == "cross-site";
+  if (!origin.empty()) {
+    const size_t scheme = origin.find("://");
+    const std::string_view host =
+        scheme == std::string_view::npos ? std::string_view() : origin.substr(scheme + 3);
+    // Behind a trusted proxy the browser's host may come as X-Forwarded-Host.
+    const bool ours = !host.empty() && (base::iequals(host, request.header("Host")) ||
+                                        (!request.forwardedFor.empty() &&
+                                         base::iequals(host, request.header("X-Forwarded-Host"))));
+    foreign = foreign || !ours;
+  }
+  if (!foreign && request.path == "/ov/event" && request.header("X-OV-Session").empty())
+    foreign = true;
+  if (!foreign) return std::nullopt;
+  base::logLine(">>> post to " + request.path + " refused: foreign origin or no session header");
+  return http::Response::text(403, "Forbidden\n");
+}
 constexpr std::uint64_t kSmallBodyLimit = 64 * 1024;
 }  // namespace
 
@@ -244,6 +268,10 @@ std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head
   bool sessionRoute = head.method == "POST" && path != "/ov/end" &&
                       path.rfind("/ov/res/", 0) != 0 && path.rfind("/ov/cache/", 0) != 0;
   if (!sessionRoute) return plan;
+  if (auto refusal = foreignPostRefusal(head)) {
+    plan.refusal = std::move(*refusal);
+    return plan;
+  }
   auto session = sessionOfPost(head);
   if (!session) {
     plan.refusal = http::Response::text(410, "Session ended\n");
@@ -313,6 +341,10 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
 
   if (request.method != "POST") {
     exchange->respond(http::Response::text(405, "Method Not Allowed\n"));
+    return true;
+  }
+  if (auto refusal = foreignPostRefusal(request)) {
+    exchange->respond(std::move(*refusal));
     return true;
   }
   auto session = sessionOfPost(request);

@@ -1,7 +1,6 @@
 // The form launcher seen from a browser. On the product's main screen, after
-// a real log-in with the fixtures (lib/main_screen.mjs), over the build with
-// the test record screens (tests/screens: holidays, cities, the basic
-// tables): tab re-use, the tab limit, one tab at a time, an unregistered
+// a real log-in with the fixtures (lib/main_screen.mjs), with the product's
+// record screens (holidays, cities, the basic tables): tab re-use, the tab limit, one tab at a time, an unregistered
 // class, a link entry and the record screen as it opens. The shipped menu has
 // no master entry, so the administrator password of master entries is seen
 // on the core test application's stand-in main screen
@@ -25,7 +24,7 @@ after(async () => {
 describe('the main screen opens its menu entries', () => {
   let server;
   before(async () => {
-    server = await startServerWithFixtures('firebird', { testScreens: true });
+    server = await startServerWithFixtures('firebird');
   });
   after(async () => {
     await server?.stop();

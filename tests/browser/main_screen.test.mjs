@@ -88,6 +88,13 @@ describe('after the log-in', () => {
     rmSync(join(server.home, 'uploads', 'usuarios', 'avatar_1.png'), { force: true });
     const page = await enterMainScreen(browsers, t, server);
     assert.match(await textOf(page, 'labAppVersion'), /^v\.\d+\.\d+\.\d+\.\d+ \[ \w+ \]$/);
+    // On the menu colour the header's texts take the menu's font colour
+    // (the shipped theme's near-white), and the logo box shows its picture.
+    const colours = await page.evaluate(() => ['labCompanyName', 'labUser', 'labAppVersion', 'labAdm']
+      .map((n) => getComputedStyle(window.MainForm[n].el).color));
+    assert.deepEqual(colours, Array(4).fill('rgb(255, 255, 253)'));
+    await page.waitForFunction(() => window.MainForm.imgAppIcon.el.querySelector('img').naturalWidth > 0,
+      null, { timeout: WAIT_MS });
     assert.equal(await textOf(page, 'labAppName'), 'ORVENTAPLISTO');
     assert.equal(await page.evaluate(() => document.getElementById('userimg').getAttribute('src')), 'files/images/user.svg');
     await page.waitForFunction(() => document.getElementById('userimg').naturalWidth > 0, null, { timeout: WAIT_MS });

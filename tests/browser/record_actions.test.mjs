@@ -1,6 +1,5 @@
-// Record screens on the product's main screen after a real log-in, over the
-// build with the test record screens (tests/screens) and a SQLite database:
-// the delete button in a grid row, a refused delete with the superior's
+// Record screens on the product's main screen after a real log-in, over a
+// SQLite database with the fixtures: the delete button in a grid row, a refused delete with the superior's
 // release, the check box and switches of the holidays record, and closing
 // every tab while one screen is editing.
 import assert from 'node:assert/strict';
@@ -19,7 +18,7 @@ const sql = (query) => execFileSync('sqlite3', [server.databaseFile, query], { e
   .split('\n').filter((line) => line !== '');
 
 before(async () => {
-  server = await startServerWithFixtures('sqlite', { testScreens: true });
+  server = await startServerWithFixtures('sqlite');
   configureLayout(server, 'menu_type=3\r\n');
   browsers = await launchBrowserContexts();
 });
@@ -43,10 +42,11 @@ const rowTexts = (page) => gridRows(page).allTextContents();
 // A row's button of the grid action column, by the button's target.
 const rowButton = (row, target) => row.locator(`button[name^="ov-actbtn-${target}"]`);
 
-// Opens a menu entry's record screen and waits for its grid rows.
+// Opens a menu entry's record screen and waits for its grid rows (a grid
+// whose only column is the hidden key shows its rows empty).
 async function openScreen(page, caption) {
   await openMenuEntry(page, caption);
-  await gridRows(page).first().waitFor({ timeout: WAIT_MS });
+  await page.locator('.ov-DBGrid tr.ov-dbgrid-row').first().waitFor({ state: 'attached', timeout: WAIT_MS });
 }
 const stateText = (page) => page.evaluate(() => window.MainForm.labState.el.textContent.trim());
 const waitState = (page, pattern) => page.waitForFunction((p) =>
@@ -75,20 +75,26 @@ test('the delete button of row 3 asks first: No keeps the row, Yes removes that 
   const before = await rowTexts(page);
   const count = Number(sql('select count(*) from feriados')[0]);
   assert.equal(before.length, count);
-  const third = Number((await rows.nth(2).locator('td').first().textContent()).trim());
+  // Listed by description, as the screen orders it.
+  const third = Number(sql('select codigo from feriados order by descricao')[2]);
   const [thirdName] = sql(`select descricao from feriados where codigo = ${third}`);
   assert.ok(before[2].includes(thirdName), before[2]);
 
-  // Row 1 is the selected one; the button acts on its own row.
-  await rows.nth(0).locator('td').nth(1).click();
-  const deleteButton = rowButton(rows.nth(2), 'btnDeleteReg');
-  await deleteButton.click();
+  // Row 1 is the selected one. The click reaches the button alone, not its
+  // row, so the browser selects nothing: the server makes the button's row
+  // the current one.
+  const clickDelete = async () => {
+    await rows.nth(0).locator('td').nth(1).click();
+    const button = rowButton(rows.nth(2), 'btnDeleteReg');
+    await button.evaluate((b) => b.addEventListener('click', (e) => e.stopPropagation()));
+    await button.click();
+  };
+  await clickDelete();
   await answer(page, 'btnNo');
   assert.deepEqual(await rowTexts(page), before);
   assert.equal(Number(sql('select count(*) from feriados')[0]), count);
 
-  await rows.nth(0).locator('td').nth(1).click();
-  await deleteButton.click();
+  await clickDelete();
   await answer(page, 'btnOk');
   await page.waitForFunction((n) => window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
     count - 1, { timeout: WAIT_MS });

@@ -2,6 +2,8 @@
 // of the core test application (tests/coreapp/LauncherHostForm), opened
 // from its menu over the seed's SQLite database.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { md5, startLauncherHost } from './lib/launcher_host.mjs';
@@ -52,7 +54,8 @@ test('"Descrição contém" lists the matching rows with their count; SQL in the
   await page.click(await selector(page, 'btnSearch'));
   const input = (await selector(page, 'edSearchCRUD1')) + '-inputEl';
   await page.waitForSelector(input + ':visible');
-  for (const [typed, rows] of [['natal', 1], ["x' OR 'a'='a", 0], ["\\' OR 1=1 -- ", 0]]) {
+  // A part of the name: found only when the search looks inside the text.
+  for (const [typed, rows] of [['atal', 1], ["x' OR 'a'='a", 0], ["\\' OR 1=1 -- ", 0]]) {
     await page.fill(input, typed);
     await page.click(await selector(page, 'btnSearchCRUD'));
     await ping(page);
@@ -64,11 +67,28 @@ test('"Descrição contém" lists the matching rows with their count; SQL in the
 
 test('New and Save store the row and show the toast; the grid lists it', async (t) => {
   const page = await openHolidays(t);
+  // Toasts come and go: every one shown is noted as it appears.
+  await page.evaluate(() => {
+    window.__toasts = [];
+    new MutationObserver(() => {
+      for (const el of document.querySelectorAll('.ov-toast:not([data-seen])')) {
+        el.dataset.seen = '1';
+        window.__toasts.push({ cls: el.className, text: el.textContent.trim() });
+      }
+    }).observe(document.body, { childList: true, subtree: true });
+  });
   await page.click(await selector(page, 'btnNewReg'));
   await ping(page);
   await page.fill((await selector(page, 'edDESCRICAO')) + '-inputEl', 'FERIADO DO TESTE');
   await page.click(await selector(page, 'btnSaveReg'));
-  await page.waitForFunction(() => document.body.textContent.includes('FERIADO DO TESTE'));
+  await page.waitForFunction(() => window.__toasts.length > 0);
+  const [toast] = await page.evaluate(() => window.__toasts);
+  assert.match(toast.cls, /ov-toast-success/);
+  assert.match(toast.text, /Registro Gravado com sucesso!/);
+  const stored = execFileSync('sqlite3', [join(app.home, 'records.db'),
+    "select count(*) from feriados where descricao = 'FERIADO DO TESTE'"], { encoding: 'utf8', timeout: 10_000 });
+  assert.equal(stored.trim(), '1');
+  await page.waitForFunction((f) => window[f].dbgSearchCRUD.el.textContent.includes('FERIADO DO TESTE'), FORM);
   await ping(page);
   assert.match(await gridText(page), /FERIADO DO TESTE/);
 });

@@ -1,6 +1,5 @@
-// Record screens on the product's main screen after a real log-in, over the
-// build with the test record screens (tests/screens) and a SQLite database
-// with the fixtures: refused searches say why and keep the grid, two
+// Record screens on the product's main screen after a real log-in, over a
+// SQLite database with the fixtures: refused searches say why and keep the grid, two
 // sessions that save a new supplier at once both keep theirs, and the
 // suppliers screen validates its name and stamps its audit columns.
 import assert from 'node:assert/strict';
@@ -18,7 +17,7 @@ let server;
 
 before(async () => {
   browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('sqlite', { testScreens: true });
+  server = await startServerWithFixtures('sqlite');
   configureLayout(server, 'menu_type=3\r\n');
 });
 
@@ -49,11 +48,11 @@ const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
 
 test('a search the field cannot take is refused with its reason and the grid stays', async (t) => {
   const page = await mainScreen(t);
-  await openScreen(page, 'Feriados', 'TIRADENTES');
+  await openScreen(page, 'Funcionários', 'ANA EXEMPLO');
   const listed = await gridText(page);
   for (const [field, operator, typed, reason] of [
     ['CÓDIGO', 'Contém', 'abc', 'Conteúdo da pesquisa deve ser númerico(a).'],
-    ['DESCRIÇÃO', 'Maior que', 'NATAL', 'OPERADOR não permitido para esse tipo de campo.'],
+    ['NOME', 'Maior que', 'ANA', 'OPERADOR não permitido para esse tipo de campo.'],
   ]) {
     // The filter panel slides in (and each search slides it out again).
     await page.click(await screenControl(page, 'btnSearch'));

@@ -190,8 +190,15 @@ for (const kind of ['firebird', 'sqlite']) {
       await typeCode(page, code);
       assert.equal((await takeAlert(page)).title, 'Atenção');
       assert.equal(sql("select count(*) from usuarios where email in ('alvo.a@example.com', 'alvo.b@example.com')"), '0');
-      // The code is spent: typing it again with the first address back changes nothing.
+      assert.equal(await page.locator(await id(page, 'paKeyBoard')).isVisible(), false);
+      // The code is spent: the panel opened again, with the first address
+      // and every field as asked, offers no keypad to type it on (a code
+      // still waiting brings its keypad back), and nothing was made.
+      await click(page, 'btnBack');
+      await openPanel(page, 'labRegister');
+      await fill(page, 'edNameReg', 'Alvo A');
       await fill(page, 'edUserNameReg', 'alvo.a@example.com');
+      await fill(page, 'edPasswordReg', 'x1');
       assert.equal(await page.locator(await id(page, 'paKeyBoard')).isVisible(), false);
       assert.equal(sql("select count(*) from usuarios where email = 'alvo.a@example.com'"), '0');
     });
@@ -229,6 +236,24 @@ for (const kind of ['firebird', 'sqlite']) {
       await logIn(page, FIXTURE_USER.email, provisional);
       await pickCompany(page, SEEDED_COMPANY.name);
       assert.deepEqual(await enteredCompany(server, mark), { user: FIXTURE_USER.code, company: SEEDED_COMPANY.code });
+    });
+
+    test('a fourth code within the hour for one address is refused and mails nothing', async (t) => {
+      const page = await openLogin(t, server);
+      const user = { name: 'Limite', email: 'limite@example.com', password: 'x1' };
+      for (let i = 0; i < 3; i++) {
+        await requestRegistration(page, user);
+        await click(page, 'btnBack');
+      }
+      await openPanel(page, 'labRegister');
+      await fill(page, 'edNameReg', user.name);
+      await fill(page, 'edUserNameReg', user.email);
+      await fill(page, 'edPasswordReg', user.password);
+      const count = mailbox.received.length;
+      await click(page, 'btnRegisterUser');
+      assert.deepEqual(await takeAlert(page),
+        { title: 'Atenção', text: 'Muitos pedidos de código. Tente de novo em 60 minutos.' });
+      assert.equal(mailbox.received.length, count, 'no fourth mail');
     });
 
     test('six wrong codes lock the code, also after the panel is closed and opened again', async (t) => {

@@ -6,6 +6,7 @@
 // their tests against a loopback SMTP server, and the language change.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -21,8 +22,11 @@ const { SMTPServer } = require('smtp-server');
 const { simpleParser } = require('mailparser');
 
 const WAIT = { timeout: 20_000 };
-// The administrator password's default setting.
-const ADMIN_PASSWORD = 'Orventa#Admin26';
+// The administrator password of the test's configuration: the shipped one
+// opens nothing.
+const ADMIN_PASSWORD = 'Settings#Test1';
+const SHIPPED_PASSWORD = 'Orventa#Admin26';
+const md5 = (text) => createHash('md5').update(text).digest('hex').toUpperCase();
 const RED = 'rgb(214, 69, 69)';
 
 let browsers;
@@ -30,7 +34,9 @@ let server;
 before(async () => {
   browsers = await launchBrowserContexts();
   // The docked menu, whose entries the tests open.
-  server = await startServerWithFixtures('sqlite', { testScreens: true, sections: '[Layout]\r\nmenu_type=3\r\n' });
+  server = await startServerWithFixtures('sqlite', {
+    sections: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n[Layout]\r\nmenu_type=3\r\n`,
+  });
 });
 after(async () => {
   await browsers?.close();
@@ -315,23 +321,23 @@ describe('application settings', () => {
 
   test('the database test: the configured database connects, a failing one says why and changes nothing', async (t) => {
     const page = await enterMainScreen(t);
-    // The holidays screen lists the configured database's rows, before the
+    // The suppliers screen lists the configured database's rows, before the
     // tests and after them.
     const sql = (query) => execFileSync('sqlite3', [server.databaseFile, query], { encoding: 'utf8' })
       .split('\n').filter(Boolean);
-    let holidays = sql('select descricao from feriados order by codigo desc');
-    assert.ok(holidays.length > 3);
+    let suppliers = sql('select nome from fornecedores order by codigo desc');
+    assert.ok(suppliers.length > 3);
     const listed = () => page.evaluate(() =>
       [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tbody tr')].map((tr) => tr.textContent));
-    const listsHolidays = async () => {
+    const listsSuppliers = async () => {
       const rows = await listed();
-      assert.equal(rows.length, holidays.length);
-      rows.forEach((row, i) => assert.ok(row.includes(holidays[i]), `row ${i + 1}: ${row} holds ${holidays[i]}`));
+      assert.equal(rows.length, suppliers.length);
+      rows.forEach((row, i) => assert.ok(row.includes(suppliers[i]), `row ${i + 1}: ${row} holds ${suppliers[i]}`));
     };
-    await openMenuEntry(page, 'Feriados');
+    await openMenuEntry(page, 'Fornecedores');
     await page.waitForFunction((n) => window.MainForm.dbgSearchCRUD?.el.querySelectorAll('tbody tr').length === n,
-      holidays.length, WAIT);
-    await listsHolidays();
+      suppliers.length, WAIT);
+    await listsSuppliers();
 
     await openSettings(page);
     await showTab(page, 'tabConfig');
@@ -357,17 +363,16 @@ describe('application settings', () => {
     assert.ok(!server.logText().includes('Probe#Secret3'), 'no password in the log');
 
     // The session still holds the configured database: searched again, the
-    // holidays screen lists it with a row added there meanwhile; the
+    // suppliers screen lists it with a row added there meanwhile; the
     // settings shown again are its own.
-    sql("insert into feriados (codigo, data, descricao, facultativo, municipal, estadual, federal, tipo) " +
-      "values (99, '2026-12-31', 'FERIADO DA BASE CONFIGURADA', 'N', 'N', 'N', 'S', 'F')");
-    holidays = sql('select descricao from feriados order by codigo desc');
-    assert.equal(holidays[0], 'FERIADO DA BASE CONFIGURADA');
+    sql("insert into fornecedores (codigo, nome) values (99, 'FORNECEDOR DA BASE CONFIGURADA')");
+    suppliers = sql('select nome from fornecedores order by codigo desc');
+    assert.equal(suppliers[0], 'FORNECEDOR DA BASE CONFIGURADA');
     await page.click(await screenControl(page, 'btnSearch'));
     await page.waitForSelector((await screenControl(page, 'btnSearchCRUD')) + ':visible', WAIT);
     await answered(page, async () => page.click(await screenControl(page, 'btnSearchCRUD')));
-    assert.match(await page.evaluate(() => window.MainForm.labState.el.textContent), new RegExp(`\\[ ${holidays.length} `));
-    await listsHolidays();
+    assert.match(await page.evaluate(() => window.MainForm.labState.el.textContent), new RegExp(`\\[ ${suppliers.length} `));
+    await listsSuppliers();
     await openSettings(page);
     await showTab(page, 'tabConfig');
     assert.equal(await page.evaluate(() => window.frmThemes.cbDatabase.config.text), 'SQLITE');

@@ -103,6 +103,13 @@ async function editorExists(page) {
 
 test('the editor lists the language\'s screens and groups a screen\'s entries by section', TIMEOUT, async (t) => {
   const page = await openEditor(t);
+  // Its own hints are laid out: button classes, card headers, titles.
+  const look = await page.evaluate(() => ({
+    save: window.frmTranslate.btnSave.el.classList.contains('ButtonThemeCrud'),
+    card: window.frmTranslate.paLanguage.el.classList.contains('card-info-box-white'),
+    title: window.frmTranslate.labLanguage.el.querySelector('h5')?.textContent,
+  }));
+  assert.deepEqual(look, { save: true, card: true, title: 'Language' });
   const languages = await page.evaluate(() => {
     const select = window.frmTranslate.cbLanguage.inputEl;
     return { value: select.options[select.selectedIndex].textContent, count: select.options.length };

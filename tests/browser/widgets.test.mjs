@@ -61,7 +61,10 @@ async function clickWidget(page, name) {
 async function settle(page) {
   const before = await page.evaluate(() => Number(window.MainForm.labReports.el.textContent));
   await page.click('#' + await elementId(page, 'btnPost'));
-  await page.waitForFunction((b) => Number(window.MainForm.labReports.el.textContent) > b, before);
+  // Answers to posts sent just before may raise the count first: the Post
+  // click's own answer is the one that shows the record browsing.
+  await page.waitForFunction((b) => Number(window.MainForm.labReports.el.textContent) > b &&
+    window.MainForm.labRecord.el.textContent.startsWith('browse'), before);
 }
 
 test('label widgets draw headings, alerts, tiles, buttons and inputs', LIMIT, async (t) => {

@@ -4,7 +4,7 @@
 // lays out a few side-menu options (holidays, an unregistered screen, the
 // update link, a master option and spare options for the tab limit); a click
 // on a leaf goes to the launcher as the main screen's click does.
-// The options open the test record screens of tests/screens.
+// The holidays options open the test holidays screens of RecordScreensForm.h.
 //
 // Shown first when OV_TEST_MAIN names TfrmLauncherHost.
 #pragma once

@@ -1,13 +1,28 @@
 #include "tests/coreapp/RecordScreensForm.h"
 
+#include <chrono>
+#include <string>
+
+#include "platform/ui/Controls.h"
 #include "platform/ui/DBGrid.h"
+#include "records/BusinessScreens.h"
 
 namespace coreapp {
+
+const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
+  using T = TfrmCadFERIADOS;
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<T>("TfrmCadFERIADOS", &records::TfrmCadFERIADOS::staticClassInfo())
+          .handler("UniFrameCreate", &T::UniFrameCreate)
+          .handler("UniFrameReady", &T::UniFrameReady)
+          .build();
+  return info;
+}
 
 const ui::ClassInfo& TfrmCadFERIADOSFIRST::staticClassInfo() {
   using T = TfrmCadFERIADOSFIRST;
   static const ui::ClassInfo info =
-      ui::ClassBuilder<T>("TfrmCadFERIADOSFIRST", &screens::TfrmCadFERIADOS::staticClassInfo())
+      ui::ClassBuilder<T>("TfrmCadFERIADOSFIRST", &TfrmCadFERIADOS::staticClassInfo())
           .definition("tests/coreapp/untCadFERIADOSFIRST.form")
           .handler("UniFrameCreate", &T::UniFrameCreate)
           .build();
@@ -17,7 +32,7 @@ const ui::ClassInfo& TfrmCadFERIADOSFIRST::staticClassInfo() {
 const ui::ClassInfo& TfrmCadFERIADOSPAGE::staticClassInfo() {
   using T = TfrmCadFERIADOSPAGE;
   static const ui::ClassInfo info =
-      ui::ClassBuilder<T>("TfrmCadFERIADOSPAGE", &screens::TfrmCadFERIADOS::staticClassInfo())
+      ui::ClassBuilder<T>("TfrmCadFERIADOSPAGE", &TfrmCadFERIADOS::staticClassInfo())
           .definition("tests/coreapp/untCadFERIADOSPAGE.form")
           .handler("UniFrameCreate", &T::UniFrameCreate)
           .build();
@@ -35,18 +50,40 @@ const ui::ClassInfo& TfrmCadTB_COMPOUNDPK::staticClassInfo() {
 }
 
 [[maybe_unused]] const bool registered =
-    (ui::RegisterClass(TfrmCadFERIADOSFIRST::staticClassInfo()),
+    (ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo()),
+     ui::RegisterClass(TfrmCadFERIADOSFIRST::staticClassInfo()),
      ui::RegisterClass(TfrmCadFERIADOSPAGE::staticClassInfo()),
      ui::RegisterClass(TfrmCadTB_COMPOUNDPK::staticClassInfo()), true);
 
+void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
+  records::ov_PrepareScreen(*this, "");
+  records::TfrmBaseCRUD::UniFrameCreate(sender);
+  records::ov_AddSearchField(*this, "cbxSearchCRUDField1", "CÓDIGO", "tab.codigo");
+  records::ov_AddSearchField(*this, "cbxSearchCRUDField1", "DESCRIÇÃO", "tab.descricao");
+  records::ov_AddSearchField(*this, "cbxSearchCRUDFieldDate", "DATA", "tab.data");
+}
+
+void TfrmCadFERIADOS::UniFrameReady(ui::Component* sender) {
+  const auto start = std::chrono::steady_clock::now();
+  records::TfrmBaseCRUD::UniFrameReady(sender);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+  ui::Component* owner = Owner();
+  if (auto* label = owner ? dynamic_cast<ui::Label*>(owner->FindComponent("labTime")) : nullptr) {
+    const std::string before = label->Caption;
+    label->Caption = "ready " + std::to_string(micros) + " " + before;
+  }
+}
+
 void TfrmCadFERIADOSFIRST::UniFrameCreate(ui::Component* sender) {
   part<ui::DBGrid>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|firstshow:3|]]";
-  screens::TfrmCadFERIADOS::UniFrameCreate(sender);
+  TfrmCadFERIADOS::UniFrameCreate(sender);
 }
 
 void TfrmCadFERIADOSPAGE::UniFrameCreate(ui::Component* sender) {
   part<ui::DBGrid>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|firstshow:19|]]";
-  screens::TfrmCadFERIADOS::UniFrameCreate(sender);
+  TfrmCadFERIADOS::UniFrameCreate(sender);
 }
 
 void TfrmCadTB_COMPOUNDPK::UniFrameCreate(ui::Component* sender) {

@@ -1,25 +1,40 @@
-// Record screens of the core test application beside the holidays screen
-// (tests/screens): the holidays again with a first listing of three rows
-// and of one grid page, and the example table with a compound key. The
-// stand-in main screen's menu opens them.
+// Record screens of the core test application, which the stand-in main
+// screen's menu opens: the holidays as the base record frame lists them with
+// its default template (newest key first), the same with a first listing of
+// three rows and of one grid page, and the example table with a compound
+// key. Registered before the product's screens, so that the launcher finds
+// these holidays first.
 #pragma once
 
 #include "records/BaseRecordFrame.h"
-#include "tests/screens/TestRecordScreens.h"
+#include "records/HolidaysScreen.h"
 
 namespace coreapp {
 
-class TfrmCadFERIADOSFIRST : public screens::TfrmCadFERIADOS {
+// The product's holidays screen over the base's default template, order
+// and grid directives. When the owner has a "labTime" label (the launcher
+// benchmark's host), the ready handler's time in microseconds goes in front
+// of what the label says.
+class TfrmCadFERIADOS : public records::TfrmCadFERIADOS {
  public:
-  using screens::TfrmCadFERIADOS::TfrmCadFERIADOS;
+  using records::TfrmCadFERIADOS::TfrmCadFERIADOS;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  void UniFrameCreate(ui::Component* sender);
+  void UniFrameReady(ui::Component* sender);
+};
+
+class TfrmCadFERIADOSFIRST : public TfrmCadFERIADOS {
+ public:
+  using TfrmCadFERIADOS::TfrmCadFERIADOS;
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
   void UniFrameCreate(ui::Component* sender);
 };
 
-class TfrmCadFERIADOSPAGE : public screens::TfrmCadFERIADOS {
+class TfrmCadFERIADOSPAGE : public TfrmCadFERIADOS {
  public:
-  using screens::TfrmCadFERIADOS::TfrmCadFERIADOS;
+  using TfrmCadFERIADOS::TfrmCadFERIADOS;
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
   void UniFrameCreate(ui::Component* sender);

@@ -12,10 +12,10 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/SessionManager.h"
 #include "records/BaseRecordFrame.h"
+#include "records/BusinessScreens.h"
 #include "shell/MainForm.h"
 #include "tests/coreapp/CoreSessionForm.h"
 #include "tests/coreapp/TestMessages.h"
-#include "tests/screens/TestRecordScreens.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/PageLibraries.h"
 #include "toolkit/TranslationEditor.h"
@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   toolkit::installFormTranslation();
   toolkit::registerTranslationEditor();
   records::registerRecordFrames();
-  screens::registerTestRecordScreens();
+  // After the test's own record screens (registered as the program
+  // starts), which the launcher then finds first.
+  records::registerBusinessScreens();
   ui::registerModuleClass(core::tdm_ov::staticClassInfo());
   ui::registerMainModuleClass(core::Tmm::staticClassInfo());
   ui::registerLoginFormClass(coreapp::TfrmCoreSession::staticClassInfo());

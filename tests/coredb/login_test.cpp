@@ -74,6 +74,8 @@ class Login : public ::testing::Test {
 
     session_ = std::make_unique<ui::Session>(manager_, base::randomHex(16), base::randomHex(16));
     session_->start(http::Request{});
+    // An address of the test's own: the log-in throttle counts per address.
+    moveTo(randomAddress());
     scope_.emplace(session_.get());
     m_ = core::mm();
     dm_ = core::dm_ov();
@@ -99,6 +101,7 @@ class Login : public ::testing::Test {
     m.MSG_ACCESS_EDIT_TO = "a ALTERAÇÃO de ";
     m.MSG_ACCESS_DELETE_TO = "a EXCLUSÃO de ";
     m.MSG_ACCESS_MOVE_TO = "a MOVIMENTAR ";
+    m.MSG_LOGIN_WAIT = "Muitas tentativas erradas. Tente de novo em %s segundos.";
 
     ASSERT_TRUE(dm_->ov_ProcessFirstConnection(false));
     for (const char* script : {"schema.sql", "seed.sql"})
@@ -121,7 +124,7 @@ class Login : public ::testing::Test {
               core::Crypta(grants({1, 3}), "6clientes") + "', '" +
               core::Crypta(grants({2, 7}), "6acerto_estoque") + "')",
           "insert into usuarios_restricoes (codiuser, clientes) values (7, '" +
-              core::Crypta(grants({1}), "7clientes") + "')"})
+              core::Crypta(grants({1, 2}), "7clientes") + "')"})
       m.SQLConn.ExecSQL(sql);
 
     login_ = ui::make<ui::Form>(nullptr);
@@ -159,6 +162,21 @@ class Login : public ::testing::Test {
     for (dm_->sqlCompanies.First(); !dm_->sqlCompanies.Eof(); dm_->sqlCompanies.Next())
       out.push_back(static_cast<int>(dm_->sqlCompanies.FieldByName("codigo").AsInteger()));
     return out;
+  }
+
+  static std::string randomAddress() {
+    const std::string hex = base::randomHex(3);
+    std::string address = "10";
+    for (size_t i = 0; i < hex.size(); i += 2)
+      address += "." + std::to_string(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return address;
+  }
+
+  // The session's client address from now on.
+  void moveTo(const std::string& address) {
+    http::Request request;
+    request.remoteHost = address;
+    session_->setRequestFacts(request);
   }
 
   // Answers the next input box as a superior would (or cancels it).
@@ -229,6 +247,7 @@ TEST_F(Login, OutcomesOfTypedEmailAndPassword) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.email + " / " + c.password);
+    moveTo(randomAddress());  // so that the wrong passwords are not throttled
     m_->varB_LoginProcessed = false;
     m_->varI_User = 0;
     dm_->ov_ProcessLogin(c.email, c.password, false);
@@ -374,36 +393,106 @@ TEST_F(Permissions, SuperiorRelease) {
   m_->MSG_USER_SUPERIOR_PERMISSION = "Permissão Superior";
   struct Case {
     std::string email, password;
+    int pos;
     bool ok, released;
     std::string message;
   };
+  // Fabio is refused positions 2 and 4 of "clientes"; Gil holds 1 and 2.
   const Case cases[] = {
-      // Gil's own string grants position 1 only; that decides for any position.
-      {" GIL@example.com ", "sup", true, true, ""},
-      {"gil@example.com", "wrong", true, false, "Você não tem acesso CLIENTES !"},
-      {"admin@example.com", "admin", true, true, ""},  // no restrictions row: all granted
-      {"", admin, true, true, ""},                     // the administrator password
-      {"anyone@x", admin, true, true, ""},
-      {"outra@example.com", "x", true, false, "Usuário inválido / Não Cadastrado"},
-      {"nobody@example.com", "x", true, false, "Usuário inválido / Não Cadastrado"},
-      {"gil@example.com", "sup", false, false, ""},  // cancelled
+      {" GIL@example.com ", "sup", 2, true, true, ""},
+      // Gil's own right at the position asked decides.
+      {"gil@example.com", "sup", 4, true, false, "Você não tem acesso A EXCLUSÃO DE CLIENTES !"},
+      {"gil@example.com", "wrong", 2, true, false, "Você não tem acesso CLIENTES !"},
+      // The refused user's own password releases nothing.
+      {"fabio@example.com", "senha1", 2, true, false, "Você não tem acesso CLIENTES !"},
+      {"admin@example.com", "admin", 4, true, true, ""},  // no restrictions row: all granted
+      {"", admin, 2, true, true, ""},                     // the administrator password
+      {"anyone@x", admin, 4, true, true, ""},
+      {"outra@example.com", "x", 2, true, false, "Usuário inválido / Não Cadastrado"},
+      {"nobody@example.com", "x", 2, true, false, "Usuário inválido / Não Cadastrado"},
+      {"gil@example.com", "sup", 2, false, false, ""},  // cancelled
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.email + " / " + c.password);
+    SCOPED_TRACE(c.email + " / " + c.password + " at " + std::to_string(c.pos));
     answerInputBox(c.email, c.password, c.ok);
-    EXPECT_EQ(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true), c.released);
+    EXPECT_EQ(dm_->ov_PermissionVerify("Clientes", "clientes", c.pos, false, true), c.released);
     const std::string sent = browser();
     EXPECT_TRUE(has(sent, "Permissão Superior")) << sent;
     if (!c.message.empty()) {
       EXPECT_TRUE(has(sent, c.message)) << sent;
     }
   }
+  const std::string log = readFile(folder_ / "server.log");
+  EXPECT_TRUE(has(log,
+                  ">>> permission released by superior user 7: \"clientes\" position 2 for "
+                  "user 6"))
+      << log;
+  EXPECT_TRUE(has(log, ">>> permission not released by superior user 7: \"clientes\" position 4"))
+      << log;
+  EXPECT_TRUE(has(log, ">>> permission released with the administrator password")) << log;
+  EXPECT_TRUE(has(log, "the refused user typed his own e-mail")) << log;
+  for (const char* typed : {"wrong", "senha1"})
+    EXPECT_FALSE(has(log, typed)) << "a typed password reached the log";
   // Gil's string refuses position 1 for the stock column: refused again.
   m_->SQLConn.ExecSQL("update usuarios_restricoes set acerto_estoque = '" +
                       core::Crypta(std::string(50, '0'), "7acerto_estoque") +
                       "' where codiuser = 7");
   answerInputBox("gil@example.com", "sup");
   EXPECT_FALSE(dm_->ov_PermissionVerify("Estoque", "acerto_estoque", 1, false, true));
+}
+
+// Until the configuration names another administrator password, the shipped
+// one is no master log-in and releases nothing.
+TEST_F(Permissions, ShippedAdministratorPasswordOpensNothing) {
+  const std::string shipped = "Orventa#Admin26";
+  ASSERT_EQ(core::passwordDigest(shipped), core::kDefaultAdminDigest);
+  answerInputBox("", shipped);
+  EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
+  answerInputBox("gil@example.com", shipped);
+  EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
+  m_->varB_LoginProcessed = false;
+  dm_->ov_ProcessLogin("gil@example.com", shipped, false);
+  EXPECT_FALSE(m_->varB_LoginProcessed);
+  EXPECT_EQ(m_->varC_LastErrorMsg, "Senha inválida");
+  EXPECT_TRUE(has(readFile(folder_ / "server.log"), "the shipped administrator password"));
+}
+
+// Wrong passwords count per address and per account, at the log-in and in
+// the superior's box alike.
+TEST_F(Permissions, WrongPasswordsWaitPerAddressAndPerAccount) {
+  const std::string waitText = "Muitas tentativas erradas. Tente de novo em 60 segundos.";
+  auto logIn = [&](const std::string& email, const std::string& password) {
+    m_->varB_LoginProcessed = false;
+    dm_->ov_ProcessLogin(email, password, false);
+    browser();
+    return m_->varB_LoginProcessed ? std::string("in") : m_->varC_LastErrorMsg;
+  };
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_EQ(logIn("fabio@example.com", "wrong"), "Senha inválida") << i;
+  EXPECT_EQ(logIn("fabio@example.com", "senha1"), waitText) << "the sixth try from the address";
+  EXPECT_EQ(logIn("gil@example.com", "sup"), waitText) << "any account from that address";
+  moveTo(randomAddress());
+  EXPECT_EQ(logIn("fabio@example.com", "senha1"), "in") << "another address logs in";
+
+  // Ten wrong passwords for one account, from ten addresses: the account waits.
+  for (int i = 1; i <= 10; ++i) {
+    moveTo(randomAddress());
+    EXPECT_EQ(logIn("gil@example.com", "wrong"), "Senha inválida") << i;
+  }
+  moveTo(randomAddress());
+  EXPECT_EQ(logIn("gil@example.com", "sup"), waitText);
+  EXPECT_EQ(logIn("fabio@example.com", "senha1"), "in") << "other accounts log in";
+
+  // The superior's box: five wrong passwords, then the right one waits.
+  m_->MSG_USER_SUPERIOR_PERMISSION = "Permissão Superior";
+  for (int i = 1; i <= 5; ++i) {
+    answerInputBox("admin@example.com", "wrong");
+    EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
+  }
+  browser();
+  answerInputBox("admin@example.com", "admin");
+  EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
+  EXPECT_TRUE(has(browser(), waitText));
 }
 
 }  // namespace

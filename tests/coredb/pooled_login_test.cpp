@@ -110,7 +110,12 @@ class PooledLogins : public ::testing::Test {
     sessions_.push_back(
         std::make_unique<ui::Session>(manager_, base::randomHex(16), base::randomHex(16)));
     ui::Session& s = *sessions_.back();
-    s.start(http::Request{});
+    // Each session from an address of its own: failures from one address
+    // would wait for the log-in throttle.
+    http::Request request;
+    const size_t n = sessions_.size();
+    request.remoteHost = "10.1." + std::to_string(n / 256) + "." + std::to_string(n % 256);
+    s.start(request);
     ui::CurrentSessionScope scope(&s);
     Tmm& m = *core::mm();
     m.CONFIG_DATABASE_FIREDAC = "PGSQL";

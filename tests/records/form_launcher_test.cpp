@@ -2,6 +2,7 @@
 // a tree menu and the side-menu records, over a SQLite database.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,8 +46,34 @@ struct TextKeyNames {
   static constexpr const char* kFile = "tests/records/untCadT040001.form";
   static constexpr const char* kText = "inherited frmCadT040001: TfrmCadT040001\nend\n";
 };
+struct BasicTableNames {
+  static constexpr const char* kClass = "TfrmCadBasics";
+  static constexpr const char* kFile = "tests/records/untCadBasics.form";
+  static constexpr const char* kText = "inherited frmCadBasics: TfrmCadBasics\nend\n";
+};
+// A screen whose creation fails with a text that reads as markup.
+class TfrmCadFALHA : public records::TfrmBaseCRUD {
+ public:
+  using TfrmBaseCRUD::TfrmBaseCRUD;
+  static constexpr const char* kFile = "tests/records/untCadFALHA.form";
+  static constexpr const char* kText = "inherited frmCadFALHA: TfrmCadFALHA\nend\n";
+  static const ui::ClassInfo& staticClassInfo() {
+    static const ui::ClassInfo info =
+        ui::ClassBuilder<TfrmCadFALHA>("TfrmCadFALHA", &TfrmBaseCRUD::staticClassInfo())
+            .definition(kFile)
+            .handler("UniFrameCreate", &TfrmCadFALHA::UniFrameCreate)
+            .build();
+    return info;
+  }
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  void UniFrameCreate(ui::Component*) {
+    throw std::runtime_error("<img src=x onerror=alert(1)> failed");
+  }
+};
+
 using TfrmCadFERIADOS = BareRecordScreen<HolidayNames>;
 using TfrmCadT040001 = BareRecordScreen<TextKeyNames>;
+using TfrmCadBasics = BareRecordScreen<BasicTableNames>;
 
 std::string node(const char* caption) {
   return std::string("<i class=\"fas fa-circle\"></i><span>") + caption + "</span>";
@@ -60,10 +87,14 @@ class FormLauncherTest : public core::CoreSessionTest {
     std::call_once(once, [] {
       records::registerRecordFrames();
       for (const auto& [file, text] : {std::pair{HolidayNames::kFile, HolidayNames::kText},
-                                       std::pair{TextKeyNames::kFile, TextKeyNames::kText}})
+                                       std::pair{TextKeyNames::kFile, TextKeyNames::kText},
+                                       std::pair{TfrmCadFALHA::kFile, TfrmCadFALHA::kText},
+                                       std::pair{BasicTableNames::kFile, BasicTableNames::kText}})
         ui::registerDefinition(file, text);
       ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
+      ui::RegisterClass(TfrmCadFALHA::staticClassInfo());
       ui::RegisterClass(TfrmCadT040001::staticClassInfo());
+      ui::RegisterClass(TfrmCadBasics::staticClassInfo());
     });
   }
 
@@ -96,7 +127,7 @@ class FormLauncherTest : public core::CoreSessionTest {
     tree_->setParent(main_);
     m_->varA_FSideMenu.assign(1, core::rgSide_Menu{});
     addOption("Feriados", "feriados");
-    launcher_.emplace(TOVLauncherHost{main_, {}, {}, {}});
+    launcher_.emplace(TOVLauncherHost{main_, {}, {}, {}, &lastScreenNumber_});
   }
 
   // A menu leaf and its side-menu record.
@@ -138,6 +169,7 @@ class FormLauncherTest : public core::CoreSessionTest {
   ui::PageControl* pages_ = nullptr;
   ui::TreeMenu* tree_ = nullptr;
   std::optional<TOVFormLauncher> launcher_;
+  int lastScreenNumber_ = 0;
 };
 
 TEST_F(FormLauncherTest, AMenuLeafOpensItsRecordScreenInANewTabWithTheContract) {
@@ -267,6 +299,66 @@ TEST_F(FormLauncherTest, WithTabsOffTheScreenBeforeCloses) {
   EXPECT_EQ(pages_->Pages(1)->Caption, "Outra");
 }
 
+// The basic tables share one screen class: each tab is named after its
+// frame, so that the in-use check finds the screen; and no name comes back
+// while the session lives, also after a tab closed.
+TEST_F(FormLauncherTest, BasicTableTabsNameTheirFramesAndStayUnique) {
+  for (const char* table : {"grupos", "marcas", "carros"}) {
+    ASSERT_EQ(dm_->ov_ExecuteQuery(true,
+                                   std::string("create table ") + table +
+                                       " (codigo integer primary key, descricao varchar(60))",
+                                   {}),
+              "");
+  }
+  addOption("Grupos", "grupos");
+  addOption("Marcas", "marcas");
+  addOption("Carros", "carros");
+  addOption("Outros Feriados", "feriados");
+  ASSERT_TRUE(click("Grupos"));
+  ASSERT_TRUE(click("Marcas"));
+  ASSERT_FALSE(dm_->ov_CloseTab(main_, "pgGeneral", pages_->Pages(1)->Name));
+  ASSERT_TRUE(click("Carros"));
+  ASSERT_TRUE(click("Feriados"));
+  ASSERT_FALSE(dm_->ov_CloseTab(main_, "pgGeneral", pages_->Pages(3)->Name));
+  ASSERT_TRUE(click("Outros Feriados"));
+  std::vector<std::pair<std::string, std::string>> names;
+  for (int i = 1; i < pages_->PageCount(); ++i) {
+    records::TfrmBaseCRUD* screen = screenOn(i);
+    ASSERT_TRUE(screen) << i;
+    names.emplace_back(pages_->Pages(i)->Name, screen->Name);
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"tabTfrmCadmarcas__2", "frmCadmarcas__2"},
+      {"tabTfrmCadcarros__3", "frmCadcarros__3"},
+      {"tabTFRMCADferiados__5", "frmCadFERIADOS__5"}};
+  EXPECT_EQ(names, expected);
+
+  // A basic-table screen that is inserting keeps its tab, and the second
+  // click on its option finds it.
+  records::TfrmBaseCRUD* cars = screenOn(2);
+  cars->sqlMaster.SetSQL("select codigo, descricao from carros");
+  cars->sqlMaster.Open();
+  cars->sqlMaster.Append();
+  m_->MSG_BUGERROR_REGISTER_IN_USE = "Registro em edição.";
+  scripts();
+  EXPECT_TRUE(dm_->ov_CloseTab(main_, "pgGeneral", "tabTfrmCadcarros__3"));
+  EXPECT_TRUE(mentions(scripts(), "Registro em edi"));
+  ASSERT_TRUE(click("Carros"));
+  EXPECT_EQ(pages_->ActivePage()->Name, "tabTfrmCadcarros__3");
+  EXPECT_EQ(dm_->ov_GetActiveFormFrameNameInMainTab(), "frmCadcarros__3");
+
+  // With tabs off, opening another screen asks the one shown first.
+  m_->CONFIG_LAYOUT_TAB_OFF = "ON";
+  EXPECT_FALSE(click("Grupos"));
+  EXPECT_EQ(pages_->PageCount(), 4);
+  EXPECT_EQ(pages_->ActivePage()->Name, "tabTfrmCadcarros__3");
+  EXPECT_TRUE(mentions(scripts(), "Registro em edi"));
+  cars->sqlMaster.Cancel();
+  ASSERT_TRUE(click("Grupos"));
+  EXPECT_EQ(pages_->PageCount(), 4);
+  EXPECT_EQ(pages_->ActivePage()->Name, "tabTfrmCadgrupos__6");
+}
+
 TEST_F(FormLauncherTest, OptionsThatOpenNoTab) {
   addOption("Atualizar", "__link:https://example.org/update");
   addOption("Sem Tela", "__TESTENAOEXISTE");
@@ -287,6 +379,16 @@ TEST_F(FormLauncherTest, OptionsThatOpenNoTab) {
   ASSERT_TRUE(click("Vazio"));
   EXPECT_EQ(pages_->PageCount(), 1);
   EXPECT_FALSE(mentions(scripts(), "Unregistered"));
+}
+
+TEST_F(FormLauncherTest, AScreenThatFailsToOpenShowsItsErrorAsText) {
+  ASSERT_EQ(dm_->ov_ExecuteQuery(true, "create table falha (codigo integer primary key)", {}), "");
+  addOption("Falha", "falha");
+  scripts();
+  ASSERT_TRUE(click("Falha"));
+  const auto shown = scripts();
+  EXPECT_TRUE(mentions(shown, "\\u0026lt;img src=x onerror=alert(1)\\u0026gt; failed"));
+  EXPECT_FALSE(mentions(shown, "\\u003cimg src=x"));
 }
 
 TEST_F(FormLauncherTest, ATabWithoutCloseButtonCannotBeClosedFromTheBrowser) {

@@ -1,6 +1,8 @@
 // Record deletion on every database kind, through a real record screen: the
 // grid row goes with the rows that refer to it, in one transaction, with
-// the key bound (text keys too); the compound key list of the grid query.
+// the key bound (text keys too), and nothing at all when any delete is
+// refused; the compound key list of the grid query, by which one row of a
+// compound key is edited and deleted alone.
 // The server kinds use the database tests' servers (tests/db/servers.sh);
 // each test makes its own tables, named uniquely for the run.
 #include <gtest/gtest.h>
@@ -72,6 +74,12 @@ class RecordDeletion : public ::testing::TestWithParam<Target> {
       for (auto it = tables_.rbegin(); it != tables_.rend(); ++it) {
         try {
           m_->SQLConn.ExecSQL("drop table " + *it);
+        } catch (const std::exception&) {
+        }
+      }
+      for (const std::string& statement : afterDrops_) {
+        try {
+          m_->SQLConn.ExecSQL(statement);
         } catch (const std::exception&) {
         }
       }
@@ -148,6 +156,36 @@ class RecordDeletion : public ::testing::TestWithParam<Target> {
     return frame;
   }
 
+  // A rule of the database that refuses every delete of the table's rows,
+  // as a trigger of each kind writes it.
+  void refuseDeletes(const std::string& t) {
+    const std::string rule = tag_ + "_keep";
+    const std::string message = "'kept by a rule'";
+    switch (GetParam()) {
+      case Target::FIREBIRD_TCP:
+        m_->SQLConn.ExecSQL("create exception " + rule + " " + message);
+        m_->SQLConn.ExecSQL("create trigger " + rule + " for " + t +
+                            " before delete as begin exception " + rule + "; end");
+        break;
+      case Target::PGSQL:
+        m_->SQLConn.ExecSQL("create function " + rule +
+                            "() returns trigger as $$ begin raise exception " + message +
+                            "; end $$ language plpgsql");
+        afterDrops_.push_back("drop function " + rule + "()");
+        m_->SQLConn.ExecSQL("create trigger " + rule + " before delete on " + t +
+                            " for each row execute procedure " + rule + "()");
+        break;
+      case Target::MYSQL:
+        m_->SQLConn.ExecSQL("create trigger " + rule + " before delete on " + t +
+                            " for each row signal sqlstate '45000' set message_text = " + message);
+        break;
+      default:
+        m_->SQLConn.ExecSQL("create trigger " + rule + " before delete on " + t +
+                            " begin select raise(abort, " + message + "); end");
+        break;
+    }
+  }
+
   long long count(const std::string& t) {
     return data::ValueToInt(m_->SQLConn.ExecSQLScalar("select count(*) from " + t));
   }
@@ -173,6 +211,7 @@ class RecordDeletion : public ::testing::TestWithParam<Target> {
   fs::path folder_;
   std::string tag_, fbFile_;
   std::vector<std::string> tables_;
+  std::vector<std::string> afterDrops_;  // run once the tables are gone
 };
 
 TEST_P(RecordDeletion, ASupplierGoesWithItsPurchasesAndTheirItems) {
@@ -240,6 +279,25 @@ TEST_P(RecordDeletion, ARefusedChildDeleteLeavesEveryRowAsItWas) {
   EXPECT_TRUE(frame->sqlSearchMaster.Locate("codigo", {std::int64_t{1}}));
 }
 
+TEST_P(RecordDeletion, ARefusedDeleteOfTheRecordItselfKeepsTheRowsThatReferToIt) {
+  const std::string parent = table("pai", "(codigo integer not null primary key)");
+  const std::string child = table("filho",
+                                  "(codigo integer not null primary key, codipai integer, foreign "
+                                  "key (codipai) references @pai (codigo))");
+  for (const std::string& sql : {"insert into " + parent + " (codigo) values (1)",
+                                 "insert into " + child + " (codigo, codipai) values (1, 1)",
+                                 "insert into " + child + " (codigo, codipai) values (2, 1)"})
+    m_->SQLConn.ExecSQL(sql);
+  refuseDeletes(parent);
+  records::TfrmBaseCRUD* frame = screen(parent);
+  // The referring rows go first; the record's own delete is then refused.
+  EXPECT_FALSE(deleteRow(frame, "codigo", std::int64_t{1}));
+  EXPECT_EQ(count(parent), 1);
+  EXPECT_EQ(count(child), 2);
+  EXPECT_FALSE(m_->SQLConn.InTransaction());
+  EXPECT_TRUE(frame->sqlSearchMaster.Locate("codigo", {std::int64_t{1}}));
+}
+
 TEST_P(RecordDeletion, TextKeysAreBound) {
   const std::string items =
       table("t040001", "(codigo varchar(6) not null primary key, descricao varchar(100))");
@@ -267,7 +325,7 @@ TEST_P(RecordDeletion, TextKeysAreBound) {
   EXPECT_EQ(m_->varC_SQL_GENERIC, " delete from " + uses + " where item = :item");
 }
 
-TEST_P(RecordDeletion, EveryKeyColumnOfACompoundKeyInOrderAndTheExactRowEdited) {
+TEST_P(RecordDeletion, EveryKeyColumnOfACompoundKeyInOrderAndTheExactRowEditedAndDeleted) {
   const std::string t =
       table("cpk",
             "(id integer not null, itemdate date not null, description varchar(100), primary key "
@@ -302,6 +360,14 @@ TEST_P(RecordDeletion, EveryKeyColumnOfACompoundKeyInOrderAndTheExactRowEdited) 
   for (check.First(); !check.Eof(); check.Next())
     descriptions.push_back(check.FieldByName("description").AsString());
   EXPECT_EQ(descriptions, (std::vector<std::string>{"A", "B2"}));
+
+  // Deleting that row leaves the other row of id 1.
+  EXPECT_TRUE(deleteRow(frame, "description", std::string("B")));
+  check.Close();
+  descriptions.clear();
+  for (check.Open(); !check.Eof(); check.Next())
+    descriptions.push_back(check.FieldByName("description").AsString());
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"A"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordDeletion,

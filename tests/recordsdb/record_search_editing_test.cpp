@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EmbeddedDatabase.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
@@ -19,184 +20,21 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Pickers.h"
 #include "records/BaseRecordFrame.h"
+#include "records/DetailForm.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/SessionDatabase.h"
+#include "tests/recordsdb/RecordScreenDbFixture.h"
+
+namespace core {
+extern const char* const kFirebirdSchemaSql;
+}  // namespace core
 
 namespace records {
 namespace {
 
+using dbfixture::RecordScreenDb;
 using dbtest::Target;
-
-std::string runTag() {
-  static const std::string tag = [] {
-    std::mt19937 rng(static_cast<unsigned>(
-        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%06x", static_cast<unsigned>(rng() & 0xFFFFFF));
-    return "r" + std::string(buf);
-  }();
-  return tag;
-}
-
-// The rows every kind holds: three in March 2026, one on each edge.
-struct Row {
-  int codigo;
-  const char* data;
-  const char* descricao;
-};
-constexpr Row kRows[] = {
-    {1, "2026-02-28", "VESPERA"},       {2, "2026-03-01", "PRIMEIRO DE MARCO"},
-    {3, "2026-03-15", "MEIO DE MARCO"}, {4, "2026-03-31", "FIM DE MARCO"},
-    {5, "2026-04-01", "ABRIL"},         {6, "2026-12-25", "NATAL"},
-    {7, "2025-03-10", "MARCO PASSADO"},
-};
-
-class RecordScreenDb : public core::CoreSessionTest, public ::testing::WithParamInterface<Target> {
- protected:
-  static void SetUpTestSuite() {
-    CoreSessionTest::SetUpTestSuite();
-    registerRecordFrames();
-  }
-
-  void SetUp() override {
-    CoreSessionTest::SetUp();
-    // The message forms show these icons.
-    const auto icons = folder_ / "files" / "images" / "messages";
-    std::filesystem::create_directories(icons);
-    for (const char* icon : {"error", "info", "question", "success", "warning"})
-      std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n"
-                                                                            << icon;
-    std::string why;
-    if (!configure(why)) GTEST_FAIL() << why;
-    m_->varB_Use_FireDac = true;
-    ASSERT_TRUE(dm_->ov_ProcessFirstConnection(false));
-    m_->MSG_RECORDS = "registros";
-    m_->MSG_BUGERROR_CONTENT_MUST_BE_NUMERIC = "Conteúdo deve ser numérico";
-    m_->MSG_BUGERROR_INVALID_SEARCH_OPERATOR = "Operador inválido";
-    m_->MSG_BUGERROR_POST = "Falha ao gravar";
-    m_->MSG_SUCCESS_POST = "Gravado";
-    m_->MSG_VALIDATE_BLANK_FIELD = "Preencha o campo %s";
-    useMasterUser();
-
-    table_ = runTag() + "_" + std::to_string(::getpid() % 1000) + "_" + std::to_string(++serial_);
-    tables_ = {table_};
-    exec("create table " + table_ +
-         " (codigo integer not null primary key, data date, descricao varchar(40) not null, "
-         "valor integer check (valor >= 0))");
-    for (const Row& r : kRows)
-      exec("insert into " + table_ + " (codigo, data, descricao) values (" +
-           std::to_string(r.codigo) + ", " + dateLiteral(r.data) + ", '" + r.descricao + "')");
-    frame_ = openFrame();
-  }
-
-  void TearDown() override {
-    if (m_) {
-      for (const std::string& table : tables_) {
-        try {
-          m_->SQLConn.ExecSQL("drop table " + table);
-        } catch (const std::exception&) {
-        }
-      }
-      m_->SQLConn.Close();
-    }
-  }
-
-  bool configure(std::string& why) {
-    if (!dbtest::configureSessionDatabase(
-            *m_, GetParam(), folder_,
-            runTag() + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial_ + 1), why))
-      return false;
-    if (GetParam() == Target::FIREBIRD_TCP) fbFile_ = m_->CONFIG_DATABASE_NAME;
-    return true;
-  }
-
-  std::string dateLiteral(const char* iso) const {
-    return GetParam() == Target::SQLITE ? "'" + std::string(iso) + "'"
-                                        : "DATE '" + std::string(iso) + "'";
-  }
-
-  void exec(const std::string& sql) { m_->SQLConn.ExecSQL(sql); }
-
-  // A record screen over the table, set up as a derived screen's creation
-  // leaves it.
-  TfrmBaseCRUD* openFrame() { return openFrame(table_); }
-  TfrmBaseCRUD* openFrame(const std::string& table) {
-    m_->varC_Table_Search = table;
-    m_->varC_PK_MasterTable = "codigo";
-    host_ = make<ui::Form>(nullptr, "frmHost");
-    host_->Show();
-    auto* frame = ui::create<TfrmBaseCRUD>(host_);
-    frame->setParent(host_);
-    frame->fireCreate();
-    frame->sqlSearchMaster.SetSQL("SELECT tab.* FROM " + table +
-                                  " tab order by   tab.codigo DESC ");
-    frame->sqlMaster.SetSQL("SELECT tab.* FROM " + table + " tab WHERE tab.codigo = :table_pk");
-    frame->sqlMaster.SetKeyFields("codigo");
-    frame->sqlMaster.SetUpdateTableName(table);
-    dm_->ov_FillSearchFieldsCRUD(frame, "cbxSearchCRUDField1", "tab.codigo", "CÓDIGO");
-    dm_->ov_FillSearchFieldsCRUD(frame, "cbxSearchCRUDField1", "tab.descricao", "DESCRIÇÃO");
-    dm_->ov_FillSearchFieldsCRUD(frame, "cbxSearchCRUDFieldDate", "tab.data", "DATA");
-    // The first search, as the ready handler runs it: no count yet.
-    frame->btnSearchCRUDClick(nullptr);
-    EXPECT_EQ(frame->firstShow(), -1);
-    return frame;
-  }
-
-  template <class T>
-  T& part(const char* name) {
-    auto* c = dynamic_cast<T*>(frame_->FindComponent(name));
-    if (!c) throw std::logic_error(std::string("no ") + name);
-    return *c;
-  }
-
-  // The codes the grid lists, in order, after a search.
-  std::vector<int> codes() {
-    std::vector<int> out;
-    data::Query& grid = frame_->sqlSearchMaster;
-    if (!grid.Active()) return out;
-    for (grid.First(); !grid.Eof(); grid.Next())
-      out.push_back(static_cast<int>(grid.FieldByName("codigo").AsInteger()));
-    return out;
-  }
-
-  void filter(int field, int op, const std::string& content) {
-    part<ui::ComboBox>("cbxSearchCRUDField1").ItemIndex = field;
-    part<ui::ComboBox>("cbxSearchCRUDOpt1").ItemIndex = op;
-    part<ui::Edit>("edSearchCRUD1").Text = content;
-  }
-
-  void period(const data::DateTime& from, const data::DateTime& to) {
-    auto& dates = part<ui::ComboBox>("cbxSearchCRUDFieldDate");
-    dates.ItemIndex = static_cast<int>(std::find(dates.Items.begin(), dates.Items.end(), "DATA") -
-                                       dates.Items.begin());
-    part<ui::DateTimePicker>("edSearchCRUDDtIni").DateTime =
-        *ui::encodeDateTime({from.year, from.month, from.day});
-    part<ui::DateTimePicker>("edSearchCRUDDtEnd").DateTime =
-        *ui::encodeDateTime({to.year, to.month, to.day});
-  }
-
-  bool batchMentions(const std::string& text) {
-    return session_->resetBatch().find(text) != std::string::npos;
-  }
-
-  std::string state() { return part<ui::Label>("labState").Caption; }
-  ui::Edit& stateEdit(const char* name) { return frame_->stateEdit(name); }
-
-  int count(const std::string& where) { return count(table_, where); }
-  int count(const std::string& table, const std::string& where) {
-    data::Query q(&m_->SQLConn);
-    q.SetSQL("select count(*) as n from " + table + " where " + where);
-    q.Open();
-    return static_cast<int>(q.FieldByName("n").AsInteger());
-  }
-
-  static inline int serial_ = 0;
-  std::string table_, fbFile_;
-  std::vector<std::string> tables_;  // dropped afterwards
-  ui::Form* host_ = nullptr;
-  TfrmBaseCRUD* frame_ = nullptr;
-};
 
 constexpr int kCode = 0, kDescription = 1;
 constexpr int kContains = 6, kEqual = 7, kGreater = 0;
@@ -419,6 +257,159 @@ TEST_P(RecordScreenDb, TheRecordQueryReadsTheAuditColumnsTheTableHas) {
     EXPECT_EQ(base::asciiLower(fields), expected) << table;
   }
 }
+
+// ---- the detail form over a record of the screen ----
+// The screen's rows are the masters; the detail table holds two vehicles of
+// master 2 and one of master 3, and refuses the car code 999.
+class DetailFormDb : public RecordScreenDb {
+ protected:
+  void SetUp() override {
+    RecordScreenDb::SetUp();
+    m_->MSG_SELECT_VALID_RECORD = "Selecione um registro válido.";
+    m_->MSG_BUGERROR_REGISTER_IN_USE = "Registro em edição. Salve ou cancele a operação.";
+    // The form reads the detail table's key from the catalogue view.
+    if (GetParam() == Target::FIREBIRD_TCP)
+      for (const std::string& statement : core::splitSqlScript(core::kFirebirdSchemaSql))
+        if (statement.starts_with("CREATE VIEW VIEW_DB_STRUCTURE")) exec(statement);
+    detail_ = table_ + "v";
+    exec("create table " + detail_ +
+         " (codigo integer not null primary key, codicli integer not null, "
+         "placa varchar(10) not null, carro integer check (carro <> 999))");
+    tables_.insert(tables_.begin(), detail_);
+    exec("insert into " + detail_ + " (codigo, codicli, placa) values (1, 2, 'EXE1A01')");
+    exec("insert into " + detail_ + " (codigo, codicli, placa) values (2, 2, 'EXE2B02')");
+    exec("insert into " + detail_ + " (codigo, codicli, placa) values (3, 3, 'OUTRO03')");
+  }
+
+  void TearDown() override {
+    if (form_) form_->Close();
+    RecordScreenDb::TearDown();
+  }
+
+  // The detail form over master `code`, with the template a concrete
+  // detail form sets before the inherited creation.
+  TfrmBaseCRUDDetail& openDetail(int code) {
+    frame_->sqlSearchMaster.Locate("codigo", {std::int64_t{code}});
+    EXPECT_EQ(ov_PrepareDetailForm(*frame_, detail_, "codicli", "Veículos"), code);
+    form_ = ui::create<TfrmBaseCRUDDetail>(nullptr);
+    form_->sqlMaster.SetSQL(
+        " SELECT tab.* FROM [[table]] tab [grid] SELECT tab.* FROM [[table]] tab ");
+    form_->fireCreate();
+    return *form_;
+  }
+
+  std::vector<std::string> plates() {
+    std::vector<std::string> out;
+    data::Query& grid = form_->sqlSearchMaster;
+    for (grid.First(); !grid.Eof(); grid.Next())
+      out.push_back(grid.FieldByName("placa").AsString());
+    return out;
+  }
+
+  std::string page() {
+    return dynamic_cast<ui::PageControl*>(form_->FindComponent("pgBaseCadControl"))
+        ->ActivePage()
+        ->Name;
+  }
+
+  std::string detail_;
+  TfrmBaseCRUDDetail* form_ = nullptr;
+};
+
+TEST_P(DetailFormDb, ListsTheMastersRowsAndANewRowTakesTheNextKeyAndTheMaster) {
+  TfrmBaseCRUDDetail& form = openDetail(2);
+  EXPECT_EQ(plates(), (std::vector<std::string>{"EXE2B02", "EXE1A01"}));
+  // The master's code is bound, not written into the query.
+  EXPECT_NE(form.sqlSearchMaster.SQL().find("tab.codicli = :ov_codmaster"), std::string::npos);
+  EXPECT_EQ(form.Caption, "Veículos");
+
+  form.btnNewRegClick(nullptr);
+  data::Query& record = form.sqlMaster;
+  ASSERT_EQ(record.State(), data::DataSetState::dsInsert);
+  EXPECT_EQ(record.FieldByName("codigo").AsInteger(), -1);
+  EXPECT_EQ(record.FieldByName("codicli").AsInteger(), 2);
+  EXPECT_EQ(page(), "tabRegisterDetail");
+  record.FieldByName("placa").SetAsString("NOV4A04");
+  form.btnSaveRegClick(nullptr);
+
+  EXPECT_EQ(record.State(), data::DataSetState::dsBrowse);
+  EXPECT_FALSE(m_->SQLConn.InTransaction());
+  EXPECT_EQ(count(detail_, "codigo = 4 and codicli = 2 and placa = 'NOV4A04'"), 1);
+  EXPECT_EQ(plates(), (std::vector<std::string>{"NOV4A04", "EXE2B02", "EXE1A01"}));
+  EXPECT_EQ(page(), "tabSearchDetail");
+  EXPECT_TRUE(batchMentions("Gravado"));
+  // The master's code stays the session's while the form is open.
+  EXPECT_EQ(m_->varC_Code_ID, "2");
+
+  // An edited row keeps its key.
+  form.sqlSearchMaster.Locate("codigo", {std::int64_t{1}});
+  form.btnEditRegClick(nullptr);
+  ASSERT_EQ(record.State(), data::DataSetState::dsEdit);
+  record.FieldByName("placa").SetAsString("EXE1A11");
+  form.btnSaveRegClick(nullptr);
+  EXPECT_EQ(count(detail_, "codigo = 1 and codicli = 2 and placa = 'EXE1A11'"), 1);
+  EXPECT_EQ(count(detail_, "1 = 1"), 4);
+}
+
+TEST_P(DetailFormDb, ARefusedRowIsRolledBackAndKeepsWhatWasTyped) {
+  TfrmBaseCRUDDetail& form = openDetail(2);
+  data::Query& record = form.sqlMaster;
+  form.btnNewRegClick(nullptr);
+  record.FieldByName("placa").SetAsString("RUIM999");
+  record.FieldByName("carro").SetAsInteger(999);
+  session_->resetBatch();
+  form.btnSaveRegClick(nullptr);
+
+  const std::string shown = session_->resetBatch();
+  EXPECT_NE(shown.find("Falha ao gravar"), std::string::npos);
+  EXPECT_EQ(shown.find("Gravado"), std::string::npos);
+  EXPECT_FALSE(m_->SQLConn.InTransaction());
+  ASSERT_EQ(record.State(), data::DataSetState::dsInsert);
+  EXPECT_EQ(record.FieldByName("placa").AsString(), "RUIM999");
+  EXPECT_EQ(record.FieldByName("carro").AsInteger(), 999);
+  EXPECT_EQ(record.FieldByName("codicli").AsInteger(), 2);
+  EXPECT_EQ(page(), "tabRegisterDetail");
+  EXPECT_EQ(count(detail_, "1 = 1"), 3);
+
+  // Esc while the row is open is refused; the form stays.
+  ui::EventArgs esc;
+  esc.key = 27;
+  form.UniFormKeyDown(nullptr, esc);
+  EXPECT_TRUE(batchMentions("Registro em edição"));
+  EXPECT_FALSE(form.closing());
+
+  record.FieldByName("carro").SetAsInteger(5);
+  form.btnSaveRegClick(nullptr);
+  EXPECT_EQ(count(detail_, "codicli = 2 and placa = 'RUIM999' and carro = 5"), 1);
+
+  // A refused edit keeps the stored row as it was.
+  form.sqlSearchMaster.Locate("codigo", {std::int64_t{1}});
+  form.btnEditRegClick(nullptr);
+  record.FieldByName("carro").SetAsInteger(999);
+  form.btnSaveRegClick(nullptr);
+  ASSERT_EQ(record.State(), data::DataSetState::dsEdit);
+  EXPECT_EQ(record.FieldByName("carro").AsInteger(), 999);
+  EXPECT_EQ(count(detail_, "codigo = 1 and carro is null"), 1);
+  form.btnCancelRegClick(nullptr);
+  EXPECT_EQ(record.State(), data::DataSetState::dsBrowse);
+  EXPECT_EQ(page(), "tabSearchDetail");
+}
+
+TEST_P(DetailFormDb, NoValidMasterRowOpensNothing) {
+  filter(kDescription, kEqual, "NENHUM");
+  frame_->btnSearchCRUDClick(nullptr);
+  ASSERT_TRUE(codes().empty());
+  session_->resetBatch();
+  m_->varC_Table_Detail.clear();
+  EXPECT_LE(ov_PrepareDetailForm(*frame_, detail_, "codicli", "Veículos"), 0);
+  EXPECT_TRUE(batchMentions("Selecione um registro válido."));
+  EXPECT_TRUE(m_->varC_Table_Detail.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DetailFormDb,
+                         ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,
+                                           Target::FIREBIRD_TCP),
+                         [](const auto& info) { return dbtest::targetName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordScreenDb,
                          ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,

@@ -1,81 +1,33 @@
-// Record screens for the browser tests, over the seed's tables: holidays,
-// cities, employees, suppliers and the screen the basic tables share.
-// Cities and the basic tables take the base record frame's default SQL
-// template over the table the launcher opened them for.
+// Record screens for the browser tests: the clients screen the product does
+// not have yet, and a cities screen whose grid carries every kind of column
+// directive (it takes the product's cities screen's place in this build).
 #pragma once
 
 #include "records/BaseRecordFrame.h"
 
 namespace screens {
 
-class TestRecordScreen : public records::TfrmBaseCRUD {
+// The cities with titles, a number format and a class by value.
+class TfrmCadCIDADES : public records::TfrmBaseCRUD {
  public:
   using records::TfrmBaseCRUD::TfrmBaseCRUD;
-  // The base's ready handler (layout and the first search). When the owner
-  // has a "labTime" label (the launcher benchmark's host), its time in
-  // microseconds goes in front of what the label says.
-  void UniFrameReady(ui::Component* sender);
-};
-
-class TfrmCadFERIADOS : public TestRecordScreen {
- public:
-  using TestRecordScreen::TestRecordScreen;
-  // Searches by code and description, and by date over a period. The
-  // record tab holds the facultative check box and the three level switches.
   void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
-// The holidays screen as the product's main screen shows it: edit, delete
-// and options buttons in every grid row (record-screen model 3, with the
-// filter search). Registered under the holidays screen's class name in its
-// place.
-class TfrmCadFERIADOSActions : public TfrmCadFERIADOS {
+// The clients' name, state and city: the city lookup (70 px code edit, both
+// buttons) lists only the chosen state's cities and copies the city's IBGE
+// code into the client.
+class TfrmCadCLIENTES : public records::TfrmBaseCRUD {
  public:
-  using TfrmCadFERIADOS::TfrmCadFERIADOS;
+  using records::TfrmBaseCRUD::TfrmBaseCRUD;
   void UniFrameCreate(ui::Component* sender);
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 };
 
-class TfrmCadCIDADES : public TestRecordScreen {
- public:
-  using TestRecordScreen::TestRecordScreen;
-  static const ui::ClassInfo& staticClassInfo();
-  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
-};
-
-// The suppliers: code and name, with the screen's own template.
-class TfrmCadFORNECEDORES : public TestRecordScreen {
- public:
-  using TestRecordScreen::TestRecordScreen;
-  void UniFrameCreate(ui::Component* sender);
-  static const ui::ClassInfo& staticClassInfo();
-  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
-};
-
-// The company's employees, by code and name; a minimal record tab.
-class TfrmCadFUNCIONARIOS : public TestRecordScreen {
- public:
-  using TestRecordScreen::TestRecordScreen;
-  void UniFrameCreate(ui::Component* sender);
-  static const ui::ClassInfo& staticClassInfo();
-  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
-};
-
-// Opened for grupos, marcas, montadoras, carros and ufs.
-class TfrmCadBasics : public TestRecordScreen {
- public:
-  using TestRecordScreen::TestRecordScreen;
-  static const ui::ClassInfo& staticClassInfo();
-  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
-};
-
-// Registers the classes and their definitions; once, after the record
-// frames. The main screen's server takes the holidays screen with grid
-// buttons.
-void registerTestRecordScreens();
+// Registers the classes and their definitions, before the product's screens.
 void registerMainScreenTestScreens();
 
 }  // namespace screens

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "shell/CodeRequestLimits.h"
 #include "shell/EmailCode.h"
 #include "shell/RegistrationMail.h"
 
@@ -88,6 +89,28 @@ TEST(EmailCode, NoCodeMatchesNothing) {
   const std::string digits = discarded.digits();
   discarded.discard();
   EXPECT_EQ(discarded.check(digits, t0), CodeCheck::none);
+}
+
+// Three codes an hour for a mail address and ten for a client; the wait is
+// until the oldest that counts is an hour old.
+TEST(CodeRequestLimits, PerMailAddressAndPerClientWithinAnHour) {
+  CodeRequestLimits limits;
+  auto t = t0;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(limits.waitFor("a@example.com", "192.0.2.1", t).count(), 0) << i;
+    limits.sent("a@example.com", "192.0.2.1", t);
+    t += 10min;
+  }
+  EXPECT_EQ(limits.waitFor("a@example.com", "192.0.2.1", t), 30min) << "the fourth in the hour";
+  EXPECT_EQ(limits.waitFor("a@example.com", "192.0.2.9", t), 30min) << "from any client";
+  EXPECT_EQ(limits.waitFor("b@example.com", "192.0.2.1", t).count(), 0) << "another address";
+
+  // Ten addresses from one client: the eleventh waits, other clients do not.
+  for (int i = 0; i < 7; ++i) limits.sent("c" + std::to_string(i) + "@example.com", "192.0.2.1", t);
+  EXPECT_GT(limits.waitFor("new@example.com", "192.0.2.1", t).count(), 0);
+  EXPECT_EQ(limits.waitFor("new@example.com", "192.0.2.2", t).count(), 0);
+  EXPECT_EQ(limits.waitFor("a@example.com", "192.0.2.1", t0 + 1h).count(), 0)
+      << "the first is an hour old";
 }
 
 TEST(RegistrationMail, CodeAndCompletionTexts) {

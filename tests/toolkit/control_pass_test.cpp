@@ -193,6 +193,17 @@ TEST_F(PassSession, RunsAgainWithoutDoublingAnything) {
   EXPECT_EQ(qr->Url, url);  // the same picture is not published again
 }
 
+TEST_F(PassSession, AnEmptyQrTextDrawsNoCodeAndTheRestOfTheFormIsLaidOut) {
+  auto* panel = make<ui::ContainerPanel>(form_, "paQr", "[[qrcode:|cls:card]]");
+  auto* label = make<ui::Label>(form_, "labAfter", "[[ico:fas-bell]]");
+  pass();
+  auto* qr = dynamic_cast<ui::Image*>(form_->FindComponent("ovQrCode_paQr"));
+  ASSERT_NE(qr, nullptr);
+  EXPECT_EQ(qr->Url, "");
+  EXPECT_EQ(panel->CssClasses, std::vector<std::string>{"card"});
+  EXPECT_EQ(label->Caption, "<i class=\"fas fa-bell fa-1x\"></i>");
+}
+
 TEST_F(PassSession, AppendFirstHasNoEffectAndButtonsPlaceTheirIcon) {
   auto* first = make<ui::Label>(form_, "labFirst", "[[append|ico:far-bell]]");
   first->Caption = "Bell";

@@ -256,6 +256,27 @@ TEST_F(WidgetEventTest, SwitchClickWritesItsOwnFieldOnlyWhileEditing) {
   EXPECT_FALSE(post("bstodo", click));
 }
 
+TEST_F(WidgetEventTest, BoundSwitchOutsideEditingIsDrawnAgainFromItsField) {
+  auto* swt = label("swtAtivo", "[[bsswt:0 field:ativo]]");
+  render(false);
+  swt->Tag = 1;  // on, while the record it shows holds N
+  EXPECT_TRUE(post("bsswt", {{"swt", "swtAtivo"}, {"form", "frmWidgets"}}));
+  EXPECT_EQ(table_.FieldByName("ativo").AsString(), "N");
+  EXPECT_EQ(swt->Tag, 0);  // flipped, then read from the record again
+  EXPECT_TRUE(has(swt->Caption, "id=\"bsswt_swtAtivo__")) << swt->Caption;
+  EXPECT_FALSE(has(swt->Caption, "checked")) << swt->Caption;
+}
+
+TEST_F(WidgetEventTest, AFieldWriteThatFailsShowsTheFieldAndTheReason) {
+  auto* option = label("bsrgpNivel01_alto_db", "");
+  table_.Edit();
+  scripts();
+  EXPECT_TRUE(post("bsrgp", {{"bsrgp", "bsrgpNivel01_alto_db"}, {"form", "frmWidgets"}}));
+  EXPECT_TRUE(mentions(scripts(), "Field: Nivel "));
+  EXPECT_EQ(option->Tag, 1);  // still drawn as chosen
+  EXPECT_TRUE(has(option->Caption, "checked=\"\""));
+}
+
 TEST_F(WidgetEventTest, RadioClickChecksOneOptionOfItsExactGroup) {
   auto* f = label("bsrgpTipo01_F_db", "");
   auto* j = label("bsrgpTipo02_J_db", "");

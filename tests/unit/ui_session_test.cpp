@@ -611,21 +611,75 @@ TEST_F(UiSession, APostNeedsTheBrowserOfTheSession) {
     const char* what;
     std::string token;
     std::string session;
+    int status;
   };
   const Case cases[] = {
-      {"no cookie", "", sessionId_},
-      {"another browser", std::string(32, 'a'), sessionId_},
-      {"no session id", token_, ""},
-      {"unknown session", token_, std::string(32, '0')},
+      {"no cookie", "", sessionId_, 410},
+      {"another browser", std::string(32, 'a'), sessionId_, 410},
+      {"no session id", token_, "", 403},  // an event without the session header
+      {"unknown session", token_, std::string(32, '0'), 410},
   };
   for (const auto& c : cases) {
     Answer answer = rawPost(body, c.token, c.session);
-    EXPECT_EQ(answer.status, 410) << c.what;
+    EXPECT_EQ(answer.status, c.status) << c.what;
   }
   EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ready");
 
   EXPECT_EQ(rawPost(body, token_, sessionId_).status, 200);
   EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ran: btnShown");
+}
+
+// A parameter of the wrong type is left out: the rest of the post runs and
+// the browser gets no error.
+TEST_F(UiSession, BadlyTypedEventParametersAreIgnored) {
+  json keydown = event(id("btnHello"), "keydown");
+  keydown["params"] = {
+      {"keyCode", "abc"}, {"shift", "yes"}, {"ctrl", 1e300}, {"alt", json::array()}};
+  json screen = event(0, "screen");
+  screen["params"] = {{"width", "wide"}, {"device", R"({"mobile":"yes","pixelRatio":"x"})"}};
+  testing::internal::CaptureStderr();
+  json batch = post(postOf(json::array({keydown, screen, event(id("btnHello"), "click")})));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(updateOf(batch, id("labResult")), json({{"caption", "Hello "}})) << batch.dump();
+  EXPECT_FALSE(batch.contains("scripts")) << batch.dump();
+  EXPECT_NE(log.find("event parameter \"keyCode\" of a wrong type ignored"), std::string::npos)
+      << log;
+  EXPECT_EQ(updateOf(click("btnShown"), id("labResult")), json({{"caption", "ran: btnShown"}}))
+      << "the session still answers";
+}
+
+// Another site's page can neither post to a session (its browser sends the
+// cookie along) nor frame the application's pages.
+TEST_F(UiSession, ForeignOriginsCannotPostNorFrame) {
+  const json body = postOf(json::array({event(id("btnShown"), "click")}));
+  auto postWith = [&](http::HeaderList headers, bool sessionHeader = true) {
+    http::Request r = fake::eventRequest(body.dump(), token_, sessionHeader ? sessionId_ : "");
+    if (!sessionHeader) r.query = "s=" + sessionId_;
+    r.headers.emplace_back("Host", "127.0.0.1:8075");
+    for (auto& h : headers) r.headers.push_back(std::move(h));
+    return exchange(r).status;
+  };
+  struct Case {
+    const char* what;
+    http::HeaderList headers;
+    bool sessionHeader;
+  };
+  const Case refused[] = {
+      {"another site", {{"Origin", "http://evil.example"}}, true},
+      {"another port", {{"Origin", "http://127.0.0.1:9999"}}, true},
+      {"an opaque origin", {{"Origin", "null"}}, true},
+      {"a cross-site fetch", {{"Sec-Fetch-Site", "cross-site"}}, true},
+      {"no session header", {{"Origin", "http://127.0.0.1:8075"}}, false},
+  };
+  for (const Case& c : refused) EXPECT_EQ(postWith(c.headers, c.sessionHeader), 403) << c.what;
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ready");
+  EXPECT_EQ(postWith({{"Origin", "http://127.0.0.1:8075"}, {"Sec-Fetch-Site", "same-origin"}}),
+            200);
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ran: btnShown");
+
+  Answer page = exchange(fake::pageRequest());
+  EXPECT_EQ(page.header("X-Frame-Options"), "SAMEORIGIN");
+  EXPECT_EQ(page.header("Content-Security-Policy"), "frame-ancestors 'self'");
 }
 
 TEST_F(UiSession, ScriptsComeWithTheUpdatesOfTheirEventOnlyOnce) {

@@ -1175,6 +1175,20 @@
     }
   }
 
+  // A key release reaches the server once the user pauses: the last release
+  // within KEYUP_PAUSE_MS of the one before posts, with the text as it is
+  // then (a list narrowing as the user types needs no post per key).
+  const KEYUP_PAUSE_MS = 180;
+  function onKeyUp(ctl, e) {
+    if (!(ctl.config.events || []).includes('keyup')) return;
+    const params = { key: e.key, keyCode: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey };
+    clearTimeout(ctl._keyUpTimer);
+    ctl._keyUpTimer = setTimeout(() => {
+      ctl._keyUpTimer = null;
+      if (controls.get(ctl.id) === ctl) queueEvent(ctl.id, 'keyup', params);
+    }, KEYUP_PAUSE_MS);
+  }
+
   function focusNext(form, from) {
     const inputs = [...form.el.querySelectorAll('input, select, textarea, button:not(.ov-close)')]
       .filter((el) => !el.disabled && el.tabIndex >= 0 && el.offsetParent && !el.closest('[inert]'));
@@ -1196,6 +1210,7 @@
     focusin: (ctl, e) => { if (!ctl.el.contains(e.relatedTarget)) fire(ctl, 'enter', e); },
     focusout: (ctl, e) => { if (!ctl.el.contains(e.relatedTarget)) fire(ctl, 'exit', e); },
     keydown: onKeyDown,
+    keyup: onKeyUp,
   };
 
   function listen() {

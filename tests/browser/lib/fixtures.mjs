@@ -26,8 +26,8 @@ export const DATABASE_KINDS = {
   },
 };
 
-// The product's server built with the test record screens (tests/screens):
-// holidays, cities and the basic tables open from the menu.
+// The product's server built with the record screens the product does not
+// have yet (tests/screens: the clients screen).
 const testScreensServer = join(buildDir, 'tests', 'screens', 'ov_test_screens_server');
 
 // Starts the product's server on `kind` with the fixtures in its database.

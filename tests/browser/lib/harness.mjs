@@ -99,8 +99,8 @@ async function spawnUntilReady(binary, args, ready, options = {}) {
 // it) is written as the configuration file first, unless it is null (then the
 // server makes its own). `prepare(home)` runs next, before the server starts
 // (loading test data). `env` adds variables (OV_TEST_PORT: listen there, not
-// on the configured port). `binary` replaces the product's server by a build
-// of it (tests/screens). Resolves when the server prints that it listens.
+// on the configured port). `binary` replaces the product's server by another
+// build of it. Resolves when the server prints that it listens.
 export async function startServer({ config = null, port = null, env = {}, prepare = null,
   binary = serverBinary } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'ov-home-'));

@@ -1,0 +1,87 @@
+// TfrmBaseCRUDDetail: the modal form that lists and maintains the rows of a
+// detail table belonging to one record of a master record screen (a
+// client's vehicles, say). Its grid holds every detail row of the master
+// record, bound to the master's code; New, Edit, Delete, Save and Cancel
+// work on the record query as the record screen's do, and Save stores the
+// row in a transaction of its own.
+//
+// The master screen calls ov_PrepareDetailForm, then shows the session's
+// instance of the concrete detail form modally. A concrete form brings its
+// record controls (bound to dsMaster) and may set ed_Where_Search,
+// ed_Order_Search and sqlMaster's SQL template before this create handler.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/DataSetOwner.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Forms.h"
+
+namespace ui {
+class Edit;
+}
+
+namespace records {
+
+class TfrmBaseCRUD;
+
+class TfrmBaseCRUDDetail : public ui::Form, public core::DataSetOwner {
+ public:
+  explicit TfrmBaseCRUDDetail(ui::Component* owner);
+  ~TfrmBaseCRUDDetail() override;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // Copies the session's detail contract into the hidden edits, expands the
+  // SQL template and lists the master record's detail rows.
+  void UniFormCreate(ui::Component* sender);
+  // Esc closes the form, unless a row is being edited.
+  void UniFormKeyDown(ui::Component* sender, ui::EventArgs& args);
+  void UniFormDestroy(ui::Component* sender);
+  void dsMasterStateChange(ui::Component* sender);
+  void btnNewRegClick(ui::Component* sender);
+  void btnEditRegClick(ui::Component* sender);
+  void dbgSearchCRUDDblClick(ui::Component* sender);
+  // Keys, stamps and stores the row; a refused row stays in the form with
+  // what the user typed.
+  void btnSaveRegClick(ui::Component* sender);
+  void btnCancelRegClick(ui::Component* sender);
+  void btnDeleteRegClick(ui::Component* sender);
+  void btnCloseFormClick(ui::Component* sender);
+
+  ui::Edit& stateEdit(const char* name) const;
+  std::vector<data::DataSet*> ownedDataSets() override { return {&sqlSearchMaster, &sqlMaster}; }
+
+  data::Query sqlSearchMaster;  // the master record's detail rows
+  data::Query sqlMaster;        // the row on the record page, opened by its key
+
+ private:
+  template <class T>
+  T& part(const char* name) const {
+    auto* found = dynamic_cast<T*>(FindComponent(name));
+    if (!found) throw std::logic_error(std::string("TfrmBaseCRUDDetail has no ") + name);
+    return *found;
+  }
+  // The detail table's key columns, lower case, in key order.
+  std::vector<std::string> keyColumns() const;
+  // Opens the record query on the grid's current row; false without one.
+  bool openCurrentRow();
+  void showRecordPage();
+  void showListPage();
+  bool reopenList();
+  bool freeing_ = false;
+};
+
+// Selects the master screen's current grid row for a detail form: its code,
+// or 0 or less (after "Selecione um registro válido.") when no valid row is
+// chosen. On a valid row the master's record query holds that record and
+// the session's detail contract names the detail table, its foreign-key
+// column, the master code and the title.
+int ov_PrepareDetailForm(TfrmBaseCRUD& pForm, const std::string& pTable_Detail,
+                         const std::string& pCode_ID_Field, const std::string& pTitle);
+
+void registerDetailForm();
+
+}  // namespace records

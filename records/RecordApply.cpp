@@ -1,0 +1,161 @@
+// The save of a record query's pending row, with the key retry and the
+// refused row kept (see RecordApply.h).
+#include "records/RecordApply.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/HtmlText.h"
+#include "core/MainModule.h"
+#include "core/ServiceDataModule.h"
+#include "core/SharedTypes.h"
+#include "core/Strings.h"
+#include "core/WebUtilities.h"
+#include "platform/base/Text.h"
+#include "platform/data/Connection.h"
+#include "platform/ui/DBControls.h"
+#include "records/RecordSql.h"
+#include "toolkit/FormValidation.h"
+
+namespace records {
+
+namespace {
+
+bool listed(std::span<const std::string_view> list, std::string_view table) {
+  return std::find(list.begin(), list.end(), table) != list.end();
+}
+
+bool numeric(const data::Field& f) {
+  return data::IsIntegerType(f.DataType()) || data::IsFloatType(f.DataType());
+}
+
+// A key taken at New or Save may collide with one another session took at
+// the same moment; the save then moves on to the next key, a few times.
+constexpr int kKeyRetries = 5;
+
+}  // namespace
+
+std::vector<std::string> ov_TableKeyColumns(const std::string& table, const std::string& fallback) {
+  std::vector<std::string> keys;
+  if (core::tdm_ov* dm = core::dm_ov(); dm && dm->memPK.Active()) {
+    data::MemTable& pk = dm->memPK;
+    const bool wasFiltered = pk.Filtered();
+    const std::string filter = pk.Filter();
+    pk.SetFiltered(false);
+    pk.SetFilter("table='" + ov_ReplaceAll(core::ov_LowerText(table), "'", "''") + "'");
+    pk.SetFiltered(true);
+    for (pk.First(); !pk.Eof(); pk.Next())
+      keys.push_back(core::ov_LowerText(base::trim(pk.FieldByName("pk").AsString())));
+    pk.SetFiltered(false);
+    pk.SetFilter(filter);
+    pk.SetFiltered(wasFiltered);
+  }
+  if (keys.empty() && !base::trim(fallback).empty())
+    keys.push_back(core::ov_LowerText(base::trim(fallback)));
+  return keys;
+}
+
+void ov_SetGeneratedKey(data::Field& key, const std::string& table, int n) {
+  if (numeric(key)) {
+    key.SetAsInteger(n);
+  } else if (listed(core::ARRAY_PK_NO_ZERO, table)) {
+    key.SetAsString(std::to_string(n));
+  } else {
+    key.SetAsString(
+        core::Zeros(std::to_string(n), static_cast<std::uint8_t>(std::min(key.Size(), 255))));
+  }
+}
+
+int ov_CompletePlaceholderKey(data::Field& key, const std::string& table, const std::string& pk) {
+  if (base::trim(key.AsString()) != "-1") return 0;
+  core::Tmm& m = *core::mm();
+  const int n = core::dm_ov()->ov_GetNextID(m.varB_Use_FireDac, table, pk, "");
+  if (n == 0) {
+    core::dm_ov()->ov_ShowMessage(m.MSG_BUGERROR_PK_SEQUENCE, "info", 360, 360);
+    return -1;
+  }
+  ov_SetGeneratedKey(key, table, n);
+  return n;
+}
+
+void ov_StoreMaskedValuesBare(const ui::Component& form) {
+  for (const auto& owned : form.ownedComponents()) {
+    auto* edit = dynamic_cast<ui::DBEdit*>(owned.get());
+    if (!edit || edit->Tag != 9999 || !edit->DataSet()) continue;
+    const data::DataSetState state = edit->DataSet()->State();
+    if (state != data::DataSetState::dsEdit && state != data::DataSetState::dsInsert) continue;
+    // A date keeps its separators: without them it no longer reads as a date.
+    data::Field* f = edit->DataSet()->FindField(edit->DataField);
+    if (f && !data::IsDateTimeType(f->DataType()))
+      f->SetAsString(core::StrTokenClear(toolkit::ov_ShownText(*edit)));
+  }
+}
+
+bool ov_ApplyRecord(data::Query& record, const TOVApplyRecord& how) {
+  core::Tmm& m = *core::mm();
+  core::tdm_ov& dm = *core::dm_ov();
+  const bool inserting = record.State() == data::DataSetState::dsInsert;
+  data::Field* key = record.FindField(how.pk);
+  const bool generatedKey = inserting && key && !key->AutoIncrement() &&
+                            !listed(core::ARRAY_PK_NO_INC, how.table) &&
+                            (numeric(*key) || data::IsStringType(key->DataType()));
+
+  // What the user typed, to put back when the database refuses the row.
+  std::vector<data::Value> typed;
+  for (int i = 0; i < record.FieldCount(); ++i) typed.push_back(record.Fields(i).Value());
+  auto restore = [&] {
+    if (inserting) {
+      record.Insert();
+    } else {
+      record.Edit();
+    }
+    for (int i = 0; i < record.FieldCount(); ++i)
+      if (!record.Fields(i).ReadOnly()) record.Fields(i).SetValue(typed[static_cast<size_t>(i)]);
+  };
+
+  record.Post();
+  if (how.transaction) how.transaction->StartTransaction();
+  for (int attempt = 0;; ++attempt) {
+    const int failed = record.ApplyUpdates(-1);
+    m.varI_ApplyUpdateErrors = failed;
+    if (failed == 0) {
+      if (how.transaction) {
+        try {
+          how.transaction->Commit();
+        } catch (const std::exception& e) {
+          if (how.transaction->InTransaction()) how.transaction->Rollback();
+          record.CancelUpdates();
+          dm.ov_ShowError(m.MSG_BUGERROR_POST + "<br><br>" + base::htmlEscape(e.what()), 360, 360);
+          restore();
+          return false;
+        }
+      }
+      record.CommitUpdates();
+      return true;
+    }
+    // A key another session saved meanwhile: the next one.
+    if (generatedKey && attempt < kKeyRetries) {
+      const data::Value tried = key->Value();
+      const auto taken = dm.ov_GetRecord(
+          true, false, "select 1 as found from " + how.table + " where " + how.pk + " = :pk",
+          {tried});
+      if (taken && !taken->IsEmpty()) {
+        const int next = dm.ov_GetNextID(m.varB_Use_FireDac, how.table, how.pk, "");
+        if (next > 0) {
+          record.Edit();
+          ov_SetGeneratedKey(*key, how.table, next);
+          typed[static_cast<size_t>(key->Index())] = key->Value();
+          if (how.onNewKey) how.onNewKey(next);
+          record.Post();
+          continue;
+        }
+      }
+    }
+    dm.ov_ApplyUpdatesError(record, failed, m.MSG_BUGERROR_POST);
+    if (how.transaction && how.transaction->InTransaction()) how.transaction->Rollback();
+    restore();
+    return false;
+  }
+}
+
+}  // namespace records

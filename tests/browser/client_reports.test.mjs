@@ -1,0 +1,153 @@
+// The clients report menu of the product as the administrator uses it, over
+// a SQLite database with the seed: the menu opens from the side menu, asks
+// for a model, prints the simple report of the chosen period or flags and
+// the full one with its joined columns into its tab, says why the birthdays
+// model prints nothing, fills "Mês Passado", and leaves tb_reports empty.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import {
+  WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
+  screenControl,
+} from './lib/main_screen.mjs';
+
+let browsers;
+let server;
+let folder;
+
+before(async () => {
+  browsers = await launchBrowserContexts();
+  server = await startServerWithFixtures('sqlite');
+  configureLayout(server, 'menu_type=3\r\n');
+  folder = mkdtempSync(join(tmpdir(), 'client-reports-'));
+});
+
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+  if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+const sql = (query) => execFileSync('sqlite3', ['-separator', '|', server.databaseFile, query], { encoding: 'utf8' })
+  .split('\n').filter((line) => line !== '');
+const pad = (n) => String(n).padStart(2, '0');
+const brDate = (d) => `${pad(d.getDate())}/${pad(d.getMonth() + 1)}/${d.getFullYear()}`;
+
+async function reportMenu(t) {
+  const page = await enterMainScreen(browsers, t, server);
+  // The first tab's dashboard may fail to load a module script of its own
+  // (seen on this build): not this screen's errors.
+  t.after(() => assert.deepEqual(page.errors.filter((e) => !/Failed to load module script/.test(e)), [],
+    'no script errors'));
+  await openMenuEntry(page, 'Rel. Clientes');
+  await page.waitForFunction(() => Object.values(window).some((c) => {
+    try { return c?.config?.name === 'lbxReportOptions' && c.el.offsetParent !== null; } catch { return false; }
+  }), null, { timeout: WAIT_MS });
+  return page;
+}
+
+const control = async (page, name) => {
+  const found = await screenControl(page, name);
+  assert.ok(found, `the menu has ${name}`);
+  return found;
+};
+const pick = async (page, name, label) => {
+  const el = await control(page, name);
+  const select = await page.evaluate((s) => document.querySelector(s).tagName === 'SELECT', el) ? el : `${el} select`;
+  await answered(page, () => page.selectOption(select, { label }));
+};
+const fill = async (page, name, text) => page.fill(`${await control(page, name)} input`, text);
+// A tick has no handler: it goes to the server with the next event.
+const tick = async (page, name) => page.click(`${await control(page, name)} input`);
+
+// Clicks the show control and gives the text of the PDF the report tab shows.
+let pdfs = 0;
+async function showReport(page) {
+  const frame = await control(page, 'UniURLFrameReport');
+  await page.evaluate((s) => document.querySelector(s).removeAttribute('src'), frame);
+  await answered(page, async () => page.click(await control(page, 'labShowReport')));
+  await page.waitForFunction((s) => /\.pdf/.test(document.querySelector(s).getAttribute('src') || ''), frame,
+    { timeout: WAIT_MS });
+  const src = await page.evaluate((s) => document.querySelector(s).src, frame);
+  const pdf = join(folder, `report-${++pdfs}.pdf`);
+  writeFileSync(pdf, await (await page.request.get(src)).body());
+  return execFileSync('pdftotext', ['-enc', 'UTF-8', '-layout', pdf, '-'], { encoding: 'utf8', timeout: 60_000 })
+    .replace(/\s+/g, ' ');
+}
+
+async function backToOptions(page) {
+  await answered(page, async () => page.click(await control(page, 'labExit')));
+}
+
+test('the simple report prints the clients of the period, then of both flags', async (t) => {
+  const page = await reportMenu(t);
+  await answered(page, async () => page.click(await control(page, 'labShowReport')));
+  await messageShown(page);
+  assert.match(await messageText(page), /Selecione um relatório/);
+  await closeMessage(page);
+
+  // The month BELTRANO DA SILVA EXEMPLO registered in (March 2026 on a
+  // December 2026 clock), and who else did.
+  const [registered] = sql("select dtcadastro from clientes where codigo = 4");
+  const [year, month] = registered.split('-').map(Number);
+  const first = new Date(year, month - 1, 1);
+  const last = new Date(year, month, 0);
+  const expected = sql(`select nome from clientes where dtcadastro between '${registered.slice(0, 8)}01' and ` +
+    `'${registered.slice(0, 8)}31' order by nome`);
+  assert.ok(expected.includes('BELTRANO DA SILVA EXEMPLO'));
+
+  await pick(page, 'lbxReportOptions', 'Rel. Clientes - Simples');
+  await pick(page, 'cbxSearchCRUDFieldDate', 'CADASTRO');
+  await fill(page, 'edSearchCRUDDtIni', brDate(first));
+  await fill(page, 'edSearchCRUDDtEnd', brDate(last));
+  let text = await showReport(page);
+  for (const name of sql('select nome from clientes')) {
+    assert.equal(text.includes(name), expected.includes(name), `${name} in ${text}`);
+  }
+  assert.match(text, new RegExp(`Período\\( CADASTRO \\) de ${brDate(first)} a ${brDate(last)}`));
+
+  await backToOptions(page);
+  // A period that holds every client.
+  await fill(page, 'edSearchCRUDDtIni', '01/01/2000');
+  await fill(page, 'edSearchCRUDDtEnd', '31/12/2099');
+  await tick(page, 'cbAtivos');
+  await tick(page, 'cbBloqueados');
+  text = await showReport(page);
+  assert.match(text, /SICRANO SOUZA MODELO/);
+  for (const other of ['BELTRANO', 'FULANO', 'JOSÉ AMOSTRA']) assert.ok(!text.includes(other), text);
+});
+
+test('the full report, the birthdays message, last month and leaving without a row', async (t) => {
+  const page = await reportMenu(t);
+  await pick(page, 'lbxReportOptions', 'Rel. Clientes - Completa');
+  const text = await showReport(page);
+  for (const expected of ['COMÉRCIO EXEMPLO ALFA LTDA', 'VAREJO', 'DINHEIRO', 'SÃO PAULO', ' SP ']) {
+    assert.ok(text.includes(expected), `${expected} in ${text}`);
+  }
+  await backToOptions(page);
+
+  await pick(page, 'lbxReportOptions', 'Rel. Clientes - Aniversariantes');
+  await answered(page, async () => page.click(await control(page, 'labShowReport')));
+  await messageShown(page);
+  assert.match(await messageText(page), /Aniversariantes.*ainda não tem um relatório/);
+  await closeMessage(page);
+
+  await pick(page, 'cbxSearchCRUDPeriod', 'Mês Passado');
+  const now = new Date();
+  const from = brDate(new Date(now.getFullYear(), now.getMonth() - 1, 1));
+  const to = brDate(new Date(now.getFullYear(), now.getMonth(), 0));
+  assert.equal(await page.inputValue(`${await control(page, 'edSearchCRUDDtIni')} input`), from);
+  assert.equal(await page.inputValue(`${await control(page, 'edSearchCRUDDtEnd')} input`), to);
+
+  await backToOptions(page);
+  await page.waitForFunction(() => !Object.values(window).some((c) => {
+    try { return c?.config?.name === 'lbxReportOptions' && c.el.isConnected; } catch { return false; }
+  }), null, { timeout: WAIT_MS });
+  assert.deepEqual(sql('select count(*) from tb_reports'), ['0']);
+});

@@ -1,0 +1,159 @@
+// Lookups as a person uses them on the product's main screen over the seeded
+// embedded database: the groups the directives make on the companies and
+// clients screens (test record screens built from their form definitions,
+// tests/screens), the state popup narrowing as the user types, the city
+// search limited to the chosen state, a typed code fetched without a form,
+// and the choice written back with the city's IBGE code.
+import assert from 'node:assert/strict';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import {
+  WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
+  screenControl,
+} from './lib/main_screen.mjs';
+
+let browsers;
+let server;
+
+before(async () => {
+  browsers = await launchBrowserContexts();
+  server = await startServerWithFixtures('firebird', { testScreens: true });
+  configureLayout(server, 'menu_type=3\r\n');
+});
+
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+});
+
+async function openScreen(t, caption, row, viewport) {
+  const page = await enterMainScreen(browsers, t, server, viewport ? { contextOptions: { viewport } } : {});
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  await openMenuEntry(page, caption);
+  await page.waitForFunction((r) => window.MainForm.dbgSearchCRUD?.el.textContent.includes(r), row,
+    { timeout: WAIT_MS });
+  return page;
+}
+
+// The screen's control of that name: its box, or null when it has none.
+const box = (page, name) => page.evaluate((n) => {
+  const key = Object.keys(window).find((k) => window[k]?.config?.name === n && window[k].el &&
+    window.MainForm.pgGeneral.el.contains(window[k].el));
+  if (!key) return null;
+  const el = window[key].el;
+  const r = el.getBoundingClientRect();
+  return { visible: el.offsetParent !== null && r.width > 0, width: r.width, text: el.querySelector('input')?.value };
+}, name);
+
+const control = async (page, name) => {
+  const found = await screenControl(page, name);
+  assert.ok(found, `the screen has ${name}`);
+  return found;
+};
+const input = async (page, name) => (await control(page, name)) + '-inputEl';
+const inputValue = async (page, name) => page.inputValue(await input(page, name));
+// The modal lookup form, shown with its rows.
+const modalListed = (page) => page.waitForFunction(() => window.frmLookUp?.config.shown &&
+  window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+{ timeout: WAIT_MS });
+const gridRows = (page, form, grid) => page.evaluate(([f, g]) =>
+  [...window[f][g].el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()), [form, grid]);
+
+test('the companies screen: the state lookup has a hidden code and no add button, the city lookup both', async (t) => {
+  const page = await openScreen(t, 'Empresas', 'EMPRESA EXEMPLO');
+  await answered(page, async () => page.click(await control(page, 'btnEditReg')));
+  const ufCode = await box(page, 'edlkpufs_CodID');
+  assert.ok(ufCode && !ufCode.visible, 'hidden state code edit');
+  assert.ok((await box(page, 'btnLkpufs')).visible);
+  assert.equal(await box(page, 'btnLkpAddufs'), null);
+  const cityCode = await box(page, 'edlkpcidades_CodID');
+  assert.ok(cityCode.visible);
+  assert.equal(Math.round(cityCode.width), 60);
+  assert.ok((await box(page, 'btnLkpcidades')).visible);
+  assert.ok((await box(page, 'btnLkpAddcidades')).visible);
+  await page.screenshot({ path: '/tmp/lookups-companies.png' }).catch(() => {});
+});
+
+test('clients: state popup narrows, city search warns without a state, then offers only its cities', async (t) => {
+  const page = await openScreen(t, 'Clientes', 'CÓDIGO');
+  await answered(page, async () => page.click(await control(page, 'btnNewReg')));
+  assert.equal(Math.round((await box(page, 'edlkpcidades_CodID')).width), 70);
+  assert.ok((await box(page, 'btnLkpAddcidades')).visible);
+
+  // No state yet.
+  await answered(page, async () => page.click(await control(page, 'btnLkpcidades')));
+  await messageShown(page);
+  assert.match(await messageText(page), /Selecione uma UF/);
+  await closeMessage(page);
+
+  // The state popup opens under its edit and narrows as the user types.
+  await answered(page, async () => page.click(await control(page, 'btnLkpufs')));
+  await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
+    window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 20, null,
+  { timeout: WAIT_MS });
+  const editBox = await page.locator(await control(page, 'edLkpUFS')).boundingBox();
+  const popupBox = await page.evaluate(() => window.frmLookUp_Lite.el.getBoundingClientRect().toJSON());
+  assert.ok(Math.abs(popupBox.left - editBox.x) < 4 && popupBox.top >= editBox.y + editBox.height - 4,
+    `popup ${JSON.stringify(popupBox)} under the edit ${JSON.stringify(editBox)}`);
+  const search = '#' + (await page.evaluate(() => window.frmLookUp_Lite.edSearchCRUD1.config.jsName)) + '_id-inputEl';
+  await page.type(search, 'S', { delay: 30 });
+  await page.waitForFunction(() => {
+    const rows = [...window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row')];
+    return rows.length > 1 && rows.length < 10;
+  }, null, { timeout: WAIT_MS });
+  await page.type(search, 'P', { delay: 30 });
+  await page.waitForFunction(() =>
+    window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length === 1, null,
+  { timeout: WAIT_MS });
+  await page.screenshot({ path: '/tmp/lookups-popup.png' }).catch(() => {});
+  await answered(page, async () => page.locator(
+    '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) +
+    '_id tr.ov-dbgrid-row').first().click());
+  await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+  assert.equal(await inputValue(page, 'edLkpUFS'), 'SP');
+
+  // The city search lists the state's cities only.
+  await answered(page, async () => page.click(await control(page, 'btnLkpcidades')));
+  await modalListed(page);
+  const offered = await gridRows(page, 'frmLookUp', 'dbgSearchCRUDLookUp');
+  assert.equal(offered.length, 1, offered.join(' / '));
+  assert.match(offered[0], /SÃO PAULO/);
+  await page.screenshot({ path: '/tmp/lookups-modal.png' }).catch(() => {});
+
+  // Escape writes nothing.
+  await answered(page, () => page.keyboard.press('Escape'));
+  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+  assert.equal(await inputValue(page, 'edlkpcidades_CodID'), '');
+
+  // A double click chooses: the key, the description and the IBGE code.
+  await answered(page, async () => page.click(await control(page, 'btnLkpcidades')));
+  await modalListed(page);
+  await answered(page, async () => page.locator(
+    '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) +
+    '_id tr.ov-dbgrid-row').first().dblclick());
+  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+  await page.waitForFunction(async (sel) => document.querySelector(sel)?.value === '1',
+    await input(page, 'edlkpcidades_CodID'), { timeout: WAIT_MS });
+  assert.equal(await inputValue(page, 'edLkpCIDADES'), 'SÃO PAULO');
+  assert.equal(await inputValue(page, 'edLkpCIDADES_SetDS_CODIIBGE'), '3550308');
+});
+
+test('a typed code and Tab fetch the city without a form; text typed for a code says nothing', async (t) => {
+  const page = await openScreen(t, 'Empresas', 'EMPRESA EXEMPLO');
+  await answered(page, async () => page.click(await control(page, 'btnEditReg')));
+  const code = await input(page, 'edlkpcidades_CodID');
+  await page.fill(code, '2');
+  await answered(page, () => page.press(code, 'Tab'));
+  await page.waitForFunction(async (sel) => document.querySelector(sel)?.value === 'RIO DE JANEIRO',
+    await input(page, 'edLkpCIDADES'), { timeout: WAIT_MS });
+  assert.ok(!(await page.evaluate(() => window.frmLookUp?.config.shown)), 'no lookup form');
+  for (const typed of ['1 or 1=1', "'", "%'", '&']) {
+    await page.fill(code, typed);
+    await answered(page, () => page.press(code, 'Tab'));
+    assert.ok(!(await page.evaluate(() => window.frmMessage?.config.shown)), `no message for ${typed}`);
+    assert.equal(await inputValue(page, 'edLkpCIDADES'), 'RIO DE JANEIRO', typed);
+  }
+  await answered(page, async () => page.click(await control(page, 'btnCancelReg')));
+});

@@ -1,0 +1,80 @@
+// The receipt printed from the receipts screen of the product build, over
+// the SQLite fixtures: receipt 2's window shows its PDF in a frame, the PDF
+// (fetched with the session's cookie) holds the receipt, and another
+// session cannot fetch it.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import {
+  WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl,
+} from './lib/main_screen.mjs';
+
+let browsers;
+let server;
+const folder = mkdtempSync(join(tmpdir(), 'ov-receipt-'));
+
+before(async () => {
+  browsers = await launchBrowserContexts();
+  server = await startServerWithFixtures('sqlite');
+  configureLayout(server, 'menu_type=3\r\n');
+});
+
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+const pdfText = (bytes) => {
+  const file = join(folder, `receipt-${Date.now()}.pdf`);
+  writeFileSync(file, bytes);
+  return execFileSync('pdftotext', ['-layout', '-enc', 'UTF-8', file, '-'], { encoding: 'utf8', timeout: 60_000 })
+    .replace(/\s+/g, ' ');
+};
+
+test('receipt 2 prints in its window and only its session can read the PDF', async (t) => {
+  const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+  await openMenuEntry(page, 'Recibos');
+  const grid = await screenControl(page, 'dbgSearchCRUD');
+  await page.waitForFunction((g) => document.querySelector(g)?.querySelectorAll('tr.ov-dbgrid-row').length >= 2,
+    grid, { timeout: WAIT_MS });
+  // The row of receipt 2.
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`)
+    .filter({ has: page.locator('td', { hasText: /^\s*2\s*$/ }) }).first().click());
+  await answered(page, async () => page.click(await screenControl(page, 'btnOptions')));
+  await page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Emitir Recibo Simples' }).click();
+
+  await page.waitForFunction(() => window.frmReportReciboSimples?.UniURLFrame1?.el?.getAttribute('src')
+    ?.startsWith('/ov/cache/'), null, { timeout: WAIT_MS });
+  const src = await page.evaluate(() => window.frmReportReciboSimples.UniURLFrame1.el.getAttribute('src'));
+  assert.equal(await page.evaluate(() => window.frmReportReciboSimples.labTitleFrm.el.textContent.trim()),
+    'Emitir Recibo Simples');
+  // The wait mask is gone once the PDF shows.
+  await page.waitForFunction(() => !document.querySelector('.ov-mask:not([hidden])'), null, { timeout: WAIT_MS });
+  await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, 'receipt-window-1366.png') });
+
+  const url = new URL(src, server.url).href;
+  const answer = await page.request.get(url);
+  assert.equal(answer.status(), 200);
+  assert.match(answer.headers()['content-type'], /application\/pdf/);
+  const text = pdfText(await answer.body());
+  for (const part of ['487,50', 'FULANO DE TAL', 'REVISÃO PERIÓDICA DO VEÍCULO',
+    'Quatrocentos e Oitenta e Sete Reais, e Cinquenta Centavos.']) assert.ok(text.includes(part), part);
+
+  // Another browser's session does not get it.
+  const other = await browsers.newContext();
+  t.after(() => other.close());
+  const stranger = await other.request.get(url);
+  assert.notEqual(stranger.status(), 200);
+
+  // Back closes the window.
+  const back = '#' + await page.evaluate(() => window.frmReportReciboSimples.btnExit.config.jsName) + '_id';
+  await answered(page, () => page.click(back));
+  await page.waitForFunction(() => !window.frmReportReciboSimples?.el?.isConnected, null, { timeout: WAIT_MS });
+});

@@ -1,0 +1,236 @@
+// Lookups against every database kind of the test set-up: the lookup group a
+// directive makes on a record screen, the typed-code fetch, the lookup forms'
+// search (bound, case ignored, wildcards typed as text), its filter, sort
+// and first page, and the write-back with its companion column.
+#include <gtest/gtest.h>
+
+#include "core/EmbeddedDatabase.h"
+#include "platform/ui/DBGrid.h"
+#include "records/LookUpControls.h"
+#include "records/LookUpDirective.h"
+#include "records/LookUpForms.h"
+#include "tests/recordsdb/RecordScreenDbFixture.h"
+
+namespace core {
+extern const char* const kFirebirdSchemaSql;
+}  // namespace core
+
+namespace records {
+namespace {
+
+using dbfixture::RecordScreenDb;
+using dbtest::Target;
+
+class LookUpDb : public RecordScreenDb {
+ protected:
+  void SetUp() override {
+    RecordScreenDb::SetUp();
+    if (HasFatalFailure()) return;
+    if (GetParam() == Target::FIREBIRD_TCP)
+      for (const std::string& statement : core::splitSqlScript(core::kFirebirdSchemaSql))
+        if (statement.starts_with("CREATE VIEW VIEW_DB_STRUCTURE")) exec(statement);
+    cities_ = table_ + "c";
+    clients_ = table_ + "m";
+    tables_.insert(tables_.begin(), {clients_, cities_});
+    exec("create table " + cities_ +
+         " (codigo integer not null primary key, descricao varchar(60), uf varchar(2), "
+         "codiibge integer)");
+    const char* rows[] = {"1, 'SÃO PAULO', 'SP', 3550308", "2, 'RIO DE JANEIRO', 'RJ', 3304557",
+                          "3, 'CAMPINAS', 'SP', 3509502", "4, 'A&B_C%D!E', 'XX', 1",
+                          "5, 'O''HARA', 'XX', 2"};
+    for (const char* row : rows)
+      exec("insert into " + cities_ + " (codigo, descricao, uf, codiibge) values (" + row + ")");
+    exec("create table " + clients_ +
+         " (codigo integer not null primary key, nome varchar(60), codicidade integer, codiibge "
+         "integer)");
+    exec("insert into " + clients_ + " (codigo, nome) values (1, 'CLIENTE')");
+
+    // A record screen over the clients with the city lookup and its IBGE
+    // companion, as a form definition would place them.
+    frame_ = openFrame(clients_);
+    const std::string part = base::asciiUpper(cities_);
+    auto* parent = dynamic_cast<ui::Control*>(frame_->FindComponent("paBaseRegData1"));
+    lookup_ = ui::make<ui::DBEdit>(frame_);
+    lookup_->Name = "edLkp" + part;
+    lookup_->setParent(parent);
+    lookup_->SetBounds(230, 84, 400, 28);
+    lookup_->Hint = "[[DESCRICAO CODICIDADE @70 + | valid:blank]]";
+    companion_ = ui::make<ui::DBEdit>(frame_);
+    companion_->Name = "edLkp" + part + "_SetDS_CODIIBGE";
+    companion_->setParent(parent);
+    companion_->Hint = "[[ saveto: ]]";
+    dm_->ov_RenderLookUpControls(frame_);
+    group_ = ov_LookUpGroupOf(*frame_, *lookup_);
+    frame_->sqlMaster.Close();
+    frame_->sqlMaster.FindParam("table_pk")->SetAsInteger(1);
+    frame_->sqlMaster.Open();
+    frame_->sqlMaster.Edit();
+  }
+
+  // The lookup form's search as the city search button prepares it.
+  void prepareSearch(const std::string& where = "", std::vector<data::Value> params = {}) {
+    dm_->ov_ClearLookUpContract();
+    m_->varC_SQL_Default_LookUps =
+        " SELECT tab.descricao, tab.codiibge, tab.codigo FROM " + cities_ + " tab";
+    m_->varC_Order = " Order by tab.descricao";
+    m_->varC_Search_Fields = " codiibge;descricao;codigo ";
+    m_->varC_Field_PK = "codigo";
+    m_->varC_Where = where;
+    dm_->lookupWhereParams = std::move(params);
+  }
+
+  // The descriptions the form lists for a typed text, in order.
+  std::vector<std::string> listed(const std::string& typed) {
+    TfrmLookUp* form = frmLookUp();
+    form->keyEdit().Text = "codigo";
+    form->searchEdit().Text = typed;
+    form->btnLkpSearchClick(nullptr);
+    std::vector<std::string> out;
+    data::Query& q = dm_->sqlLookUpSearch;
+    if (!q.Active()) return out;
+    for (q.First(); !q.Eof(); q.Next()) out.push_back(q.FieldByName("descricao").AsString());
+    return out;
+  }
+
+  data::Field& master(const char* field) { return frame_->sqlMaster.FieldByName(field); }
+
+  std::string cities_, clients_;
+  ui::DBEdit* lookup_ = nullptr;
+  ui::DBEdit* companion_ = nullptr;
+  TOVLookUpGroup group_;
+};
+
+TEST_P(LookUpDb, TheDirectiveMakesTheGroupAndItsRecordQuery) {
+  ASSERT_NE(group_.code, nullptr);
+  EXPECT_TRUE(group_.code->Visible);
+  EXPECT_EQ(group_.code->Width, 70);
+  EXPECT_EQ(group_.code->DataField, "CODICIDADE");
+  EXPECT_EQ(group_.code->Left, 230);
+  EXPECT_EQ(lookup_->Left, 230 + 74);
+  EXPECT_EQ(lookup_->Width, 400 - 74 - 27 - 27);
+  ASSERT_NE(group_.searchButton, nullptr);
+  ASSERT_NE(group_.addButton, nullptr);
+  EXPECT_EQ(group_.searchButton->Tag, 0);
+  ASSERT_NE(group_.query, nullptr);
+  const std::string table =
+      GetParam() == Target::FIREBIRD_TCP ? base::asciiUpper(cities_) : cities_;
+  EXPECT_EQ(group_.query->SQL(), " Select * from " + table + " where codigo = :table_pk ");
+  EXPECT_EQ(lookup_->DataField, "DESCRICAO");
+  EXPECT_EQ(companion_->DataField, "CODIIBGE");
+
+  // A second pass makes nothing twice.
+  const int owned = frame_->ComponentCount();
+  dm_->ov_RenderLookUpControls(frame_);
+  EXPECT_EQ(frame_->ComponentCount(), owned);
+}
+
+TEST_P(LookUpDb, ATypedCodeFetchesItsRowWithoutAFormAndJunkFindsNone) {
+  master("codicidade").SetAsInteger(2);
+  dm_->DynamicOnExit(group_.code);
+  EXPECT_EQ(master("codicidade").AsInteger(), 2);
+  ASSERT_TRUE(group_.query->Active());
+  EXPECT_EQ(group_.query->FieldByName("descricao").AsString(), "RIO DE JANEIRO");
+  EXPECT_EQ(master("codiibge").AsInteger(), 3304557);
+  EXPECT_EQ(core::sessionRoot(ui::Session::current(), "frmLookUp"), nullptr);
+  EXPECT_EQ(m_->varC_WhereExtra, "");
+
+  // Text where a key goes: no row, no error, nothing written.
+  for (const char* typed : {"1 or 1=1", "'", "%'", "&"}) {
+    m_->varC_LastErrorMsg.clear();
+    dm_->ov_ClearLookUpContract();
+    m_->varC_WhereExtra = " [[pk]] = :lkp_x";
+    dm_->lookupExtraParam = records::ov_LookUpKeyValue(typed).value_or(data::Value{});
+    dm_->ov_LookUpSearch(frame_, group_.searchButton->Name.str(), nullptr, "");
+    EXPECT_EQ(m_->varC_Lookup_Code, "") << typed;
+    EXPECT_EQ(m_->varC_LastErrorMsg, "") << typed;
+    EXPECT_EQ(master("codicidade").AsInteger(), 2) << typed;
+  }
+}
+
+TEST_P(LookUpDb, TheSearchFindsTextAnywhereCaseIgnoredAndWildcardsAsTyped) {
+  prepareSearch();
+  EXPECT_EQ(listed(""), (std::vector<std::string>{"A&B_C%D!E", "CAMPINAS", "O'HARA",
+                                                  "RIO DE JANEIRO", "SÃO PAULO"}));
+  EXPECT_EQ(frmLookUp()->foundRows(), 5);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"paulo", {"SÃO PAULO"}},
+      {"JANEIRO", {"RIO DE JANEIRO"}},
+      {"3550", {"SÃO PAULO"}},
+      {"&", {"A&B_C%D!E"}},
+      {"_", {"A&B_C%D!E"}},
+      {"%", {"A&B_C%D!E"}},
+      {"!", {"A&B_C%D!E"}},
+      {"'", {"O'HARA"}},
+      {"%'", {}},
+      {"1 or 1=1", {}},
+      {"x' OR 'a'='a", {}},
+  };
+  for (const auto& [typed, expected] : cases) {
+    m_->varC_LastErrorMsg.clear();
+    EXPECT_EQ(listed(typed), expected) << typed;
+    EXPECT_EQ(m_->varC_LastErrorMsg, "") << typed;
+  }
+}
+
+TEST_P(LookUpDb, AFilterValueIsBoundAndTheSortTakesOnlyTheGridsColumns) {
+  prepareSearch(" WHERE uf = :lkp_w1", {data::Value(std::string("SP"))});
+  EXPECT_EQ(listed(""), (std::vector<std::string>{"CAMPINAS", "SÃO PAULO"}));
+  prepareSearch(" WHERE uf = :lkp_w1", {data::Value(std::string("SP' OR 'a'='a"))});
+  EXPECT_EQ(listed(""), std::vector<std::string>{});
+
+  prepareSearch(" WHERE uf = :lkp_w1", {data::Value(std::string("SP"))});
+  TfrmLookUp* form = frmLookUp();
+  listed("");
+  ui::EventArgs sort;
+  sort.params = {{"field", "descricao"}, {"direction", "DESC"}};
+  form->gridColumnSort(nullptr, sort);
+  EXPECT_EQ(m_->varC_Order, " Order by 1 DESC");
+  EXPECT_EQ(dm_->sqlLookUpSearch.FieldByName("descricao").AsString(), "SÃO PAULO");
+  sort.params = {{"field", "descricao; drop table x"}, {"direction", "ASC"}};
+  form->gridColumnSort(nullptr, sort);
+  EXPECT_EQ(m_->varC_Order, " Order by 1 DESC");
+}
+
+TEST_P(LookUpDb, TheFormReadsOnePageAndCountsEveryRow) {
+  for (int i = 10; i < 130; ++i)
+    exec("insert into " + cities_ + " (codigo, descricao, uf) values (" + std::to_string(i) +
+         ", 'CIDADE " + std::to_string(1000 + i) + "', 'MG')");
+  prepareSearch();
+  const std::vector<std::string> rows = listed("cidade");
+  EXPECT_EQ(frmLookUp()->foundRows(), 120);
+  EXPECT_EQ(rows.size(), 100u);
+  EXPECT_EQ(rows.front(), "CIDADE 1010");
+  EXPECT_EQ(frmLookUp()->grid().RecordTotal(), 120);
+}
+
+TEST_P(LookUpDb, AChoiceWritesKeyAndCompanionAndEscapeWritesNothing) {
+  prepareSearch();
+  listed("rio");
+  frmLookUp()->SelectRecordInGrid();
+  EXPECT_EQ(m_->varC_Lookup_Code, "2");
+  EXPECT_EQ(m_->varC_SelectedItem_LookUp, "RIO DE JANEIRO");
+  EXPECT_EQ(m_->varC_Search_Fields, "");
+  dm_->ov_UpdateLookupCalled(frame_, group_.tablePart, 0, &frame_->sqlMaster, group_.query, lookup_,
+                             group_.code, nullptr, false, "", "");
+  EXPECT_EQ(master("codicidade").AsInteger(), 2);
+  EXPECT_EQ(master("codiibge").AsInteger(), 3304557);
+  EXPECT_EQ(group_.query->FieldByName("descricao").AsString(), "RIO DE JANEIRO");
+
+  m_->varC_Lookup_Code = "_ESC_";
+  dm_->ov_UpdateLookupCalled(frame_, group_.tablePart, 0, &frame_->sqlMaster, group_.query, lookup_,
+                             group_.code, nullptr, false, "", "");
+  EXPECT_EQ(master("codicidade").AsInteger(), 2);
+
+  // A stored key of -1 is cleared by the refresh while editing.
+  master("codicidade").SetAsInteger(-1);
+  dm_->ov_LookUpUpdateData(frame_, nullptr, true);
+  EXPECT_TRUE(master("codicidade").IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LookUpDb,
+                         ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,
+                                           Target::FIREBIRD_TCP),
+                         [](const auto& info) { return dbtest::targetName(info.param); });
+
+}  // namespace
+}  // namespace records
