@@ -37,7 +37,7 @@ const ui::ClassInfo& TfrmDashboardHOSPITAL::staticClassInfo() {
 }
 
 void TfrmDashboardHOSPITAL::UniFrameCreate(ui::Component*) {
-  ov_DashboardCreate(this);
+  ov_DashboardCreate(this, "ovBlock120", "ovBlock140");
 }
 
 void TfrmDashboardHOSPITAL::UniFrameReady(ui::Component*) {

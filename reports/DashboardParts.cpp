@@ -89,8 +89,22 @@ std::string_view ov_LegendColour(int row) {
   return core::ARRAY_COLORS4[10 - ((row - 1) % 10 + 1)];
 }
 
-void ov_DashboardCreate(ui::Component* screen) {
+void ov_DashboardCreate(ui::Component* screen, std::string_view listCard, std::string_view list) {
   toolkit::ov_RenderLayout(screen, false, false, true, true, true);
+  // The main screen runs this after a resize or the menu shown or hidden:
+  // the screen takes the new space, its blocks their places in it, and the
+  // people list's card its new height; the reader's scroll stays.
+  screen->event("OnScreenResize") = [card = std::string(listCard), rows = std::string(list)](
+                                        ui::Component& self, ui::EventArgs&) {
+    ov_DashboardFit(&self);
+    if (card.empty()) {
+      // The layout pass too: what shows only on a phone or a desktop.
+      ov_DashboardRelayout(&self, false);
+      return;
+    }
+    ov_FitListCard(&self, dynamic_cast<ui::Control*>(ov_FindPart(&self, card)),
+                   dynamic_cast<ui::Control*>(ov_FindPart(&self, rows)), false);
+  };
 }
 
 void ov_DashboardFit(ui::Component* screen) {
@@ -123,13 +137,13 @@ void ov_DashboardReady(ui::Component* screen) {
   }
 }
 
-void ov_DashboardRelayout(ui::Component* screen) {
+void ov_DashboardRelayout(ui::Component* screen, bool scrollTop) {
   toolkit::ov_RenderLayout(screen, false, true, true, true, true);
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ResizeBlocks(screen, true, true, true);
+  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ResizeBlocks(screen, true, true, scrollTop);
 }
 
-void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list) {
-  ov_DashboardRelayout(screen);
+void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list, bool scrollTop) {
+  ov_DashboardRelayout(screen, scrollTop);
   if (!card || !list) return;
   int bottom = 0;
   for (ui::Control* child : list->Controls())
@@ -137,7 +151,7 @@ void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list)
   const int wanted = list->Top + bottom + 8;
   if (wanted <= card->Height) return;
   card->Height = wanted;
-  ov_DashboardRelayout(screen);
+  ov_DashboardRelayout(screen, scrollTop);
 }
 
 ui::Component* ov_FindPart(ui::Component* screen, std::string_view name) {

@@ -76,8 +76,11 @@ int ov_PercentWidth(std::string_view percent);
 
 // ---- the frames' life ----
 
-// At creation: the layout pass, blocks left for readiness.
-void ov_DashboardCreate(ui::Component* screen);
+// At creation: the layout pass, blocks left for readiness, and the screen
+// made to follow the space the main screen gives it later; a screen with a
+// people list names the card and the list block in it.
+void ov_DashboardCreate(ui::Component* screen, std::string_view listCard = {},
+                        std::string_view list = {});
 // The screen's size, and its scroll boxes' widths, from the browser's screen
 // beside the side menu: the browser sizes client-aligned boxes itself, but
 // the block grid lays blocks out in the widths the server knows.
@@ -85,10 +88,11 @@ void ov_DashboardFit(ui::Component* screen);
 // At readiness: the size, edit masks, then the blocks laid out.
 void ov_DashboardReady(ui::Component* screen);
 // After generated blocks: the layout pass again and the blocks laid out.
-void ov_DashboardRelayout(ui::Component* screen);
+void ov_DashboardRelayout(ui::Component* screen, bool scrollTop = true);
 // Makes card `card` tall enough for every generated block in its list block
 // `list` (the list follows the card's height), then lays the screen out.
-void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list);
+void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list,
+                    bool scrollTop = true);
 
 // The named component of the screen, of type T; a screen whose definition
 // lacks it is a design fault, reported as such.

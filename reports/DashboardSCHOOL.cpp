@@ -44,7 +44,7 @@ const ui::ClassInfo& TfrmDashboardSCHOOL::staticClassInfo() {
 }
 
 void TfrmDashboardSCHOOL::UniFrameCreate(ui::Component*) {
-  ov_DashboardCreate(this);
+  ov_DashboardCreate(this, "ovBlock80", "ovBlock90");
 }
 
 void TfrmDashboardSCHOOL::UniFrameReady(ui::Component*) {

@@ -192,6 +192,39 @@ describe('dashboards over the embedded Firebird', () => {
         await page.screenshot({ path: `${file}-end.png` });
         t.diagnostic(file);
       });
+
+  // A window resized after the dashboard was drawn: its cards follow the
+  // new width, to a phone's and back.
+  for (const [name, entry, charts] of [screens[0], screens[2]])
+    test(`${name} follows a window resized from 1366 to 390 wide and back`, async (t) => {
+      const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+      if (entry) await openMenuEntry(page, entry);
+      await waitForDashboard(page, name, charts);
+      const key = await frameKey(page, name);
+      const widest = (k) => page.evaluate((f) => Math.max(...[...window[f].el.querySelectorAll('*')]
+        .filter((e) => /ovBlock\d+_id$/.test(e.id) && e.offsetParent).map((e) => e.getBoundingClientRect().right)), k);
+      const wideRight = await widest(key);
+      for (const viewport of [{ width: 390, height: 844 }, { width: 1366, height: 768 }]) {
+        // The runtime tells the server the new size a moment after the
+        // resize; its answer lays the screen out again.
+        const told = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
+          /"screen"/.test(r.request().postData() ?? ''), { timeout: WAIT_MS });
+        await page.setViewportSize(viewport);
+        await (await told).finished();
+        // The blocks glide to their new places: wait until they are there.
+        await page.waitForFunction(([f, w]) => Math.max(...[...window[f].el.querySelectorAll('*')]
+          .filter((e) => /ovBlock\d+_id$/.test(e.id) && e.offsetParent).map((e) => e.getBoundingClientRect().right)) <= w &&
+          !document.getAnimations().some((a) => a instanceof CSSTransition && a.playState === 'running' &&
+            /ovBlock\d+_id$/.test(a.effect?.target?.id ?? '')),
+        [key, viewport.width], { timeout: WAIT_MS });
+        const { count, found } = await overlappingBlocks(page, key);
+        assert.ok(count >= 6, `${count} blocks shown at ${viewport.width}`);
+        assert.deepEqual(found, [], `at ${viewport.width}`);
+      }
+      // Back at the desktop width the cards spread out again.
+      assert.ok(await widest(key) >= wideRight - 20, 'the cards use the desktop width again');
+      assert.deepEqual(page.errors, []);
+    });
 });
 
 describe('the people lists take every user, their names as text', () => {
