@@ -178,9 +178,39 @@ std::optional<std::vector<DashboardUser>> ov_DashboardUsers() {
   return users;
 }
 
-std::string ov_DashboardPhotoHtml(std::string_view avatar) {
+std::string ov_DashboardPhotoHtml(std::string_view avatar, std::string_view id) {
   return shell::userPictureHtml(avatar, core::startFolder() + std::string(shell::kUserPicturesUrl),
-                                "mini-avatar img-thumbnail");
+                                "mini-avatar img-thumbnail", id);
+}
+
+void ov_PeopleList(ui::Component* screen, const PeopleList& where,
+                   const std::vector<DashboardUser>& users,
+                   const std::function<void(const PeopleRow&)>& fill) {
+  // Rows of an earlier build go; the designed blocks are numbered lower.
+  toolkit::ov_ClearBlocks(screen, where.firstBlock, 5000);
+  auto* list = dynamic_cast<ui::Control*>(ov_FindPart(screen, where.list));
+  int last = where.firstBlock - 1;
+  int row = 0;
+  for (const DashboardUser& user : users) {
+    ++row;
+    const int n = where.firstBlock + (row - 1) * 3;
+    const std::string number = std::to_string(n);
+    ui::Control* person =
+        ov_RowBlock(screen, list, n, 100, "[[cols:6|noborder-top|noborder-bottom]]");
+    if (person)
+      ov_DashboardLabel(
+          screen, person, "avatar" + number, 100, 30, 0, 0, "",
+          ov_DashboardPhotoHtml(user.avatar, "userimg_" + screen->Name.str() + "_" + number));
+    ui::Control* middle =
+        ov_RowBlock(screen, list, n + 1, 100, "[[cols:4|noborder-top|noborder-bottom|]]");
+    ui::Control* badge =
+        ov_RowBlock(screen, list, n + 2, 40, "[[cols:2|noborder-top|noborder-bottom|]]");
+    fill({user, row, n, person, middle, badge});
+    last = n + 2;
+  }
+  toolkit::ov_CreateBlock(screen, dynamic_cast<ui::Control*>(ov_FindPart(screen, where.scrollBox)),
+                          1000 + last, 100, 2, "[[cols:12]]");
+  ov_FitListCard(screen, dynamic_cast<ui::Control*>(ov_FindPart(screen, where.card)), list);
 }
 
 std::string_view ov_ListEntry(const std::vector<std::string_view>& list, int row) {

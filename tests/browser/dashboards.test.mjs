@@ -260,6 +260,10 @@ describe('the people lists take every user, their names as text', () => {
     }, null, { timeout: WAIT_MS });
     assert.equal(await page.evaluate(() => document.querySelectorAll('img.mini-avatar')[5].getAttribute('src')),
       'files/images/user.svg');
+    // Each photo has an id of its own, none the main screen's picture's.
+    const ids = await page.evaluate(() => [...document.querySelectorAll('img.mini-avatar')].map((i) => i.id));
+    assert.equal(new Set(ids).size, 6);
+    assert.ok(!ids.includes('userimg'));
     assert.equal(await page.evaluate(() => window.__x), undefined);
     // Past the five specialties the sixth row has none, and no score.
     const sixth = await page.evaluate(() => ['ovLabel_spec157', 'ovContainer_pgbadge_158'].map((name) =>
