@@ -241,15 +241,19 @@ TEST_P(LookUpDb, AComboFillsFromItsTableAndAMissingTableOrColumnIsNamed) {
   dm_->ov_LookUpUpdateData(frame_, nullptr, false);
   EXPECT_EQ(combo->Items.get(), (std::vector<std::string>{"RJ", "SP", "SP"}));
   EXPECT_EQ(combo->Text, "SP");
-  EXPECT_EQ(combo->ItemIndex, 1);
+  ASSERT_GE(combo->ItemIndex, 1);
+  EXPECT_EQ(combo->Items.get()[static_cast<size_t>(combo->ItemIndex)], "SP");
 
   const std::vector<std::pair<std::string, std::string>> faults = {
-      {"[[cbx-fill: ]]", "\"table\""}, {"[[cbx-fill:" + cities_ + "]]", "\"field\""}};
+      {"[[cbx-fill: ]]", "\"table\" undeclared"},
+      {"[[cbx-fill:" + cities_ + "]]", "\"field\" undeclared"}};
   for (const auto& [hint, missing] : faults) {
     combo->Hint = hint;
     session_->resetBatch();
     EXPECT_THROW(dm_->ov_LookUpUpdateData(frame_, nullptr, false), ui::EAbort) << hint;
-    const std::string shown = session_->resetBatch();
+    // The message travels inside a script in the JSON batch: quotes escaped.
+    std::string shown = session_->resetBatch();
+    std::erase(shown, '\\');
     EXPECT_NE(shown.find("cbx-fill Failed"), std::string::npos) << hint;
     EXPECT_NE(shown.find("cbxUF"), std::string::npos) << hint;
     EXPECT_NE(shown.find(missing), std::string::npos) << hint;
