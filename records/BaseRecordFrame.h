@@ -157,7 +157,8 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // there is none.
   void ov_ReturnToGrid();
   // Saves the record query's pending row; false when the database refused it.
-  bool ov_ApplyMasterRecord();
+  // A screen whose other rows go with the record saves them here too.
+  virtual bool ov_ApplyMasterRecord();
   // Tells the record tab's block container its width before the blocks are
   // laid out.
   void ov_FitRecordArea();

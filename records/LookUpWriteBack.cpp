@@ -238,7 +238,16 @@ void tdm_ov::ov_UpdateLookupCalled(ui::Component* pFrame, const std::string&, in
     lookupExtraParam = data::Value{};
     sqlLookUpSearch.Close();
     ov_LookUpUpdateData(pFrame, LkpDBEdit, false);
-    if (chosen) copyCompanions(*this, *pFrame, *LkpDBEdit);
+    if (chosen) {
+      copyCompanions(*this, *pFrame, *LkpDBEdit);
+      // The screen's own value-change handler of the lookup edit learns of
+      // the record chosen.
+      if (const ui::EventHandler* changed = LkpDBEdit->findEvent("OnChange")) {
+        const ui::EventHandler handler = *changed;
+        ui::EventArgs none;
+        handler(*LkpDBEdit, none);
+      }
+    }
     ov_SetFocus(LkpDBEdit);
   };
   try {

@@ -340,9 +340,14 @@ void TfrmCadUSUARIOS::ov_PermissionStateChange(bool pEditing) {
   }
 }
 
-void TfrmCadUSUARIOS::edLkpUSUARIOSClick(ui::Component*) {
-  // The group link is typed as a user code for now: there is nothing to
-  // filter until the lookup search offers users to choose from.
+// The lookup pass moved this handler from the group-link edit to its search
+// button, which is the sender: the search never offers the user itself.
+void TfrmCadUSUARIOS::edLkpUSUARIOSClick(ui::Component* sender) {
+  if (!ov_Editing()) return;
+  const std::string key = base::trim(stateEdit("ed_PK").Text);
+  if (!data::IsPlainIdentifier(key)) return;
+  const std::int64_t code = base::parseInt(ov_RecordCode()).value_or(0);
+  core::dm_ov()->ov_LookUpSearchFilter(sender, "tab." + key + " <> :lkp_w1", "", "", "", {code});
 }
 
 void TfrmCadUSUARIOS::edLkpUSUARIOSChangeValue(ui::Component*) {

@@ -1,7 +1,8 @@
 // The users screen of the product as the administrator uses it, over a
 // SQLite database with the seed: a renamed user needs a password again and
 // then logs in with it; a switch turned off is stored and enforced for that
-// user; a JPEG named .png is refused as a photo and nothing is stored.
+// user; the employee and the group link are looked up; a JPEG named .png is
+// refused as a photo and nothing is stored.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
@@ -83,11 +84,11 @@ async function flipSwitch(page, name) {
   const n = (Number(block.replace('ovBlock', '')) - 399) / 2;
   // Every block starts collapsed.
   await answered(page, async () => page.click(await screenControl(page, `lb_ovcollapse_${String(n).padStart(2, '0')}`)));
-  // The switch is drawn by its label's ::before, left of the label's box:
-  // a person clicks on the drawing.
-  await page.locator(swt).scrollIntoViewIfNeeded();
-  const box = await page.locator(swt).boundingBox();
-  await answered(page, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+  // Opening a block folds the one opened before: both resize over 0.3 s, so
+  // the switch moves and is clipped meanwhile. The click waits until the
+  // switch stands still and is the element under the pointer, as a person
+  // clicks what they see.
+  await answered(page, () => page.locator(swt).click());
 }
 
 test('a renamed user is asked for a password again and logs in with it', async (t) => {
@@ -108,11 +109,7 @@ test('a renamed user is asked for a password again and logs in with it', async (
   assert.match(await ana.evaluate(() => window.MainForm.labUser.el.textContent), /ANA EXEMPLO SILVA/i);
 });
 
-// The second switch's click gets no answer since the merge with the grid
-// and block-layout changes; the stored strings and their enforcement are
-// covered by the database tests (UsersScreenDb) meanwhile.
-test('switches turned off are stored and enforced for the user',
-  { todo: 'the second switch click of the editor gets no answer after the merge' }, async (t) => {
+test('switches turned off are stored and enforced for the user', async (t) => {
   const page = await usersScreen(t);
   await editUser(page, 'BRUNO MODELO');
   await page.fill(await inputOf(page, 'edNewPassword'), 'Bruno#2026');
@@ -125,10 +122,8 @@ test('switches turned off are stored and enforced for the user',
 
   // Opened again, the switches show what was stored.
   await editUser(page, 'BRUNO MODELO');
-  const checked = async (name) => page.evaluate((s) =>
-    document.querySelector(`${s} input[type=checkbox]`).checked, await screenControl(page, name));
-  assert.equal(await checked('edswt_clientes03'), false);
-  assert.equal(await checked('edswt_clientes02'), true);
+  assert.equal(await checked(page, 'edswt_clientes03'), false);
+  assert.equal(await checked(page, 'edswt_clientes02'), true);
   await answered(page, () => click(page, 'btnCancelReg'));
 
   // The user himself may open the users screen but not change a user.
@@ -141,6 +136,51 @@ test('switches turned off are stored and enforced for the user',
   await click(bruno, 'btnEditReg');
   await bruno.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   assert.match(await bruno.textContent('.swal2-html-container'), /Você não tem acesso A ALTERAÇÃO DE/);
+});
+
+const inputValue = async (page, name) => page.inputValue(await inputOf(page, name));
+const popupRows = (page) => page.evaluate(() => [...window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el
+  .querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
+const checked = async (page, name) => page.evaluate((s) =>
+  document.querySelector(`${s} input[type=checkbox]`).checked, await screenControl(page, name));
+
+// Opens the group link's popup and chooses the user named `name`; gives the
+// names the popup offered.
+async function linkGroup(page, name) {
+  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  await answered(page, async () => page.click(await screenControl(page, 'btnLkpusuarios')));
+  await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
+    window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelector('tr.ov-dbgrid-row'), null, { timeout: WAIT_MS });
+  const offered = await popupRows(page);
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) + '_id';
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
+  await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+  return offered;
+}
+
+test('the employee and the group link are looked up by name, never offering the user itself', async (t) => {
+  const page = await usersScreen(t);
+  await editUser(page, 'DIEGO AMOSTRA');
+  // The seed's users have no password yet: Save asks for one.
+  await page.fill(await inputOf(page, 'edNewPassword'), 'Diego#2026');
+  assert.equal(await inputValue(page, 'edLkpFUNCIONARIOS'), 'DIEGO AMOSTRA');
+  // (The rename test may have given user 2 a longer name.)
+  assert.match(await inputValue(page, 'edLkpUSUARIOS'), /^ANA EXEMPLO/);
+  const offered = await linkGroup(page, 'BRUNO MODELO');
+  assert.ok(offered.some((r) => r.includes('ADMINISTRADOR')), offered.join(' / '));
+  assert.ok(!offered.some((r) => r.includes('DIEGO')), offered.join(' / '));
+  assert.equal(await inputValue(page, 'edLkpUSUARIOS'), 'BRUNO MODELO');
+  await save(page);
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD.el.offsetParent !== null, null, { timeout: WAIT_MS });
+  assert.deepEqual(sql('select id_grupo from usuarios where codigo = 5'), ['3']);
+
+  // A new user starts with every switch off; linked to a user without
+  // stored rights (who may do everything) the switches show those rights.
+  await answered(page, () => click(page, 'btnNewReg'));
+  assert.equal(await checked(page, 'edswt_clientes03'), false);
+  await linkGroup(page, 'ANA EXEMPLO');
+  assert.equal(await checked(page, 'edswt_clientes03'), true);
+  await answered(page, () => click(page, 'btnCancelReg'));
 });
 
 test('a JPEG named .png is refused as a photo and nothing is stored', async (t) => {
