@@ -33,6 +33,19 @@ constexpr int kTabPadding = 2;
 // Rows keep the order they were stored in.
 constexpr std::string_view kChartOrder = " order by codigo";
 
+// Makes card `card` tall enough for the blocks its list block `list` holds
+// (the list follows the card's height); true when it grew.
+bool growCardForList(ui::Control* card, ui::Control* list) {
+  if (!card || !list) return false;
+  int bottom = 0;
+  for (ui::Control* child : list->Controls())
+    if (child->Visible) bottom = std::max(bottom, child->Top + child->Height);
+  const int wanted = list->Top + bottom + 8;
+  if (wanted <= card->Height) return false;
+  card->Height = wanted;
+  return true;
+}
+
 }  // namespace
 
 std::string ov_ChartRowsSql(std::string_view pTable) {
@@ -92,18 +105,21 @@ std::string_view ov_LegendColour(int row) {
 void ov_DashboardCreate(ui::Component* screen, std::string_view listCard, std::string_view list) {
   toolkit::ov_RenderLayout(screen, false, false, true, true, true);
   // The main screen runs this after a resize or the menu shown or hidden:
-  // the screen takes the new space, its blocks their places in it, and the
-  // people list's card its new height; the reader's scroll stays.
+  // the screen takes the new space, the layout pass (what shows on a phone
+  // or a desktop) runs, its blocks take their places, and the people list's
+  // card its new height; the reader's scroll stays. The pass leaves the main
+  // screen's menu as the user has it (as if there were none: with one it
+  // would close the menu on a narrow screen).
   screen->event("OnScreenResize") = [card = std::string(listCard), rows = std::string(list)](
                                         ui::Component& self, ui::EventArgs&) {
+    core::tdm_ov* dm = core::dm_ov();
+    if (!dm) return;
     ov_DashboardFit(&self);
-    if (card.empty()) {
-      // The layout pass too: what shows only on a phone or a desktop.
-      ov_DashboardRelayout(&self, false);
-      return;
-    }
-    ov_FitListCard(&self, dynamic_cast<ui::Control*>(ov_FindPart(&self, card)),
-                   dynamic_cast<ui::Control*>(ov_FindPart(&self, rows)), false);
+    toolkit::ov_RenderLayout(&self, false, true, false, true, true);
+    dm->ov_ResizeBlocks(&self, true, true, false);
+    if (!card.empty() && growCardForList(dynamic_cast<ui::Control*>(ov_FindPart(&self, card)),
+                                         dynamic_cast<ui::Control*>(ov_FindPart(&self, rows))))
+      dm->ov_ResizeBlocks(&self, true, true, false);
   };
 }
 
@@ -137,21 +153,14 @@ void ov_DashboardReady(ui::Component* screen) {
   }
 }
 
-void ov_DashboardRelayout(ui::Component* screen, bool scrollTop) {
+void ov_DashboardRelayout(ui::Component* screen) {
   toolkit::ov_RenderLayout(screen, false, true, true, true, true);
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ResizeBlocks(screen, true, true, scrollTop);
+  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ResizeBlocks(screen, true, true, true);
 }
 
-void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list, bool scrollTop) {
-  ov_DashboardRelayout(screen, scrollTop);
-  if (!card || !list) return;
-  int bottom = 0;
-  for (ui::Control* child : list->Controls())
-    if (child->Visible) bottom = std::max(bottom, child->Top + child->Height);
-  const int wanted = list->Top + bottom + 8;
-  if (wanted <= card->Height) return;
-  card->Height = wanted;
-  ov_DashboardRelayout(screen, scrollTop);
+void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list) {
+  ov_DashboardRelayout(screen);
+  if (growCardForList(card, list)) ov_DashboardRelayout(screen);
 }
 
 ui::Component* ov_FindPart(ui::Component* screen, std::string_view name) {

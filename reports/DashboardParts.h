@@ -112,11 +112,10 @@ void ov_DashboardFit(ui::Component* screen);
 // At readiness: the size, edit masks, then the blocks laid out.
 void ov_DashboardReady(ui::Component* screen);
 // After generated blocks: the layout pass again and the blocks laid out.
-void ov_DashboardRelayout(ui::Component* screen, bool scrollTop = true);
+void ov_DashboardRelayout(ui::Component* screen);
 // Makes card `card` tall enough for every generated block in its list block
 // `list` (the list follows the card's height), then lays the screen out.
-void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list,
-                    bool scrollTop = true);
+void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list);
 
 // The named component of the screen, of type T; a screen whose definition
 // lacks it is a design fault, reported as such.

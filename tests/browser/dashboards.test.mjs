@@ -61,7 +61,7 @@ const chartData = (page, id) => page.evaluate((i) => {
 
 // Overlapping pairs among the shown blocks of the dashboard that share a
 // container, by their rectangles on the page.
-const overlappingBlocks = (page, key) => page.evaluate((k) => {
+function blockOverlaps(k) {
   const frame = window[k].el;
   const blocks = Object.keys(window).filter((n) => /^ovBlock\d+$/.test(window[n]?.config?.name ?? '') &&
     window[n].el && frame.contains(window[n].el)).map((n) => ({ name: window[n].config.name, el: window[n].el }));
@@ -77,7 +77,8 @@ const overlappingBlocks = (page, key) => page.evaluate((k) => {
       if (w > 1 && h > 1) found.push(`${a.name} and ${b.name}`);
     }
   return { count: shown.length, found };
-}, key);
+}
+const overlappingBlocks = (page, key) => page.evaluate(blockOverlaps, key);
 
 describe('dashboards over the embedded Firebird', () => {
   let server;
@@ -196,7 +197,8 @@ describe('dashboards over the embedded Firebird', () => {
   // A window resized after the dashboard was drawn: its cards follow the
   // new width, to a phone's and back.
   for (const [name, entry, charts] of [screens[0], screens[2]])
-    test(`${name} follows a window resized from 1366 to 390 wide and back`, async (t) => {
+    // (Two layouts more than the other tests: more time on a busy machine.)
+    test(`${name} follows a window resized from 1366 to 390 wide and back`, { timeout: 180_000 }, async (t) => {
       const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1366, height: 768 } } });
       if (entry) await openMenuEntry(page, entry);
       await waitForDashboard(page, name, charts);
@@ -211,15 +213,16 @@ describe('dashboards over the embedded Firebird', () => {
           /"screen"/.test(r.request().postData() ?? ''), { timeout: WAIT_MS });
         await page.setViewportSize(viewport);
         await (await told).finished();
-        // The blocks glide to their new places: wait until they are there.
-        await page.waitForFunction(([f, w]) => Math.max(...[...window[f].el.querySelectorAll('*')]
-          .filter((e) => /ovBlock\d+_id$/.test(e.id) && e.offsetParent).map((e) => e.getBoundingClientRect().right)) <= w &&
-          !document.getAnimations().some((a) => a instanceof CSSTransition && a.playState === 'running' &&
-            /ovBlock\d+_id$/.test(a.effect?.target?.id ?? '')),
-        [key, viewport.width], { timeout: WAIT_MS });
+        // The blocks glide to their new places: wait until they are there
+        // (a layout that leaves cards overlapping never gets there).
+        await page.waitForFunction(`(${blockOverlaps})(${JSON.stringify(key)}).found.length === 0 && ` +
+          `Math.max(...[...window[${JSON.stringify(key)}].el.querySelectorAll('*')].filter((e) => ` +
+          `/ovBlock\\d+_id$/.test(e.id) && e.offsetParent).map((e) => e.getBoundingClientRect().right)) <= ${viewport.width}`,
+        null, { timeout: WAIT_MS }).catch(() => {});
         const { count, found } = await overlappingBlocks(page, key);
         assert.ok(count >= 6, `${count} blocks shown at ${viewport.width}`);
         assert.deepEqual(found, [], `at ${viewport.width}`);
+        assert.ok(await widest(key) <= viewport.width, `the cards fit ${viewport.width}`);
       }
       // Back at the desktop width the cards spread out again.
       assert.ok(await widest(key) >= wideRight - 20, 'the cards use the desktop width again');
