@@ -1,8 +1,8 @@
 // The purchases screen over the product's schema and seed on every database
 // kind: a new purchase and its items are stored together with the new key,
 // the company and the date, quantities keep their decimals, a refused item
-// stores nothing and keeps everything typed, and of two identical items one
-// can be removed alone.
+// stores nothing and keeps everything typed, a refused removal is reported
+// and the item stays, and of two identical items one can be removed alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -202,6 +202,47 @@ TEST_P(PurchasesScreenDb, OneOfTwoIdenticalItemsIsRemovedAlone) {
   EXPECT_EQ(count("compras_produtos", "codicompra = 2"), twins - 1);
   EXPECT_EQ(count("compras_produtos", "codicompra = 2 and codiprod = " + product), same - 1);
   EXPECT_EQ(items.RecordCount(), twins - 1);
+}
+
+TEST_P(PurchasesScreenDb, ARefusedRemovalIsReportedAndTheItemStays) {
+  // A database rule that refuses every removal of an item, in each kind's words.
+  std::vector<std::string> rule;
+  switch (GetParam()) {
+    case Target::FIREBIRD_TCP:
+      rule = {"create exception item_preso 'item preso'",
+              "create trigger keep_items for compras_produtos before delete as begin "
+              "exception item_preso; end"};
+      break;
+    case Target::PGSQL:
+      rule = {
+          "create function keep_items() returns trigger language plpgsql as "
+          "$$ begin raise exception 'item preso'; end $$",
+          "create trigger keep_items before delete on compras_produtos for each row "
+          "execute function keep_items()"};
+      break;
+    case Target::MYSQL:
+      rule = {
+          "create trigger keep_items before delete on compras_produtos for each row "
+          "signal sqlstate '45000' set message_text = 'item preso'"};
+      break;
+    default:
+      rule = {
+          "create trigger keep_items before delete on compras_produtos begin "
+          "select raise(abort, 'item preso'); end"};
+      break;
+  }
+  for (const std::string& statement : rule) m_->SQLConn.ExecSQL(statement);
+  const int before = count("compras_produtos", "codicompra = 1");
+  TfrmCadCOMPRAS& screen = open();
+  ASSERT_TRUE(screen.sqlSearchMaster.Locate("codigo", {std::int64_t{1}}));
+  screen.btnEditRegClick(nullptr);
+  session_->resetBatch();
+  screen.btnDelClick(nullptr);
+  const std::string shown = session_->resetBatch();
+  EXPECT_NE(shown.find("Falha ao salvar o registro."), std::string::npos);
+  EXPECT_NE(shown.find("item preso"), std::string::npos);
+  EXPECT_EQ(count("compras_produtos", "codicompra = 1"), before);
+  EXPECT_EQ(screen.COMPRAS_PRODUTOS.RecordCount(), before);
 }
 
 TEST_P(PurchasesScreenDb, AnItemWithoutAProductIsNotKept) {
