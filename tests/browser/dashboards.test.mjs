@@ -212,7 +212,7 @@ describe('dashboards over the embedded Firebird', () => {
         const told = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
           /"screen"/.test(r.request().postData() ?? ''), { timeout: WAIT_MS });
         await page.setViewportSize(viewport);
-        await (await told).finished();
+        await told;
         // The blocks glide to their new places: wait until they are there
         // (a layout that leaves cards overlapping never gets there).
         await page.waitForFunction(`(${blockOverlaps})(${JSON.stringify(key)}).found.length === 0 && ` +
