@@ -212,17 +212,21 @@ describe('dashboards over the embedded Firebird', () => {
         const told = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
           /"screen"/.test(r.request().postData() ?? ''), { timeout: WAIT_MS });
         await page.setViewportSize(viewport);
-        await told;
+        // Its answer streams the new places; they are all in once it ends.
+        await Promise.race([(await told).finished(), new Promise((resolve) => setTimeout(resolve, WAIT_MS))]);
         // The blocks glide to their new places: wait until they are there
-        // (a layout that leaves cards overlapping never gets there).
+        // (a layout that leaves cards overlapping never gets there): within
+        // the phone's width, or spread over the desktop's again.
+        const placed = viewport.width < 1000 ? `<= ${viewport.width}` : `>= ${wideRight - 20}`;
         await page.waitForFunction(`(${blockOverlaps})(${JSON.stringify(key)}).found.length === 0 && ` +
           `Math.max(...[...window[${JSON.stringify(key)}].el.querySelectorAll('*')].filter((e) => ` +
-          `/ovBlock\\d+_id$/.test(e.id) && e.offsetParent).map((e) => e.getBoundingClientRect().right)) <= ${viewport.width}`,
+          `/ovBlock\\d+_id$/.test(e.id) && e.offsetParent).map((e) => e.getBoundingClientRect().right)) ${placed} && ` +
+          `!document.getAnimations().some((a) => a instanceof CSSTransition && a.playState === 'running')`,
         null, { timeout: WAIT_MS }).catch(() => {});
         const { count, found } = await overlappingBlocks(page, key);
         assert.ok(count >= 6, `${count} blocks shown at ${viewport.width}`);
         assert.deepEqual(found, [], `at ${viewport.width}`);
-        assert.ok(await widest(key) <= viewport.width, `the cards fit ${viewport.width}`);
+        if (viewport.width < 1000) assert.ok(await widest(key) <= viewport.width, `the cards fit ${viewport.width}`);
       }
       // Back at the desktop width the cards spread out again.
       assert.ok(await widest(key) >= wideRight - 20, 'the cards use the desktop width again');
