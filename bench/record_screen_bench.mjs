@@ -1,30 +1,45 @@
-// Opening a record screen over 1,000,000 rows: the holidays screen of the
-// core test application's stand-in main screen, whose first listing reads
-// one grid page ("firstshow:19"), from the menu click to the first page
-// drawn, and the server's share of it (the click's handler plus the ready
-// handler, which expands nothing more and lists the page), against the bare
-// grid query of that page on the same connection.
+// Opening a record screen over a large table (1,000,000 rows by default):
+// the holidays screen of the core test application's stand-in main screen,
+// from the menu click to the first rows drawn, and the server's share of it
+// (the click's handler plus the ready handler), against the bare query of
+// what the grid first reads on the same connection.
 //
-//   node bench/record_screen_bench.mjs [--runs N]
+// Two screens: "Feriados 19", paged, whose first listing reads one grid page
+// ("firstshow:19"); and with --unpaged "Feriados Lista", one scrolling list
+// ("no-paged|") that reads its first window of 100 rows and counts the rest
+// once they are drawn. With --unpaged the benchmark also times the click to
+// the record count shown, and, with --sessions N, the server's memory per
+// session holding the open list (VmRSS over N more sessions).
+//
+//   node bench/record_screen_bench.mjs [--runs N] [--rows N] [--unpaged] [--sessions N]
 //
 // Starts the core test application (build/tests/coreapp) on a loopback port
 // over a SQLite database made from db/sqlite and drives it with Debian's
-// Chromium; ends within about two minutes.
+// Chromium; ends within about five minutes.
+import { readFileSync } from 'node:fs';
 import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startLauncherHost } from '../tests/browser/lib/launcher_host.mjs';
 
-const runsArg = process.argv.indexOf('--runs');
-const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 20;
-const ROWS = 1_000_000;
+const arg = (name, fallback) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? Number(process.argv[at + 1]) : fallback;
+};
+const runs = arg('--runs', 20);
+const ROWS = arg('--rows', 1_000_000);
+const SESSIONS = arg('--sessions', 0);
+const UNPAGED = process.argv.includes('--unpaged');
+const OPTION = UNPAGED ? 'Feriados Lista' : 'Feriados 19';
+const BARE = UNPAGED ? 'btnBareWindow' : 'btnBareQuery';
 const FORM = 'frmLauncherHost';
 const NEWEST = `FERIADO ${ROWS + 999}`;
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
+const rssKb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 
 const app = await startLauncherHost('records.db', {
   sql: `WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS + 999})
    INSERT INTO feriados (codigo, data, descricao, tipo) SELECT i, '2026-01-01', 'FERIADO ' || i, 'F' FROM n;`,
 });
-const deadline = setTimeout(() => { console.error('record_screen_bench: over time'); process.exit(1); }, 300_000);
+const deadline = setTimeout(() => { console.error('record_screen_bench: over time'); process.exit(1); }, 600_000);
 const browsers = await launchBrowserContexts();
 try {
   const context = await browsers.newContext();
@@ -40,44 +55,79 @@ try {
 
   // Click on an option until its screen shows the newest row; the page's
   // time and the server's (from the label the ready handler writes).
-  async function open(option) {
+  // With the list, also the time to the record count shown ("[ n ... ]").
+  async function open(option, { close = true } = {}) {
     const before = await label();
-    const ms = await page.evaluate(([f, o, newest]) => new Promise((resolve) => {
+    const [ms, counted] = await page.evaluate(([f, o, newest, list]) => new Promise((resolve) => {
       const start = performance.now();
       [...document.querySelectorAll('.ov-tree-row')]
         .find((r) => [...r.querySelectorAll('span')].some((s) => s.textContent.trim() === o)).click();
+      let drawn = 0;
       const check = () => {
         const grid = window[f].dbgSearchCRUD;
-        if (grid && grid.el.isConnected && grid.el.textContent.includes(newest)) resolve(performance.now() - start);
-        else requestAnimationFrame(check);
+        if (!drawn && grid && grid.el.isConnected && grid.el.textContent.includes(newest)) drawn = performance.now() - start;
+        const state = window[f].labState;
+        if (drawn && (!list || (state && /\[\s*[\d.,]+\s/.test(state.el.textContent)))) {
+          resolve([drawn, performance.now() - start]);
+        } else requestAnimationFrame(check);
       };
       check();
-    }), [FORM, option, NEWEST]);
+    }), [FORM, option, NEWEST, UNPAGED]);
     await waitLabel('ready', before);
     const [, ready, , click] = (await label()).split(' ').map(Number);
-    await page.click('.ov-tabbar .ov-tab-active .ov-tab-close');
-    await page.waitForFunction((f) => window[f].pgGeneral.config.tabs.length === 1, FORM);
-    return { ms, server: (ready + click) / 1000 };
+    if (close) {
+      await page.click('.ov-tabbar .ov-tab-active .ov-tab-close');
+      await page.waitForFunction((f) => window[f].pgGeneral.config.tabs.length === 1, FORM);
+    }
+    return { ms, counted, server: (ready + click) / 1000 };
   }
 
-  const total = [], server = [], bare = [];
+  const total = [], counted = [], server = [], bare = [];
   for (let i = 0; i < runs + 3; ++i) {
-    const screen = await open('Feriados 19');
+    const screen = await open(OPTION);
     const beforeBare = await label();
-    await page.click(await jsId('btnBareQuery'));
+    await page.click(await jsId(BARE));
     await waitLabel('bare', beforeBare);
     if (i >= 3) {
       total.push(screen.ms);
+      counted.push(screen.counted);
       server.push(screen.server);
       bare.push(Number((await label()).split(' ')[1]) / 1000);
     }
   }
   const row = (name, xs) => console.log(`${name}: p50 ${percentile(xs, 0.5).toFixed(2)} ms, p95 ${percentile(xs, 0.95).toFixed(2)} ms`);
-  console.log(`runs ${runs}, holidays ${ROWS + 12} rows`);
-  row('click to first page drawn (firstshow:19)', total);
-  row('server: click and ready handlers (firstshow:19)', server);
-  row('bare grid query of the first page', bare);
-  console.log(`ratio server / bare (p50): ${(percentile(server, 0.5) / percentile(bare, 0.5)).toFixed(1)}`);
+  const what = UNPAGED ? 'unpaged list' : 'firstshow:19';
+  console.log(`runs ${runs}, holidays ${ROWS + 12} rows, ${what}`);
+  row(`click to first rows drawn (${what})`, total);
+  if (UNPAGED) row('click to record count shown', counted);
+  row(`server: click and ready handlers (${what})`, server);
+  row(UNPAGED ? 'bare query of the first window (100 rows)' : 'bare grid query of the first page', bare);
+  console.log(`ratio server / bare: p50 ${(percentile(server, 0.5) / percentile(bare, 0.5)).toFixed(2)}, ` +
+    `p95 ${(percentile(server, 0.95) / percentile(bare, 0.95)).toFixed(2)}`);
+
+  if (SESSIONS > 0) {
+    // Sessions of their own, each holding the open screen.
+    const pages = [];
+    const opened = async () => {
+      const context = await browsers.newContext();
+      const p = await context.newPage();
+      await p.goto(app.url + '/');
+      await p.waitForFunction((f) => window[f] && window[f].pgGeneral && document.querySelector('.ov-tree-row'), FORM);
+      await p.evaluate((o) => [...document.querySelectorAll('.ov-tree-row')]
+        .find((r) => [...r.querySelectorAll('span')].some((s) => s.textContent.trim() === o)).click(), OPTION);
+      await p.waitForFunction(([f, n]) => window[f].dbgSearchCRUD && window[f].dbgSearchCRUD.el.textContent.includes(n),
+        [FORM, NEWEST], { timeout: 120_000 });
+      pages.push(context);
+    };
+    for (let i = 0; i < 3; ++i) await opened();  // one-off costs
+    const beforeKb = rssKb(app.pid);
+    for (let i = 0; i < SESSIONS; ++i) await opened();
+    await new Promise((r) => setTimeout(r, 1000));
+    const afterKb = rssKb(app.pid);
+    console.log(`memory: ${((afterKb - beforeKb) / SESSIONS).toFixed(1)} KB per session with the screen open ` +
+      `(${SESSIONS} sessions, VmRSS ${beforeKb} KB to ${afterKb} KB)`);
+    for (const c of pages) await c.close();
+  }
 } finally {
   clearTimeout(deadline);
   await browsers.close();

@@ -23,6 +23,7 @@
 
 namespace ui {
 class DataSourceComponent;
+class DBGrid;
 class Edit;
 }  // namespace ui
 
@@ -157,7 +158,8 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // there is none.
   void ov_ReturnToGrid();
   // Saves the record query's pending row; false when the database refused it.
-  bool ov_ApplyMasterRecord();
+  // A screen whose other rows go with the record saves them here too.
+  virtual bool ov_ApplyMasterRecord();
   // Tells the record tab's block container its width before the blocks are
   // laid out.
   void ov_FitRecordArea();
@@ -179,6 +181,12 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   bool bModelCrud1 = false, bModelCrud2 = false, bModelCrud3 = false;
   bool bSearchComplete = false;
   bool bPaged = false;
+  // Rows an unpaged grid's query reads at a time: the browser's first window.
+  static constexpr int kRowsReadAtOnce = 100;
+  bool countHooked_ = false;         // the grid's count shows the record count
+  bool recordCountPending_ = false;  // the search's record count is still to be shown
+  void ov_ReadRowsOnDemand(ui::DBGrid& grid);
+  void ov_ShowRecordCount();
   std::string cFilters;  // the quick search's text for the next search
   // The grid query without any search's conditions and order, kept from the
   // first search on.

@@ -15,6 +15,7 @@
 #include "records/EmployeesScreen.h"
 #include "records/HolidaysScreen.h"
 #include "records/ProductsScreen.h"
+#include "records/PurchasesScreen.h"
 #include "records/ReceiptsScreen.h"
 #include "records/SuppliersScreen.h"
 #include "records/TextKeyScreen.h"
@@ -71,6 +72,7 @@ void registerBusinessScreens() {
              &TfrmCadMOVCAIXA::staticClassInfo(),
              &TfrmCadT040001::staticClassInfo(),
              &TfrmCadTB_COMPOUNDPK::staticClassInfo(),
+             &TfrmCadCOMPRAS::staticClassInfo(),
          })
       ui::RegisterClass(*screen);
   });

@@ -1,7 +1,7 @@
 // The business record screens: one record screen per table of the
 // application (cities, holidays, the basic tables, companies, employees,
-// suppliers, products, receipts, cash movements and the two example
-// tables), each its form definition beside its handlers in this folder. The
+// suppliers, products, receipts, cash movements, purchases and the two
+// example tables), each its form definition beside its handlers in this folder. The
 // form launcher finds them by class name; they register at start.
 //
 // The helpers below are the steps every screen's create handler shares: the

@@ -381,8 +381,9 @@ void tdm_ov::ov_LookUpSearchFilter(ui::Component* Sender, const std::string& pWh
   ui::Component* form = Sender->Owner();
   if (!m || !form) return;
   ov_CloseLookUpLite();
-  std::string where = pWhere;
-  if (!has(base::asciiLower(where), "where")) where = " WHERE " + where;
+  // No condition searches every row, as the plain search button does.
+  std::string where = base::trim(pWhere).empty() ? std::string() : pWhere;
+  if (!where.empty() && !has(base::asciiLower(where), "where")) where = " WHERE " + where;
   std::string fields = pSearchFields;
   if (!fields.empty() && !fields.ends_with(";")) fields += ";";
   m->varC_Where = where;

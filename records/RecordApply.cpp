@@ -35,6 +35,15 @@ constexpr int kKeyRetries = 5;
 
 }  // namespace
 
+data::Connection* ov_SessionConnection() {
+  core::Tmm* m = core::mm();
+  return m ? &m->SQLConn : nullptr;
+}
+
+bool ov_IsEditing(const data::DataSet& ds) {
+  return ds.State() == data::DataSetState::dsEdit || ds.State() == data::DataSetState::dsInsert;
+}
+
 std::vector<std::string> ov_TableKeyColumns(const std::string& table, const std::string& fallback) {
   std::vector<std::string> keys;
   if (core::tdm_ov* dm = core::dm_ov(); dm && dm->memPK.Active()) {
@@ -119,6 +128,13 @@ bool ov_ApplyRecord(data::Query& record, const TOVApplyRecord& how) {
     const int failed = record.ApplyUpdates(-1);
     m.varI_ApplyUpdateErrors = failed;
     if (failed == 0) {
+      if (how.transaction && how.alsoWrite && !how.alsoWrite()) {
+        if (how.transaction->InTransaction()) how.transaction->Rollback();
+        if (m.varI_ApplyUpdateErrors == 0) m.varI_ApplyUpdateErrors = 1;
+        record.CancelUpdates();
+        restore();
+        return false;
+      }
       if (how.transaction) {
         try {
           how.transaction->Commit();

@@ -23,11 +23,22 @@ struct TOVApplyRecord {
   std::string table;  // the record's table, as its screen names it
   std::string pk;     // its key column
   // Told each key the save moved on to after a collision.
-  std::function<void(int)> onNewKey;
+  std::function<void(int)> onNewKey = {};
   // When set, the apply runs in a transaction of its own on it: committed
   // with the row, rolled back when the row is refused.
   data::Connection* transaction = nullptr;
+  // With a transaction: writes that stand or fall with the row, run in it
+  // once the row is written. False (the hook told the user why) rolls the
+  // row back too and keeps it in insert or edit.
+  std::function<bool()> alsoWrite = {};
 };
+
+// The session's connection, which record and detail queries use; null
+// outside a session.
+data::Connection* ov_SessionConnection();
+
+// Whether a dataset is in edit or insert state.
+bool ov_IsEditing(const data::DataSet& ds);
 
 // The key columns of a table, lower case, in key order, as the session's
 // key cache holds them; `fallback` alone when the cache has none.

@@ -349,6 +349,7 @@ void TfrmBaseCRUD::ov_PrepareGrids() {
     // "locked|" lets columns be locked: every column of ours can be.
     bPaged = has(hint, "fieldmasks:") && !has(hint, "no-paged|");
     grid->Paged = bPaged;
+    if (grid->DataSet() == &sqlSearchMaster) ov_ReadRowsOnDemand(*grid);
     if (const size_t at = hint.find("firstshow:"); at != std::string::npos) {
       const std::string value = hint.substr(at + 10, hint.find('|', at) - at - 10);
       iFirstShow = base::parseInt(core::ReturnNumbers(value)).value_or(0);
@@ -363,6 +364,21 @@ void TfrmBaseCRUD::ov_PrepareGrids() {
       if (!(has(hint, "grid-forcefit") && !memory && !actions)) grid->ForceFit = true;
     }
   }
+}
+
+// A grid that is not paged scrolls through the whole result: its query reads
+// the rows the browser asks for as it scrolls, and its count once the first
+// rows are drawn, so that opening costs the same over any table.
+void TfrmBaseCRUD::ov_ReadRowsOnDemand(ui::DBGrid& grid) {
+  sqlSearchMaster.SetFetchWindow(grid.Paged ? 0 : kRowsReadAtOnce);
+  if (grid.Paged || countHooked_) return;
+  countHooked_ = true;
+  const ui::EventHandler* found = grid.findEvent("OnRecordCount");
+  ui::EventHandler previous = found ? *found : ui::EventHandler{};
+  grid.event("OnRecordCount") = [this, previous](ui::Component& sender, ui::EventArgs& args) {
+    if (previous) previous(sender, args);
+    ov_ShowRecordCount();
+  };
 }
 
 void TfrmBaseCRUD::ov_RemoveGridSettingsMarker() {

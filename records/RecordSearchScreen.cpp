@@ -154,11 +154,20 @@ void TfrmBaseCRUD::btnSearchCRUDClick(ui::Component*) {
     sqlSearchMaster.Close();
     return;
   }
-  if (iFirstShow < 0)
-    part<ui::Label>("labState").Caption =
-        "[ " + withThousands(sqlSearchMaster.RecordCount(), m.FormatSettings.ThousandSeparator) +
-        " " + m.MSG_RECORDS + " ]";
+  // Shown now when the count is known, else once the grid has counted.
+  recordCountPending_ = iFirstShow < 0;
+  ov_ShowRecordCount();
   iFirstShow = -1;
+}
+
+void TfrmBaseCRUD::ov_ShowRecordCount() {
+  if (!recordCountPending_ || !sqlSearchMaster.Active()) return;
+  const std::optional<int> count = sqlSearchMaster.KnownRecordCount();
+  if (!count) return;
+  recordCountPending_ = false;
+  core::Tmm& m = *core::mm();
+  part<ui::Label>("labState").Caption =
+      "[ " + withThousands(*count, m.FormatSettings.ThousandSeparator) + " " + m.MSG_RECORDS + " ]";
 }
 
 void TfrmBaseCRUD::btnQuickSearchClick(ui::Component* sender) {

@@ -76,11 +76,13 @@ DataFacts factsOf(data::DataSource& source) {
   DataFacts f;
   f.D = source.DataSet();
   f.S = f.D ? f.D->State() : data::DataSetState::dsInactive;
-  const int count = f.D && f.D->Active() ? f.D->RecordCount() : 0;
-  f.empty = count == 0;
-  if (count > 0) {
+  // Asks the database for no count: a dataset holding a window knows
+  // whether it is empty or on its last row without one.
+  f.empty = !f.D || !f.D->Active() || f.D->IsEmpty();
+  if (!f.empty) {
     f.atFirst = f.D->RecNo() == 1;
-    f.atLast = f.D->RecNo() == count;
+    const std::optional<int> count = f.D->KnownRecordCount();
+    f.atLast = count ? f.D->RecNo() == *count : f.D->OnLastRecord();
   }
   using enum data::DataSetState;
   f.stateKey = f.S == dsInsert ? "i-" : f.S == dsEdit ? "e-" : f.S == dsBrowse ? "b-" : "";

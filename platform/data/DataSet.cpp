@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 
 #include "platform/base/Text.h"
 #include "platform/data/TextFold.h"
@@ -15,6 +16,9 @@ namespace data {
 namespace {
 
 const Value kNull;
+
+// The most rows a walk through a dataset holding a window reads at a time.
+constexpr std::int64_t kLargestWalkWindow = 5000;
 
 unsigned RowTypeOf(UpdateStatus s) {
   switch (s) {
@@ -176,6 +180,18 @@ void DataSource::NotifyData(Field* field) {
 
 // ---- DataSet: fields -----------------------------------------------------
 
+// The part of the result a dataset holds when it reads rows on demand.
+struct DataSet::Window {
+  std::int64_t base = 0;    // result rows before rows_[0]
+  std::size_t fetched = 0;  // rows_ that are rows of the database's result
+  bool atEnd = false;       // rows_ reach the end of the result
+  std::int64_t total = -1;  // the result's rows, once known
+  int size = 100;           // rows read at a time
+  // Rows outside the window read for peeking, from the database offset peekBase.
+  std::int64_t peekBase = 0;
+  std::vector<std::vector<Value>> peekRows;
+};
+
 DataSet::DataSet() = default;
 
 DataSet::~DataSet() {
@@ -249,12 +265,145 @@ void DataSet::ResetFields(const std::vector<ColumnInfo>& columns) {
 }
 
 void DataSet::SetRows(std::vector<std::vector<Value>> rows) {
+  window_.reset();
   rows_.clear();
   rows_.reserve(rows.size());
   for (auto& values : rows) {
     values.resize(fields_.size());
     rows_.push_back(Row{std::move(values), std::nullopt, UpdateStatus::usUnmodified, 0, false, {}});
   }
+}
+
+void DataSet::SetWindowRows(std::vector<std::vector<Value>> rows, int windowRows) {
+  const std::size_t got = rows.size();
+  SetRows(std::move(rows));
+  window_ = std::make_unique<Window>();
+  window_->size = std::max(windowRows, 1);
+  window_->fetched = got;
+  window_->atEnd = got < static_cast<std::size_t>(window_->size);
+  if (window_->atEnd) window_->total = static_cast<std::int64_t>(got);
+}
+
+std::vector<std::vector<Value>> DataSet::FetchRange(std::int64_t, std::int64_t) {
+  return {};
+}
+
+std::int64_t DataSet::CountAll() {
+  return static_cast<std::int64_t>(rows_.size());
+}
+
+// ---- the window ------------------------------------------------------------
+
+std::int64_t DataSet::WindowBase() const {
+  return window_ ? window_->base : 0;
+}
+
+int DataSet::WindowDelta() const {
+  return window_ ? static_cast<int>(view_.size()) - static_cast<int>(window_->fetched) : 0;
+}
+
+std::int64_t DataSet::WindowTotal() const {
+  Window& w = *window_;
+  if (w.total < 0) {
+    w.total = w.atEnd ? w.base + static_cast<std::int64_t>(w.fetched)
+                      : const_cast<DataSet*>(this)->CountAll();
+  }
+  return w.total + WindowDelta();
+}
+
+void DataSet::InstallWindow(std::int64_t offset, std::vector<std::vector<Value>> rows,
+                            std::int64_t asked) {
+  Window& w = *window_;
+  w.base = offset;
+  w.fetched = rows.size();
+  w.atEnd = static_cast<std::int64_t>(rows.size()) < asked;
+  if (w.atEnd) w.total = offset + static_cast<std::int64_t>(rows.size());
+  w.peekRows.clear();
+  std::unique_ptr<Window> keep = std::move(window_);
+  SetRows(std::move(rows));
+  window_ = std::move(keep);
+  RebuildView(std::optional<std::size_t>(rows_.size() + 1));
+}
+
+bool DataSet::MoveWindowTo(int recNo) {
+  Window& w = *window_;
+  const std::int64_t at = static_cast<std::int64_t>(recNo) - 1 - w.base;
+  if (at >= 0 && at < static_cast<std::int64_t>(view_.size())) {
+    cur_ = static_cast<int>(at);
+    return true;
+  }
+  if (recNo < 1) return false;
+  if (UpdatesPending()) {
+    // Pending changes live in the window's rows: keep them, with the rest.
+    FetchAll();
+    if (recNo > static_cast<int>(view_.size())) return false;
+    cur_ = recNo - 1;
+    return true;
+  }
+  // A little of what lies before the row comes too, for a move back.
+  std::int64_t offset = std::max<std::int64_t>(0, recNo - 1 - w.size / 4);
+  std::vector<std::vector<Value>> rows = FetchRange(offset, w.size);
+  if (static_cast<std::int64_t>(rows.size()) <= recNo - 1 - offset) {
+    // Past the end (rows went since they were counted): the last window.
+    w.total = CountAll();
+    if (recNo > w.total) return false;
+    offset = std::max<std::int64_t>(0, w.total - w.size);
+    rows = FetchRange(offset, w.size);
+    if (static_cast<std::int64_t>(rows.size()) <= recNo - 1 - offset) return false;
+  }
+  InstallWindow(offset, std::move(rows), w.size);
+  cur_ = static_cast<int>(recNo - 1 - offset);
+  return true;
+}
+
+void DataSet::FetchAll() {
+  if (!window_) return;
+  const Window w = std::move(*window_);
+  std::vector<std::vector<Value>> before =
+      w.base > 0 ? FetchRange(0, w.base) : std::vector<std::vector<Value>>{};
+  std::vector<std::vector<Value>> after =
+      w.atEnd ? std::vector<std::vector<Value>>{}
+              : FetchRange(w.base + static_cast<std::int64_t>(w.fetched),
+                           std::numeric_limits<std::int32_t>::max());
+  const std::size_t shift = before.size();
+  std::vector<Row> all;
+  all.reserve(before.size() + rows_.size() + after.size());
+  auto add = [&](std::vector<std::vector<Value>>& rows) {
+    for (auto& values : rows) {
+      values.resize(fields_.size());
+      all.push_back(Row{std::move(values), std::nullopt, UpdateStatus::usUnmodified, 0, false, {}});
+    }
+  };
+  add(before);
+  for (Row& r : rows_) all.push_back(std::move(r));
+  add(after);
+  const auto keep = CurrentRowIndex();
+  rows_ = std::move(all);
+  window_.reset();
+  if (peek_ >= 0) peek_ += static_cast<int>(shift);
+  peekValues_ = nullptr;
+  if (state_ == DataSetState::dsInsert) insertAt_ += static_cast<int>(shift);
+  if (Active()) {
+    RebuildView(keep ? std::optional<std::size_t>(*keep + shift)
+                     : std::optional<std::size_t>(rows_.size() + 1));
+  }
+}
+
+void DataSet::PrepareRows(int first, int count) {
+  if (!window_ || count <= 0 || !Active()) return;
+  Window& w = *window_;
+  const std::int64_t held = static_cast<std::int64_t>(view_.size());
+  auto dbOffset = [&](std::int64_t recNo) {
+    return recNo - 1 < w.base ? recNo - 1 : recNo - 1 - WindowDelta();
+  };
+  const std::int64_t last = static_cast<std::int64_t>(first) + count - 1;
+  if (first - 1 >= w.base && last - 1 < w.base + held) return;  // all in the window
+  const std::int64_t from = dbOffset(first), to = dbOffset(last);
+  if (!w.peekRows.empty() && from >= w.peekBase &&
+      to < w.peekBase + static_cast<std::int64_t>(w.peekRows.size()))
+    return;
+  w.peekRows = FetchRange(from, std::max<std::int64_t>(to - from + 1, w.size));
+  w.peekBase = from;
 }
 
 // ---- values --------------------------------------------------------------
@@ -266,6 +415,7 @@ std::optional<std::size_t> DataSet::CurrentRowIndex() const {
 
 const Value& DataSet::CurrentValue(int fieldIndex) const {
   const auto i = static_cast<std::size_t>(fieldIndex);
+  if (peekValues_) return i < peekValues_->size() ? (*peekValues_)[i] : kNull;
   if (peek_ >= 0 && !(state_ == DataSetState::dsEdit && peek_ == cur_)) {
     if (peek_ >= static_cast<int>(view_.size())) return kNull;
     const auto& values = rows_[view_[static_cast<std::size_t>(peek_)]].values;
@@ -333,6 +483,7 @@ void DataSet::Scrolled() {
 void DataSet::Open() {
   if (Active()) return;
   Fire(BeforeOpen);
+  window_.reset();
   rows_.clear();
   view_.clear();
   rowErrors_.clear();
@@ -367,6 +518,8 @@ void DataSet::Close() {
   buffer_.clear();
   modified_ = false;
   DoClose();
+  window_.reset();
+  peekValues_ = nullptr;
   rows_.clear();
   view_.clear();
   rowErrors_.clear();
@@ -556,6 +709,8 @@ void DataSet::SetIndexFieldNames(std::string names) {
   indexFieldNames_ = std::move(names);
   if (Active()) {
     CheckBrowseMode();
+    // An order made in memory needs every row.
+    if (!indexFieldNames_.empty()) FetchAll();
     RebuildView();
     Scrolled();
   }
@@ -573,6 +728,7 @@ void DataSet::SetFilter(std::string text) {
   filter_ = std::move(text);
   if (Active() && filtered_) {
     CheckBrowseMode();
+    FetchAll();  // a filter made in memory needs every row
     RebuildView();
     First();
   }
@@ -582,6 +738,7 @@ void DataSet::SetFiltered(bool on) {
   filtered_ = on;
   if (Active()) {
     CheckBrowseMode();
+    if (on) FetchAll();  // a filter made in memory needs every row
     RebuildView();
     First();
   }
@@ -599,19 +756,43 @@ void DataSet::SetFilterChanges(unsigned rowTypes) {
   filterChanges_ = rowTypes;
   if (Active()) {
     CheckBrowseMode();
+    // Rows hidden by their change stay in the window; others need every row.
+    if (rowTypes != rtDefault) FetchAll();
     RebuildView();
     First();
   }
 }
 
 void DataSet::PeekRow(int recNo) {
-  if (!Active() || recNo < 1 || recNo > static_cast<int>(view_.size())) {
+  peekValues_ = nullptr;
+  if (Active() && window_) {
+    const std::int64_t at = static_cast<std::int64_t>(recNo) - 1 - window_->base;
+    if (at >= 0 && at < static_cast<std::int64_t>(view_.size())) {
+      peek_ = static_cast<int>(at);
+      return;
+    }
+    if (recNo >= 1) {
+      PrepareRows(recNo, 1);
+      const Window& w = *window_;
+      const std::int64_t db = recNo - 1 < w.base ? recNo - 1 : recNo - 1 - WindowDelta();
+      const std::int64_t i = db - w.peekBase;
+      if (i >= 0 && i < static_cast<std::int64_t>(w.peekRows.size())) {
+        const auto& values = w.peekRows[static_cast<std::size_t>(i)];
+        peekValues_ = &values;
+        peekRecNo_ = recNo;
+        peek_ = -1;
+        return;
+      }
+    }
+  }
+  if (!Active() || window_ || recNo < 1 || recNo > static_cast<int>(view_.size())) {
     throw DatabaseError(name_ + ": no row " + std::to_string(recNo) + " to read");
   }
   peek_ = recNo - 1;
 }
 
 std::vector<std::vector<Value>> DataSet::VisibleRows() const {
+  const_cast<DataSet*>(this)->FetchAll();  // every row, as it says
   std::vector<std::vector<Value>> out;
   out.reserve(view_.size());
   for (std::size_t i : view_) out.push_back(rows_[i].values);
@@ -621,18 +802,52 @@ std::vector<std::vector<Value>> DataSet::VisibleRows() const {
 // ---- navigation ----------------------------------------------------------
 
 int DataSet::RecordCount() const {
-  return Active() ? static_cast<int>(view_.size()) : 0;
+  if (!Active()) return 0;
+  if (window_) {
+    return static_cast<int>(std::min<std::int64_t>(WindowTotal(), std::numeric_limits<int>::max()));
+  }
+  return static_cast<int>(view_.size());
+}
+
+std::optional<int> DataSet::KnownRecordCount() const {
+  if (!Active()) return 0;
+  if (window_ && window_->total < 0 && !window_->atEnd) return std::nullopt;
+  return RecordCount();
+}
+
+int DataSet::RecordCountAtLeast() const {
+  if (const auto known = KnownRecordCount()) return *known;
+  return static_cast<int>(WindowBase() + static_cast<std::int64_t>(view_.size()));
+}
+
+bool DataSet::IsEmpty() const {
+  if (window_ && !view_.empty()) return false;
+  if (window_ && window_->base == 0 && window_->atEnd) return true;
+  return RecordCount() == 0;
+}
+
+bool DataSet::OnLastRecord() const {
+  if (!Active() || view_.empty() || cur_ != static_cast<int>(view_.size()) - 1) return false;
+  return !window_ || window_->atEnd;
 }
 
 int DataSet::RecNo() const {
-  if (peek_ >= 0) return peek_ + 1;
-  if (state_ == DataSetState::dsInsert) return insertAt_ + 1;
-  return cur_ < 0 ? 0 : cur_ + 1;
+  if (peekValues_) return peekRecNo_;
+  const int base = static_cast<int>(WindowBase());
+  if (peek_ >= 0) return base + peek_ + 1;
+  if (state_ == DataSetState::dsInsert) return base + insertAt_ + 1;
+  return cur_ < 0 ? 0 : base + cur_ + 1;
 }
 
 void DataSet::First() {
   CheckBrowseMode();
   Fire(BeforeScroll);
+  if (window_ && window_->base > 0) {
+    if (UpdatesPending())
+      FetchAll();
+    else
+      InstallWindow(0, FetchRange(0, window_->size), window_->size);
+  }
   cur_ = view_.empty() ? -1 : 0;
   bof_ = true;
   eof_ = view_.empty();
@@ -642,6 +857,17 @@ void DataSet::First() {
 void DataSet::Last() {
   CheckBrowseMode();
   Fire(BeforeScroll);
+  if (window_ && !window_->atEnd) {
+    if (UpdatesPending()) {
+      FetchAll();
+    } else {
+      const std::int64_t total = WindowTotal();
+      const std::int64_t offset = std::max<std::int64_t>(0, total - window_->size);
+      InstallWindow(offset, FetchRange(offset, window_->size), window_->size);
+      window_->atEnd = true;  // what was counted ends here
+      window_->total = offset + static_cast<std::int64_t>(window_->fetched);
+    }
+  }
   cur_ = static_cast<int>(view_.size()) - 1;
   eof_ = true;
   bof_ = view_.empty();
@@ -650,6 +876,30 @@ void DataSet::Last() {
 
 void DataSet::Next() {
   CheckBrowseMode();
+  if (window_ && cur_ + 1 >= static_cast<int>(view_.size()) && !window_->atEnd) {
+    if (UpdatesPending()) {
+      FetchAll();
+    } else {
+      // A walk through the rows reads larger windows as it goes, so that
+      // it costs a few reads of the result rather than one per window.
+      const std::int64_t offset = window_->base + static_cast<std::int64_t>(window_->fetched);
+      const std::int64_t asked = std::clamp<std::int64_t>(
+          static_cast<std::int64_t>(window_->fetched) * 2, window_->size, kLargestWalkWindow);
+      std::vector<std::vector<Value>> rows = FetchRange(offset, asked);
+      if (rows.empty()) {
+        window_->atEnd = true;
+        window_->total = offset;
+        eof_ = true;
+        return;
+      }
+      Fire(BeforeScroll);
+      InstallWindow(offset, std::move(rows), asked);
+      cur_ = 0;
+      bof_ = eof_ = false;
+      Scrolled();
+      return;
+    }
+  }
   if (cur_ + 1 < static_cast<int>(view_.size())) {
     Fire(BeforeScroll);
     ++cur_;
@@ -662,6 +912,24 @@ void DataSet::Next() {
 
 void DataSet::Prior() {
   CheckBrowseMode();
+  if (window_ && cur_ <= 0 && window_->base > 0) {
+    if (UpdatesPending()) {
+      FetchAll();
+    } else {
+      const std::int64_t offset = std::max<std::int64_t>(0, window_->base - window_->size);
+      std::vector<std::vector<Value>> rows = FetchRange(offset, window_->base - offset);
+      Fire(BeforeScroll);
+      const std::int64_t total = window_->total;
+      InstallWindow(offset, std::move(rows), window_->base - offset);
+      // A short read here is the rows before the old window, not the end.
+      window_->atEnd = false;
+      window_->total = total;
+      cur_ = static_cast<int>(view_.size()) - 1;
+      bof_ = eof_ = false;
+      Scrolled();
+      return;
+    }
+  }
   if (cur_ > 0) {
     Fire(BeforeScroll);
     --cur_;
@@ -679,6 +947,22 @@ void DataSet::MoveBy(int distance) {
 
 void DataSet::SetRecNo(int recNo) {
   CheckBrowseMode();
+  if (window_) {
+    if (recNo - 1 - window_->base >= 0 &&
+        recNo - 1 - window_->base < static_cast<std::int64_t>(view_.size())) {
+      const int target = static_cast<int>(recNo - 1 - window_->base);
+      if (target == cur_) return;
+      Fire(BeforeScroll);
+      cur_ = target;
+    } else {
+      if (view_.empty() && IsEmpty()) return;
+      Fire(BeforeScroll);
+      if (!MoveWindowTo(std::max(recNo, 1))) MoveWindowTo(RecordCount());
+    }
+    bof_ = eof_ = false;
+    Scrolled();
+    return;
+  }
   if (view_.empty()) return;
   const int target = std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1;
   if (target == cur_) return;
@@ -731,7 +1015,13 @@ std::optional<std::size_t> DataSet::FindRow(const std::vector<int>& fields,
 bool DataSet::Locate(std::string_view fieldNames, const std::vector<Value>& values,
                      LocateOptions options) {
   CheckBrowseMode();
-  const auto pos = FindRow(FieldIndexes(fieldNames), values, options);
+  const std::vector<int> fields = FieldIndexes(fieldNames);
+  auto pos = FindRow(fields, values, options);
+  if (!pos && window_ && (window_->base > 0 || !window_->atEnd)) {
+    // Not in the window: looking further needs every row.
+    FetchAll();
+    pos = FindRow(fields, values, options);
+  }
   if (!pos) return false;
   Fire(BeforeScroll);
   cur_ = static_cast<int>(*pos);
@@ -743,7 +1033,12 @@ bool DataSet::Locate(std::string_view fieldNames, const std::vector<Value>& valu
 Value DataSet::Lookup(std::string_view fieldNames, const std::vector<Value>& values,
                       std::string_view resultField) {
   const int result = FieldByName(resultField).Index();
-  const auto pos = FindRow(FieldIndexes(fieldNames), values, {});
+  const std::vector<int> fields = FieldIndexes(fieldNames);
+  auto pos = FindRow(fields, values, {});
+  if (!pos && window_ && (window_->base > 0 || !window_->atEnd)) {
+    FetchAll();  // not in the window: looking further needs every row
+    pos = FindRow(fields, values, {});
+  }
   if (!pos) return {};
   return rows_[view_[*pos]].values[static_cast<std::size_t>(result)];
 }
@@ -825,6 +1120,10 @@ void DataSet::Post() {
           row.changeSeq = ++changeSeq_;
         } else {
           WriteRow(row, UpdateKind::ukInsert);
+          if (window_) {
+            ++window_->fetched;
+            if (window_->total >= 0) ++window_->total;
+          }
         }
         // Into the rows at the place the new row is shown.
         std::size_t at = rows_.size();
@@ -905,6 +1204,10 @@ void DataSet::Delete() {
     written.original = row.values;
     WriteRow(written, UpdateKind::ukDelete);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(idx));
+    if (window_) {
+      --window_->fetched;
+      if (window_->total > 0) --window_->total;
+    }
   }
   buffer_.clear();
   modified_ = false;
@@ -950,6 +1253,11 @@ std::vector<std::size_t> DataSet::ChangedRows() const {
 
 void DataSet::CommitUpdates() {
   CheckBrowseMode();
+  if (window_) {
+    // The database holds the changes now: the window's rows are its rows.
+    if (window_->total >= 0) window_->total = WindowTotal();
+    window_->peekRows.clear();
+  }
   const auto keep = CurrentRowIndex();
   std::optional<std::size_t> keepAfter;
   std::vector<Row> kept;
@@ -967,6 +1275,7 @@ void DataSet::CommitUpdates() {
   }
   rows_ = std::move(kept);
   rowErrors_.clear();
+  if (window_) window_->fetched = rows_.size();
   if (Active()) {
     RebuildView(keepAfter);
     NotifyDataChange(nullptr);

@@ -11,6 +11,14 @@
 //
 // A Field reference stays valid while the dataset lives, unless a reopen
 // brings a result without that column.
+//
+// A dataset may hold only a window of its result (Query::SetFetchWindow):
+// record numbers and RecordCount still speak of the whole result, moving
+// outside the window reads another one, and the count is asked of the
+// database only when something needs it. Changes stay in the window's rows;
+// a move away from the window while they are pending, and every feature that
+// needs every row (an order or filter made in memory, a Locate that misses
+// the window, VisibleRows), read the rest of the result first (FetchAll).
 #pragma once
 
 #include <cstdint>
@@ -250,7 +258,18 @@ class DataSet {
   int RecNo() const;  // 1-based, 0 when there is no row
   void SetRecNo(int recNo);
   int RecordCount() const;
-  bool IsEmpty() const { return RecordCount() == 0; }
+  bool IsEmpty() const;
+  // The record count when it is known without asking the database.
+  std::optional<int> KnownRecordCount() const;
+  // The known count, or else the rows up to the end of those held: what a
+  // list can show before the count is asked for.
+  int RecordCountAtLeast() const;
+  // Whether the cursor is on the result's last row.
+  bool OnLastRecord() const;
+  // Reads every row of the result that is not held yet; the dataset keeps
+  // them all from then on, until it opens again.
+  void FetchAll();
+  bool AllRowsFetched() const { return !window_; }
   // Finds the first row whose fields ("a;b") hold the values; moves there.
   bool Locate(std::string_view fieldNames, const std::vector<data::Value>& values,
               LocateOptions options = {});
@@ -320,7 +339,13 @@ class DataSet {
   // no data source is told. The row being edited reads its edit values.
   // Throws for a row that is not there.
   void PeekRow(int recNo);
-  void EndPeek() { peek_ = -1; }
+  void EndPeek() {
+    peek_ = -1;
+    peekValues_ = nullptr;
+  }
+  // Says that rows first..first+count-1 are about to be peeked, so that a
+  // dataset holding a window reads those outside it in one go.
+  void PrepareRows(int first, int count);
 
   // For fields: the current value and its change.
   const data::Value& CurrentValue(int fieldIndex) const;
@@ -352,6 +377,13 @@ class DataSet {
   // Keeps Field objects whose names come back, so that their settings stay.
   void ResetFields(const std::vector<ColumnInfo>& columns);
   void SetRows(std::vector<std::vector<data::Value>> rows);
+  // Opening with only the result's first rows: the window holds windowRows
+  // rows; fewer mean the result ends there.
+  void SetWindowRows(std::vector<std::vector<data::Value>> rows, int windowRows);
+  // What a dataset holding a window reads on demand: count rows of the
+  // result from offset (0-based), and the result's row count.
+  virtual std::vector<std::vector<data::Value>> FetchRange(std::int64_t offset, std::int64_t count);
+  virtual std::int64_t CountAll();
   std::vector<Row>& Rows() { return rows_; }
   const std::vector<Row>& Rows() const { return rows_; }
   // Rows of the change log, in the order they changed.
@@ -383,6 +415,18 @@ class DataSet {
                                      const std::vector<data::Value>& values,
                                      LocateOptions options) const;
   void ParseFilter();
+  // Window support (see the file comment).
+  struct Window;
+  std::int64_t WindowBase() const;
+  // Visible rows of the window less the rows it read from the database.
+  int WindowDelta() const;
+  std::int64_t WindowTotal() const;  // asks the database when it must
+  // The rows read from offset become the window; fewer than asked end the result.
+  void InstallWindow(std::int64_t offset, std::vector<std::vector<data::Value>> rows,
+                     std::int64_t asked);
+  // Reads the window that holds the visible row recNo and moves there, or
+  // every row while changes are pending; false when there is no such row.
+  bool MoveWindowTo(int recNo);
   void Fire(const Handler& h) {
     if (h) h(*this);
   }
@@ -418,6 +462,9 @@ class DataSet {
   };
   std::vector<Condition> conditions_;
   std::vector<DataSource*> sources_;
+  mutable std::unique_ptr<Window> window_;
+  const std::vector<data::Value>* peekValues_ = nullptr;  // a peeked row outside the window
+  int peekRecNo_ = 0;
 };
 
 }  // namespace data

@@ -195,7 +195,16 @@ void Query::DoOpen() {
   if (MasterSource()) masterValues = SetMasterParams();
   // Reopening with new values (the next page, another master row) runs the
   // statement prepared the first time.
-  Result r = conn_->ExecutePrepared(prepared_, sql_, ParamValues());
+  windowSql_.clear();
+  windowParams_.clear();
+  if (fetchWindow_ > 0 && IsWindowableSelect(sql_)) {
+    windowSql_ = sql_ + (conn_->Kind() == DriverKind::FIREBIRD
+                             ? " offset :ov_window_skip rows fetch next :ov_window_take rows only"
+                             : " limit :ov_window_take offset :ov_window_skip");
+    windowParams_ = ParamValues();
+  }
+  Result r = windowSql_.empty() ? conn_->ExecutePrepared(prepared_, sql_, ParamValues())
+                                : WindowResult(0, fetchWindow_);
   if (r.columns.empty()) throw DatabaseError(Name() + ": the statement returns no rows");
   ResetFields(r.columns);
   if (plan_) plan_->stale = true;
@@ -209,8 +218,37 @@ void Query::DoOpen() {
     const bool own = !f.OriginColumn().empty() && EqualsFolded(f.OriginTable(), base);
     f.SetReadOnly(origins && !own);
   }
-  SetRows(std::move(r.rows));
+  if (windowSql_.empty())
+    SetRows(std::move(r.rows));
+  else
+    SetWindowRows(std::move(r.rows), fetchWindow_);
   if (MasterSource()) lastMasterValues_ = std::move(masterValues);
+}
+
+Result Query::WindowResult(std::int64_t offset, std::int64_t count) {
+  std::vector<Value> params = windowParams_;
+  // The two values go in the order their names appear in the text.
+  if (conn_->Kind() == DriverKind::FIREBIRD) {
+    params.emplace_back(offset);
+    params.emplace_back(count);
+  } else {
+    params.emplace_back(count);
+    params.emplace_back(offset);
+  }
+  return conn_->ExecutePrepared(prepared_, windowSql_, params);
+}
+
+std::vector<std::vector<Value>> Query::FetchRange(std::int64_t offset, std::int64_t count) {
+  if (windowSql_.empty() || count <= 0) return {};
+  if (!conn_) throw DatabaseError(Name() + ": no connection");
+  return WindowResult(offset, count).rows;
+}
+
+std::int64_t Query::CountAll() {
+  if (windowSql_.empty()) return DataSet::CountAll();
+  if (!conn_) throw DatabaseError(Name() + ": no connection");
+  return ValueToInt(
+      conn_->ExecSQLScalar("select count(*) from (" + sql_ + ") ov_counted", windowParams_));
 }
 
 // ---- master-detail -------------------------------------------------------

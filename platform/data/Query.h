@@ -1,9 +1,11 @@
 // A dataset over a SQL statement with ":name" parameters. Open fetches the
-// whole result into memory, which is what a grid page or a record screen
-// needs. Changes are written to the statement's base table: at once on Post
-// and Delete, or, with CachedUpdates, kept in a change log until
-// ApplyUpdates, which writes each row in its own statement so that one
-// failed row (its database message kept) does not stop the others.
+// whole result into memory, which is what a grid page or a lookup needs;
+// with a fetch window (SetFetchWindow) an ordered SELECT is read that many
+// rows at a time instead, as they are needed (see DataSet.h), and its row
+// count is asked of the database only when something needs it. Changes are written to the
+// statement's base table: at once on Post and Delete, or, with CachedUpdates, kept in a change log
+// until ApplyUpdates, which writes each row in its own statement so that one failed row (its
+// database message kept) does not stop the others.
 //
 // The base table is UpdateTableName, or else the first table after FROM. Only
 // its own columns are written; columns from joined tables and expressions are
@@ -20,6 +22,7 @@
 // receive the master's values in each new detail row.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +99,13 @@ class Query : public DataSet {
   // Reopens, staying on the same row number when there still is one.
   void Refresh();
 
+  // Rows read at a time from the next open on (0: the whole result). Only a
+  // single SELECT with its own ORDER BY is read in windows, by a row offset
+  // and count added at its end: without an order the database need not give
+  // the rows in the same order twice. Any other statement is read whole.
+  int FetchWindow() const { return fetchWindow_; }
+  void SetFetchWindow(int rows) { fetchWindow_ = std::max(rows, 0); }
+
   const std::string& UpdateTableName() const { return updateTable_; }
   void SetUpdateTableName(std::string t);
   const std::string& KeyFields() const { return keyFields_; }
@@ -114,6 +124,9 @@ class Query : public DataSet {
 
  protected:
   void DoOpen() override;
+  std::vector<std::vector<data::Value>> FetchRange(std::int64_t offset,
+                                                   std::int64_t count) override;
+  std::int64_t CountAll() override;
   void WriteRow(Row& row, UpdateKind kind) override;
   void InitNewRecord() override;
 
@@ -127,6 +140,7 @@ class Query : public DataSet {
   std::string BaseTable() const;
   const UpdatePlan& Plan();
   void ApplyRow(Row& row, UpdateKind kind);
+  Result WindowResult(std::int64_t offset, std::int64_t count);
 
   Connection* conn_ = nullptr;
   Connection::Prepared prepared_;  // the statement DoOpen runs
@@ -138,6 +152,9 @@ class Query : public DataSet {
   std::unique_ptr<MasterLink> masterLink_;
   std::vector<data::Value> lastMasterValues_;
   std::unique_ptr<UpdatePlan> plan_;
+  int fetchWindow_ = 0;
+  std::string windowSql_;                  // the statement with its row window
+  std::vector<data::Value> windowParams_;  // the values it was opened with
 };
 
 }  // namespace data

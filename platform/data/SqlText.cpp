@@ -211,6 +211,40 @@ std::string FirstKeyword(std::string_view sql) {
   return {};
 }
 
+bool IsWindowableSelect(std::string_view sql) {
+  const std::vector<Token> tokens = Tokens(sql);
+  if (tokens.empty() || tokens.size() >= 200000) return false;
+  const std::string first = FoldCase(tokens.front().text);
+  if (first != "select" && first != "with") return false;
+  std::size_t order = tokens.size();
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (!t.quoted && t.depth == 0 && EqualsFolded(t.text, "order") &&
+        EqualsFolded(tokens[i + 1].text, "by"))
+      order = i;
+  }
+  if (order == tokens.size()) return false;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.quoted) continue;
+    if (t.text == ";" || t.depth < 0) return false;
+    if (t.depth != 0) continue;
+    // A row limit or lock of its own clashes with the window added at the
+    // end; a second select or one that limits its rows at the start is left
+    // alone whole.
+    static constexpr std::string_view kAnywhere[] = {"union", "intersect", "except", "first",
+                                                     "skip",  "top",       "into"};
+    static constexpr std::string_view kAfterOrder[] = {"limit", "offset", "fetch",    "rows",
+                                                       "for",   "lock",   "procedure"};
+    for (std::string_view word : kAnywhere)
+      if (EqualsFolded(t.text, word)) return false;
+    if (i > order)
+      for (std::string_view word : kAfterOrder)
+        if (EqualsFolded(t.text, word)) return false;
+  }
+  return true;
+}
+
 bool IsPlainIdentifier(std::string_view name) {
   if (name.empty()) return false;
   const auto first = static_cast<unsigned char>(name[0]);

@@ -42,6 +42,11 @@ std::string FirstTableAfterFrom(std::string_view sql);
 // The statement's first word, lower-cased ("select", "insert", "with", ...).
 std::string FirstKeyword(std::string_view sql);
 
+// A single SELECT that ends in its own ORDER BY and has no row limit, lock
+// or second statement: one that can be read a window at a time by adding a
+// row offset and count at its end, in the same order each time.
+bool IsWindowableSelect(std::string_view sql);
+
 // ^[A-Za-z_][A-Za-z0-9_]*$
 bool IsPlainIdentifier(std::string_view name);
 // Checked and quoted for the dialect; throws DatabaseError for any other name.

@@ -232,11 +232,20 @@ int DBGrid::CurrentPage() const {
   return std::clamp(page_, 1, PageCount());
 }
 
+int DBGrid::shownTotal() const {
+  const data::DataSet* ds = DataSet();
+  if (!ds || !ds->Active()) return 0;
+  // A list that scrolls starts with the rows its dataset holds when their
+  // count is not known yet; the count follows once the browser has them.
+  return pageRows() == 0 && !remotePaging() ? ds->RecordCountAtLeast() : ds->RecordCount();
+}
+
 std::pair<int, int> DBGrid::pageRange() const {
   const data::DataSet* ds = DataSet();
   if (!ds || !ds->Active()) return {1, 0};
-  const int count = ds->RecordCount(), rows = pageRows();
-  if (rows == 0) return {1, count};
+  const int rows = pageRows();
+  if (rows == 0) return {1, shownTotal()};
+  const int count = ds->RecordCount();
   if (remotePaging()) return {1, std::min(rows, count)};
   const int first = (CurrentPage() - 1) * rows + 1;
   return {first, std::clamp(count - first + 1, 0, rows)};
@@ -263,7 +272,7 @@ const DBGrid::PageView& DBGrid::view() const {
     key = PropWriter::mix(key, reinterpret_cast<std::uintptr_t>(ds));
     if (ds) {
       key = PropWriter::mix(key, static_cast<Print>(ds->State()));
-      key = PropWriter::mix(key, static_cast<Print>(ds->RecordCount()));
+      key = PropWriter::mix(key, static_cast<Print>(shownTotal()));
       key = PropWriter::mix(key, static_cast<Print>(ds->RecNo()));
     }
     for (const DBGridColumn* c : shownColumns()) {
@@ -308,8 +317,19 @@ void DBGrid::drawPage(PageView& into) const {
     fields.reserve(columns.size());
     for (const DBGridColumn* c : columns) fields.push_back(ds->FindField(c->FieldName));
     PeekScope peek{*ds};
+    // Rows outside what the dataset holds are read here; a failed read
+    // draws the rows it has and leaves the error to the log.
+    try {
+      ds->PrepareRows(first, count);
+    } catch (const std::exception& e) {
+      base::logLine(std::string(">>> rows of ") + Name + " could not be read: " + e.what());
+    }
     for (int r = 0; r < count; ++r) {
-      ds->PeekRow(first + r);
+      try {
+        ds->PeekRow(first + r);
+      } catch (const std::exception&) {
+        break;
+      }
       json += r ? ",[" : "[";
       for (size_t i = 0; i < columns.size(); ++i) {
         DBGridColumn& column = *columns[i];
@@ -422,7 +442,8 @@ void DBGrid::describe(PropWriter& out) const {
               [selected] { return std::to_string(selected); });
   out.add("page", CurrentPage());
   out.add("pageCount", PageCount());
-  out.add("total", RecordTotal());
+  out.add("total", pageRows() == 0 && !remotePaging() ? static_cast<long long>(shownTotal())
+                                                      : RecordTotal());
   out.add("pageSize", pageRows());
   out.add("pagingBar", ShowPagingToolbar && pageRows() > 0);
   out.add("sortField", sortField_);
@@ -608,11 +629,14 @@ void DBGrid::loadPage(int page, bool fromBrowser) {
 
 void DBGrid::fireRecordCount() {
   loadsCounted_ = loads_;
+  // Counted here also without a handler: a list that scrolls learns its
+  // length after its first rows are drawn.
+  const long long total = RecordTotal();
   if (const EventHandler* h = findEvent("OnRecordCount")) {
     EventHandler handler = *h;
     EventArgs args;
     args.browserEvent = "recordcount";
-    args.params.emplace_back("count", std::to_string(RecordTotal()));
+    args.params.emplace_back("count", std::to_string(total));
     handler(*this, args);
   }
 }

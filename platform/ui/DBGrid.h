@@ -9,6 +9,12 @@
 //   handler opens its query again for the page asked for (parameters "page",
 //   "start" (rows before it) and "limit") and sets TotalRecords.
 //
+// A grid that is not paged sends the browser a window of its rows, and more
+// as the user scrolls. Over a dataset that reads its rows on demand (see
+// data::DataSet) the browser is first told of the rows read, and of the whole
+// count once it has drawn them (the "loaded" confirmation below), so that
+// opening never waits for a count of the whole result.
+//
 // The page is the grid's own. It changes when the browser asks for one (the
 // paging toolbar, or <grid>.store.loadPage(n) in a script), by LoadPage(),
 // after a sort (page 1) and when the dataset opens again (page 1); it does
@@ -188,7 +194,8 @@ class DBGrid : public Control, public SourceBinding {
   };
 
   bool remotePaging() const { return hasEvent("OnLoadPage"); }
-  int pageRows() const;  // rows per page; 0: all
+  int pageRows() const;    // rows per page; 0: all
+  int shownTotal() const;  // the rows the browser is told of
   // First record number (1-based) and number of rows of the shown page.
   std::pair<int, int> pageRange() const;
   void syncColumns() const;

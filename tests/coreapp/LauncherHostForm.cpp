@@ -24,6 +24,7 @@ const ui::ClassInfo& TfrmLauncherHost::staticClassInfo() {
           .handler("btnPingClick", &T::btnPingClick)
           .handler("btnBareQueryClick", &T::btnBareQueryClick)
           .handler("btnSearchAgainClick", &T::btnSearchAgainClick)
+          .handler("btnCurrentRowClick", &T::btnCurrentRowClick)
           .build();
   return info;
 }
@@ -43,6 +44,11 @@ struct Option {
 // The first page of the holidays, as the grid shows it, for the benchmark.
 constexpr const char* kFirstPage =
     "select data, descricao, codigo from feriados tab order by   tab.codigo DESC  limit 19";
+
+// The first window of the holidays as the unpaged list reads it.
+constexpr const char* kFirstWindow =
+    "select data, descricao, codigo from feriados tab order by   tab.codigo DESC  limit 100 "
+    "offset 0";
 
 long long microsecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -83,6 +89,7 @@ void TfrmLauncherHost::FormCreate(ui::Component*) {
       {"Tela 6", "feriados", false},
       {"Feriados 3", "feriados__FERIADOSFIRST", false},
       {"Feriados 19", "feriados__FERIADOSPAGE", false},
+      {"Feriados Lista", "feriados__FERIADOSLIST", false},
       {"Compostos", "tb_compoundpk", false},
   };
   m->varA_FSideMenu.assign(1, core::rgSide_Menu{});
@@ -108,10 +115,10 @@ void TfrmLauncherHost::treeMenuClick(ui::Component*, ui::EventArgs&) {
   showTime(this, "click " + std::to_string(lastClickMicros));
 }
 
-void TfrmLauncherHost::btnBareQueryClick(ui::Component*) {
+void TfrmLauncherHost::btnBareQueryClick(ui::Component* sender) {
   const auto start = std::chrono::steady_clock::now();
   data::Query query(&core::mm()->SQLConn);
-  query.SetSQL(kFirstPage);
+  query.SetSQL(sender && sender->Name == "btnBareWindow" ? kFirstWindow : kFirstPage);
   query.Open();
   query.Close();
   showTime(this, "bare " + std::to_string(microsecondsSince(start)));
@@ -125,6 +132,22 @@ void TfrmLauncherHost::btnSearchAgainClick(ui::Component*) {
     if (auto* screen = dynamic_cast<records::TfrmBaseCRUD*>(owned.get());
         screen && screen->Parent() == tab)
       screen->btnSearchCRUDClick(screen);
+}
+
+// The open screen's current grid row as the server holds it, for the tests:
+// "row <record number> <key>".
+void TfrmLauncherHost::btnCurrentRowClick(ui::Component*) {
+  auto* pages = dynamic_cast<ui::PageControl*>(FindComponent("pgGeneral"));
+  ui::TabSheet* tab = pages ? pages->ActivePage() : nullptr;
+  auto* label = dynamic_cast<ui::Label*>(FindComponent("labPing"));
+  if (!tab || !label) return;
+  for (const auto& owned : ownedComponents())
+    if (auto* screen = dynamic_cast<records::TfrmBaseCRUD*>(owned.get());
+        screen && screen->Parent() == tab && screen->sqlSearchMaster.Active()) {
+      const data::Field* key = screen->sqlSearchMaster.FindField("codigo");
+      label->Caption = "row " + std::to_string(screen->sqlSearchMaster.RecNo()) + " " +
+                       (key ? key->AsString() : std::string());
+    }
 }
 
 void TfrmLauncherHost::btnPingClick(ui::Component*) {

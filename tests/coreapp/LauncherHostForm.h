@@ -28,6 +28,7 @@ class TfrmLauncherHost : public ui::Form {
   // Runs the search of the record screen in the active tab, as its search
   // button does, whose panel these screens do not slide in.
   void btnSearchAgainClick(ui::Component* sender);
+  void btnCurrentRowClick(ui::Component* sender);
   // Opens and closes the screen's first-page query alone, for the benchmark.
   void btnBareQueryClick(ui::Component* sender);
 

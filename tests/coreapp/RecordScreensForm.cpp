@@ -39,6 +39,16 @@ const ui::ClassInfo& TfrmCadFERIADOSPAGE::staticClassInfo() {
   return info;
 }
 
+const ui::ClassInfo& TfrmCadFERIADOSLIST::staticClassInfo() {
+  using T = TfrmCadFERIADOSLIST;
+  static const ui::ClassInfo info =
+      ui::ClassBuilder<T>("TfrmCadFERIADOSLIST", &TfrmCadFERIADOS::staticClassInfo())
+          .definition("tests/coreapp/untCadFERIADOSLIST.form")
+          .handler("UniFrameCreate", &T::UniFrameCreate)
+          .build();
+  return info;
+}
+
 const ui::ClassInfo& TfrmCadTB_COMPOUNDPK::staticClassInfo() {
   using T = TfrmCadTB_COMPOUNDPK;
   static const ui::ClassInfo info =
@@ -53,6 +63,7 @@ const ui::ClassInfo& TfrmCadTB_COMPOUNDPK::staticClassInfo() {
     (ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo()),
      ui::RegisterClass(TfrmCadFERIADOSFIRST::staticClassInfo()),
      ui::RegisterClass(TfrmCadFERIADOSPAGE::staticClassInfo()),
+     ui::RegisterClass(TfrmCadFERIADOSLIST::staticClassInfo()),
      ui::RegisterClass(TfrmCadTB_COMPOUNDPK::staticClassInfo()), true);
 
 void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
@@ -83,6 +94,11 @@ void TfrmCadFERIADOSFIRST::UniFrameCreate(ui::Component* sender) {
 
 void TfrmCadFERIADOSPAGE::UniFrameCreate(ui::Component* sender) {
   part<ui::DBGrid>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|firstshow:19|]]";
+  TfrmCadFERIADOS::UniFrameCreate(sender);
+}
+
+void TfrmCadFERIADOSLIST::UniFrameCreate(ui::Component* sender) {
+  part<ui::DBGrid>("dbgSearchCRUD").Hint = "[[fieldmasks:grid-resize|no-paged|]]";
   TfrmCadFERIADOS::UniFrameCreate(sender);
 }
 

@@ -40,6 +40,15 @@ class TfrmCadFERIADOSPAGE : public TfrmCadFERIADOS {
   void UniFrameCreate(ui::Component* sender);
 };
 
+// The holidays as one scrolling list (not paged).
+class TfrmCadFERIADOSLIST : public TfrmCadFERIADOS {
+ public:
+  using TfrmCadFERIADOS::TfrmCadFERIADOS;
+  static const ui::ClassInfo& staticClassInfo();
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  void UniFrameCreate(ui::Component* sender);
+};
+
 class TfrmCadTB_COMPOUNDPK : public records::TfrmBaseCRUD {
  public:
   using records::TfrmBaseCRUD::TfrmBaseCRUD;

@@ -886,6 +886,110 @@ TEST_P(DbTest, ForwardCursorReadsTheRowsAQueryReads) {
   EXPECT_EQ(Count(t), 300);
 }
 
+TEST_P(DbTest, FetchWindowReadsRowsAsTheyAreNeeded) {
+  const std::string t = NewTable("win", "id integer primary key, name varchar(40)");
+  conn_.StartTransaction();
+  for (int i = 1; i <= 250; ++i)
+    conn_.ExecSQL("insert into " + t + " values (:id, :name)",
+                  {std::int64_t{i}, Value{"row " + std::to_string(i)}});
+  conn_.Commit();
+
+  Query q(&conn_);
+  q.SetSQL("select id, name from " + t + " where id >= :low order by id");
+  q.ParamByName("low") = 1;
+  q.SetFetchWindow(40);
+  q.Open();
+  EXPECT_FALSE(q.AllRowsFetched());
+  EXPECT_FALSE(q.KnownRecordCount());  // not counted at open
+  EXPECT_EQ(q.RecordCountAtLeast(), 40);
+  EXPECT_FALSE(q.IsEmpty());
+
+  // Walking forward crosses every window, in order, to the end.
+  std::vector<std::int64_t> ids;
+  for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.FieldByName("id").AsInteger());
+  ASSERT_EQ(ids.size(), 250u);
+  for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], std::int64_t(i + 1));
+  EXPECT_TRUE(q.OnLastRecord());
+  EXPECT_EQ(q.RecNo(), 250);
+
+  // Record numbers reach any row; the count is asked for when needed.
+  q.SetRecNo(3);
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 3);
+  q.SetRecNo(237);
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 237);
+  EXPECT_EQ(q.RecNo(), 237);
+  q.First();
+  q.Last();
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 250);
+  EXPECT_EQ(q.RecordCount(), 250);
+  q.SetRecNo(100);
+  q.MoveBy(-3);
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 97);
+  q.SetRecNo(1000);  // past the end: the last row
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 250);
+
+  // Peeking elsewhere leaves the cursor where it is.
+  q.SetRecNo(10);
+  q.PrepareRows(180, 30);
+  q.PeekRow(200);
+  EXPECT_EQ(q.FieldByName("name").AsString(), "row 200");
+  EXPECT_EQ(q.RecNo(), 200);
+  q.PeekRow(11);
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 11);
+  q.EndPeek();
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 10);
+  EXPECT_EQ(q.RecNo(), 10);
+
+  // A cached delete stays in the window; moving away keeps it, with every row.
+  q.SetCachedUpdates(true);
+  q.SetRecNo(5);
+  q.Delete();
+  EXPECT_EQ(q.RecordCount(), 249);
+  q.SetRecNo(200);
+  EXPECT_TRUE(q.AllRowsFetched());
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 201);
+  EXPECT_EQ(q.ApplyUpdates(), 0);
+  q.CommitUpdates();
+  EXPECT_EQ(Count(t), 249);
+
+  // Reopened in windows: an edit in the window is applied without reading more.
+  q.Close();
+  q.Open();
+  q.SetRecNo(30);
+  q.Edit();
+  q.FieldByName("name").SetAsString("edited");
+  q.Post();
+  EXPECT_EQ(q.ApplyUpdates(), 0);
+  q.CommitUpdates();
+  EXPECT_FALSE(q.AllRowsFetched());
+  EXPECT_EQ(Count(t, " where name = 'edited'"), 1);
+
+  // Finding a row outside the window, and an order made in memory, read every row.
+  ASSERT_TRUE(q.Locate("id", {std::int64_t{230}}));
+  EXPECT_EQ(q.RecNo(), 229);
+  EXPECT_TRUE(q.AllRowsFetched());
+  q.Close();
+  q.Open();
+  q.SetIndexFieldNames("id:D");
+  q.First();
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 250);
+  EXPECT_EQ(q.RecordCount(), 249);
+  q.SetIndexFieldNames("");
+
+  // A result shorter than the window is counted as it is read; a statement
+  // without an order of its own is read whole.
+  q.Close();
+  q.ParamByName("low") = 230;
+  q.Open();
+  EXPECT_EQ(q.KnownRecordCount(), std::optional<int>(21));
+  q.Close();
+  q.SetSQL("select id, name from " + t + " where id >= :low");
+  q.ParamByName("low") = 1;
+  q.Open();
+  EXPECT_TRUE(q.AllRowsFetched());
+  EXPECT_EQ(q.KnownRecordCount(), std::optional<int>(249));
+}
+
 TEST_P(DbTest, TransactionRollsBackOnError) {
   const std::string t = NewTable("tx", "id integer primary key, name varchar(20)");
   conn_.ExecSQL("insert into " + t + " values (1, 'kept')");

@@ -61,6 +61,30 @@ TEST(SqlText, FirstTableAfterFrom) {
   for (const auto& [sql, table] : cases) EXPECT_EQ(FirstTableAfterFrom(sql), table) << sql;
 }
 
+TEST(SqlText, OnlyAnOrderedSelectWithoutLimitsIsReadInWindows) {
+  struct Case {
+    const char* sql;
+    bool windowable;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"select a from t order by a", true},
+           {"with x as (select a from t limit 3) select a from x order by a desc", true},
+           {"select a, (select max(b) from u order by 1 limit 1) m from t order by upper(a)", true},
+           {"select a from t where b = 'order by' order by a", true},
+           {"select a from t", false},
+           {"select a from t order by a limit 10", false},
+           {"select first 10 a from t order by a", false},
+           {"select a from t order by a rows 5", false},
+           {"select a from t order by a for update", false},
+           {"select a from t union select a from u order by 1", false},
+           {"select a from t order by a nulls first", false},
+           {"select a from t order by a;", false},
+           {"update t set a = 1", false},
+       }) {
+    EXPECT_EQ(IsWindowableSelect(c.sql), c.windowable) << c.sql;
+  }
+}
+
 TEST(SqlText, GeneratedIdentifiersAreCheckedAndQuoted) {
   EXPECT_EQ(QuoteIdentifier(DriverKind::PGSQL, "nome"), "\"nome\"");
   EXPECT_EQ(QuoteIdentifier(DriverKind::FIREBIRD, "NOME_2"), "\"NOME_2\"");

@@ -5,12 +5,16 @@
 // number texts by display format.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/data/MemTable.h"
+#include "platform/data/Query.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Forms.h"
@@ -459,6 +463,56 @@ TEST(UiDBGrid, AGridNotPagedSendsAWindowOfRowsAndAnswersScrolls) {
   }
   EXPECT_EQ(described(f.grid, "rowStart"), "0");
   EXPECT_EQ(f.grid.pageRowsJson(), idRows(1, 100));
+}
+
+// A list over a query that reads its rows in windows: the browser first
+// hears of the rows read, the count comes once it has them, and rows far
+// from the window are drawn and made current on demand.
+TEST(UiDBGrid, AGridNotPagedOverAWindowedQueryReadsRowsOnDemand) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("ov-grid-window-" + std::to_string(::getpid()) + ".sqlite");
+  std::filesystem::remove(file);
+  struct Remove {
+    std::filesystem::path path;
+    ~Remove() { std::filesystem::remove(path); }
+  } removeFile{file};
+  data::Connection conn;
+  conn.SetParams({"DriverID=SQLite", "Database=" + file.string()});
+  conn.Open();
+  conn.ExecSQL("create table t (id integer primary key, name varchar(20))");
+  conn.ExecSQL(
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+      "insert into t select i, 'n' || i from n");
+  data::Query query(&conn);
+  query.SetSQL("select id, name from t order by id");
+  query.SetFetchWindow(100);
+  data::DataSource source;
+  source.SetDataSet(&query);
+  ui::DBGrid grid{nullptr};
+  grid.SetDataSource(&source);
+  grid.Columns().Add().FieldName = "id";
+  grid.Paged = false;
+  query.Open();
+
+  EXPECT_EQ(grid.pageRowsJson(), idRows(1, 100));
+  EXPECT_EQ(described(grid, "total"), "100");  // what was read; not counted yet
+  EXPECT_FALSE(query.KnownRecordCount());
+  ui::EventArgs loaded = ownEvent("loaded", {{"load", described(grid, "load")}});
+  grid.handleOwnEvent(loaded);
+  EXPECT_EQ(described(grid, "total"), "3000");
+
+  ui::EventArgs ask = ownEvent("rows", {{"start", "2500"}, {"count", "500"}});
+  grid.handleOwnEvent(ask);
+  EXPECT_EQ(grid.pageRowsJson(), idRows(2501, 3000));
+  EXPECT_EQ(query.RecNo(), 1);  // drawing moved no cursor
+  ASSERT_TRUE(grid.acceptBrowserValue("row", 2999LL));
+  EXPECT_EQ(query.RecNo(), 3000);
+  EXPECT_EQ(query.FieldByName("name").AsString(), "n3000");
+  EXPECT_EQ(described(grid, "selected"), "2999");
+  EXPECT_FALSE(query.AllRowsFetched());
+  ASSERT_TRUE(grid.acceptBrowserValue("row", 5LL));
+  EXPECT_EQ(query.FieldByName("id").AsInteger(), 6);
+  EXPECT_EQ(grid.pageRowsJson(), idRows(2501, 3000));
 }
 
 TEST(UiDBGrid, APagedGridIgnoresWindowAsks) {

@@ -193,6 +193,7 @@ export async function startApp(binaryPath, { env = {} } = {}) {
   if (!match) throw new Error(`${binaryPath} did not start: ${stderr()}`);
   return {
     url: `http://127.0.0.1:${port}`,
+    pid: child.pid,
     home,
     filesFolder: join(home, 'files'),
     configFile: join(home, 'files', configName),

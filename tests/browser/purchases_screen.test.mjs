@@ -1,0 +1,157 @@
+// The purchases screen as a user meets it from the menu of the product
+// (Movimento, Compras): a new purchase gets a supplier and two items chosen
+// through the product lookup, the grid sums them, and saving stores the
+// purchase with its new key, the company and the date, and its items; an
+// item the database refuses is reported and stays as typed; of two identical
+// items of a purchase one is removed alone. The screen is also looked at on
+// a phone held upright.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import {
+  WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
+  screenControl,
+} from './lib/main_screen.mjs';
+
+let browsers;
+let server;
+const sql = (query) => execFileSync('sqlite3', [server.databaseFile, query], { encoding: 'utf8', timeout: 10_000 })
+  .split('\n').filter((line) => line !== '');
+
+before(async () => {
+  browsers = await launchBrowserContexts();
+  server = await startServerWithFixtures('sqlite');
+  configureLayout(server, 'menu_type=3\r\n');
+});
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+});
+
+const control = async (page, name) => {
+  const found = await screenControl(page, name);
+  assert.ok(found, `the screen has ${name}`);
+  return found;
+};
+const input = async (page, name) => (await control(page, name)) + '-inputEl';
+const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+const summaryText = (page) => page.evaluate(() =>
+  document.querySelector(`#${window.MainForm.dbgProdutos.config.jsName}_id .ov-dbgrid-summary`)?.textContent ?? '');
+const itemRows = (page) => page.evaluate(() =>
+  [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
+
+async function openPurchases(t, viewport = { width: 1366, height: 768 }) {
+  const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport } });
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  await openMenuEntry(page, 'Compras');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.querySelectorAll('tr.ov-dbgrid-row').length > 0,
+    null, { timeout: WAIT_MS });
+  return page;
+}
+
+// Chooses the row holding `text` in the modal lookup the search button opens.
+async function choose(page, button, text) {
+  await press(page, button);
+  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+  { timeout: WAIT_MS });
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
+  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+}
+
+// An item as a person enters it: into the quantity (which starts the item
+// at 1), the product from its lookup (which brings its sale price), the
+// price typed over, then "V".
+async function addItem(page, qtde, product, salePrice, price) {
+  const qty = await input(page, 'edQtde');
+  await answered(page, () => page.click(qty));
+  await page.waitForFunction((s) => document.querySelector(s)?.value === '1', qty, { timeout: WAIT_MS });
+  await page.fill(qty, qtde);
+  await choose(page, 'btnLkpprodutos', product);
+  const value = await input(page, 'edVALORUNIT');
+  await page.waitForFunction(([s, p]) => Number(document.querySelector(s)?.value) === p, [value, salePrice],
+    { timeout: WAIT_MS });
+  await page.fill(value, price);
+  await press(page, 'btnOk');
+}
+
+test('a new purchase with two items is stored with its key, company, date and items', async (t) => {
+  const page = await openPurchases(t);
+  await press(page, 'btnNewReg');
+  // An empty purchase shows the "no records" panel in place of the items.
+  await page.waitForFunction(() => window.MainForm.paNotFound_dbgProdutos.el.offsetParent !== null, null,
+    { timeout: WAIT_MS });
+  await choose(page, 'btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
+  await addItem(page, '2', 'FILTRO DE ÓLEO', 32.9, '10.00');
+  await addItem(page, '1.5', 'VELA DE IGNIÇÃO', 24.9, '1.50');
+  await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 2,
+    null, { timeout: WAIT_MS });
+  const summary = await summaryText(page);
+  assert.match(summary, /Qtde Total: 3\.5/);
+  assert.match(summary, /Total: R\$ 22\.25/);
+  assert.ok((await itemRows(page)).some((r) => r.includes('VELA DE IGNIÇÃO')), String(await itemRows(page)));
+  await page.screenshot({ path: '/tmp/purchases-1366.png' });
+
+  await press(page, 'btnSaveReg');
+  const [purchase] = sql("select codigo, codiemp, codiforn, dtcadastro = date('now', 'localtime') from compras " +
+    'where codigo = (select max(codigo) from compras)');
+  assert.equal(purchase, '25|1|1|1');
+  assert.deepEqual(sql('select codiemp, codiprod, qtde, valorunit, totalprod, data = (select dtcadastro from ' +
+    'compras where codigo = 25) from compras_produtos where codicompra = 25 order by qtde'),
+  ['1|4|1.5|1.5|2.25|1', '1|1|2|10|20|1']);
+});
+
+test('an item the database refuses is reported and stays as typed; of two identical items one goes', async (t) => {
+  sql("create trigger refuse_qtde before insert on compras_produtos when new.qtde = 99 begin " +
+    "select raise(abort, 'quantidade recusada'); end");
+  // The newest purchase, first in the list, gets a twin of each item.
+  const [code] = sql('select max(codigo) from compras');
+  sql('insert into compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) ' +
+    `select codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod from compras_produtos where codicompra = ${code}`);
+  const items = () => Number(sql(`select count(*) from compras_produtos where codicompra = ${code}`)[0]);
+  const twins = items();
+  const page = await openPurchases(t);
+  await page.locator(`#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
+    .first().locator('td:visible').first().click();
+  await press(page, 'btnEditReg');
+  assert.equal(await page.inputValue(await input(page, 'edCODIGO')), code);
+  await page.waitForFunction((n) => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
+    twins, { timeout: WAIT_MS });
+
+  // The refused item: the database's message, and the entry row as typed.
+  const qty = await input(page, 'edQtde');
+  await answered(page, () => page.click(qty));
+  await page.waitForFunction((s) => document.querySelector(s)?.value === '1', qty, { timeout: WAIT_MS });
+  await page.fill(qty, '99');
+  await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
+  await press(page, 'btnOk');
+  await messageShown(page);
+  assert.match(await messageText(page), /quantidade recusada/);
+  await closeMessage(page);
+  assert.equal(await page.inputValue(qty), '99');
+  assert.equal(await page.inputValue(await input(page, 'edLkpPRODUTOS')), 'BATERIA 60AH');
+  assert.equal(items(), twins);
+  // "X" drops the entry; then the grid's first item goes, and its twin stays.
+  await press(page, 'btnDel');
+  const first = await page.evaluate(() => window.MainForm.dbgProdutos.el.querySelector('tr.ov-dbgrid-row').textContent);
+  await page.locator(`#${await page.evaluate(() => window.MainForm.dbgProdutos.config.jsName)}_id tr.ov-dbgrid-row`)
+    .first().locator('td:visible').first().click();
+  await press(page, 'btnDel');
+  assert.equal(items(), twins - 1);
+  await page.waitForFunction((n) => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
+    twins - 1, { timeout: WAIT_MS });
+  assert.ok((await itemRows(page)).includes(first.trim()), 'the twin stays');
+});
+
+test('on a phone held upright the purchase and its items show', async (t) => {
+  const page = await openPurchases(t, { width: 390, height: 844 });
+  await page.locator(`#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
+    .first().locator('td:visible').first().dblclick();
+  await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length > 0,
+    null, { timeout: WAIT_MS });
+  await page.screenshot({ path: '/tmp/purchases-390.png' });
+});
