@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "platform/base/Text.h"
-#include "platform/data/ConnectionPool.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "records/BaseRecordFrame.h"
 #include "reports/ClientsReportMenu.h"
-#include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
-#include "tests/recordsdb/ProductDatabase.h"
+#include "tests/recordsdb/ProductSchemaDb.h"
 
 namespace reports {
 namespace {
@@ -30,30 +28,25 @@ using dbtest::Target;
 constexpr const char* kSimple = "frmReportClientesSimples";
 constexpr const char* kFull = "frmReportClientesCompleto";
 
-class ClientReportsDb : public core::CoreSessionTest, public ::testing::WithParamInterface<Target> {
+class ClientReportsDb : public dbtest::ProductSchemaDb {
  protected:
   static void SetUpTestSuite() {
-    CoreSessionTest::SetUpTestSuite();
+    ProductSchemaDb::SetUpTestSuite();
     records::registerRecordFrames();
     registerReportMenus();
   }
 
   void SetUp() override {
-    CoreSessionTest::SetUp();
-    useShippedTexts("pt_BR");
-    m_->varB_Use_FireDac = true;
-    database_.make(*m_, *dm_, GetParam(), folder_);
+    ProductSchemaDb::SetUp();
     if (HasFatalFailure()) return;
-    m_->varI_Code_Company = 1;
+    useShippedTexts("pt_BR");
     menu_ = ui::create<TfrmReportMenuClientes>(nullptr);
     menu_->fireCreate();
   }
 
   void TearDown() override {
     if (menu_) menu_->Free();
-    if (m_) m_->SQLConn.Close();
-    data::CloseIdleLinks();
-    database_.drop();
+    ProductSchemaDb::TearDown();
   }
 
   template <class T>
@@ -107,7 +100,6 @@ class ClientReportsDb : public core::CoreSessionTest, public ::testing::WithPara
     return text;
   }
 
-  dbtest::ProductDatabase database_;
   TfrmReportMenuClientes* menu_ = nullptr;
 };
 

@@ -18,7 +18,7 @@
 #include "records/UsersScreen.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
-#include "tests/recordsdb/ProductDatabase.h"
+#include "tests/recordsdb/ProductSchemaDb.h"
 
 namespace records {
 namespace {
@@ -26,34 +26,25 @@ namespace {
 namespace fs = std::filesystem;
 using dbtest::Target;
 
-class UsersScreenDb : public core::CoreSessionTest, public ::testing::WithParamInterface<Target> {
+class UsersScreenDb : public dbtest::ProductSchemaDb {
  protected:
   static void SetUpTestSuite() {
-    CoreSessionTest::SetUpTestSuite();
+    ProductSchemaDb::SetUpTestSuite();
     registerRecordFrames();
     registerUsersScreen();
   }
 
   void SetUp() override {
-    CoreSessionTest::SetUp();
+    ProductSchemaDb::SetUp();
+    if (HasFatalFailure()) return;
     const auto icons = folder_ / "files" / "images" / "messages";
     fs::create_directories(icons);
     for (const char* icon : {"error", "info", "question", "success", "warning"})
       std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
     useShippedTexts("pt_BR");
-    m_->varB_Use_FireDac = true;
-    database_.make(*m_, *dm_, GetParam(), folder_);
-    if (HasFatalFailure()) return;
-    m_->varI_Code_Company = 1;
     logInAs(1);
     dm_->ov_BuildMainMenu("", nullptr);
     screen_ = openScreen();
-  }
-
-  void TearDown() override {
-    if (m_) m_->SQLConn.Close();
-    data::CloseIdleLinks();
-    database_.drop();
   }
 
   // The session's user as the log-in leaves it.
@@ -132,7 +123,6 @@ class UsersScreenDb : public core::CoreSessionTest, public ::testing::WithParamI
     return dm_->ov_PermissionVerify("showMenuOption", column, position, false, false);
   }
 
-  dbtest::ProductDatabase database_;
   ui::Form* host_ = nullptr;
   TfrmCadUSUARIOS* screen_ = nullptr;
 };
