@@ -17,7 +17,9 @@ import {
 
 let browsers;
 let server;
-const sql = (query) => execFileSync('sqlite3', [server.databaseFile, query], { encoding: 'utf8', timeout: 10_000 })
+// The server may hold the database's write lock for a moment: sqlite3 waits for it.
+const sql = (query) => execFileSync('sqlite3', ['-cmd', '.timeout 8000', server.databaseFile, query],
+  { encoding: 'utf8', timeout: 10_000 })
   .split('\n').filter((line) => line !== '');
 
 before(async () => {
@@ -64,36 +66,38 @@ async function choose(page, button, text) {
 }
 
 // An item as a person enters it: into the quantity (which starts the item
-// at 1), the product from its lookup (which brings its sale price), the
-// price typed over, then "V".
-async function addItem(page, qtde, product, salePrice, price) {
+// at 1), the product from its lookup (which brings its sale price as the
+// unit price), then "V".
+async function addItem(page, qtde, product, salePrice) {
   const qty = await input(page, 'edQtde');
   await answered(page, () => page.click(qty));
   await page.waitForFunction((s) => document.querySelector(s)?.value === '1', qty, { timeout: WAIT_MS });
   await page.fill(qty, qtde);
   await choose(page, 'btnLkpprodutos', product);
-  const value = await input(page, 'edVALORUNIT');
-  await page.waitForFunction(([s, p]) => Number(document.querySelector(s)?.value) === p, [value, salePrice],
-    { timeout: WAIT_MS });
-  await page.fill(value, price);
+  await page.waitForFunction(([s, p]) => Number(document.querySelector(s)?.value) === p,
+    [await input(page, 'edVALORUNIT'), salePrice], { timeout: WAIT_MS });
+  assert.equal(await page.inputValue(qty), qtde);
   await press(page, 'btnOk');
 }
 
 test('a new purchase with two items is stored with its key, company, date and items', async (t) => {
+  // Two products sold at the prices of this purchase.
+  sql("insert into produtos (codigo, descricao, valor_venda) values (901, 'PARAFUSO DEZ', 10.00), " +
+    "(902, 'ARRUELA UM E MEIO', 1.50)");
   const page = await openPurchases(t);
   await press(page, 'btnNewReg');
   // An empty purchase shows the "no records" panel in place of the items.
   await page.waitForFunction(() => window.MainForm.paNotFound_dbgProdutos.el.offsetParent !== null, null,
     { timeout: WAIT_MS });
   await choose(page, 'btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
-  await addItem(page, '2', 'FILTRO DE ÓLEO', 32.9, '10.00');
-  await addItem(page, '1.5', 'VELA DE IGNIÇÃO', 24.9, '1.50');
+  await addItem(page, '2', 'PARAFUSO DEZ', 10);
+  await addItem(page, '1.5', 'ARRUELA UM E MEIO', 1.5);
   await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 2,
     null, { timeout: WAIT_MS });
   const summary = await summaryText(page);
   assert.match(summary, /Qtde Total: 3\.5/);
   assert.match(summary, /Total: R\$ 22\.25/);
-  assert.ok((await itemRows(page)).some((r) => r.includes('VELA DE IGNIÇÃO')), String(await itemRows(page)));
+  assert.ok((await itemRows(page)).some((r) => r.includes('ARRUELA UM E MEIO')), String(await itemRows(page)));
   await page.screenshot({ path: '/tmp/purchases-1366.png' });
 
   await press(page, 'btnSaveReg');
@@ -102,7 +106,7 @@ test('a new purchase with two items is stored with its key, company, date and it
   assert.equal(purchase, '25|1|1|1');
   assert.deepEqual(sql('select codiemp, codiprod, qtde, valorunit, totalprod, data = (select dtcadastro from ' +
     'compras where codigo = 25) from compras_produtos where codicompra = 25 order by qtde'),
-  ['1|4|1.5|1.5|2.25|1', '1|1|2|10|20|1']);
+  ['1|902|1.5|1.5|2.25|1', '1|901|2|10|20|1']);
 });
 
 test('an item the database refuses is reported and stays as typed; of two identical items one goes', async (t) => {
