@@ -8,7 +8,7 @@
 // ("firstshow:19"); and with --unpaged "Feriados Lista", one scrolling list
 // ("no-paged|") that reads its first window of 100 rows and counts the rest
 // once they are drawn. With --unpaged the benchmark also times the click to
-// the record count shown, and, with --sessions N, the server's memory per
+// the grid's whole count known in the browser, and, with --sessions N, the server's memory per
 // session holding the open list (VmRSS over N more sessions).
 //
 //   node bench/record_screen_bench.mjs [--runs N] [--rows N] [--unpaged] [--sessions N]
@@ -55,10 +55,10 @@ try {
 
   // Click on an option until its screen shows the newest row; the page's
   // time and the server's (from the label the ready handler writes).
-  // With the list, also the time to the record count shown ("[ n ... ]").
+  // With the list, also the time until the grid knows the whole count.
   async function open(option, { close = true } = {}) {
     const before = await label();
-    const [ms, counted] = await page.evaluate(([f, o, newest, list]) => new Promise((resolve) => {
+    const [ms, counted] = await page.evaluate(([f, o, newest, list, total]) => new Promise((resolve) => {
       const start = performance.now();
       [...document.querySelectorAll('.ov-tree-row')]
         .find((r) => [...r.querySelectorAll('span')].some((s) => s.textContent.trim() === o)).click();
@@ -66,13 +66,12 @@ try {
       const check = () => {
         const grid = window[f].dbgSearchCRUD;
         if (!drawn && grid && grid.el.isConnected && grid.el.textContent.includes(newest)) drawn = performance.now() - start;
-        const state = window[f].labState;
-        if (drawn && (!list || (state && /\[\s*[\d.,]+\s/.test(state.el.textContent)))) {
+        if (drawn && (!list || grid.config.total >= total)) {
           resolve([drawn, performance.now() - start]);
         } else requestAnimationFrame(check);
       };
       check();
-    }), [FORM, option, NEWEST, UNPAGED]);
+    }), [FORM, option, NEWEST, UNPAGED, ROWS]);
     await waitLabel('ready', before);
     const [, ready, , click] = (await label()).split(' ').map(Number);
     if (close) {
@@ -99,7 +98,7 @@ try {
   const what = UNPAGED ? 'unpaged list' : 'firstshow:19';
   console.log(`runs ${runs}, holidays ${ROWS + 12} rows, ${what}`);
   row(`click to first rows drawn (${what})`, total);
-  if (UNPAGED) row('click to record count shown', counted);
+  if (UNPAGED) row('click to the whole count known in the browser', counted);
   row(`server: click and ready handlers (${what})`, server);
   row(UNPAGED ? 'bare query of the first window (100 rows)' : 'bare grid query of the first page', bare);
   console.log(`ratio server / bare: p50 ${(percentile(server, 0.5) / percentile(bare, 0.5)).toFixed(2)}, ` +
