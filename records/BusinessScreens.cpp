@@ -48,6 +48,19 @@ void ov_AddSearchField(TfrmBaseCRUD& screen, const char* list, const std::string
   if (core::tdm_ov* dm = core::dm_ov()) dm->ov_FillSearchFieldsCRUD(&screen, list, field, caption);
 }
 
+void ov_CreateKeyAndTextScreen(TfrmBaseCRUD& screen, ui::Component* sender,
+                               std::string_view gridColumns, const std::string& caption,
+                               const std::string& column) {
+  ov_PrepareScreen(
+      screen,
+      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk  [grid]  "
+      "SELECT    tab.[[pk]] as \"CÓDIGO\", " +
+          std::string(gridColumns) + ",         [[allpks]]  FROM  [[table]] tab ");
+  screen.TfrmBaseCRUD::UniFrameCreate(sender);
+  ov_AddSearchField(screen, "cbxSearchCRUDField1", "CÓDIGO", ov_KeySearchField(screen, "CÓDIGO"));
+  ov_AddSearchField(screen, "cbxSearchCRUDField1", caption, column);
+}
+
 long long ov_GridKeyAsInteger(const TfrmBaseCRUD& screen) {
   const data::Query& grid = screen.sqlSearchMaster;
   const data::Field* key = grid.Active() && !grid.IsEmpty()

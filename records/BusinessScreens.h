@@ -44,6 +44,12 @@ std::string ov_KeySearchField(const TfrmBaseCRUD& screen, std::string_view alias
 void ov_AddSearchField(TfrmBaseCRUD& screen, const char* list, const std::string& caption,
                        const std::string& field);
 
+// The create handler of a screen whose grid lists the key and `gridColumns`
+// of its table and whose search offers the key and one other column.
+void ov_CreateKeyAndTextScreen(TfrmBaseCRUD& screen, ui::Component* sender,
+                               std::string_view gridColumns, const std::string& caption,
+                               const std::string& column);
+
 // The key of the grid's current row as a number: 0 for an empty grid or a
 // key that is not a number.
 long long ov_GridKeyAsInteger(const TfrmBaseCRUD& screen);

@@ -287,6 +287,10 @@ void TfrmLookUp::UniFormShow(ui::Component*) {
   keyEdit().Text = m->varC_Field_PK;
   Tag = m->varC_FrmLookUpTag;
   if (!dm->memGridPK.Active()) dm->memGridPK.Open();
+  // It comes in at the top of the screen (at once) and slides down to the
+  // centre.
+  toolkit::ov_MoveAnimationForm(this, Left, Left, Top, 0, 0, 1, false);
+  toolkit::ov_MoveAnimationForm(this, Left, Left, 0, centredTop(), 400, 1, false);
   searchEdit().Text = "";
   m->varC_Lookup_Code = "_ESC_";
   m->varC_SelectedItem_LookUp.clear();
@@ -294,7 +298,14 @@ void TfrmLookUp::UniFormShow(ui::Component*) {
   if (ui::Session* s = session()) s->setFocus(&searchEdit());
 }
 
-void TfrmLookUp::UniFormReady(ui::Component*) {}
+void TfrmLookUp::UniFormReady(ui::Component*) {
+  Top = centredTop();
+}
+
+int TfrmLookUp::centredTop() const {
+  const core::Tmm* m = core::mm();
+  return m ? std::max(0, m->varI_ScreenHeight / 2 - Height / 2) : 0;
+}
 
 void TfrmLookUp::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key != 27) return;

@@ -78,6 +78,10 @@ class TfrmLookUp : public TOVLookUpFormBase {
   void dbgSearchCRUDLookUpDblClick(ui::Component* sender);
   void btnLkpClearClick(ui::Component* sender);
   void timerCloseTimer(ui::Component* sender);
+
+ private:
+  // The top that centres the form on the browser's screen.
+  int centredTop() const;
 };
 
 class TfrmLookUp_Lite : public TOVLookUpFormBase {

@@ -55,8 +55,9 @@ std::string failureHead() {
 }
 
 void fillCombo(tdm_ov& dm, Tmm& m, ui::ComboBox& combo) {
+  // The directive is there (the caller looked): an empty one names no
+  // table, which is reported below.
   std::string value = toolkit::ov_GetHintProperty("cbx-fill:", combo.Hint.str());
-  if (value.empty()) return;
   if (const size_t at = value.find("folder:"); at != std::string::npos) {
     const std::string folder = toolkit::firstWordOf(value.substr(at + 7));
     std::string masks;

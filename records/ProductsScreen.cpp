@@ -11,14 +11,8 @@ const ui::ClassInfo& TfrmCadPRODUTOS::staticClassInfo() {
 }
 
 void TfrmCadPRODUTOS::UniFrameCreate(ui::Component* sender) {
-  ov_PrepareScreen(
-      *this,
-      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk  [grid]  "
-      "SELECT    tab.[[pk]] as \"CÓDIGO\", tab.descricao , tab.valor_compra, "
-      "tab.valor_venda,         [[allpks]]  FROM  [[table]] tab ");
-  TfrmBaseCRUD::UniFrameCreate(sender);
-  ov_AddSearchField(*this, "cbxSearchCRUDField1", "CÓDIGO", ov_KeySearchField(*this, "CÓDIGO"));
-  ov_AddSearchField(*this, "cbxSearchCRUDField1", "DESCRICAO", "tab.descricao");
+  ov_CreateKeyAndTextScreen(*this, sender, "tab.descricao , tab.valor_compra, tab.valor_venda",
+                            "DESCRICAO", "tab.descricao");
   ov_AddSearchField(*this, "cbxSearchCRUDField2", "", "");
 }
 

@@ -12,14 +12,7 @@ const ui::ClassInfo& TfrmCadFORNECEDORES::staticClassInfo() {
 }
 
 void TfrmCadFORNECEDORES::UniFrameCreate(ui::Component* sender) {
-  ov_PrepareScreen(
-      *this,
-      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk  [grid]  "
-      "SELECT    tab.[[pk]] as \"CÓDIGO\", tab.nome ,         [[allpks]]  FROM  "
-      "[[table]] tab ");
-  TfrmBaseCRUD::UniFrameCreate(sender);
-  ov_AddSearchField(*this, "cbxSearchCRUDField1", "CÓDIGO", ov_KeySearchField(*this, "CÓDIGO"));
-  ov_AddSearchField(*this, "cbxSearchCRUDField1", "NOME ", "tab.nome");
+  ov_CreateKeyAndTextScreen(*this, sender, "tab.nome ", "NOME ", "tab.nome");
 }
 
 }  // namespace records

@@ -33,6 +33,19 @@ constexpr int kTabPadding = 2;
 // Rows keep the order they were stored in.
 constexpr std::string_view kChartOrder = " order by codigo";
 
+// Makes card `card` tall enough for the blocks its list block `list` holds
+// (the list follows the card's height); true when it grew.
+bool growCardForList(ui::Control* card, ui::Control* list) {
+  if (!card || !list) return false;
+  int bottom = 0;
+  for (ui::Control* child : list->Controls())
+    if (child->Visible) bottom = std::max(bottom, child->Top + child->Height);
+  const int wanted = list->Top + bottom + 8;
+  if (wanted <= card->Height) return false;
+  card->Height = wanted;
+  return true;
+}
+
 }  // namespace
 
 std::string ov_ChartRowsSql(std::string_view pTable) {
@@ -89,8 +102,25 @@ std::string_view ov_LegendColour(int row) {
   return core::ARRAY_COLORS4[10 - ((row - 1) % 10 + 1)];
 }
 
-void ov_DashboardCreate(ui::Component* screen) {
+void ov_DashboardCreate(ui::Component* screen, std::string_view listCard, std::string_view list) {
   toolkit::ov_RenderLayout(screen, false, false, true, true, true);
+  // The main screen runs this after a resize or the menu shown or hidden:
+  // the screen takes the new space, the layout pass (what shows on a phone
+  // or a desktop) runs, its blocks take their places, and the people list's
+  // card its new height; the reader's scroll stays. The pass leaves the main
+  // screen's menu as the user has it (as if there were none: with one it
+  // would close the menu on a narrow screen).
+  screen->event("OnScreenResize") = [card = std::string(listCard), rows = std::string(list)](
+                                        ui::Component& self, ui::EventArgs&) {
+    core::tdm_ov* dm = core::dm_ov();
+    if (!dm) return;
+    ov_DashboardFit(&self);
+    toolkit::ov_RenderLayout(&self, false, true, false, true, true);
+    dm->ov_ResizeBlocks(&self, true, true, false);
+    if (!card.empty() && growCardForList(dynamic_cast<ui::Control*>(ov_FindPart(&self, card)),
+                                         dynamic_cast<ui::Control*>(ov_FindPart(&self, rows))))
+      dm->ov_ResizeBlocks(&self, true, true, false);
+  };
 }
 
 void ov_DashboardFit(ui::Component* screen) {
@@ -130,14 +160,7 @@ void ov_DashboardRelayout(ui::Component* screen) {
 
 void ov_FitListCard(ui::Component* screen, ui::Control* card, ui::Control* list) {
   ov_DashboardRelayout(screen);
-  if (!card || !list) return;
-  int bottom = 0;
-  for (ui::Control* child : list->Controls())
-    if (child->Visible) bottom = std::max(bottom, child->Top + child->Height);
-  const int wanted = list->Top + bottom + 8;
-  if (wanted <= card->Height) return;
-  card->Height = wanted;
-  ov_DashboardRelayout(screen);
+  if (growCardForList(card, list)) ov_DashboardRelayout(screen);
 }
 
 ui::Component* ov_FindPart(ui::Component* screen, std::string_view name) {
@@ -164,9 +187,39 @@ std::optional<std::vector<DashboardUser>> ov_DashboardUsers() {
   return users;
 }
 
-std::string ov_DashboardPhotoHtml(std::string_view avatar) {
+std::string ov_DashboardPhotoHtml(std::string_view avatar, std::string_view id) {
   return shell::userPictureHtml(avatar, core::startFolder() + std::string(shell::kUserPicturesUrl),
-                                "mini-avatar img-thumbnail");
+                                "mini-avatar img-thumbnail", id);
+}
+
+void ov_PeopleList(ui::Component* screen, const PeopleList& where,
+                   const std::vector<DashboardUser>& users,
+                   const std::function<void(const PeopleRow&)>& fill) {
+  // Rows of an earlier build go; the designed blocks are numbered lower.
+  toolkit::ov_ClearBlocks(screen, where.firstBlock, 5000);
+  auto* list = dynamic_cast<ui::Control*>(ov_FindPart(screen, where.list));
+  int last = where.firstBlock - 1;
+  int row = 0;
+  for (const DashboardUser& user : users) {
+    ++row;
+    const int n = where.firstBlock + (row - 1) * 3;
+    const std::string number = std::to_string(n);
+    ui::Control* person =
+        ov_RowBlock(screen, list, n, 100, "[[cols:6|noborder-top|noborder-bottom]]");
+    if (person)
+      ov_DashboardLabel(
+          screen, person, "avatar" + number, 100, 30, 0, 0, "",
+          ov_DashboardPhotoHtml(user.avatar, "userimg_" + screen->Name.str() + "_" + number));
+    ui::Control* middle =
+        ov_RowBlock(screen, list, n + 1, 100, "[[cols:4|noborder-top|noborder-bottom|]]");
+    ui::Control* badge =
+        ov_RowBlock(screen, list, n + 2, 40, "[[cols:2|noborder-top|noborder-bottom|]]");
+    fill({user, row, n, person, middle, badge});
+    last = n + 2;
+  }
+  toolkit::ov_CreateBlock(screen, dynamic_cast<ui::Control*>(ov_FindPart(screen, where.scrollBox)),
+                          1000 + last, 100, 2, "[[cols:12]]");
+  ov_FitListCard(screen, dynamic_cast<ui::Control*>(ov_FindPart(screen, where.card)), list);
 }
 
 std::string_view ov_ListEntry(const std::vector<std::string_view>& list, int row) {

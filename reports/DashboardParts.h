@@ -64,8 +64,32 @@ struct DashboardUser {
 std::optional<std::vector<DashboardUser>> ov_DashboardUsers();
 
 // The user's photo from the user pictures folder, or our own picture when
-// the user has none or the folder lacks it.
-std::string ov_DashboardPhotoHtml(std::string_view avatar);
+// the user has none or the folder lacks it; `id` is its element's id.
+std::string ov_DashboardPhotoHtml(std::string_view avatar, std::string_view id);
+
+// Where a people list goes: its rows from block number `firstBlock` on in
+// the list block, the closing spacer in the scroll box, and the card that
+// grows to hold them.
+struct PeopleList {
+  int firstBlock;
+  std::string_view list, scrollBox, card;
+};
+// One user's row as the screen fills it: blocks n (the person, with the
+// photo already in), n + 1 and n + 2; a block is null when its creation
+// failed.
+struct PeopleRow {
+  const DashboardUser& user;
+  int row;  // from 1
+  int n;
+  ui::Control* person;
+  ui::Control* middle;
+  ui::Control* badge;
+};
+// Builds the list afresh: a row of three blocks per user, `fill` adding what
+// the screen shows in them, then the spacer and the screen laid out.
+void ov_PeopleList(ui::Component* screen, const PeopleList& where,
+                   const std::vector<DashboardUser>& users,
+                   const std::function<void(const PeopleRow&)>& fill);
 
 // The entry of a five-entry (or any) list for row `row` (from 1); empty past
 // its end.
@@ -76,8 +100,11 @@ int ov_PercentWidth(std::string_view percent);
 
 // ---- the frames' life ----
 
-// At creation: the layout pass, blocks left for readiness.
-void ov_DashboardCreate(ui::Component* screen);
+// At creation: the layout pass, blocks left for readiness, and the screen
+// made to follow the space the main screen gives it later; a screen with a
+// people list names the card and the list block in it.
+void ov_DashboardCreate(ui::Component* screen, std::string_view listCard = {},
+                        std::string_view list = {});
 // The screen's size, and its scroll boxes' widths, from the browser's screen
 // beside the side menu: the browser sizes client-aligned boxes itself, but
 // the block grid lays blocks out in the widths the server knows.

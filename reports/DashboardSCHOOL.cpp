@@ -44,7 +44,7 @@ const ui::ClassInfo& TfrmDashboardSCHOOL::staticClassInfo() {
 }
 
 void TfrmDashboardSCHOOL::UniFrameCreate(ui::Component*) {
-  ov_DashboardCreate(this);
+  ov_DashboardCreate(this, "ovBlock80", "ovBlock90");
 }
 
 void TfrmDashboardSCHOOL::UniFrameReady(ui::Component*) {
@@ -87,46 +87,30 @@ void TfrmDashboardSCHOOL::ov_UpdateCharts() {
   }
   dm->sqlDS.Close();
 
-  // Rows of an earlier build go; the designed blocks are numbered lower.
-  toolkit::ov_ClearBlocks(this, kFirstRowBlock, 5000);
-  auto* list = dynamic_cast<ui::Control*>(ov_FindPart(this, "ovBlock90"));
-  int last = kFirstRowBlock - 1;
-  int row = 0;
-  for (const DashboardUser& user : *users) {
-    ++row;
-    const int n = kFirstRowBlock + (row - 1) * 3;
-    const std::string person = std::to_string(n);
-    // Past the fifth user there is no course or progress to show.
-    const std::string_view percent = ov_ListEntry(kPercentages, row);
-    if (ui::Control* block =
-            ov_RowBlock(this, list, n, 100, "[[cols:6|noborder-top|noborder-bottom]]")) {
-      ov_DashboardLabel(this, block, "avatar" + person, 100, 30, 0, 0, "",
-                        ov_DashboardPhotoHtml(user.avatar));
-      if (ui::Label* name = ov_DashboardLabel(this, block, "name" + person, 100, 30, 54, 2, "",
-                                              base::htmlEscape(user.name))) {
-        name->Anchors = ui::TAnchors{true, true, true, false};
-        name->Font.Size = 12;
-        name->Font.Bold = true;
-      }
-      ov_DashboardLabel(this, block, "course" + person, 100, 30, 54, 24, "",
-                        base::htmlEscape(ov_ListEntry(kCourses, row)));
-    }
-    if (ui::Control* block =
-            ov_RowBlock(this, list, n + 1, 100, "[[cols:4|noborder-top|noborder-bottom|]]");
-        block && !percent.empty())
-      ov_ProgressBar(this, block, n + 1, 22, percent, colour("#008000"));
-    if (ui::Control* block =
-            ov_RowBlock(this, list, n + 2, 40, "[[cols:2|noborder-top|noborder-bottom|]]");
-        block && !percent.empty())
-      ov_Badge(this, block, n + 2,
-               {40, 13, "[[center:parent y|round:all]]", colour("#C0DCC0"), colour("#008000"),
-                percent == "100%" ? 30 : 24},
-               std::string(percent));
-    last = n + 2;
-  }
-  toolkit::ov_CreateBlock(this, dynamic_cast<ui::Control*>(ov_FindPart(this, "sboxSchool")),
-                          1000 + last, 100, 2, "[[cols:12]]");
-  ov_FitListCard(this, dynamic_cast<ui::Control*>(ov_FindPart(this, "ovBlock80")), list);
+  ov_PeopleList(
+      this, {kFirstRowBlock, "ovBlock90", "sboxSchool", "ovBlock80"}, *users,
+      [this](const PeopleRow& r) {
+        if (r.person) {
+          const std::string number = std::to_string(r.n);
+          if (ui::Label* name = ov_DashboardLabel(this, r.person, "name" + number, 100, 30, 54, 2,
+                                                  "", base::htmlEscape(r.user.name))) {
+            name->Anchors = ui::TAnchors{true, true, true, false};
+            name->Font.Size = 12;
+            name->Font.Bold = true;
+          }
+          ov_DashboardLabel(this, r.person, "course" + number, 100, 30, 54, 24, "",
+                            base::htmlEscape(ov_ListEntry(kCourses, r.row)));
+        }
+        // Past the fifth user there is no course or progress to show.
+        const std::string_view percent = ov_ListEntry(kPercentages, r.row);
+        if (percent.empty()) return;
+        if (r.middle) ov_ProgressBar(this, r.middle, r.n + 1, 22, percent, colour("#008000"));
+        if (r.badge)
+          ov_Badge(this, r.badge, r.n + 2,
+                   {40, 13, "[[center:parent y|round:all]]", colour("#C0DCC0"), colour("#008000"),
+                    percent == "100%" ? 30 : 24},
+                   std::string(percent));
+      });
 }
 
 }  // namespace reports

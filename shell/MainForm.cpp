@@ -3,6 +3,8 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "core/Constants.h"
 #include "core/LoginGuard.h"
@@ -388,13 +390,29 @@ void TMainForm::TabSheetClose(ui::Component* sender) {
   }
 }
 
+// A screen in a tab that sizes itself from the space beside the menu (a
+// dashboard) keeps an OnScreenResize handler: it runs for every tab, shown or
+// not, since a hidden tab would otherwise come back in its old widths. The
+// active tab's other screens get the block layout.
 void TMainForm::relayoutActiveTab() {
   auto& pages = part<ui::PageControl>("pgGeneral");
+  const ui::TabSheet* active = pages.ActivePage();
   ui::Component* screen = this;
-  if (ui::TabSheet* active = pages.ActivePage())
-    for (ui::Control* child : active->Controls())
-      if (dynamic_cast<ui::Frame*>(child)) screen = child;
-  services().ov_ResizeBlocks(screen, true, true, false);
+  std::vector<std::pair<ui::Frame*, bool>> frames;  // and whether it is the active tab's
+  for (int i = 0; i < pages.PageCount(); ++i)
+    for (ui::Control* child : pages.Pages(i)->Controls())
+      if (auto* frame = dynamic_cast<ui::Frame*>(child)) {
+        frames.emplace_back(frame, pages.Pages(i) == active);
+        if (frames.back().second) screen = frame;
+      }
+  bool screenLaidOut = false;
+  for (auto [frame, shown] : frames)
+    if (const ui::EventHandler* relayout = frame->findEvent("OnScreenResize")) {
+      ui::EventArgs args;
+      (*relayout)(*frame, args);
+      screenLaidOut = screenLaidOut || shown;
+    }
+  if (!screenLaidOut) services().ov_ResizeBlocks(screen, true, true, false);
   toolkit::ov_UpdateFormsInsideContainers();
 }
 

@@ -93,7 +93,8 @@ class TMainForm : public ui::Form {
   void buildMenu(const std::string& search);
   // Animates the notifications panel to a height and opacity.
   void animateNotifications(int y, int opacity);
-  // Tab and tree bookkeeping after a tab closed.
+  // The block layout of the screens in the tabs after the space beside the
+  // menu changed (a resize, the menu shown or hidden) or a tab closed.
   void relayoutActiveTab();
 
   // The number the launcher gave the last screen it named.

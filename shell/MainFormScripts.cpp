@@ -11,7 +11,7 @@
 namespace shell {
 
 std::string userPictureHtml(std::string_view avatar, const std::string& picturesFolder,
-                            std::string_view classes) {
+                            std::string_view classes, std::string_view id) {
   const size_t slash = avatar.find_last_of("/\\");
   std::string name =
       base::trim(slash == std::string_view::npos ? avatar : avatar.substr(slash + 1));
@@ -22,8 +22,8 @@ std::string userPictureHtml(std::string_view avatar, const std::string& pictures
   const std::string source =
       name.empty() ? std::string(kDefaultUserPictureUrl)
                    : std::string(kUserPicturesUrl) + http::percentEncode(name, "-._~");
-  return "<img id=\"userimg\" class=\"" + base::htmlEscape(classes) + "\" src=\"" +
-         base::htmlEscape(source) + "\" alt=\"User Img\">";
+  return "<img id=\"" + base::htmlEscape(id) + "\" class=\"" + base::htmlEscape(classes) +
+         "\" src=\"" + base::htmlEscape(source) + "\" alt=\"User Img\">";
 }
 
 std::string floatButtonHtml() {

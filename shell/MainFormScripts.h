@@ -22,9 +22,11 @@ inline constexpr std::string_view kDefaultUserPictureUrl = "files/images/user.sv
 // path or an address in it goes), so the picture always comes from the user
 // pictures folder `picturesFolder` (a path ending in "/"); without a usable
 // name, or when that folder has no such file, the default picture shows.
-// The dashboards' people lists show the same picture smaller (`classes`).
+// The dashboards' people lists show the same picture smaller (`classes`),
+// one per row, each with an id of its own.
 std::string userPictureHtml(std::string_view avatar, const std::string& picturesFolder,
-                            std::string_view classes = "avatar img-thumbnail");
+                            std::string_view classes = "avatar img-thumbnail",
+                            std::string_view id = "userimg");
 
 // The floating action button: a main button and three that post
 // "_mainFloatButton" (tipo pedido, email, off) to the HTML frame.

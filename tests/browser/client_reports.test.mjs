@@ -43,10 +43,7 @@ const brDate = (d) => `${pad(d.getDate())}/${pad(d.getMonth() + 1)}/${d.getFullY
 
 async function reportMenu(t, user) {
   const page = await enterMainScreen(browsers, t, server, user ? { user } : {});
-  // The first tab's dashboard may fail to load a module script of its own
-  // (seen on this build): not this screen's errors.
-  t.after(() => assert.deepEqual(page.errors.filter((e) => !/Failed to load module script/.test(e)), [],
-    'no script errors'));
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await openMenuEntry(page, 'Rel. Clientes');
   await page.waitForFunction(() => Object.values(window).some((c) => {
     try { return c?.config?.name === 'lbxReportOptions' && c.el.offsetParent !== null; } catch { return false; }

@@ -61,7 +61,7 @@ const chartData = (page, id) => page.evaluate((i) => {
 
 // Overlapping pairs among the shown blocks of the dashboard that share a
 // container, by their rectangles on the page.
-const overlappingBlocks = (page, key) => page.evaluate((k) => {
+function blockOverlaps(k) {
   const frame = window[k].el;
   const blocks = Object.keys(window).filter((n) => /^ovBlock\d+$/.test(window[n]?.config?.name ?? '') &&
     window[n].el && frame.contains(window[n].el)).map((n) => ({ name: window[n].config.name, el: window[n].el }));
@@ -77,7 +77,8 @@ const overlappingBlocks = (page, key) => page.evaluate((k) => {
       if (w > 1 && h > 1) found.push(`${a.name} and ${b.name}`);
     }
   return { count: shown.length, found };
-}, key);
+}
+const overlappingBlocks = (page, key) => page.evaluate(blockOverlaps, key);
 
 describe('dashboards over the embedded Firebird', () => {
   let server;
@@ -192,6 +193,45 @@ describe('dashboards over the embedded Firebird', () => {
         await page.screenshot({ path: `${file}-end.png` });
         t.diagnostic(file);
       });
+
+  // A window resized after the dashboard was drawn: its cards follow the
+  // new width, to a phone's and back.
+  for (const [name, entry, charts] of [screens[0], screens[2]])
+    // (Two layouts more than the other tests: more time on a busy machine.)
+    test(`${name} follows a window resized from 1366 to 390 wide and back`, { timeout: 180_000 }, async (t) => {
+      const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+      if (entry) await openMenuEntry(page, entry);
+      await waitForDashboard(page, name, charts);
+      const key = await frameKey(page, name);
+      const widest = (k) => page.evaluate((f) => Math.max(...[...window[f].el.querySelectorAll('*')]
+        .filter((e) => /ovBlock\d+_id$/.test(e.id) && e.offsetParent).map((e) => e.getBoundingClientRect().right)), k);
+      const wideRight = await widest(key);
+      for (const viewport of [{ width: 390, height: 844 }, { width: 1366, height: 768 }]) {
+        // The runtime tells the server the new size a moment after the
+        // resize; its answer lays the screen out again.
+        const told = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
+          /"screen"/.test(r.request().postData() ?? ''), { timeout: WAIT_MS });
+        await page.setViewportSize(viewport);
+        // Its answer streams the new places; they are all in once it ends.
+        await Promise.race([(await told).finished(), new Promise((resolve) => setTimeout(resolve, WAIT_MS))]);
+        // The blocks glide to their new places: wait until they are there
+        // (a layout that leaves cards overlapping never gets there): within
+        // the phone's width, or spread over the desktop's again.
+        const placed = viewport.width < 1000 ? `<= ${viewport.width}` : `>= ${wideRight - 20}`;
+        await page.waitForFunction(`(${blockOverlaps})(${JSON.stringify(key)}).found.length === 0 && ` +
+          `Math.max(...[...window[${JSON.stringify(key)}].el.querySelectorAll('*')].filter((e) => ` +
+          `/ovBlock\\d+_id$/.test(e.id) && e.offsetParent).map((e) => e.getBoundingClientRect().right)) ${placed} && ` +
+          `!document.getAnimations().some((a) => a instanceof CSSTransition && a.playState === 'running')`,
+        null, { timeout: WAIT_MS }).catch(() => {});
+        const { count, found } = await overlappingBlocks(page, key);
+        assert.ok(count >= 6, `${count} blocks shown at ${viewport.width}`);
+        assert.deepEqual(found, [], `at ${viewport.width}`);
+        if (viewport.width < 1000) assert.ok(await widest(key) <= viewport.width, `the cards fit ${viewport.width}`);
+      }
+      // Back at the desktop width the cards spread out again.
+      assert.ok(await widest(key) >= wideRight - 20, 'the cards use the desktop width again');
+      assert.deepEqual(page.errors, []);
+    });
 });
 
 describe('the people lists take every user, their names as text', () => {
@@ -227,6 +267,10 @@ describe('the people lists take every user, their names as text', () => {
     }, null, { timeout: WAIT_MS });
     assert.equal(await page.evaluate(() => document.querySelectorAll('img.mini-avatar')[5].getAttribute('src')),
       'files/images/user.svg');
+    // Each photo has an id of its own, none the main screen's picture's.
+    const ids = await page.evaluate(() => [...document.querySelectorAll('img.mini-avatar')].map((i) => i.id));
+    assert.equal(new Set(ids).size, 6);
+    assert.ok(!ids.includes('userimg'));
     assert.equal(await page.evaluate(() => window.__x), undefined);
     // Past the five specialties the sixth row has none, and no score.
     const sixth = await page.evaluate(() => ['ovLabel_spec157', 'ovContainer_pgbadge_158'].map((name) =>

@@ -7,29 +7,13 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts } from './lib/harness.mjs';
-import { startServerWithFixtures } from './lib/fixtures.mjs';
-import {
-  WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl,
-} from './lib/main_screen.mjs';
+import { after, test } from './lib/timed-test.mjs';
+import { WAIT_MS, answered, enterMainScreen, openMenuEntry, productOverFixtures, screenControl } from './lib/main_screen.mjs';
 
-let browsers;
-let server;
+const product = productOverFixtures('sqlite');
 const folder = mkdtempSync(join(tmpdir(), 'ov-receipt-'));
 
-before(async () => {
-  browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('sqlite');
-  configureLayout(server, 'menu_type=3\r\n');
-});
-
-after(async () => {
-  await browsers?.close();
-  await server?.stop();
-  server?.cleanup();
-  rmSync(folder, { recursive: true, force: true });
-});
+after(() => rmSync(folder, { recursive: true, force: true }));
 
 const pdfText = (bytes) => {
   const file = join(folder, `receipt-${Date.now()}.pdf`);
@@ -39,7 +23,7 @@ const pdfText = (bytes) => {
 };
 
 test('receipt 2 prints in its window and only its session can read the PDF', async (t) => {
-  const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+  const page = await enterMainScreen(product.browsers, t, product.server, { contextOptions: { viewport: { width: 1366, height: 768 } } });
   await openMenuEntry(page, 'Recibos');
   const grid = await screenControl(page, 'dbgSearchCRUD');
   await page.waitForFunction((g) => document.querySelector(g)?.querySelectorAll('tr.ov-dbgrid-row').length >= 2,
@@ -59,7 +43,7 @@ test('receipt 2 prints in its window and only its session can read the PDF', asy
   await page.waitForFunction(() => !document.querySelector('.ov-mask:not([hidden])'), null, { timeout: WAIT_MS });
   await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, 'receipt-window-1366.png') });
 
-  const url = new URL(src, server.url).href;
+  const url = new URL(src, product.server.url).href;
   const answer = await page.request.get(url);
   assert.equal(answer.status(), 200);
   assert.match(answer.headers()['content-type'], /application\/pdf/);
@@ -68,7 +52,7 @@ test('receipt 2 prints in its window and only its session can read the PDF', asy
     'Quatrocentos e Oitenta e Sete Reais, e Cinquenta Centavos.']) assert.ok(text.includes(part), part);
 
   // Another browser's session does not get it.
-  const other = await browsers.newContext();
+  const other = await product.browsers.newContext();
   t.after(() => other.close());
   const stranger = await other.request.get(url);
   assert.notEqual(stranger.status(), 200);

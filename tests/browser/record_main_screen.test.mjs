@@ -4,51 +4,25 @@
 // suppliers screen validates its name and stamps its audit columns.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts } from './lib/harness.mjs';
-import { startServerWithFixtures } from './lib/fixtures.mjs';
+import { test } from './lib/timed-test.mjs';
 import {
-  WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
-  screenControl, selector,
+  WAIT_MS, answered, click, closeMessage, enterMainScreen, messageShown, messageText, openRecordScreen, productOverFixtures,
+  screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
 
-let browsers;
-let server;
+const product = productOverFixtures('sqlite');
 
-before(async () => {
-  browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('sqlite');
-  configureLayout(server, 'menu_type=3\r\n');
-});
+const sql = (query) => execFileSync('sqlite3', ['-separator', '|', product.server.databaseFile, query],
+  { encoding: 'utf8' }).split('\n').filter((line) => line !== '');
 
-after(async () => {
-  await browsers?.close();
-  await server?.stop();
-  server?.cleanup();
-});
-
-const sql = (query) => execFileSync('sqlite3', ['-separator', '|', server.databaseFile, query], { encoding: 'utf8' })
-  .split('\n').filter((line) => line !== '');
-
-async function mainScreen(t) {
-  const page = await enterMainScreen(browsers, t, server);
-  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
-  return page;
-}
-
-// Opens a menu entry's record screen and waits until its grid lists `row`.
-async function openScreen(page, caption, row) {
-  await openMenuEntry(page, caption);
-  await page.waitForFunction((r) => window.MainForm.dbgSearchCRUD?.el.textContent.includes(r), row,
-    { timeout: WAIT_MS });
-}
+const mainScreen = (t) => watchedMainScreen(product, t);
 
 const gridText = (page) => page.evaluate(() => window.MainForm.dbgSearchCRUD.el.textContent);
 const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
 
 test('a search the field cannot take is refused with its reason and the grid stays', async (t) => {
   const page = await mainScreen(t);
-  await openScreen(page, 'Funcionários', 'ANA EXEMPLO');
+  await openRecordScreen(page, 'Funcionários', 'ANA EXEMPLO');
   const listed = await gridText(page);
   for (const [field, operator, typed, reason] of [
     ['CÓDIGO', 'Contém', 'abc', 'Conteúdo da pesquisa deve ser númerico(a).'],
@@ -80,7 +54,7 @@ async function newSupplier(page, name) {
 
 test('two sessions that save a new supplier at once both keep it, under different keys', async (t) => {
   const pages = await Promise.all([mainScreen(t), mainScreen(t)]);
-  for (const page of pages) await openScreen(page, 'Fornecedores', 'FORNECEDOR EXEMPLO ALFA');
+  for (const page of pages) await openRecordScreen(page, 'Fornecedores', 'FORNECEDOR EXEMPLO ALFA');
   const names = ['FORNECEDOR DA SESSAO A', 'FORNECEDOR DA SESSAO B'];
   const offered = [];
   for (const [i, page] of pages.entries()) offered.push(await newSupplier(page, names[i]));
@@ -99,7 +73,7 @@ test('two sessions that save a new supplier at once both keep it, under differen
 
 test('the suppliers screen refuses a blank name and stamps the audit columns on save', async (t) => {
   const page = await mainScreen(t);
-  await openScreen(page, 'Fornecedores', 'FORNECEDOR EXEMPLO ALFA');
+  await openRecordScreen(page, 'Fornecedores', 'FORNECEDOR EXEMPLO ALFA');
   const stored = sql('select count(*) from fornecedores');
   await newSupplier(page, '');
   await answered(page, () => click(page, 'btnSaveReg'));
@@ -130,9 +104,9 @@ test('the suppliers screen refuses a blank name and stamps the audit columns on 
 // width and on a phone held either way (upright the state text is hidden).
 test('the title bar keeps the state text clear of the exit icon and inside the bar', async (t) => {
   for (const viewport of [{ width: 1360, height: 768 }, { width: 844, height: 390 }, { width: 390, height: 844 }]) {
-    const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport } });
+    const page = await enterMainScreen(product.browsers, t, product.server, { contextOptions: { viewport } });
     t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
-    await openScreen(page, 'Feriados', 'TIRADENTES');
+    await openRecordScreen(page, 'Feriados', 'TIRADENTES');
     const boxes = await page.evaluate(() => {
       const box = (name) => {
         const key = Object.keys(window).find((k) => window[k]?.config?.name === name && window[k].el &&

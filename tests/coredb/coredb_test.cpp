@@ -44,6 +44,7 @@
 #include "toolkit/FormValidation.h"
 
 #include "tests/db/DatabaseTargets.h"
+#include "tests/recordsdb/SessionDatabase.h"
 
 namespace core {
 // Compiled in from db/firebird by the build.
@@ -56,7 +57,6 @@ namespace fs = std::filesystem;
 using core::tdm_ov;
 using core::Tmm;
 
-using dbtest::serverFacts;
 using dbtest::Target;
 using dbtest::targetName;
 
@@ -105,12 +105,7 @@ class CoreDb : public ::testing::TestWithParam<Target> {
     fs::remove_all(folder_);
     files_ = folder_ / "files";
     fs::create_directories(files_ / "database");
-    // The message forms show these icons.
-    fs::create_directories(files_ / "images" / "messages");
-    for (const char* icon : {"error", "info", "question", "success", "warning"})
-      std::ofstream(files_ / "images" / "messages" / (std::string(icon) + ".png"), std::ios::binary)
-          << "\x89PNG\r\n\x1a\n"
-          << icon;
+    dbtest::writeMessageIcons(files_);
     server_.setPaths(folder_, files_);
 
     savedLog_ = base::logFilePath();
@@ -157,26 +152,6 @@ class CoreDb : public ::testing::TestWithParam<Target> {
   // configuration file would give them.
   bool configure(std::string& why) {
     Tmm& m = *m_;
-    std::string envPath;
-    auto env = serverFacts(envPath);
-    auto server = [&](const std::string& prefix, const char* kind, const char* what) {
-      if (env.empty()) {
-        why = std::string(what) + ": no server facts in '" + envPath +
-              "'; run tests/db/servers.sh start (CTest does) or set OV_DB_ENV";
-        return false;
-      }
-      if (env.count(prefix + "_ERROR")) {
-        why = std::string(what) + " server did not start: " + env[prefix + "_ERROR"];
-        return false;
-      }
-      m.CONFIG_DATABASE_FIREDAC = kind;
-      m.CONFIG_DATABASE_HOST_IP = env[prefix + "_HOST"];
-      m.CONFIG_DATABASE_PORT = std::stoi(env[prefix + "_PORT"]);
-      m.CONFIG_DATABASE_USERNAME = env[prefix + "_USER"];
-      m.CONFIG_DATABASE_PASSWORD = env[prefix + "_PASSWORD"];
-      m.CONFIG_DATABASE_NAME = env[prefix + "_DATABASE"];
-      return true;
-    };
     switch (GetParam()) {
       case Target::FIREBIRD_EMBEDDED:
         // The defaults of a fresh installation, and its database.
@@ -193,21 +168,8 @@ class CoreDb : public ::testing::TestWithParam<Target> {
           return false;
         }
         return true;
-      case Target::FIREBIRD_TCP: {
-        if (!server("FB", "FIREBIRD", "Firebird")) return false;
-        // A database of its own: Firebird refuses concurrent DDL in one.
-        fbFile_ = (fs::path(env["FB_DATABASE"]).parent_path() / (tag_ + ".fdb")).string();
-        data::Connection::CreateFirebirdDatabase(fbFile_, m.CONFIG_DATABASE_USERNAME,
-                                                 m.CONFIG_DATABASE_PASSWORD,
-                                                 m.CONFIG_DATABASE_HOST_IP, m.CONFIG_DATABASE_PORT);
-        m.CONFIG_DATABASE_NAME = fbFile_;
-        return true;
-      }
-      case Target::PGSQL:
-        return server("PG", "PGSQL", "PostgreSQL");
-      case Target::MYSQL:
-        return server("MYSQL", "MYSQL", "MariaDB");
       case Target::SQLITE:
+        // A path with a blank, and a password the file must not need.
         m.CONFIG_DATABASE_FIREDAC = "SQLITE";
         m.CONFIG_DATABASE_HOST_IP = "";
         m.CONFIG_DATABASE_PORT = 0;
@@ -215,8 +177,11 @@ class CoreDb : public ::testing::TestWithParam<Target> {
         m.CONFIG_DATABASE_PASSWORD = "sqlite-" + base::randomHex(8);
         m.CONFIG_DATABASE_NAME = (folder_ / "test db.sqlite").string();
         return true;
+      default:
+        if (!dbtest::configureSessionDatabase(m, GetParam(), folder_, tag_, why)) return false;
+        if (GetParam() == Target::FIREBIRD_TCP) fbFile_ = m.CONFIG_DATABASE_NAME;
+        return true;
     }
-    return false;
   }
 
   bool firebird() const {

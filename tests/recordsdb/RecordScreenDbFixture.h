@@ -61,12 +61,7 @@ class RecordScreenDb : public core::CoreSessionTest, public ::testing::WithParam
 
   void SetUp() override {
     CoreSessionTest::SetUp();
-    // The message forms show these icons.
-    const auto icons = folder_ / "files" / "images" / "messages";
-    std::filesystem::create_directories(icons);
-    for (const char* icon : {"error", "info", "question", "success", "warning"})
-      std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n"
-                                                                            << icon;
+    dbtest::writeMessageIcons(folder_ / "files");
     std::string why;
     if (!configure(why)) GTEST_FAIL() << why;
     m_->varB_Use_FireDac = true;

@@ -2,10 +2,12 @@
 // started (tests/db/servers.sh): the server's facts for PostgreSQL, MariaDB
 // and Firebird (a database file of its own, `firebirdName` + ".fdb" beside
 // the server's, since Firebird refuses concurrent DDL in one database), a
-// file in `folder` for SQLite.
+// file in `folder` for SQLite. Also the pictures the session's message
+// forms show, in a files folder of the test's.
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/MainModule.h"
@@ -13,6 +15,15 @@
 #include "tests/db/DatabaseTargets.h"
 
 namespace dbtest {
+
+// The icons the message forms show, as small stand-in files under `files`.
+inline void writeMessageIcons(const std::filesystem::path& files) {
+  const auto icons = files / "images" / "messages";
+  std::filesystem::create_directories(icons);
+  for (const char* icon : {"error", "info", "question", "success", "warning"})
+    std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n"
+                                                                          << icon;
+}
 
 inline bool configureSessionDatabase(core::Tmm& m, Target target,
                                      const std::filesystem::path& folder,

@@ -6,6 +6,7 @@
 
 #include "core/EmbeddedDatabase.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Exceptions.h"
 #include "records/LookUpControls.h"
 #include "records/LookUpDirective.h"
 #include "records/LookUpForms.h"
@@ -225,6 +226,75 @@ TEST_P(LookUpDb, AChoiceWritesKeyAndCompanionAndEscapeWritesNothing) {
   master("codicidade").SetAsInteger(-1);
   dm_->ov_LookUpUpdateData(frame_, nullptr, true);
   EXPECT_TRUE(master("codicidade").IsNull());
+}
+
+// A combo with "cbx-fill:" lists a column of a table under its condition,
+// in order, keeping the chosen entry; one without table or column says which
+// is missing and stops the refresh.
+TEST_P(LookUpDb, AComboFillsFromItsTableAndAMissingTableOrColumnIsNamed) {
+  auto* combo = ui::make<ui::ComboBox>(frame_);
+  combo->Name = "cbxUF";
+  combo->Hint = "[[cbx-fill:" + cities_ + " uf where uf <> 'XX' | cls:x]]";
+  combo->Items = {"MG", "SP"};
+  combo->ItemIndex = 1;
+  combo->Text = "SP";
+  dm_->ov_LookUpUpdateData(frame_, nullptr, false);
+  EXPECT_EQ(combo->Items.get(), (std::vector<std::string>{"RJ", "SP", "SP"}));
+  EXPECT_EQ(combo->Text, "SP");
+  ASSERT_GE(combo->ItemIndex, 1);
+  EXPECT_EQ(combo->Items.get()[static_cast<size_t>(combo->ItemIndex)], "SP");
+
+  const std::vector<std::pair<std::string, std::string>> faults = {
+      {"[[cbx-fill: ]]", "\"table\" undeclared"},
+      {"[[cbx-fill:" + cities_ + "]]", "\"field\" undeclared"}};
+  for (const auto& [hint, missing] : faults) {
+    combo->Hint = hint;
+    session_->resetBatch();
+    EXPECT_THROW(dm_->ov_LookUpUpdateData(frame_, nullptr, false), ui::EAbort) << hint;
+    // The message travels inside a script in the JSON batch: quotes escaped.
+    std::string shown = session_->resetBatch();
+    std::erase(shown, '\\');
+    EXPECT_NE(shown.find("cbx-fill Failed"), std::string::npos) << hint;
+    EXPECT_NE(shown.find("cbxUF"), std::string::npos) << hint;
+    EXPECT_NE(shown.find(missing), std::string::npos) << hint;
+  }
+}
+
+// After a master save the detail rows take the master's new key: all of
+// them when the master was inserted, only their own changes after an edit,
+// nothing when the master failed; a refused row is reported and nothing of
+// the detail is committed.
+TEST_P(LookUpDb, TheDetailRowsTakeTheNewMasterKeyAfterAnInsert) {
+  data::Query detail(&m_->SQLConn);
+  detail.SetSQL("select codigo, valor from " + table_ +
+                " where codigo in (1, 2, 3) order by codigo");
+  detail.SetKeyFields("codigo");
+  detail.SetUpdateTableName(table_);
+  detail.SetCachedUpdates(true);
+  detail.Open();
+
+  dm_->ov_UpdateDetailField(1, "I", detail, "valor", 42);
+  EXPECT_EQ(count("valor is not null"), 0);
+
+  dm_->ov_UpdateDetailField(0, "I", detail, "valor", 42);
+  EXPECT_EQ(m_->varI_ApplyUpdateErrors, 0);
+  EXPECT_EQ(count("valor = 42"), 3);
+
+  detail.First();
+  detail.Edit();
+  detail.FieldByName("valor").SetAsInteger(7);
+  detail.Post();
+  dm_->ov_UpdateDetailField(0, "E", detail, "valor", 99);
+  EXPECT_EQ(count("valor = 7"), 1);
+  EXPECT_EQ(count("valor = 42"), 2);
+  EXPECT_EQ(count("valor = 99"), 0);
+
+  // The table refuses negative values.
+  session_->resetBatch();
+  dm_->ov_UpdateDetailField(0, "I", detail, "valor", -5);
+  EXPECT_EQ(m_->varI_ApplyUpdateErrors, 3);
+  EXPECT_TRUE(batchMentions("Falha ao gravar"));
+  EXPECT_EQ(count("valor < 0"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LookUpDb,

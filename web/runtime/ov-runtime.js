@@ -197,6 +197,10 @@
     animate({ duration = 250, to = {} } = {}) {
       const s = this.el.style;
       const side = rtl ? 'right' : 'left';
+      // The move starts where the window stands now, under the transition
+      // that was in force (a move of no duration is a jump): the style is
+      // flushed before the new transition applies.
+      void this.el.offsetWidth;
       s.transition = ['left', 'right', 'top', 'opacity'].map((p) => `${p} ${duration}ms`).join(', ');
       if ('x' in to || 'y' in to) {
         this._moved = { x: num(to.x, parseFloat(s[side]) || 0), y: num(to.y, parseFloat(s.top) || 0) };

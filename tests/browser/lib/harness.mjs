@@ -249,7 +249,9 @@ export async function openWatchedPage(browser, t, url) {
 export async function openLoopbackPage(browsers, t, url, contextOptions = {}) {
   const context = await browsers.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
   t.after(() => context.close());
-  await context.route((u) => u.hostname !== '127.0.0.1', (route) =>
+  // Only web addresses: the browser's own pages (its PDF viewer's module
+  // scripts, say) must load as they are.
+  await context.route((u) => /^https?:$/.test(u.protocol) && u.hostname !== '127.0.0.1', (route) =>
     route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
   const page = await context.newPage();
   page.errors = [];

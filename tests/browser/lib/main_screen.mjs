@@ -1,11 +1,16 @@
 // The main screen reached as a person reaches it: the product's log-in screen,
 // a user of the fixtures (lib/fixtures.mjs) and a company choice.
+import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { configName, openLoopbackPage } from './harness.mjs';
-import { ADMIN, SEEDED_COMPANY } from './fixtures.mjs';
+import { configName, launchBrowserContexts, openLoopbackPage } from './harness.mjs';
+import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './fixtures.mjs';
+// (node:test's own hooks: the time-limited ones of timed-test.mjs register a
+// hook of their own on import, and the benchmarks use this file too.)
+import { after, before } from 'node:test';
 
 export const WAIT_MS = 20_000;
+const HOOK_MS = 90_000;
 
 // Every new session reads the configuration: the server's first text plus
 // these [Layout] lines (e.g. 'menu_type=3\r\n').
@@ -31,6 +36,32 @@ export async function enterMainScreen(browsers, t, server,
   await page.locator(companies, { hasText: company.name }).click({ timeout: WAIT_MS });
   await click(page, 'btnEnter', 'frmLogin');
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+  return page;
+}
+
+// The product's server over the fixtures on database `kind`, with the menu
+// layout `layout`, and a browser: the test file's before and after hooks
+// start and stop them; `product.server` and `product.browsers` once started.
+export function productOverFixtures(kind = 'sqlite', layout = 'menu_type=3\r\n') {
+  const product = {};
+  before(async () => {
+    product.browsers = await launchBrowserContexts();
+    product.server = await startServerWithFixtures(kind);
+    configureLayout(product.server, layout);
+  }, { timeout: HOOK_MS });
+  after(async () => {
+    await product.browsers?.close();
+    await product.server?.stop();
+    product.server?.cleanup();
+  }, { timeout: HOOK_MS });
+  return product;
+}
+
+// The main screen of `product` (see productOverFixtures) for test `t`, which
+// fails when the page has shown a script error by its end.
+export async function watchedMainScreen(product, t, options) {
+  const page = await enterMainScreen(product.browsers, t, product.server, options);
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   return page;
 }
 
@@ -85,6 +116,13 @@ export async function openMenuEntry(page, caption, wait = true) {
   const clickLeaf = () => page.click(`.ov-tree-row[data-node="${leaf}"]`);
   if (wait) await answered(page, clickLeaf);
   else await clickLeaf();
+}
+
+// Opens a menu entry's record screen and waits until its grid lists `row`.
+export async function openRecordScreen(page, caption, row) {
+  await openMenuEntry(page, caption);
+  await page.waitForFunction((r) => window.MainForm.dbgSearchCRUD?.el.textContent.includes(r), row,
+    { timeout: WAIT_MS });
 }
 
 // A control of the screen open in the main screen's tabs by its name (the

@@ -1,0 +1,98 @@
+// Log-in to the e-commerce dashboard drawn, on the product's build over the
+// embedded Firebird with the fixtures: in Chromium, from the click on the
+// company choice's Enter button until the dashboard in the main screen's
+// first tab has drawn its bar chart (Chart.js) and its price curve
+// (ApexCharts); the server's share of it (the event requests in that time,
+// from request sent to answer read, on loopback); then the server's resident
+// memory per session with the dashboard open.
+//
+//   node bench/dashboard_bench.mjs [--runs N] [--sessions N]
+//
+// Each run is a new browser context (a new session, cold cache). Ends within
+// about four minutes.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { freePort, launchBrowserContexts, openLoopbackPage, root, startServer } from '../tests/browser/lib/harness.mjs';
+import { ADMIN, SEEDED_COMPANY } from '../tests/browser/lib/fixtures.mjs';
+import { WAIT_MS, click, selector } from '../tests/browser/lib/main_screen.mjs';
+
+const arg = (name, fallback) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? Number(process.argv[at + 1]) : fallback;
+};
+const runs = arg('--runs', 20);
+const sessions = arg('--sessions', 20);
+const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
+const rssKiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+
+const fixtureTool = join(root, 'build', 'tests', 'fixtures', 'ov_fixtures');
+const port = await freePort();
+const server = await startServer({
+  config: () => `[App]\r\napp_port=${port}\r\nsession_log=0\r\nlanguage=pt_BR\r\n[Layout]\r\nmenu_type=3\r\n`,
+  prepare: (home) => execFileSync(fixtureTool, [home], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60_000 }),
+});
+const deadline = setTimeout(() => { console.error('dashboard_bench: over time'); process.exit(1); }, 360_000);
+const browsers = await launchBrowserContexts();
+const cleanups = [];
+const t = { after: (fn) => cleanups.push(fn) };
+
+// Logs in up to the company choice; resolves with the time from Enter to the
+// dashboard drawn and the event requests' time in between.
+async function logIn() {
+  const page = await openLoopbackPage(browsers, t, server.url + '/', { viewport: { width: 1366, height: 768 } });
+  await page.waitForFunction(() => window.frmLogin?.btnLog_In, null, { timeout: WAIT_MS });
+  await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', ADMIN.email);
+  await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', ADMIN.password);
+  await click(page, 'btnLog_In', 'frmLogin');
+  await page.locator(`${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`, { hasText: SEEDED_COMPANY.name })
+    .click({ timeout: WAIT_MS });
+  const enter = await selector(page, 'btnEnter', 'frmLogin');
+  return page.evaluate((button) => new Promise((resolve) => {
+    performance.clearResourceTimings();
+    const start = performance.now();
+    document.querySelector(button).click();
+    const drawn = () => window.Chart && Object.values(window.Chart.instances).some((c) => c.canvas.id === 'chart-vendas_ps_db') &&
+      document.querySelector('#chart_db .apexcharts-canvas');
+    const check = () => {
+      if (!drawn()) return requestAnimationFrame(check);
+      const ms = performance.now() - start;
+      resolve({
+        ms,
+        server: performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ov/event') && e.startTime <= ms + start)
+          .reduce((sum, e) => sum + (e.responseEnd - e.requestStart), 0),
+      });
+    };
+    check();
+  }), enter);
+}
+
+try {
+  const total = [], share = [];
+  for (let i = 0; i < runs + 3; ++i) {
+    const { ms, server: serverMs } = await logIn();
+    if (i >= 3) {
+      total.push(ms);
+      share.push(serverMs);
+    }
+    // Each run's context closes: its session stays until its time-out, so
+    // the memory is measured on a fresh count below.
+    await cleanups.pop()();
+  }
+  const before = rssKiB(server.child.pid);
+  for (let i = 0; i < sessions; ++i) await logIn();
+  const after = rssKiB(server.child.pid);
+
+  const row = (name, xs) => console.log(`${name}: p50 ${percentile(xs, 0.5).toFixed(1)} ms, p95 ${percentile(xs, 0.95).toFixed(1)} ms`);
+  console.log(`runs ${runs}, sessions ${sessions}`);
+  row('Enter to dashboard drawn (Chromium)', total);
+  row('server: event requests in that time', share);
+  console.log(`server memory per session with the dashboard open: ${((after - before) / sessions).toFixed(0)} KiB ` +
+    `(resident ${before} KiB before, ${after} KiB after)`);
+} finally {
+  clearTimeout(deadline);
+  for (const fn of cleanups) await fn();
+  await browsers.close();
+  await server.stop();
+  server.cleanup();
+}

@@ -1,0 +1,57 @@
+// The modal lookup form on the product's companies screen over the seeded
+// embedded database, as a person sees it open: it comes in at the top of the
+// screen and slides down to the centre, and after "Limpar" has slid it out
+// of sight the next search brings it back to the centre.
+import assert from 'node:assert/strict';
+import { test } from './lib/timed-test.mjs';
+import { WAIT_MS, answered, openRecordScreen, productOverFixtures, screenControl, watchedMainScreen } from './lib/main_screen.mjs';
+
+const product = productOverFixtures('firebird');
+
+// Clicks the city search button and gives the form's tops as drawn, frame
+// by frame, from the click until it has been still at its place for a while.
+async function openCitySearch(page) {
+  const button = await screenControl(page, 'btnLkpcidades');
+  await page.evaluate(() => {
+    window.__tops = [];
+    const sample = () => {
+      const form = window.frmLookUp;
+      if (form?.config.shown && !form.el.classList.contains('ov-unshown'))
+        window.__tops.push(Math.round(form.el.getBoundingClientRect().top));
+      window.__sampling = requestAnimationFrame(sample);
+    };
+    sample();
+  });
+  await answered(page, () => page.click(button));
+  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null, { timeout: WAIT_MS });
+  // Still for 20 frames: the slide is over.
+  await page.waitForFunction(() => {
+    const t = window.__tops;
+    return t.length > 20 && t.slice(-20).every((top) => top === t[t.length - 1]);
+  }, null, { timeout: WAIT_MS });
+  return page.evaluate(() => {
+    cancelAnimationFrame(window.__sampling);
+    const height = window.frmLookUp.el.getBoundingClientRect().height;
+    return { tops: window.__tops, centre: Math.round((window.innerHeight - height) / 2) };
+  });
+}
+
+test('the modal lookup form slides down from the top to the centre, also after Limpar', async (t) => {
+  const page = await watchedMainScreen(product, t, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+  await openRecordScreen(page, 'Empresas', 'EMPRESA EXEMPLO');
+  await answered(page, async () => page.click(await screenControl(page, 'btnEditReg')));
+
+  const first = await openCitySearch(page);
+  assert.ok(first.tops[0] < first.centre / 2, `starts near the top: ${first.tops.slice(0, 5)}`);
+  assert.ok(Math.abs(first.tops.at(-1) - first.centre) <= 8, `ends centred: ${first.tops.at(-1)} / ${first.centre}`);
+
+  // "Limpar" slides it up out of sight and closes it, choosing nothing.
+  const clear = await page.evaluate(() => '#' + window.frmLookUp.btnLkpClear.config.jsName + '_id');
+  await answered(page, () => page.click(clear));
+  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+
+  const again = await openCitySearch(page);
+  assert.ok(again.tops[0] < again.centre / 2, `starts near the top again: ${again.tops.slice(0, 5)}`);
+  assert.ok(Math.abs(again.tops.at(-1) - again.centre) <= 8, `centred again: ${again.tops.at(-1)} / ${again.centre}`);
+});
