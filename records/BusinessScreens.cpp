@@ -10,6 +10,9 @@
 #include "records/BasicTablesScreen.h"
 #include "records/CashMovementsScreen.h"
 #include "records/CitiesScreen.h"
+#include "records/ClientRevisionsForm.h"
+#include "records/ClientVehiclesForm.h"
+#include "records/ClientsScreen.h"
 #include "records/CompaniesScreen.h"
 #include "records/CompoundKeyScreen.h"
 #include "records/EmployeesScreen.h"
@@ -85,6 +88,9 @@ void registerBusinessScreens() {
              &TfrmCadMOVCAIXA::staticClassInfo(),
              &TfrmCadT040001::staticClassInfo(),
              &TfrmCadTB_COMPOUNDPK::staticClassInfo(),
+             &TfrmCadCLIENTES::staticClassInfo(),
+             &TfrmCadCLIENTES_VEICULOS::staticClassInfo(),
+             &TfrmCadCLIENTES_REVISOES::staticClassInfo(),
              &TfrmCadCOMPRAS::staticClassInfo(),
          })
       ui::RegisterClass(*screen);

@@ -1,8 +1,9 @@
 // The business record screens: one record screen per table of the
 // application (cities, holidays, the basic tables, companies, employees,
-// suppliers, products, receipts, cash movements, purchases and the two
-// example tables), each its form definition beside its handlers in this folder. The
-// form launcher finds them by class name; they register at start.
+// clients with their vehicles and revisions, suppliers, products, receipts,
+// cash movements, purchases and the two example tables), each its form
+// definition beside its handlers in this folder. The form launcher finds them
+// by class name; they register at start.
 //
 // The helpers below are the steps every screen's create handler shares: the
 // CRUD SQL template, the fixed filter and order, the grid's column

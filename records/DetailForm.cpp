@@ -14,15 +14,20 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Session.h"
 #include "records/BaseRecordFrame.h"
 #include "records/LookUpRefresh.h"
 #include "records/RecordApply.h"
+#include "records/RecordPages.h"
 #include "records/RecordSql.h"
 #include "toolkit/DataState.h"
+#include "toolkit/FormTranslation.h"
 #include "toolkit/FormValidation.h"
 #include "toolkit/HintDirectives.h"
+#include "toolkit/LayoutEntry.h"
+#include "toolkit/LayoutPasses.h"
 
 void registerDetailFormDefinition();
 
@@ -78,16 +83,24 @@ const ui::ClassInfo& TfrmBaseCRUDDetail::staticClassInfo() {
       ui::ClassBuilder<T>("TfrmBaseCRUDDetail", &ui::Form::staticClassInfo())
           .definition("records/DetailForm.form")
           .handler("UniFormCreate", &T::UniFormCreate)
+          .handler("UniFormBeforeShow", &T::UniFormBeforeShow)
+          .handler("UniFormReady", &T::UniFormReady)
           .handler("UniFormKeyDown", &T::UniFormKeyDown)
           .handler("UniFormDestroy", &T::UniFormDestroy)
           .handler("dsMasterStateChange", &T::dsMasterStateChange)
           .handler("btnNewRegClick", &T::btnNewRegClick)
           .handler("btnEditRegClick", &T::btnEditRegClick)
           .handler("dbgSearchCRUDDblClick", &T::dbgSearchCRUDDblClick)
+          .handler("dbgSearchCRUDColumnSort", &T::dbgSearchCRUDColumnSort)
+          .handler("dbgSearchCRUDDrawColumnCell", &T::dbgSearchCRUDDrawColumnCell)
           .handler("btnSaveRegClick", &T::btnSaveRegClick)
           .handler("btnCancelRegClick", &T::btnCancelRegClick)
           .handler("btnDeleteRegClick", &T::btnDeleteRegClick)
           .handler("btnCloseFormClick", &T::btnCloseFormClick)
+          .handler("Excel1Click", &T::Excel1Click)
+          .handler("Html1Click", &T::Html1Click)
+          .handler("Xml1Click", &T::Xml1Click)
+          .handler("Xml2Click", &T::Xml2Click)
           .build();
   return info;
 }
@@ -134,6 +147,13 @@ void TfrmBaseCRUDDetail::UniFormCreate(ui::Component*) {
   part<ui::Label>("labTitleFrm").Caption = m.varC_Selected_FormFrame_Detail;
   Caption = m.varC_Selected_FormFrame_Detail;
 
+  // The list grid's directives, as the record screen sets them.
+  auto& listGrid = part<ui::DBGrid>("dbgSearchCRUD");
+  const bool showPk = text.find("[[pk-show]]") != std::string::npos;
+  if (showPk) text = ov_ReplaceAll(text, "[[pk-show]]", "[[pk]]");
+  listGrid.Hint = ov_ListGridHint(listGrid, table, showPk);
+  listGrid.Paged = listGrid.Hint.find("no-paged|") == std::string::npos;
+
   sqlMaster.SetSQL(text);
   dm.ov_RenderLookUpControls(this);
   text = sqlMaster.SQL();
@@ -162,6 +182,16 @@ void TfrmBaseCRUDDetail::UniFormCreate(ui::Component*) {
   std::string keyConditions;
   for (const std::string& k : keys) keyConditions += " and tab." + k + " = :" + k;
   parts.grid = ov_ReplaceAll(parts.grid, "[[allpks]]", ov_KeyColumnList(keys));
+  // Each row's own action buttons, naming this form's buttons.
+  try {
+    const auto& grid = part<ui::Control>("dbgSearchCRUD");
+    parts.grid = ov_ExpandGridButtons(std::move(parts.grid), grid.Name, Name,
+                                      grid.Hint.find("(btns:nobg)") != std::string::npos)
+                     .sql;
+  } catch (const TOVTemplateError& e) {
+    dm.ov_ShowError(base::htmlEscape(e.what()), 360, 360);
+    return;
+  }
   std::string record = core::RemoveLineBreaks(parts.record) + " WHERE 1 = 1 ";
   if (base::trim(record).empty() || base::trim(parts.grid).empty()) {
     std::string message = m.MSG_BUGERROR_DEFAULT_SQL_STATMENT;
@@ -199,18 +229,18 @@ bool TfrmBaseCRUDDetail::reopenList() {
   sqlSearchMaster.Close();
   if (data::Param* master = sqlSearchMaster.FindParam(kMasterParam))
     master->SetAsInteger(base::parseInt(base::trim(stateEdit("ed_CodMaster").Text)).value_or(0));
-  return core::dm_ov()->ov_OpenQuery(sqlSearchMaster, true);
+  if (!core::dm_ov()->ov_OpenQuery(sqlSearchMaster, true)) return false;
+  // The action column draws its buttons; the columns fit the grid.
+  toolkit::ov_DBGridUpdateAll(this, false, false, true);
+  return true;
 }
 
 void TfrmBaseCRUDDetail::showRecordPage() {
-  part<ui::PageControl>("pgBaseCadControl").setActivePage(&part<ui::TabSheet>("tabRegisterDetail"));
-  if (auto* inner = dynamic_cast<ui::PageControl*>(FindComponent("pgComplementData"));
-      inner && inner->PageCount() > 0 && inner->Pages(0)->TabVisible)
-    inner->setActivePageIndex(0);
+  ov_ShowRecordPage(*this, "tabRegisterDetail");
 }
 
 void TfrmBaseCRUDDetail::showListPage() {
-  part<ui::PageControl>("pgBaseCadControl").setActivePage(&part<ui::TabSheet>("tabSearchDetail"));
+  ov_ShowListPage(*this, "tabSearchDetail");
 }
 
 void TfrmBaseCRUDDetail::dsMasterStateChange(ui::Component*) {
@@ -408,6 +438,47 @@ void TfrmBaseCRUDDetail::btnCloseFormClick(ui::Component*) {
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
   Close();
+}
+
+void TfrmBaseCRUDDetail::Excel1Click(ui::Component*) {
+  core::dm_ov()->ov_DBGridExport(&part<ui::DBGrid>("dbgExport"), core::etExcel);
+}
+void TfrmBaseCRUDDetail::Html1Click(ui::Component*) {
+  core::dm_ov()->ov_DBGridExport(&part<ui::DBGrid>("dbgExport"), core::etHTML);
+}
+void TfrmBaseCRUDDetail::Xml1Click(ui::Component*) {
+  core::dm_ov()->ov_DBGridExport(&part<ui::DBGrid>("dbgExport"), core::etXML);
+}
+void TfrmBaseCRUDDetail::Xml2Click(ui::Component*) {
+  core::dm_ov()->ov_DBGridExport(&part<ui::DBGrid>("dbgExport"), core::etCSV);
+}
+
+void TfrmBaseCRUDDetail::dbgSearchCRUDColumnSort(ui::Component* sender, ui::EventArgs& args) {
+  core::dm_ov()->ov_GridSortColumn(dynamic_cast<ui::DBGrid*>(sender), args.param("field"),
+                                   args.param("direction") != "DESC");
+}
+
+void TfrmBaseCRUDDetail::dbgSearchCRUDDrawColumnCell(ui::Component* sender, ui::EventArgs&) {
+  auto& grid = dynamic_cast<ui::DBGrid&>(*sender);
+  core::dm_ov()->ov_GridDrawCell(sender, 0, 0, grid.DrawingColumn(), grid.CellAttribs());
+}
+
+void TfrmBaseCRUDDetail::UniFormBeforeShow(ui::Component*) {
+  // The form takes its size first; the browser lays the record page out,
+  // and the block grid places its blocks by the width it will have.
+  toolkit::ov_RenderLayout(this, true, false, true, true, true);
+  const auto& buttons = part<ui::Control>("paBaseButtons");
+  const int width = Width - buttons.Width - 4;
+  if (width > 0)
+    for (const char* name : {"paDataDetail", "sboxGridBlockTab1"})
+      part<ui::Control>(name).Width = width;
+  core::dm_ov()->ov_ResizeBlocks(this, true, true, true);
+}
+
+void TfrmBaseCRUDDetail::UniFormReady(ui::Component*) {
+  core::Tmm& m = *core::mm();
+  toolkit::ov_Translate(this, nullptr, "", m.CONFIG_LANGUAGE);
+  stateEdit("ed_FormOrigin").Text = m.varC_FormSource_Search;
 }
 
 void TfrmBaseCRUDDetail::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {

@@ -37,6 +37,10 @@ class TfrmBaseCRUDDetail : public ui::Form, public core::DataSetOwner {
   // Copies the session's detail contract into the hidden edits, expands the
   // SQL template and lists the master record's detail rows.
   void UniFormCreate(ui::Component* sender);
+  // The layout passes over the form and its record blocks.
+  void UniFormBeforeShow(ui::Component* sender);
+  // Translates the form into the session's language.
+  void UniFormReady(ui::Component* sender);
   // Esc closes the form, unless a row is being edited.
   void UniFormKeyDown(ui::Component* sender, ui::EventArgs& args);
   void UniFormDestroy(ui::Component* sender);
@@ -44,12 +48,22 @@ class TfrmBaseCRUDDetail : public ui::Form, public core::DataSetOwner {
   void btnNewRegClick(ui::Component* sender);
   void btnEditRegClick(ui::Component* sender);
   void dbgSearchCRUDDblClick(ui::Component* sender);
+  // A column title's click sorts the listed rows; each cell is drawn by the
+  // grid's column directives.
+  void dbgSearchCRUDColumnSort(ui::Component* sender, ui::EventArgs& args);
+  void dbgSearchCRUDDrawColumnCell(ui::Component* sender, ui::EventArgs& args);
   // Keys, stamps and stores the row; a refused row stays in the form with
   // what the user typed.
   void btnSaveRegClick(ui::Component* sender);
   void btnCancelRegClick(ui::Component* sender);
   void btnDeleteRegClick(ui::Component* sender);
   void btnCloseFormClick(ui::Component* sender);
+  // The row action column's options button: every listed row exported as
+  // xlsx, HTML, XML or CSV.
+  void Excel1Click(ui::Component* sender);
+  void Html1Click(ui::Component* sender);
+  void Xml1Click(ui::Component* sender);
+  void Xml2Click(ui::Component* sender);
 
   ui::Edit& stateEdit(const char* name) const;
   std::vector<data::DataSet*> ownedDataSets() override { return {&sqlSearchMaster, &sqlMaster}; }

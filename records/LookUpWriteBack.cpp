@@ -16,6 +16,7 @@
 #include "records/LookUpRefresh.h"
 #include "records/RecordSql.h"
 #include "toolkit/HintDirectives.h"
+#include "toolkit/MainScreen.h"
 
 namespace core {
 
@@ -367,6 +368,9 @@ void installLookUpRefresh() {
   ov_SetLookUpRefresh([](ui::Component* pFrame, bool pClearSearchOnly) {
     if (core::tdm_ov* dm = core::dm_ov())
       dm->ov_LookUpUpdateData(pFrame, nullptr, pClearSearchOnly);
+  });
+  core::ov_SetPostalCodeLookUps([](ui::Component* screen) {
+    if (core::tdm_ov* dm = core::dm_ov()) dm->ov_LookUpUpdateData(screen, nullptr, false);
   });
 }
 

@@ -21,6 +21,7 @@
 #include "records/BaseRecordFrame.h"
 #include "records/DateIntervals.h"
 #include "records/RecordApply.h"
+#include "records/RecordPages.h"
 #include "records/RecordSql.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/HintDirectives.h"
@@ -204,27 +205,10 @@ void TfrmBaseCRUD::ov_FillSearchCombos() {
 }
 
 void TfrmBaseCRUD::ov_PrepareGridHint() {
-  core::Tmm* m = core::mm();
   auto& grid = part<ui::DBGrid>("dbgSearchCRUD");
-  std::string hint = grid.Hint;
-  if (!has(hint, "fieldmasks:")) {
-    const bool pageBar = m && m->CONFIG_LAYOUT_GRID_OV_PAGINATOR == "ON" &&
-                         !has(hint, "nopaged|") && grid.Paged && !has(hint, "grid-paginator");
-    hint = std::string("[[fieldmasks:grid-resize|") + (pageBar ? "grid-paginator|" : "") + "]]";
-  }
-  // The grid hides itself while the search is empty; the not-found panel
-  // shows instead.
-  hint = toolkit::ov_AddHintProperty("|state-visible:empty-false ds:dsSearchMaster", hint, false);
-
-  if (has(sqlMaster.SQL(), "[[pk-show]]")) {
-    sqlMaster.SetSQL(ov_ReplaceAll(sqlMaster.SQL(), "[[pk-show]]", "[[pk]]"));
-    hint = toolkit::ov_AddHintProperty("|showpk", hint, false);
-  }
-  if (has(hint, "fieldmasks:") && !has(hint, "fieldmasks:table-")) {
-    const size_t at = hint.find("fieldmasks:") + std::string_view("fieldmasks:").size();
-    hint.insert(at, "table-" + core::ov_LowerText(stateEdit("ed_Table_ItemSel").Text) + ";");
-  }
-  grid.Hint = hint;
+  const bool showPk = has(sqlMaster.SQL(), "[[pk-show]]");
+  if (showPk) sqlMaster.SetSQL(ov_ReplaceAll(sqlMaster.SQL(), "[[pk-show]]", "[[pk]]"));
+  grid.Hint = ov_ListGridHint(grid, stateEdit("ed_Table_ItemSel").Text, showPk);
 }
 
 std::vector<std::string> TfrmBaseCRUD::ov_KeyColumns() const {
@@ -399,7 +383,13 @@ void TfrmBaseCRUD::ov_RemoveGridSettingsMarker() {
 void TfrmBaseCRUD::ov_FitRecordArea() {
   // The record tab's blocks lie right of the button bar.
   const int width = ov_FrameAreaWidth() - part<ui::Control>("paBaseButtons").Width - 4;
-  if (width > 0) part<ui::Control>("paBaseRegData1").Width = width;
+  if (width <= 0) return;
+  part<ui::Control>("paBaseRegData1").Width = width;
+  // Blocks on the pages of the record's own page control take its width.
+  if (auto* inner = dynamic_cast<ui::PageControl*>(FindComponent("pgComplementData"))) {
+    inner->Width = width;
+    for (int i = 0; i < inner->PageCount(); ++i) inner->Pages(i)->Width = width;
+  }
 }
 
 void TfrmBaseCRUD::UniFrameReady(ui::Component* sender) {

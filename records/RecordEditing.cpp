@@ -18,6 +18,7 @@
 #include "records/BaseRecordFrame.h"
 #include "records/LookUpRefresh.h"
 #include "records/RecordApply.h"
+#include "records/RecordPages.h"
 #include "toolkit/DataState.h"
 #include "toolkit/FormValidation.h"
 #include "toolkit/HintDirectives.h"
@@ -53,14 +54,11 @@ void stamp(data::DataSet& record, const char* column, const data::Value& value) 
 }  // namespace
 
 void TfrmBaseCRUD::ov_ShowRecordTab() {
-  part<ui::PageControl>("pgBaseCadControl").setActivePage(&part<ui::TabSheet>("tabRegister"));
-  if (auto* inner = dynamic_cast<ui::PageControl*>(FindComponent("pgComplementData"));
-      inner && inner->PageCount() > 0 && inner->Pages(0)->TabVisible)
-    inner->setActivePageIndex(0);
+  ov_ShowRecordPage(*this, "tabRegister");
 }
 
 void TfrmBaseCRUD::ov_ShowSearchTab() {
-  part<ui::PageControl>("pgBaseCadControl").setActivePage(&part<ui::TabSheet>("tabSearch"));
+  ov_ShowListPage(*this, "tabSearch");
 }
 
 void TfrmBaseCRUD::btnNewRegClick(ui::Component*) {

@@ -292,6 +292,8 @@ void fillPostalCode(const ui::EventArgs& args) {
   }
   if (ds->FindField("codiibge" + suffix))
     ds->FieldByName("codiibge" + suffix).SetAsInteger(wholeNumber(args.param("ibge"), 0));
+  // The lookup edits show the texts of the new codes.
+  core::ov_RefreshPostalCodeLookUps(screen);
 }
 
 // ---- tab bars ----

@@ -4,6 +4,8 @@
 // postal-code look-up, whose answers the main screen's HTML frame receives.
 #include "toolkit/MainScreen.h"
 
+#include <atomic>
+
 #include "core/Configuration.h"
 #include "core/InterfaceHelpers.h"
 #include "core/MainModule.h"
@@ -105,6 +107,18 @@ std::optional<TOVPostalCodeRequest> ov_TakePostalCodeRequest(ui::Session* sessio
   if (second == std::string::npos) return std::nullopt;
   return TOVPostalCodeRequest{text.substr(0, first), text.substr(first + 1, second - first - 1),
                               text.substr(second + 1)};
+}
+
+namespace {
+std::atomic<TOVPostalCodeLookUps> postalCodeLookUps{nullptr};
+}
+
+void ov_SetPostalCodeLookUps(TOVPostalCodeLookUps refresh) {
+  postalCodeLookUps.store(refresh);
+}
+
+void ov_RefreshPostalCodeLookUps(ui::Component* screen) {
+  if (TOVPostalCodeLookUps refresh = postalCodeLookUps.load()) refresh(screen);
 }
 
 void tdm_ov::ov_ObjectEnabled(ui::Component* pContainer, const ui::Component* pObj, bool pEnabled) {

@@ -50,4 +50,11 @@ struct TOVPostalCodeRequest {
 void ov_SetPostalCodeRequest(const TOVPostalCodeRequest& request, ui::Session* session = nullptr);
 std::optional<TOVPostalCodeRequest> ov_TakePostalCodeRequest(ui::Session* session = nullptr);
 
+// After a postal-code answer wrote a record's codes, the screen's lookup
+// edits show their texts. The lookup engine installs the refresh at start;
+// until it does, nothing is refreshed.
+using TOVPostalCodeLookUps = void (*)(ui::Component* screen);
+void ov_SetPostalCodeLookUps(TOVPostalCodeLookUps refresh);
+void ov_RefreshPostalCodeLookUps(ui::Component* screen);
+
 }  // namespace core

@@ -132,12 +132,12 @@ INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) VALUES 
 INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) VALUES (4, 4, 2, 'MOD4D04', 'S');
 INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) VALUES (5, 6, 5, 'TST5E05', 'N');
 
-INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (1, 2, 1, 10000, 450.00, CURRENT_DATE - 300);
-INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (2, 2, 1, 20000, 620.50, CURRENT_DATE - 120);
-INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (3, 2, 2, 15000, 980.00, CURRENT_DATE - 200);
-INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (4, 3, 3, 40000, 1350.00, CURRENT_DATE - 90);
-INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (5, 4, 4, 5000, 310.00, CURRENT_DATE - 45);
-INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, km_revisao, total, data) VALUES (6, 6, 5, 60000, 1875.40, CURRENT_DATE - 15);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, placa, km_revisao, total, data) VALUES (1, 2, 1, 'EXE1A01', 10000, 450.00, CURRENT_DATE - 300);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, placa, km_revisao, total, data) VALUES (2, 2, 1, 'EXE1A01', 20000, 620.50, CURRENT_DATE - 120);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, placa, km_revisao, total, data) VALUES (3, 2, 2, 'EXE2B02', 15000, 980.00, CURRENT_DATE - 200);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, placa, km_revisao, total, data) VALUES (4, 3, 3, 'MOD3C03', 40000, 1350.00, CURRENT_DATE - 90);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, placa, km_revisao, total, data) VALUES (5, 4, 4, 'MOD4D04', 5000, 310.00, CURRENT_DATE - 45);
+INSERT INTO clientes_revisoes (codigo, codicli, codiveiculo, placa, km_revisao, total, data) VALUES (6, 6, 5, 'TST5E05', 60000, 1875.40, CURRENT_DATE - 15);
 
 -- Suppliers.
 INSERT INTO fornecedores (codigo, nome, cnpj, email, fone1) VALUES (1, 'FORNECEDOR EXEMPLO ALFA LTDA', '99000501000135', 'fornecedor01@example.com', '11920000001');

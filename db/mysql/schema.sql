@@ -261,11 +261,13 @@ CREATE TABLE clientes_veiculos (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- Revisions of a client's vehicles (detail form of the clients screen).
--- Deleting a vehicle keeps its revisions with an empty vehicle.
+-- Deleting a vehicle keeps its revisions with an empty vehicle. placa is the
+-- chosen vehicle's plate, which the vehicle lookup copies and also searches by.
 CREATE TABLE clientes_revisoes (
   codigo INT NOT NULL PRIMARY KEY,
   codicli INT,
   codiveiculo INT,
+  placa VARCHAR(10),
   km_revisao INT,
   total DECIMAL(15,2),
   data DATE,

@@ -258,11 +258,13 @@ CREATE TABLE clientes_veiculos (
 );
 
 -- Revisions of a client's vehicles (detail form of the clients screen).
--- Deleting a vehicle keeps its revisions with an empty vehicle.
+-- Deleting a vehicle keeps its revisions with an empty vehicle. placa is the
+-- chosen vehicle's plate, which the vehicle lookup copies and also searches by.
 CREATE TABLE clientes_revisoes (
   codigo INTEGER NOT NULL PRIMARY KEY,
   codicli INTEGER,
   codiveiculo INTEGER,
+  placa VARCHAR(10),
   km_revisao INTEGER,
   total NUMERIC(15,2),
   data DATE,

@@ -1,10 +1,11 @@
 // The form launcher seen from a browser. On the product's main screen, after
 // a real log-in with the fixtures (lib/main_screen.mjs), with the product's
-// record screens (holidays, cities, the basic tables): tab re-use, the tab limit, one tab at a time, an unregistered
-// class, a link entry and the record screen as it opens. The shipped menu has
-// no master entry, so the administrator password of master entries is seen
-// on the core test application's stand-in main screen
-// (tests/coreapp/LauncherHostForm) over a SQLite database.
+// record screens (holidays, cities, the basic tables): tab re-use, the tab limit, one tab at a time, a link
+// entry and the record screen as it opens. The shipped menu has no master
+// entry and no entry without its screen, so the administrator password of
+// master entries and an unregistered class are seen on the core test
+// application's stand-in main screen (tests/coreapp/LauncherHostForm) over a
+// SQLite database.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
@@ -107,7 +108,7 @@ describe('the main screen opens its menu entries', () => {
     const page = await mainScreen(t, 'tabs_max_open=5\r\n');
     for (const caption of ['Feriados', 'Cidades', 'Estados', 'Grupos', 'Marcas']) await openEntry(page, caption);
     assert.deepEqual((await captions(page)).slice(1), ['Feriados', 'Cidades', 'Estados', 'Grupos', 'Marcas']);
-    await openEntry(page, 'Clientes', false);
+    await openEntry(page, 'Produtos', false);
     await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
     const text = await page.evaluate(() => document.querySelector('.swal2-html-container').textContent);
     assert.match(text, /^Max\. de Abas\( 5 \) abertas/);
@@ -121,13 +122,8 @@ describe('the main screen opens its menu entries', () => {
     assert.deepEqual((await captions(page)).slice(1), ['Cidades']);
   });
 
-  test('an unregistered class is named; the update entry opens a window and no tab', async (t) => {
+  test('the update entry opens a window and no tab', async (t) => {
     const page = await mainScreen(t);
-    await openEntry(page, 'Clientes', false);
-    await messageShown(page);
-    assert.match(await messageText(page), /Unregistered ClassTFRMCADclientes/);
-    await closeMessage(page);
-
     await openEntry(page, /atualiza/);
     assert.deepEqual(await page.evaluate(() => window.__opened),
       [['https://orventaplisto.example/atualizacoes', '_blank']]);
@@ -135,7 +131,7 @@ describe('the main screen opens its menu entries', () => {
   });
 });
 
-describe('the stand-in main screen: a master entry', () => {
+describe('the stand-in main screen: a master entry and an entry without its screen', () => {
   const FORM = 'frmLauncherHost';
   const ADMIN_PASSWORD = 'launcher-admin';
   let app;
@@ -146,7 +142,8 @@ describe('the stand-in main screen: a master entry', () => {
     await app?.stop();
   });
 
-  test('asks for the administrator password; a wrong one opens nothing', async (t) => {
+  // The stand-in's page, checked for script errors at the end.
+  async function hostPage(t) {
     const context = await browsers.newContext();
     t.after(() => context.close());
     const page = await context.newPage();
@@ -154,6 +151,11 @@ describe('the stand-in main screen: a master entry', () => {
     page.on('pageerror', (e) => errors.push(e.message));
     t.after(() => assert.deepEqual(errors, [], 'no script errors'));
     await page.goto(app.url + '/');
+    return page;
+  }
+
+  test('asks for the administrator password; a wrong one opens nothing', async (t) => {
+    const page = await hostPage(t);
     await page.waitForFunction((f) => window[f] && window[f].pgGeneral && document.querySelector('.ov-tree-row'),
       FORM, { timeout: WAIT_MS });
     const captions = async () => (await tabsOf(page, FORM)).map((x) => x.caption);
@@ -175,5 +177,17 @@ describe('the stand-in main screen: a master entry', () => {
     await ask(ADMIN_PASSWORD);
     await page.waitForFunction((f) => window[f].pgGeneral.config.tabs.length === 2, FORM, { timeout: WAIT_MS });
     assert.deepEqual(await captions(), ['DashBoard', 'Mestre']);
+  });
+
+  // Every entry of the shipped menu has its screen: the stand-in's entry
+  // without one shows what the launcher says of a class it cannot find.
+  test('an unregistered class is named and opens no tab', async (t) => {
+    const page = await hostPage(t);
+    await page.waitForFunction(() => document.querySelector('.ov-tree-row'), null, { timeout: WAIT_MS });
+    await page.click('.ov-tree-row:has-text("Sem Tela")');
+    await messageShown(page);
+    assert.match(await messageText(page), /Unregistered ClassTFRMTESTENAOEXISTE/);
+    await closeMessage(page);
+    assert.deepEqual((await tabsOf(page, FORM)).map((x) => x.caption), ['DashBoard']);
   });
 });

@@ -1,7 +1,6 @@
 // Lookups as a person uses them on the product's main screen over the seeded
 // embedded database: the groups the directives make on the companies and
-// clients screens (test record screens built from their form definitions,
-// tests/screens), the state popup narrowing as the user types, the city
+// clients screens, the state popup narrowing as the user types, the city
 // search limited to the chosen state, a typed code fetched without a form,
 // and the choice written back with the city's IBGE code.
 import assert from 'node:assert/strict';
@@ -18,7 +17,7 @@ let server;
 
 before(async () => {
   browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('firebird', { testScreens: true });
+  server = await startServerWithFixtures('firebird');
   configureLayout(server, 'menu_type=3\r\n');
 });
 
@@ -78,7 +77,7 @@ test('the companies screen: the state lookup has a hidden code and no add button
 
 test('clients: state popup narrows, city search warns without a state, then offers only its cities', async (t) => {
   const page = await openScreen(t, 'Clientes', 'CÓDIGO');
-  await answered(page, async () => page.click(await control(page, 'btnNewReg')));
+  await answered(page, async () => page.click(await control(page, 'labNew')));
   assert.equal(Math.round((await box(page, 'edlkpcidades_CodID')).width), 70);
   assert.ok((await box(page, 'btnLkpAddcidades')).visible);
 

@@ -230,7 +230,7 @@ describe('settings screen', () => {
     for (const caption of screens) await openMenuEntry(next, caption);
     assert.deepEqual((await tabsOf(next, 'MainForm')).map((x) => x.caption).slice(1), screens);
     assert.equal(await next.locator('.swal2-popup').count(), 0, 'no limit message for six');
-    await openMenuEntry(next, 'Clientes', false);
+    await openMenuEntry(next, 'Produtos', false);
     await next.waitForSelector('.swal2-popup.swal2-show', WAIT);
     assert.match(await next.locator('.swal2-html-container').textContent(), /^Max\. de Abas\( 6 \) abertas/);
     await next.click('.swal2-confirm');

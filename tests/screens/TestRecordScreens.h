@@ -1,6 +1,6 @@
-// Record screens for the browser tests: the clients screen the product does
-// not have yet, and a cities screen whose grid carries every kind of column
-// directive (it takes the product's cities screen's place in this build).
+// Record screens for the browser tests: a cities screen whose grid carries
+// every kind of column directive (it takes the product's cities screen's
+// place in this build).
 #pragma once
 
 #include "records/BaseRecordFrame.h"
@@ -9,17 +9,6 @@ namespace screens {
 
 // The cities with titles, a number format and a class by value.
 class TfrmCadCIDADES : public records::TfrmBaseCRUD {
- public:
-  using records::TfrmBaseCRUD::TfrmBaseCRUD;
-  void UniFrameCreate(ui::Component* sender);
-  static const ui::ClassInfo& staticClassInfo();
-  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
-};
-
-// The clients' name, state and city: the city lookup (70 px code edit, both
-// buttons) lists only the chosen state's cities and copies the city's IBGE
-// code into the client.
-class TfrmCadCLIENTES : public records::TfrmBaseCRUD {
  public:
   using records::TfrmBaseCRUD::TfrmBaseCRUD;
   void UniFrameCreate(ui::Component* sender);

@@ -1,0 +1,274 @@
+// The clients screen as a person uses it on the product's main screen over
+// the seeded database (SQLite, so that the test can change rows under it): a new client's person type and document
+// mask, the postal code filled from a look-up service (a stub on loopback
+// the test starts), the phone button, and client 2's vehicles and revisions
+// in their detail forms.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import {
+  WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
+  screenControl,
+} from './lib/main_screen.mjs';
+
+let browsers;
+let server;
+let stub;
+const asked = [];
+
+// The postal-code service: a JSONP answer for 01001-000, "erro" for others.
+function startPostalCodeStub() {
+  return new Promise((resolve) => {
+    const http = createServer((request, response) => {
+      const url = new URL(request.url, 'http://127.0.0.1');
+      asked.push(url.pathname);
+      const answer = url.pathname === '/ws/01001000/json/'
+        ? { cep: '01001-000', logradouro: 'Praça da Sé', bairro: 'Sé', localidade: 'São Paulo', uf: 'SP', ibge: '3550308' }
+        : { erro: true };
+      response.writeHead(200, { 'content-type': 'application/javascript' });
+      response.end(`${url.searchParams.get('callback')}(${JSON.stringify(answer)});`);
+    });
+    http.listen(0, '127.0.0.1', () => resolve(http));
+  });
+}
+
+before(async () => {
+  browsers = await launchBrowserContexts();
+  stub = await startPostalCodeStub();
+  server = await startServerWithFixtures('sqlite', {
+    sections: `[Services]\r\npostal_code_service=http://127.0.0.1:${stub.address().port}/\r\n`,
+  });
+  configureLayout(server, 'menu_type=3\r\n');
+});
+
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+  await new Promise((resolve) => (stub ? stub.close(resolve) : resolve()));
+});
+
+// A statement on the server's database, its rows as sqlite3 prints them.
+const sql = (statement) => execFileSync('sqlite3', [server.databaseFile, statement],
+  { encoding: 'utf8', timeout: 30_000 }).trim();
+
+const control = async (page, name) => {
+  const found = await screenControl(page, name);
+  assert.ok(found, `the screen has ${name}`);
+  return found;
+};
+const input = async (page, name) => (await control(page, name)) + '-inputEl';
+const value = async (page, name) => page.inputValue(await input(page, name));
+const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+// The rows of a grid of the detail form `form`.
+const detailRows = (page, form) => page.evaluate((f) =>
+  [...window[f].dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()), form);
+const detailShown = (page, form) => page.waitForFunction((f) => window[f]?.config.shown &&
+  window[f].dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, form, { timeout: WAIT_MS });
+const inDetail = (page, form, name) => page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [form, name]);
+
+async function clientsScreen(t, viewport = { width: 1366, height: 768 }) {
+  const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport } });
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  await openMenuEntry(page, 'Clientes');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+  await page.screenshot({ path: `/tmp/clients-list-${viewport.width}.png` }).catch(() => {});
+  return page;
+}
+
+// Finds client `name` by the quick search (the first search shows none) and
+// selects its row.
+async function selectClient(page, name) {
+  await page.fill(await input(page, 'edQuickSearch'), name);
+  await press(page, 'btnQuickSearch');
+  const grid = await control(page, 'dbgSearchCRUD');
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
+}
+
+async function openDetail(page, item, form) {
+  await press(page, 'labOptions');
+  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: item }).click());
+  await detailShown(page, form);
+}
+
+test('a new client is a person with the CPF mask, a company gets the CNPJ one; the postal code fills the address', async (t) => {
+  const page = await clientsScreen(t);
+  await press(page, 'labNew');
+  const type = `${await control(page, 'edTipoPessoa')} select`;
+  assert.equal(await page.locator(type).evaluate((s) => s.options[s.selectedIndex]?.text), 'Física');
+  const document = await input(page, 'edCnpjCpf');
+  const typed = async (digits) => {
+    await page.fill(document, '');
+    await page.click(document);
+    await page.keyboard.type(digits, { delay: 10 });
+    return page.inputValue(document);
+  };
+  assert.equal(await typed('12345678901'), '123.456.789-01');
+  await answered(page, () => page.selectOption(type, { label: 'Jurídica' }));
+  assert.equal(await typed('11222333000181'), '11.222.333/0001-81');
+  await answered(page, () => page.selectOption(type, { label: 'Física' }));
+  assert.equal(await typed('11144477735'), '111.444.777-35');
+
+  // Leaving the postal code asks the service; its answer fills the address.
+  await page.click(await input(page, 'edCep'));
+  await page.keyboard.type('01001000', { delay: 10 });
+  await answered(page, () => page.keyboard.press('Tab'));
+  await page.waitForFunction(async (sel) => document.querySelector(sel)?.value === 'Praça da Sé',
+    await input(page, 'edENDERECO'), { timeout: WAIT_MS });
+  assert.equal(asked.at(-1), '/ws/01001000/json/');
+  await page.screenshot({ path: '/tmp/clients-new-1366.png' }).catch(() => {});
+  assert.equal(await value(page, 'edBAIRRO'), 'Sé');
+  assert.equal(await value(page, 'edLkpUFS'), 'SP');
+  assert.equal(await value(page, 'edLkpCIDADES'), 'SÃO PAULO');
+  await page.screenshot({ path: '/tmp/clients-new-1366.png' }).catch(() => {});
+
+  // A code the service does not know changes nothing and says so.
+  await page.fill(await input(page, 'edCep'), '');
+  await page.click(await input(page, 'edCep'));
+  await page.keyboard.type('99999999', { delay: 10 });
+  await answered(page, () => page.keyboard.press('Tab'));
+  await messageShown(page);
+  assert.match(await messageText(page), /CEP Inválido/);
+  await closeMessage(page);
+  assert.equal(await value(page, 'edENDERECO'), 'Praça da Sé');
+  await press(page, 'labCancel');
+});
+
+test('a J client opens with the CNPJ mask; the responsible-client search never lists the client itself', async (t) => {
+  const page = await clientsScreen(t);
+  await selectClient(page, 'OFICINA');
+  await press(page, 'labEdit');
+  assert.equal(await value(page, 'edCnpjCpf'), '99.000.103/0001-19');
+  const pages = await control(page, 'pgComplementData');
+  await answered(page, () => page.locator(`${pages} .ov-tab`, { hasText: 'Comercial' }).click());
+  await press(page, 'btnLkpclientes');
+  await page.waitForFunction(() => (window.frmLookUp?.config.shown || window.frmLookUp_Lite?.config.shown), null,
+    { timeout: WAIT_MS });
+  const offered = await page.evaluate(() => {
+    const grid = window.frmLookUp ? window.frmLookUp.dbgSearchCRUDLookUp : window.frmLookUp_Lite.dbgSearchCRUDLookUpLite;
+    return [...grid.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent);
+  });
+  assert.ok(offered.some((r) => r.includes('FULANO DE TAL')), offered.join(' / '));
+  assert.ok(!offered.some((r) => r.includes('OFICINA MODELO BETA')), offered.join(' / '));
+});
+
+test('the phone button calls the first phone, and script text typed there runs nothing', async (t) => {
+  const page = await clientsScreen(t);
+  await selectClient(page, 'FULANO DE TAL');
+  await press(page, 'labEdit');
+  const phone = await input(page, 'edPhone');
+  // A stored value need not have passed the mask.
+  await page.evaluate((sel) => window.$(sel).inputmask('remove'), phone);
+  await page.fill(phone, '1";window.__x=1;"');
+  await press(page, 'btnSendZap');
+  // The script ran (the page tried the phone's address) and nothing else did.
+  assert.equal(await page.evaluate(() => window.__x), undefined);
+  await press(page, 'labCancel');
+});
+
+// Chooses the row that shows `text` in the lookup popup a search button opened.
+async function choose(page, text) {
+  await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
+    window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+  { timeout: WAIT_MS });
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) + '_id';
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().click());
+  await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+}
+const popupRows = (page) => page.evaluate(() =>
+  [...window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent));
+
+test('client 2: its revisions and their vehicles; its vehicles, a refused one, a new one, a row\'s own delete button', async (t) => {
+  const page = await clientsScreen(t);
+  // Without a client chosen nothing opens.
+  await press(page, 'labOptions');
+  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' }).click());
+  await messageShown(page);
+  assert.match(await messageText(page), /Selecione um registro válido/);
+  await closeMessage(page);
+  await selectClient(page, 'FULANO DE TAL');
+
+  const R = 'frmCadCLIENTES_REVISOES';
+  const inR = async (name) => inDetail(page, R, name);
+  await openDetail(page, 'Revisões', R);
+  let rows = await detailRows(page, R);
+  assert.equal(rows.length, 3, rows.join(' / '));
+  for (const km of ['10000', '20000', '15000']) assert.ok(rows.some((r) => r.includes(km)), `${km}: ${rows.join(' / ')}`);
+  await page.screenshot({ path: '/tmp/clients-revisions-1366.png' }).catch(() => {});
+  await answered(page, async () => page.click(await inR('btnNewReg')));
+  await answered(page, async () => page.click(await inR('btnLkpclientes_veiculos')));
+  await choose(page, 'EXE2B02').catch(() => {});
+  await answered(page, async () => page.click(await inR('btnLkpclientes_veiculos')));
+  await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+  assert.deepEqual((await popupRows(page)).map((r) => /[A-Z]{3}\d[A-Z0-9]\d\d/.exec(r)?.[0]).sort(), ['EXE1A01', 'EXE2B02']);
+  await page.screenshot({ path: '/tmp/clients-revision-new-1366.png' }).catch(() => {});
+  await answered(page, () => page.keyboard.press('Escape'));
+  await answered(page, async () => page.click(await inR('btnCancelReg')));
+  await answered(page, async () => page.click(await inR('labExit')));
+  await page.waitForFunction((f) => !window[f]?.config.shown, R, { timeout: WAIT_MS });
+
+  const V = 'frmCadCLIENTES_VEICULOS';
+  const inV = async (name) => inDetail(page, V, name);
+  await openDetail(page, 'Veículos', V);
+  rows = await detailRows(page, V);
+  assert.equal(rows.length, 2, rows.join(' / '));
+  assert.ok(rows[0].includes('EXE2B02') && rows[1].includes('EXE1A01'), rows.join(' / '));
+  await page.screenshot({ path: '/tmp/clients-vehicles-1366.png' }).catch(() => {});
+
+  const newVehicle = async (car, plate) => {
+    await answered(page, async () => page.click(await inV('btnNewReg')));
+    const input = await inV('edPLACA') + '-inputEl';
+    await page.fill(input, plate);
+    await answered(page, () => page.press(input, 'Tab'));
+    await answered(page, async () => page.click(await inV('btnLkpcarros')));
+    await choose(page, car);
+    assert.equal(await page.inputValue(input), plate);
+  };
+  const save = async () => answered(page, async () => page.click(await inV('btnSaveReg')));
+
+  // A car gone from the database after it was chosen: its error, the input
+  // kept, nothing stored.
+  sql("insert into carros (codigo, descricao) values (999, 'CARRO EXCLUIDO')");
+  await newVehicle('CARRO EXCLUIDO', 'RUI9R99');
+  sql('delete from carros where codigo = 999');
+  await save();
+  await messageShown(page);
+  assert.match(await messageText(page), /FOREIGN KEY/i);
+  await closeMessage(page);
+  assert.equal(await page.inputValue(await inV('edPLACA') + '-inputEl'), 'RUI9R99');
+  assert.equal(sql('select count(*) from clientes_veiculos'), '5');
+  await answered(page, async () => page.click(await inV('btnCancelReg')));
+  await page.screenshot({ path: '/tmp/clients-vehicle-cancelled-1366.png' }).catch(() => {});
+  await page.waitForFunction((f) => window[f].dbgSearchCRUD.el.offsetWidth > 0, V, { timeout: WAIT_MS });
+
+  // A new vehicle takes the next key and the client.
+  await newVehicle('HATCH EXEMPLO 1.6', 'NOV6F06');
+  await save();
+  await page.screenshot({ path: '/tmp/clients-vehicle-saved-1366.png' }).catch(() => {});
+  await page.waitForFunction((f) => window[f].dbgSearchCRUD.el.textContent.includes('NOV6F06'), V, { timeout: WAIT_MS });
+  assert.equal(sql("select codigo, codicli, codicarro from clientes_veiculos where placa = 'NOV6F06'"), '6|2|2');
+
+  // Row 2's delete button deletes row 2's vehicle while row 1 is selected.
+  const grid = await inV('dbgSearchCRUD');
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`).nth(0).locator('td').first().click());
+  // The click reaches the button alone: the server makes its row the current one.
+  const button = page.locator(`${grid} tr.ov-dbgrid-row`).nth(1).locator('button.fa-trash-alt');
+  await button.evaluate((b) => b.addEventListener('click', (e) => e.stopPropagation()));
+  await button.click();
+  await messageShown(page);
+  await page.click((await page.evaluate(() => '#' + window.frmMessage.btnOk.config.jsName + '_id')));
+  await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+  await page.waitForFunction((f) => !window[f].dbgSearchCRUD.el.textContent.includes('EXE2B02'), V, { timeout: WAIT_MS });
+  assert.equal(sql('select codigo from clientes_veiculos where codicli = 2 order by codigo'), '1\n6');
+
+  await page.screenshot({ path: '/tmp/clients-vehicle-deleted-1366.png' }).catch(() => {});
+  await page.click('.swal2-confirm');
+  await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
+
+  // The exit closes the form.
+  await answered(page, async () => page.click(await inV('labExit')));
+  await page.waitForFunction((f) => !window[f]?.config.shown, V, { timeout: WAIT_MS });
+});

@@ -1,0 +1,190 @@
+// The clients screen on every database kind, in a database of each test's
+// own with the product's schema and seed: client 2's vehicles and revisions
+// in their detail forms (the grid bound to the client, the next key, a row
+// the database refuses, each row's action buttons, the vehicle text each
+// kind concatenates) and the lookups whose filters are bound (the client's
+// own vehicles, the responsible client that is not the client itself, the
+// cities of a state).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/MainModule.h"
+#include "core/ServiceDataModule.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/FormLoader.h"
+#include "records/BusinessScreens.h"
+#include "records/ClientRevisionsForm.h"
+#include "records/ClientVehiclesForm.h"
+#include "records/ClientsScreen.h"
+#include "tests/core/core_session_fixture.h"
+#include "tests/recordsdb/ProductDatabase.h"
+
+namespace records {
+namespace {
+
+using dbtest::Target;
+
+class ClientsScreenDb : public core::CoreSessionTest, public ::testing::WithParamInterface<Target> {
+ protected:
+  static void SetUpTestSuite() {
+    CoreSessionTest::SetUpTestSuite();
+    registerRecordFrames();
+    registerDetailForm();
+    registerBusinessScreens();
+  }
+
+  void SetUp() override {
+    CoreSessionTest::SetUp();
+    const auto icons = folder_ / "files" / "images" / "messages";
+    std::filesystem::create_directories(icons);
+    for (const char* icon : {"error", "info", "question", "success", "warning"})
+      std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    useShippedTexts("pt_BR");
+    std::string why;
+    if (!database_.make(GetParam(), *m_, *dm_, folder_, "clients", why)) GTEST_FAIL() << why;
+    useMasterUser();
+    m_->varI_Code_Company = 1;
+    m_->varC_Table_Search = "clientes";
+    m_->varC_PK_MasterTable = dm_->ov_GetPrimaryKey("clientes");
+    m_->varC_Selected_FormFrame = "Clientes";
+    auto* host = make<ui::Form>(nullptr, "frmHost");
+    host->Show();
+    screen_ = ui::create<TfrmCadCLIENTES>(host);
+    screen_->setParent(host);
+    screen_->fireCreate();
+    // The launcher names the screen by its menu option.
+    dynamic_cast<ui::Label&>(*screen_->FindComponent("labTitleForm")).Caption = "Clientes";
+    // The first search lists nothing (the grid's "firstshow:0"); the next lists all.
+    screen_->btnSearchCRUDClick(nullptr);
+    EXPECT_EQ(screen_->sqlSearchMaster.RecordCount(), 0);
+    screen_->btnSearchCRUDClick(nullptr);
+    ASSERT_TRUE(screen_->sqlSearchMaster.Locate("codigo", {std::int64_t{2}}))
+        << m_->varC_LastErrorMsg;
+  }
+
+  void TearDown() override {
+    if (m_) m_->SQLConn.Close();
+    database_.drop();
+  }
+
+  long long count(const std::string& where) {
+    data::Query q(&m_->SQLConn);
+    q.SetSQL("select count(*) from " + where);
+    q.Open();
+    return q.Fields(0).AsInteger();
+  }
+
+  static std::vector<std::string> column(data::DataSet& rows, const char* field) {
+    std::vector<std::string> out;
+    for (rows.First(); !rows.Eof(); rows.Next()) out.push_back(rows.FieldByName(field).AsString());
+    return out;
+  }
+
+  // The rows a lookup search button offers, by one of their columns.
+  std::vector<std::string> offered(ui::Component& form, const char* button, const char* field,
+                                   void (*click)(ui::Component&, ui::Component*)) {
+    ui::Component* search = form.FindComponent(button);
+    EXPECT_TRUE(search) << button;
+    if (!search) return {};
+    // The popup form: the full one waits for the user's choice.
+    search->Tag = 1;
+    dm_->sqlLookUpSearch.Close();
+    click(form, search);
+    std::vector<std::string> out = column(dm_->sqlLookUpSearch, field);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  dbtest::ProductDatabase database_;
+  TfrmCadCLIENTES* screen_ = nullptr;
+};
+
+TEST_P(ClientsScreenDb, VehiclesOfClient2ANewOneARefusedOneAndEachRowsButtons) {
+  screen_->Veculos1Click(nullptr);
+  TfrmCadCLIENTES_VEICULOS& form = *frmCadCLIENTES_VEICULOS();
+  EXPECT_EQ(form.Caption, "Clientes ( Veículos )");
+  EXPECT_EQ(column(form.sqlSearchMaster, "placa"),
+            (std::vector<std::string>{"EXE2B02", "EXE1A01"}));
+  // Each row carries its own edit and delete buttons.
+  EXPECT_NE(form.sqlSearchMaster.SQL().find("btn=btnDeleteReg''"), std::string::npos);
+  EXPECT_NE(form.sqlSearchMaster.FindField("ovAction_Actions"), nullptr);
+
+  // A car the database does not know: refused, the input kept, nothing stored.
+  data::Query& record = form.sqlMaster;
+  form.btnNewRegClick(nullptr);
+  record.FieldByName("placa").SetAsString("RUI9R99");
+  record.FieldByName("codicarro").SetAsInteger(999);
+  form.btnSaveRegClick(nullptr);
+  ASSERT_EQ(record.State(), data::DataSetState::dsInsert);
+  EXPECT_EQ(record.FieldByName("placa").AsString(), "RUI9R99");
+  EXPECT_EQ(count("clientes_veiculos"), 5);
+  EXPECT_FALSE(m_->SQLConn.InTransaction());
+
+  // Cancelled, and a new one in its place.
+  form.btnCancelRegClick(nullptr);
+  form.btnNewRegClick(nullptr);
+  record.FieldByName("placa").SetAsString("RUI9R99");
+  record.FieldByName("codicarro").SetAsInteger(2);
+  form.btnSaveRegClick(nullptr);
+  EXPECT_EQ(count("clientes_veiculos where codigo = 6 and codicli = 2 and codicarro = 2"), 1);
+  EXPECT_EQ(column(form.sqlSearchMaster, "placa"),
+            (std::vector<std::string>{"RUI9R99", "EXE2B02", "EXE1A01"}));
+}
+
+TEST_P(ClientsScreenDb, RevisionsOfClient2AndTheirLookupOffersOnlyItsVehicles) {
+  screen_->RevisoesClick(nullptr);
+  TfrmCadCLIENTES_REVISOES& form = *frmCadCLIENTES_REVISOES();
+  EXPECT_EQ(column(form.sqlSearchMaster, "revisao"),
+            (std::vector<std::string>{"15000", "20000", "10000"}));
+  // The plate and the car, as each kind concatenates them.
+  form.sqlSearchMaster.Last();
+  EXPECT_EQ(form.sqlSearchMaster.FieldByName("veiculo").AsString(), "EXE1A01 SEDAN EXEMPLO 1.0");
+
+  form.btnNewRegClick(nullptr);
+  EXPECT_EQ(offered(form, "btnLkpclientes_veiculos", "placa",
+                    [](ui::Component& f, ui::Component* b) {
+                      static_cast<TfrmCadCLIENTES_REVISOES&>(f).edLkpCLIENTES_VEICULOSClick(b);
+                    }),
+            (std::vector<std::string>{"EXE1A01", "EXE2B02"}));
+}
+
+TEST_P(ClientsScreenDb, TheResponsibleClientIsAnotherAndACityOfTheChosenState) {
+  screen_->btnEditRegClick(nullptr);
+  ASSERT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsEdit);
+  // The phone button's address: the first phone's digits and plus signs.
+  screen_->sqlMaster.FieldByName("fone1").SetAsString("+55 (11) 9\";window.__x=1;\"");
+  session_->resetBatch();
+  screen_->btnSendZapClick(nullptr);
+  const std::string batch = session_->resetBatch();
+  EXPECT_NE(batch.find(R"(window.location.href = \"tel://+551191\";)"), std::string::npos) << batch;
+  const auto names =
+      offered(*screen_, "btnLkpclientes", "nome", [](ui::Component& f, ui::Component* b) {
+        static_cast<TfrmCadCLIENTES&>(f).edLkpCLIENTESClick(b);
+      });
+  EXPECT_EQ(names.size(), 11u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "FULANO DE TAL"), 0);
+
+  // The delivery city: the state's text is bound, never pasted.
+  auto& state = dynamic_cast<ui::Edit&>(*screen_->FindComponent("edLkpUFS__ENTREGA"));
+  const auto city = [](ui::Component& f, ui::Component* b) {
+    static_cast<TfrmCadCLIENTES&>(f).edLkpCIDADES__ENTREGAClick(b);
+  };
+  state.Text = "RJ";
+  EXPECT_EQ(offered(*screen_, "btnLkpcidades__entrega", "descricao", city),
+            std::vector<std::string>{"RIO DE JANEIRO"});
+  state.Text = "RJ' or '1'='1";
+  EXPECT_EQ(offered(*screen_, "btnLkpcidades__entrega", "descricao", city),
+            std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ClientsScreenDb,
+                         ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,
+                                           Target::FIREBIRD_TCP),
+                         [](const auto& info) { return dbtest::targetName(info.param); });
+
+}  // namespace
+}  // namespace records
