@@ -26,7 +26,7 @@ const sessions = arg('--sessions', 20);
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 const rssKiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 
-const fixtureTool = join(root, 'build', 'tests', 'fixtures', 'ov_fixtures');
+const fixtureTool = join(process.env.BUILD_DIR ?? join(root, 'build'), 'tests', 'fixtures', 'ov_fixtures');
 const port = await freePort();
 const server = await startServer({
   config: () => `[App]\r\napp_port=${port}\r\nsession_log=0\r\nlanguage=pt_BR\r\n[Layout]\r\nmenu_type=3\r\n`,
@@ -38,7 +38,7 @@ const cleanups = [];
 const t = { after: (fn) => cleanups.push(fn) };
 
 // Logs in up to the company choice; resolves with the time from Enter to the
-// dashboard drawn and the event requests' time in between.
+// dashboard drawn and the server's share of it.
 async function logIn() {
   const page = await openLoopbackPage(browsers, t, server.url + '/', { viewport: { width: 1366, height: 768 } });
   await page.waitForFunction(() => window.frmLogin?.btnLog_In, null, { timeout: WAIT_MS });
@@ -48,23 +48,30 @@ async function logIn() {
   await page.locator(`${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`, { hasText: SEEDED_COMPANY.name })
     .click({ timeout: WAIT_MS });
   const enter = await selector(page, 'btnEnter', 'frmLogin');
-  return page.evaluate((button) => new Promise((resolve) => {
+  const inFlight = new Set();
+  const ours = (r) => /\/ov\/(event|tree)$/.test(new URL(r.url()).pathname);
+  page.on('request', (r) => ours(r) && inFlight.add(r));
+  for (const done of ['requestfinished', 'requestfailed']) page.on(done, (r) => inFlight.delete(r));
+  const { start, end } = await page.evaluate((button) => new Promise((resolve) => {
     performance.clearResourceTimings();
-    const start = performance.now();
+    const begin = performance.now();
     document.querySelector(button).click();
     const drawn = () => window.Chart && Object.values(window.Chart.instances).some((c) => c.canvas.id === 'chart-vendas_ps_db') &&
       document.querySelector('#chart_db .apexcharts-canvas');
-    const check = () => {
-      if (!drawn()) return requestAnimationFrame(check);
-      const ms = performance.now() - start;
-      resolve({
-        ms,
-        server: performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ov/event') && e.startTime <= ms + start)
-          .reduce((sum, e) => sum + (e.responseEnd - e.requestStart), 0),
-      });
-    };
+    const check = () => (drawn() ? resolve({ start: begin, end: performance.now() }) : requestAnimationFrame(check));
     check();
   }), enter);
+  // A request's timing is listed only once its answer has ended, and the
+  // answer that drew the charts may still be streaming then: wait for the
+  // runtime's requests to end, then count each one's time from sent to
+  // answer read within the span from Enter to drawn (the runtime sends one
+  // at a time, so the spans do not overlap).
+  for (const until = Date.now() + WAIT_MS; inFlight.size > 0 && Date.now() < until;)
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  const serverMs = await page.evaluate(([from, to]) => performance.getEntriesByType('resource')
+    .filter((e) => /\/ov\/(event|tree)$/.test(new URL(e.name).pathname))
+    .reduce((sum, e) => sum + Math.max(0, Math.min(e.responseEnd, to) - Math.max(e.requestStart, from)), 0), [start, end]);
+  return { ms: end - start, server: serverMs };
 }
 
 try {

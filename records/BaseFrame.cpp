@@ -1,6 +1,12 @@
 #include "records/BaseFrame.h"
 
+#include <algorithm>
+
+#include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Session.h"
+#include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutEntry.h"
 
 namespace records {
@@ -21,6 +27,20 @@ void TfrmBase::UniFrameCreate(ui::Component*) {
   // A frame in a tab: the tab sizes it, the blocks wait for readiness and the
   // grids for their first search.
   toolkit::ov_RenderLayout(this, false, false, true, false, true);
+}
+
+int TfrmBase::ov_FrameAreaWidth() const {
+  const core::Tmm* m = core::mm();
+  if (!m || m->varI_ScreenWidth <= 0) return 0;
+  int menu = 0;
+  if (ui::Component* screen = toolkit::ov_MainScreen(ui::Session::current());
+      screen && m->CONFIG_LAYOUT_MENU_TYPE != "1")
+    if (auto* panel = dynamic_cast<ui::Control*>(screen->FindComponent("paLayoutMainMenu")))
+      menu = panel->Width;
+  const auto& background = part<ui::Control>("paBaseBackGround");
+  const int margins =
+      background.AlignWithMargins ? background.Margins.Left + background.Margins.Right : 0;
+  return std::max(0, m->varI_ScreenWidth - menu - 2 - margins);
 }
 
 void TfrmBase::UniFrameReady(ui::Component*) {

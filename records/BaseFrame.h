@@ -22,6 +22,12 @@ class TfrmBase : public ui::Frame {
   void UniFrameReady(ui::Component* sender);
 
  protected:
+  // The width inside the frame's background panel: the screen less the side
+  // menu and the panel's margins; 0 before the browser has told the screen's
+  // size. The browser lays a tab out, but the block grid places blocks by
+  // their container's width, which it has to be told.
+  int ov_FrameAreaWidth() const;
+
   // The named component of this frame, of type T; throws std::logic_error
   // when the definition lacks it.
   template <class T>

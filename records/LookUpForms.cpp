@@ -394,9 +394,19 @@ void TfrmLookUp_Lite::UniFormShow(ui::Component*) {
   core::Tmm* m = core::mm();
   if (!m) return;
   Position = "poDesigned";
-  Left = m->varI_PosX;
-  Top = m->varI_PosY + m->varI_PosH;
   if (m->varI_PosW > Width) Width = m->varI_PosW;
+  // Under the edit, kept inside the screen: above the edit when there is no
+  // room below it (a phone's lower half, an edit near the right edge).
+  int left = m->varI_PosX;
+  int top = m->varI_PosY + m->varI_PosH;
+  if (m->varI_ScreenWidth > 0) {
+    Width = std::min(Width.get(), m->varI_ScreenWidth);
+    left = std::clamp(left, 0, m->varI_ScreenWidth - Width);
+  }
+  if (m->varI_ScreenHeight > 0 && top + Height > m->varI_ScreenHeight)
+    top = std::max(0, std::min(m->varI_PosY - Height, m->varI_ScreenHeight - Height));
+  Left = left;
+  Top = top;
   searchEdit().Text = "";
   m->varC_Lookup_Code.clear();
   m->varC_SelectedItem_LookUp.clear();

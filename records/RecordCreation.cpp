@@ -381,21 +381,8 @@ void TfrmBaseCRUD::ov_RemoveGridSettingsMarker() {
 }
 
 void TfrmBaseCRUD::ov_FitRecordArea() {
-  core::Tmm* m = core::mm();
-  if (!m || m->varI_ScreenWidth <= 0) return;
-  // The browser lays the tab out; the block grid places the record tab's
-  // blocks by its container's width, which it has to be told: the screen
-  // less the side menu, the frame's margins and the button bar.
-  int menu = 0;
-  if (ui::Component* screen = toolkit::ov_MainScreen(ui::Session::current());
-      screen && m->CONFIG_LAYOUT_MENU_TYPE != "1")
-    if (auto* panel = dynamic_cast<ui::Control*>(screen->FindComponent("paLayoutMainMenu")))
-      menu = panel->Width;
-  const auto& background = part<ui::Control>("paBaseBackGround");
-  const int margins =
-      background.AlignWithMargins ? background.Margins.Left + background.Margins.Right : 0;
-  const int width =
-      m->varI_ScreenWidth - menu - 2 - margins - part<ui::Control>("paBaseButtons").Width - 4;
+  // The record tab's blocks lie right of the button bar.
+  const int width = ov_FrameAreaWidth() - part<ui::Control>("paBaseButtons").Width - 4;
   if (width <= 0) return;
   part<ui::Control>("paBaseRegData1").Width = width;
   // Blocks on the pages of the record's own page control take its width.

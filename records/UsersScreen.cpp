@@ -4,6 +4,7 @@
 // editor's steps (UsersPermissionEditor.cpp).
 #include "records/UsersScreen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -196,6 +197,8 @@ void TfrmCadUSUARIOS::UniFrameCreate(ui::Component* sender) {
       "width:50% mobile-h:50% mobile-v:40%]];Login[[    width:30% mobile-h:30% "
       "mobile-v:30%]];Vendedor[[    visible:false]];]]";
 
+  // Before the lookup pass places its buttons and the editor its blocks.
+  ov_FitToPhone();
   ov_BuildPermissionEditor();
   TfrmBaseCRUD::UniFrameCreate(sender);
 
@@ -234,6 +237,49 @@ void TfrmCadUSUARIOS::UniFrameCreate(ui::Component* sender) {
   dm.ov_OpenQuery(EMPRESAS, true);
   ov_SetLanguageTexts();
   ov_SetPermissionLanguageTexts();
+}
+
+void TfrmCadUSUARIOS::ov_FitToPhone() {
+  const core::Tmm& m = *core::mm();
+  if (!m.varB_Mobile_Screen || m.varI_ScreenWidth <= 0) return;
+  // The record tab spans the screen less 10 pixels each side; its controls
+  // keep their 16-pixel inset.
+  constexpr int kInset = 16;
+  constexpr int kGap = 6;
+  const int width = std::max(240, m.varI_ScreenWidth - 20 - 2 * kInset);
+  auto place = [this](const char* name, int left, int top, int w, int h = 0) {
+    auto& c = part<ui::Control>(name);
+    c.Left = left;
+    c.Top = top;
+    c.Width = w;
+    if (h > 0) c.Height = h;
+  };
+
+  // Geral: the edits at full width, the photo and the notice below them.
+  for (const char* name : {"edLogin", "edEmail", "edPassword", "edNewPassword"})
+    part<ui::Control>(name).Width = width;
+  constexpr int kSalesManWidth = 130;
+  place("labFuncionario", kInset, 186, width - kSalesManWidth - 8);
+  place("edLkpFUNCIONARIOS", kInset, 208, width - kSalesManWidth - 8);
+  place("chkSalesMan", kInset + width - kSalesManWidth, 212, kSalesManWidth);
+  auto& photo = part<ui::Control>("paPhoto");
+  place("paPhoto", kInset + std::max(0, (width - photo.Width) / 2), 364, photo.Width);
+  place("labAlert", kInset, 364 + photo.Height + 12, width, 240);
+
+  // Permissões: one button a row, then the companies and the switches.
+  int top = 68;
+  for (const char* name : {"btnUncheck", "btnTotal", "btnBasic", "btnMaster"}) {
+    place(name, kInset, top, width, 34);
+    top += 34 + kGap;
+  }
+  place("UniPageControl1", kInset, top + 2, width);
+  const int inner = width - 8;  // the page's own border
+  const int grid = (inner - 2 * 8 - 48 - 2 * kGap) / 2;
+  place("dbgUsersCompany_Access", 8, 8, grid);
+  place("btnAddCompany", 8 + grid + kGap, 120, 48);
+  place("btnDelCompany", 8 + grid + kGap, 170, 48);
+  place("dbgCompanies", 8 + grid + 2 * kGap + 48, 8, grid);
+  part<ui::Control>("sboxPermissions").Width = inner;
 }
 
 void TfrmCadUSUARIOS::dsMasterStateChange(ui::Component* sender) {

@@ -97,6 +97,8 @@ class TfrmCadUSUARIOS : public TfrmBaseCRUD {
   // The record's code as text ("" without a record).
   std::string ov_RecordCode() const;
   void ov_ReopenCompanyLinks();
+  // On a phone both tabs are laid out one column wide, at the screen's width.
+  void ov_FitToPhone();
   // Applies the company links' pending rows; false when a row failed (shown).
   bool ov_ApplyCompanyLinks();
 

@@ -185,11 +185,21 @@ void TfrmBaseReportMenu::UniFrameReady(ui::Component* sender) {
     toolkit::ov_Translate(this, nullptr, "", m->CONFIG_LANGUAGE);
     part<ui::Edit>("ed_FormOrigin").Text = m->varC_FormSource_Search;
   }
+  if (const int width = ov_FrameAreaWidth(); width > 0)
+    part<ui::Control>("sboxReportOptions").Width = width;
   const bool period = part<ui::Control>("paReportPeriod").Visible;
   auto& block = part<ui::Control>("ovBlock10");
   block.Enabled = period;
   block.Visible = period;
   if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ResizeBlocks(this, true, true, true);
+  // The lists and the filters fill their blocks' new widths.
+  for (const char* name :
+       {"lbxReportOptions", "cbxSearchCRUDPeriod", "cbxSearchCRUDFieldDate", "paOutrasOpcoes"}) {
+    auto& control = part<ui::Control>(name);
+    if (const ui::Control* blockOf = control.Parent();
+        blockOf && blockOf->Width > control.Left + 40)
+      control.Width = blockOf->Width - control.Left - 12;
+  }
 }
 
 void TfrmBaseReportMenu::UniFrameDestroy(ui::Component*) {

@@ -1,8 +1,10 @@
 // The clients report menu of the product as the administrator uses it, over
 // a SQLite database with the seed: the menu opens from the side menu, asks
-// for a model, prints the simple report of the chosen period or flags and
-// the full one with its joined columns into its tab, says why the birthdays
-// model prints nothing, fills "Mês Passado", and leaves tb_reports empty.
+// for a model, prints the simple report of the chosen period, flags or
+// looked-up client and the full one with its joined columns into its tab,
+// says why the birthdays model prints nothing, fills "Mês Passado", and
+// leaves tb_reports empty; a user without position 3 is refused the full
+// report alone.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,10 +12,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
-import { startServerWithFixtures } from './lib/fixtures.mjs';
+import { FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
 import {
-  WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
-  screenControl,
+  WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText,
+  openMenuEntry, screenControl,
 } from './lib/main_screen.mjs';
 
 let browsers;
@@ -39,8 +41,8 @@ const sql = (query) => execFileSync('sqlite3', ['-separator', '|', server.databa
 const pad = (n) => String(n).padStart(2, '0');
 const brDate = (d) => `${pad(d.getDate())}/${pad(d.getMonth() + 1)}/${d.getFullYear()}`;
 
-async function reportMenu(t) {
-  const page = await enterMainScreen(browsers, t, server);
+async function reportMenu(t, user) {
+  const page = await enterMainScreen(browsers, t, server, user ? { user } : {});
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await openMenuEntry(page, 'Rel. Clientes');
   await page.waitForFunction(() => Object.values(window).some((c) => {
@@ -82,8 +84,16 @@ async function backToOptions(page) {
   await answered(page, async () => page.click(await control(page, 'labExit')));
 }
 
+const boxOf = async (page, name) => page.locator(await control(page, name)).boundingBox();
+
 test('the simple report prints the clients of the period, then of both flags', async (t) => {
   const page = await reportMenu(t);
+  // The option blocks take the screen's width: the model list is readable
+  // and the last block ends inside the window.
+  const width = page.viewportSize().width;
+  assert.ok((await boxOf(page, 'lbxReportOptions')).width > 250);
+  const others = await boxOf(page, 'paOutrasOpcoes');
+  assert.ok(others.x + others.width <= width, JSON.stringify(others));
   await answered(page, async () => page.click(await control(page, 'labShowReport')));
   await messageShown(page);
   assert.match(await messageText(page), /Selecione um relatório/);
@@ -118,6 +128,23 @@ test('the simple report prints the clients of the period, then of both flags', a
   text = await showReport(page);
   assert.match(text, /SICRANO SOUZA MODELO/);
   for (const other of ['BELTRANO', 'FULANO', 'JOSÉ AMOSTRA']) assert.ok(!text.includes(other), text);
+
+  // One client, chosen by name in the client lookup's popup.
+  await backToOptions(page);
+  await tick(page, 'cbAtivos');
+  await tick(page, 'cbBloqueados');
+  await answered(page, async () => page.click(await control(page, 'btnLkpclientes')));
+  await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
+    window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelector('tr.ov-dbgrid-row'), null, { timeout: WAIT_MS });
+  const popupBox = await page.evaluate(() => window.frmLookUp_Lite.el.getBoundingClientRect().toJSON());
+  assert.ok(popupBox.left >= 0 && popupBox.right <= page.viewportSize().width, JSON.stringify(popupBox));
+  const popup = '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) + '_id';
+  await answered(page, () => page.locator(`${popup} tr.ov-dbgrid-row`, { hasText: 'JOSÉ AMOSTRA' }).first().click());
+  await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+  assert.equal(await page.inputValue(`${await control(page, 'edLkpCLIENTES')} input`), 'JOSÉ AMOSTRA');
+  text = await showReport(page);
+  assert.match(text, /JOSÉ AMOSTRA/);
+  for (const other of ['BELTRANO', 'FULANO', 'SICRANO']) assert.ok(!text.includes(other), text);
 });
 
 test('the full report, the birthdays message, last month and leaving without a row', async (t) => {
@@ -147,4 +174,22 @@ test('the full report, the birthdays message, last month and leaving without a r
     try { return c?.config?.name === 'lbxReportOptions' && c.el.isConnected; } catch { return false; }
   }), null, { timeout: WAIT_MS });
   assert.deepEqual(sql('select count(*) from tb_reports'), ['0']);
+});
+
+test('a user without position 3 is refused the complete report only', async (t) => {
+  const page = await reportMenu(t, FIXTURE_USER);
+  await pick(page, 'lbxReportOptions', 'Rel. Clientes - Completa');
+  const frame = await control(page, 'UniURLFrameReport');
+  await page.click(await control(page, 'labShowReport'));
+  await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
+  assert.match(await page.textContent('.swal2-html-container'), /^Você não tem acesso/);
+  await page.click('.swal2-confirm');
+  // No superior releases it.
+  await page.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
+  await answered(page, () => click(page, 'btnNo', 'frmInputBox'));
+  assert.doesNotMatch(await page.evaluate((s) => document.querySelector(s).getAttribute('src') || '', frame),
+    /\.pdf/);
+
+  await pick(page, 'lbxReportOptions', 'Rel. Clientes - Simples');
+  assert.match(await showReport(page), /FULANO DE TAL/);
 });

@@ -119,10 +119,12 @@ test('an item the database refuses is reported and stays as typed; of two identi
   const items = () => Number(sql(`select count(*) from compras_produtos where codicompra = ${code}`)[0]);
   const twins = items();
   const page = await openPurchases(t);
-  await page.locator(`#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
-    .first().locator('td:visible').first().click();
+  await answered(page, async () => page.locator(
+    `#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
+    .first().locator('td:visible').first().click());
   await press(page, 'btnEditReg');
-  assert.equal(await page.inputValue(await input(page, 'edCODIGO')), code);
+  await page.waitForFunction(([s, c]) => document.querySelector(s)?.value === c,
+    [await input(page, 'edCODIGO'), code], { timeout: WAIT_MS });
   await page.waitForFunction((n) => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
     twins, { timeout: WAIT_MS });
 

@@ -35,8 +35,8 @@ const sql = (query) => execFileSync('sqlite3', ['-separator', '|', server.databa
 const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
 const gridText = (page) => page.evaluate(() => window.MainForm.dbgSearchCRUD.el.textContent);
 
-async function usersScreen(t) {
-  const page = await enterMainScreen(browsers, t, server);
+async function usersScreen(t, contextOptions = {}) {
+  const page = await enterMainScreen(browsers, t, server, { contextOptions });
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await openMenuEntry(page, 'Usuários');
   await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('ANA EXEMPLO'), null,
@@ -181,6 +181,22 @@ test('the employee and the group link are looked up by name, never offering the 
   await linkGroup(page, 'ANA EXEMPLO');
   assert.equal(await checked(page, 'edswt_clientes03'), true);
   await answered(page, () => click(page, 'btnCancelReg'));
+});
+
+test('on a phone the photo upload and the permission buttons lie within the screen', async (t) => {
+  const width = 390;
+  const page = await usersScreen(t, { viewport: { width, height: 844 } });
+  await editUser(page, 'CARLA TESTE');
+  const within = async (name) => {
+    const box = await page.locator(await selector(page, name)).boundingBox();
+    assert.ok(box && box.x >= 0 && box.x + box.width <= width, `${name} at ${JSON.stringify(box)}`);
+  };
+  await within('btnLoadImg');
+  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  for (const name of ['btnUncheck', 'btnTotal', 'btnBasic', 'btnMaster', 'dbgCompanies']) await within(name);
+  // A click lands on the last button, as a person's would.
+  await answered(page, async () => page.locator(await selector(page, 'btnMaster')).click());
+  await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
 });
 
 test('a JPEG named .png is refused as a photo and nothing is stored', async (t) => {

@@ -4,29 +4,21 @@
 // of a group), a renamed user's password, and a delete that takes the
 // user's links and restrictions with it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 #include "core/Crypta.h"
-#include "core/EmbeddedDatabase.h"
 #include "core/PasswordDigest.h"
-#include "platform/base/Random.h"
 #include "platform/data/ConnectionPool.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "records/UsersScreen.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
-
-namespace core {
-extern const char* const kFirebirdSchemaSql;
-extern const char* const kFirebirdSeedSql;
-}  // namespace core
+#include "tests/recordsdb/ProductSchemaDb.h"
 
 namespace records {
 namespace {
@@ -34,117 +26,25 @@ namespace {
 namespace fs = std::filesystem;
 using dbtest::Target;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class UsersScreenDb : public core::CoreSessionTest, public ::testing::WithParamInterface<Target> {
+class UsersScreenDb : public dbtest::ProductSchemaDb {
  protected:
   static void SetUpTestSuite() {
-    CoreSessionTest::SetUpTestSuite();
+    ProductSchemaDb::SetUpTestSuite();
     registerRecordFrames();
     registerUsersScreen();
   }
 
   void SetUp() override {
-    CoreSessionTest::SetUp();
+    ProductSchemaDb::SetUp();
+    if (HasFatalFailure()) return;
     const auto icons = folder_ / "files" / "images" / "messages";
     fs::create_directories(icons);
     for (const char* icon : {"error", "info", "question", "success", "warning"})
       std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
     useShippedTexts("pt_BR");
-    m_->varB_Use_FireDac = true;
-    makeDatabase();
-    if (HasFatalFailure()) return;
-    m_->varI_Code_Company = 1;
     logInAs(1);
     dm_->ov_BuildMainMenu("", nullptr);
     screen_ = openScreen();
-  }
-
-  void TearDown() override {
-    if (m_) m_->SQLConn.Close();
-    data::CloseIdleLinks();
-    try {
-      if (GetParam() == Target::PGSQL && !database_.empty())
-        admin_.ExecSQL("drop database if exists " + database_ + " with (force)");
-      if (GetParam() == Target::MYSQL && !database_.empty())
-        admin_.ExecSQL("drop database " + database_);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-    admin_.Close();
-    std::error_code ignored;
-    if (!fbFile_.empty()) fs::remove(fbFile_, ignored);
-  }
-
-  void makeDatabase() {
-    std::string envPath;
-    auto env = dbtest::serverFacts(envPath);
-    auto server = [&](const std::string& prefix, const char* kind) {
-      if (env.empty() || env.count(prefix + "_ERROR"))
-        GTEST_FAIL() << kind << ": no server (" << envPath << ") " << env[prefix + "_ERROR"];
-      m_->CONFIG_DATABASE_FIREDAC = kind;
-      m_->CONFIG_DATABASE_HOST_IP = env[prefix + "_HOST"];
-      m_->CONFIG_DATABASE_PORT = std::stoi(env[prefix + "_PORT"]);
-      m_->CONFIG_DATABASE_USERNAME = env[prefix + "_USER"];
-      m_->CONFIG_DATABASE_PASSWORD = env[prefix + "_PASSWORD"];
-      m_->CONFIG_DATABASE_NAME = env[prefix + "_DATABASE"];
-    };
-    std::string folder;
-    const std::string tag = base::randomHex(4) + std::to_string(::getpid());
-    switch (GetParam()) {
-      case Target::FIREBIRD_TCP:
-        server("FB", "FIREBIRD");
-        fbFile_ = (fs::path(env["FB_DATABASE"]).parent_path() / ("users_" + tag + ".fdb")).string();
-        data::Connection::CreateFirebirdDatabase(
-            fbFile_, m_->CONFIG_DATABASE_USERNAME, m_->CONFIG_DATABASE_PASSWORD,
-            m_->CONFIG_DATABASE_HOST_IP, m_->CONFIG_DATABASE_PORT);
-        m_->CONFIG_DATABASE_NAME = fbFile_;
-        break;
-      case Target::PGSQL:
-        server("PG", "PGSQL");
-        database_ = "ovtest_users_" + tag;
-        admin_.SetParams({"DriverID=PG",
-                          "Server=" + fs::path(env["PG_DATA"]).parent_path().string(),
-                          "Port=" + env["PG_PORT"], "Database=postgres", "User_Name=postgres"});
-        admin_.ExecSQL("create database " + database_ + " owner " + env["PG_USER"]);
-        m_->CONFIG_DATABASE_NAME = database_;
-        folder = "postgresql";
-        break;
-      case Target::MYSQL:
-        server("MYSQL", "MYSQL");
-        database_ = "ovtest_users_" + tag;
-        admin_.SetParams({"DriverID=MySQL", "Server=" + m_->CONFIG_DATABASE_HOST_IP,
-                          "Port=" + env["MYSQL_PORT"], "Database=" + m_->CONFIG_DATABASE_NAME,
-                          "User_Name=" + m_->CONFIG_DATABASE_USERNAME,
-                          "Password=" + m_->CONFIG_DATABASE_PASSWORD});
-        admin_.ExecSQL("create database " + database_ +
-                       " character set utf8mb4 collate utf8mb4_unicode_ci");
-        m_->CONFIG_DATABASE_NAME = database_;
-        folder = "mysql";
-        break;
-      default:
-        m_->CONFIG_DATABASE_FIREDAC = "SQLITE";
-        m_->CONFIG_DATABASE_NAME = (folder_ / "users.sqlite").string();
-        folder = "sqlite";
-        break;
-    }
-    ASSERT_TRUE(dm_->ov_ProcessFirstConnection(false));
-    auto run = [&](const std::string& script) {
-      for (const std::string& statement : core::splitSqlScript(script))
-        m_->SQLConn.ExecSQL(statement);
-    };
-    if (folder.empty()) {
-      run(core::kFirebirdSchemaSql);
-      run(core::kFirebirdSeedSql);
-    } else {
-      run(readFile(fs::path(OV_SOURCE_DIR) / "db" / folder / "schema.sql"));
-      run(readFile(fs::path(OV_SOURCE_DIR) / "db" / folder / "seed.sql"));
-    }
   }
 
   // The session's user as the log-in leaves it.
@@ -223,8 +123,6 @@ class UsersScreenDb : public core::CoreSessionTest, public ::testing::WithParamI
     return dm_->ov_PermissionVerify("showMenuOption", column, position, false, false);
   }
 
-  std::string database_, fbFile_;
-  data::Connection admin_;
   ui::Form* host_ = nullptr;
   TfrmCadUSUARIOS* screen_ = nullptr;
 };
