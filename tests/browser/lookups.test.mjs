@@ -87,15 +87,20 @@ test('clients: state popup narrows, city search warns without a state, then offe
   assert.match(await messageText(page), /Selecione uma UF/);
   await closeMessage(page);
 
-  // The state popup opens under its edit and narrows as the user types.
+  // The state popup opens at its edit (under it, or right above it when the
+  // window has no room below), inside the window, and narrows as the user types.
   await answered(page, async () => page.click(await control(page, 'btnLkpufs')));
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 20, null,
   { timeout: WAIT_MS });
   const editBox = await page.locator(await control(page, 'edLkpUFS')).boundingBox();
   const popupBox = await page.evaluate(() => window.frmLookUp_Lite.el.getBoundingClientRect().toJSON());
-  assert.ok(Math.abs(popupBox.left - editBox.x) < 4 && popupBox.top >= editBox.y + editBox.height - 4,
-    `popup ${JSON.stringify(popupBox)} under the edit ${JSON.stringify(editBox)}`);
+  const windowHeight = await page.evaluate(() => window.innerHeight);
+  const under = popupBox.top >= editBox.y + editBox.height - 4;
+  const above = popupBox.bottom <= editBox.y + 4 && editBox.y + editBox.height + popupBox.height > windowHeight;
+  assert.ok(Math.abs(popupBox.left - editBox.x) < 4 && (under || above) && popupBox.top >= 0 &&
+    popupBox.bottom <= windowHeight,
+  `popup ${JSON.stringify(popupBox)} at the edit ${JSON.stringify(editBox)} in a window ${windowHeight} high`);
   const search = '#' + (await page.evaluate(() => window.frmLookUp_Lite.edSearchCRUD1.config.jsName)) + '_id-inputEl';
   await page.type(search, 'S', { delay: 30 });
   await page.waitForFunction(() => {
