@@ -103,6 +103,8 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   const typed = async (digits) => {
     await page.fill(document, '');
     await page.click(document);
+    // Typing starts at the field's first position, wherever the click fell.
+    await page.keyboard.press('Home');
     await page.keyboard.type(digits, { delay: 10 });
     return page.inputValue(document);
   };
