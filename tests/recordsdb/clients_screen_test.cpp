@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,15 +19,14 @@
 #include "records/ClientRevisionsForm.h"
 #include "records/ClientVehiclesForm.h"
 #include "records/ClientsScreen.h"
-#include "tests/core/core_session_fixture.h"
-#include "tests/recordsdb/ProductDatabase.h"
+#include "tests/recordsdb/ProductSchemaDb.h"
 
 namespace records {
 namespace {
 
 using dbtest::Target;
 
-class ClientsScreenDb : public core::CoreSessionTest, public ::testing::WithParamInterface<Target> {
+class ClientsScreenDb : public dbtest::ProductSchemaDb {
  protected:
   static void SetUpTestSuite() {
     CoreSessionTest::SetUpTestSuite();
@@ -38,16 +36,10 @@ class ClientsScreenDb : public core::CoreSessionTest, public ::testing::WithPara
   }
 
   void SetUp() override {
-    CoreSessionTest::SetUp();
-    const auto icons = folder_ / "files" / "images" / "messages";
-    std::filesystem::create_directories(icons);
-    for (const char* icon : {"error", "info", "question", "success", "warning"})
-      std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    ProductSchemaDb::SetUp();
+    if (HasFatalFailure()) return;
+    dbtest::writeMessageIcons(folder_ / "files");
     useShippedTexts("pt_BR");
-    std::string why;
-    if (!database_.make(GetParam(), *m_, *dm_, folder_, "clients", why)) GTEST_FAIL() << why;
-    useMasterUser();
-    m_->varI_Code_Company = 1;
     m_->varC_Table_Search = "clientes";
     m_->varC_PK_MasterTable = dm_->ov_GetPrimaryKey("clientes");
     m_->varC_Selected_FormFrame = "Clientes";
@@ -64,11 +56,6 @@ class ClientsScreenDb : public core::CoreSessionTest, public ::testing::WithPara
     screen_->btnSearchCRUDClick(nullptr);
     ASSERT_TRUE(screen_->sqlSearchMaster.Locate("codigo", {std::int64_t{2}}))
         << m_->varC_LastErrorMsg;
-  }
-
-  void TearDown() override {
-    if (m_) m_->SQLConn.Close();
-    database_.drop();
   }
 
   long long count(const std::string& where) {
@@ -99,7 +86,6 @@ class ClientsScreenDb : public core::CoreSessionTest, public ::testing::WithPara
     return out;
   }
 
-  dbtest::ProductDatabase database_;
   TfrmCadCLIENTES* screen_ = nullptr;
 };
 

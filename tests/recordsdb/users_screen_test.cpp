@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -37,10 +36,7 @@ class UsersScreenDb : public dbtest::ProductSchemaDb {
   void SetUp() override {
     ProductSchemaDb::SetUp();
     if (HasFatalFailure()) return;
-    const auto icons = folder_ / "files" / "images" / "messages";
-    fs::create_directories(icons);
-    for (const char* icon : {"error", "info", "question", "success", "warning"})
-      std::ofstream(icons / (std::string(icon) + ".png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    dbtest::writeMessageIcons(folder_ / "files");
     useShippedTexts("pt_BR");
     logInAs(1);
     dm_->ov_BuildMainMenu("", nullptr);
