@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchDatabases.h"
 #include "bench/BenchSession.h"
 #include "bench/Percentile.h"
-#include "bench/ServerFacts.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Random.h"
@@ -63,13 +63,6 @@ Stats timed(int runs, const std::function<void()>& call) {
   return {percentile(ms, 0.5), percentile(ms, 0.95)};
 }
 
-struct Target {
-  std::string label;
-  std::function<void(core::Tmm&)> configure;
-  // Writes `{rows}` rows "{stem} <n>" into `{table}` (codigo, nome).
-  std::string fill;
-};
-
 struct Table {
   const char* stem;  // the names: stem + " " + number
   int rows;
@@ -99,7 +92,7 @@ int barePage(data::Connection& connection, const std::string& sql, const std::st
   return rows;
 }
 
-void run(bench::BenchSession& s, const Target& target, const Options& o) {
+void run(bench::BenchSession& s, const bench::DatabaseTarget& target, const Options& o) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   target.configure(m);
@@ -189,43 +182,14 @@ int main(int argc, char** argv) try {
   }
   bench::BenchSession s(OV_FILES_DIR);
   records::registerRecordFrames();
-  const fs::path folder =
-      fs::temp_directory_path() / ("ov-lookup-bench-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  struct Remove {
-    fs::path p;
-    ~Remove() {
-      std::error_code ignored;
-      fs::remove_all(p, ignored);
-    }
-  } remove{folder};
-
-  std::vector<Target> targets;
-  targets.push_back({"SQLite",
-                     [&](core::Tmm& m) {
-                       m.CONFIG_DATABASE_FIREDAC = "SQLITE";
-                       m.CONFIG_DATABASE_NAME = (folder / "bench.sqlite").string();
-                     },
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                     "{rows}) INSERT INTO {table} (codigo, nome) SELECT i, '{stem} ' || i FROM n"});
-  if (!o.pgEnv.empty()) {
-    auto facts = bench::readFacts(o.pgEnv);
-    if (facts.count("PG_PORT"))
-      targets.push_back({"PostgreSQL",
-                         [facts](core::Tmm& m) mutable {
-                           m.CONFIG_DATABASE_FIREDAC = "PGSQL";
-                           m.CONFIG_DATABASE_HOST_IP = facts["PG_HOST"];
-                           m.CONFIG_DATABASE_PORT = std::stoi(facts["PG_PORT"]);
-                           m.CONFIG_DATABASE_USERNAME = facts["PG_USER"];
-                           m.CONFIG_DATABASE_PASSWORD = facts["PG_PASSWORD"];
-                           m.CONFIG_DATABASE_NAME = facts["PG_DATABASE"];
-                         },
-                         "INSERT INTO {table} (codigo, nome) SELECT i, '{stem} ' || i FROM "
-                         "generate_series(1, {rows}) AS n(i)"});
-    else
-      std::printf("PostgreSQL skipped: no server in %s\n", o.pgEnv.c_str());
-  }
-  for (const Target& target : targets) run(s, target, o);
+  const bench::ScratchFolder folder("ov-lookup-bench");
+  for (const bench::DatabaseTarget& target : bench::databaseTargets(
+           folder, o.pgEnv,
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+           "{rows}) INSERT INTO {table} (codigo, nome) SELECT i, '{stem} ' || i FROM n",
+           "INSERT INTO {table} (codigo, nome) SELECT i, '{stem} ' || i FROM "
+           "generate_series(1, {rows}) AS n(i)"))
+    run(s, target, o);
   return 0;
 } catch (const std::exception& e) {
   std::fprintf(stderr, "lookup_bench: %s\n", e.what());

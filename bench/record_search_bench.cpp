@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchDatabases.h"
 #include "bench/BenchSession.h"
 #include "bench/Percentile.h"
-#include "bench/ServerFacts.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Random.h"
@@ -87,12 +87,6 @@ void masterUser(core::tdm_ov& dm, core::Tmm& m) {
 // The operator list's "equal" item.
 constexpr int kEqual = 7;
 
-struct Target {
-  std::string label;
-  std::function<void(core::Tmm&)> configure;
-  std::string fill;  // the statement that writes the rows
-};
-
 // A record screen over the table as a screen's creation leaves it, with
 // `fields` (expression, caption) in its first search list; its first
 // search, on the field at `first` for equality with `content`, lists one row.
@@ -142,7 +136,7 @@ int bareRun(data::Connection& connection, data::Query& screen) {
   return rows;
 }
 
-void run(bench::BenchSession& s, const Target& target, const Options& o) {
+void run(bench::BenchSession& s, const bench::DatabaseTarget& target, const Options& o) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   target.configure(m);
@@ -284,45 +278,16 @@ int main(int argc, char** argv) try {
   bench::BenchSession s(OV_FILES_DIR);
   records::registerRecordFrames();
   masterUser(*core::dm_ov(), *core::mm());
-  const fs::path folder =
-      fs::temp_directory_path() / ("ov-record-search-bench-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  struct Remove {
-    fs::path p;
-    ~Remove() {
-      std::error_code ignored;
-      fs::remove_all(p, ignored);
-    }
-  } remove{folder};
-
-  std::vector<Target> targets;
-  targets.push_back({"SQLite",
-                     [&](core::Tmm& m) {
-                       m.CONFIG_DATABASE_FIREDAC = "SQLITE";
-                       m.CONFIG_DATABASE_NAME = (folder / "bench.sqlite").string();
-                     },
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                     "{rows}) INSERT INTO {table} (codigo, data, descricao) SELECT i, "
-                     "date('2026-01-01', '+' || (i % 365) || ' days'), 'FERIADO ' || i FROM n"});
-  if (!o.pgEnv.empty()) {
-    auto facts = bench::readFacts(o.pgEnv);
-    if (facts.count("PG_PORT"))
-      targets.push_back({"PostgreSQL",
-                         [facts](core::Tmm& m) mutable {
-                           m.CONFIG_DATABASE_FIREDAC = "PGSQL";
-                           m.CONFIG_DATABASE_HOST_IP = facts["PG_HOST"];
-                           m.CONFIG_DATABASE_PORT = std::stoi(facts["PG_PORT"]);
-                           m.CONFIG_DATABASE_USERNAME = facts["PG_USER"];
-                           m.CONFIG_DATABASE_PASSWORD = facts["PG_PASSWORD"];
-                           m.CONFIG_DATABASE_NAME = facts["PG_DATABASE"];
-                         },
-                         "INSERT INTO {table} (codigo, data, descricao) SELECT i, DATE "
-                         "'2026-01-01' + (i % 365), 'FERIADO ' || i FROM generate_series(1, "
-                         "{rows}) AS n(i)"});
-    else
-      std::printf("PostgreSQL skipped: no server in %s\n", o.pgEnv.c_str());
-  }
-  for (const Target& target : targets) run(s, target, o);
+  const bench::ScratchFolder folder("ov-record-search-bench");
+  for (const bench::DatabaseTarget& target : bench::databaseTargets(
+           folder, o.pgEnv,
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+           "{rows}) INSERT INTO {table} (codigo, data, descricao) SELECT i, "
+           "date('2026-01-01', '+' || (i % 365) || ' days'), 'FERIADO ' || i FROM n",
+           "INSERT INTO {table} (codigo, data, descricao) SELECT i, DATE "
+           "'2026-01-01' + (i % 365), 'FERIADO ' || i FROM generate_series(1, "
+           "{rows}) AS n(i)"))
+    run(s, target, o);
   return 0;
 } catch (const std::exception& e) {
   std::fprintf(stderr, "record_search_bench: %s\n", e.what());
