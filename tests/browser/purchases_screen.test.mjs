@@ -7,31 +7,17 @@
 // a phone held upright.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts } from './lib/harness.mjs';
-import { startServerWithFixtures } from './lib/fixtures.mjs';
+import { test } from './lib/timed-test.mjs';
 import {
-  WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
-  screenControl,
+  WAIT_MS, answered, closeMessage, messageShown, messageText, openMenuEntry,
+  productOverFixtures, screenControl, watchedMainScreen,
 } from './lib/main_screen.mjs';
 
-let browsers;
-let server;
+const product = productOverFixtures();
 // The server may hold the database's write lock for a moment: sqlite3 waits for it.
-const sql = (query) => execFileSync('sqlite3', ['-cmd', '.timeout 8000', server.databaseFile, query],
+const sql = (query) => execFileSync('sqlite3', ['-cmd', '.timeout 8000', product.server.databaseFile, query],
   { encoding: 'utf8', timeout: 10_000 })
   .split('\n').filter((line) => line !== '');
-
-before(async () => {
-  browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('sqlite');
-  configureLayout(server, 'menu_type=3\r\n');
-});
-after(async () => {
-  await browsers?.close();
-  await server?.stop();
-  server?.cleanup();
-});
 
 const control = async (page, name) => {
   const found = await screenControl(page, name);
@@ -46,8 +32,7 @@ const itemRows = (page) => page.evaluate(() =>
   [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
 
 async function openPurchases(t, viewport = { width: 1366, height: 768 }) {
-  const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport } });
-  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  const page = await watchedMainScreen(product, t, { contextOptions: { viewport } });
   await openMenuEntry(page, 'Compras');
   await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.querySelectorAll('tr.ov-dbgrid-row').length > 0,
     null, { timeout: WAIT_MS });

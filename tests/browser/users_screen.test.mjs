@@ -7,37 +7,22 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
-import { startServerWithFixtures } from './lib/fixtures.mjs';
+import { test } from './lib/timed-test.mjs';
+import { openLoopbackPage } from './lib/harness.mjs';
 import {
-  WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
-  screenControl, selector,
+  WAIT_MS, answered, click, closeMessage, messageShown, messageText, openMenuEntry,
+  productOverFixtures, screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
 
-let browsers;
-let server;
+const product = productOverFixtures();
 
-before(async () => {
-  browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('sqlite');
-  configureLayout(server, 'menu_type=3\r\n');
-});
-
-after(async () => {
-  await browsers?.close();
-  await server?.stop();
-  server?.cleanup();
-});
-
-const sql = (query) => execFileSync('sqlite3', ['-separator', '|', server.databaseFile, query], { encoding: 'utf8' })
+const sql = (query) => execFileSync('sqlite3', ['-separator', '|', product.server.databaseFile, query], { encoding: 'utf8' })
   .split('\n').filter((line) => line !== '');
 const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
 const gridText = (page) => page.evaluate(() => window.MainForm.dbgSearchCRUD.el.textContent);
 
 async function usersScreen(t, contextOptions = {}) {
-  const page = await enterMainScreen(browsers, t, server, { contextOptions });
-  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  const page = await watchedMainScreen(product, t, { contextOptions });
   await openMenuEntry(page, 'Usuários');
   await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('ANA EXEMPLO'), null,
     { timeout: WAIT_MS });
@@ -59,7 +44,7 @@ async function save(page) {
 
 // Logs in a user of a single company, who enters it at once.
 async function logIn(t, email, password) {
-  const page = await openLoopbackPage(browsers, t, server.url + '/');
+  const page = await openLoopbackPage(product.browsers, t, product.server.url + '/');
   await page.waitForFunction(() => window.frmLogin?.btnLog_In, null, { timeout: WAIT_MS });
   await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', email);
   await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', password);
@@ -215,7 +200,7 @@ test('a JPEG named .png is refused as a photo and nothing is stored', async (t) 
   assert.match(await messageText(page), /PNG/);
   await closeMessage(page);
   // The folder holds the seed users' pictures, copied at start; no upload.
-  const photos = join(server.home, 'uploads', 'usuarios');
+  const photos = join(product.server.home, 'uploads', 'usuarios');
   assert.deepEqual((existsSync(photos) ? readdirSync(photos) : []).filter((f) => !/^avatar_\d+\.png$/.test(f)), []);
   assert.deepEqual(sql('select avatar from usuarios where codigo = 4'), ['avatar_4.png']);
 });
