@@ -11,6 +11,7 @@
 //
 // Ends within about five minutes.
 import { execFileSync } from 'node:child_process';
+import { timeInPage } from './lib/timed_in_page.mjs';
 import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
 import { configureLayout, enterMainScreen, openMenuEntry, screenControl } from '../tests/browser/lib/main_screen.mjs';
@@ -36,26 +37,6 @@ const browsers = await launchBrowserContexts();
 const cleanups = [];
 const owner = { after: (fn) => cleanups.push(fn) };
 
-// Runs `action` in the page and times it until `drawn` holds, with the
-// server's share of the event requests it caused.
-const timed = (page, action, drawn) => page.evaluate(([act, done]) => new Promise((resolve) => {
-  performance.clearResourceTimings();
-  const start = performance.now();
-  new Function(act)();
-  const check = () => {
-    if (new Function(done)()) {
-      const ms = performance.now() - start;
-      document.addEventListener('ov:idle', () => resolve({
-        ms,
-        server: performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ov/event'))
-          .reduce((sum, e) => sum + (e.responseEnd - e.requestStart), 0),
-      }), { once: true });
-      setTimeout(() => document.dispatchEvent(new Event('ov:idle')), 2000);
-    } else requestAnimationFrame(check);
-  };
-  check();
-}), [action, drawn]);
-
 // The bare statement by the sqlite3 shell's timer: CPU time (user + sys).
 function bare(statement) {
   const out = execFileSync('sqlite3', [server.databaseFile], {
@@ -80,7 +61,7 @@ try {
     const item = page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' });
     await item.waitFor();
     const id = await item.evaluate((el) => { el.id ||= `bench-item-${Math.random()}`; return el.id; });
-    const open = await timed(page, `document.getElementById(${JSON.stringify(id)}).click()`,
+    const open = await timeInPage(page, `document.getElementById(${JSON.stringify(id)}).click()`,
       `return window.${FORM}?.config.shown && window.${FORM}.dbgSearchCRUD.el.querySelector('tr.ov-dbgrid-row')`);
     // One save: the first row's plate changed, until the list shows it.
     await page.click(await page.evaluate((f) => '#' + window[f].btnEditReg.config.jsName + '_id', FORM));
@@ -89,7 +70,7 @@ try {
     await page.waitForSelector(input, { state: 'visible' });
     await page.fill(input, plate);
     await page.press(input, 'Tab');
-    const save = await timed(page, `window.${FORM}.btnSaveReg.el.click()`,
+    const save = await timeInPage(page, `window.${FORM}.btnSaveReg.el.click()`,
       `return window.${FORM}.dbgSearchCRUD.el.textContent.includes(${JSON.stringify(plate)})`);
     await page.click(await page.evaluate((f) => '#' + window[f].labExit.config.jsName + '_id', FORM));
     await page.waitForFunction((f) => !window[f]?.config.shown, FORM);
