@@ -163,6 +163,7 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // Tells the record tab's block container its width before the blocks are
   // laid out.
   void ov_FitRecordArea();
+  void ov_FitTitleIcons();
   // The screen is being freed: its handlers leave the going components be.
   bool freeing() const { return freeing_; }
 

@@ -395,6 +395,7 @@ void TfrmBaseCRUD::ov_FitRecordArea() {
 void TfrmBaseCRUD::UniFrameReady(ui::Component* sender) {
   core::Tmm* m = core::mm();
   ov_FitRecordArea();
+  ov_FitTitleIcons();
   TfrmBase::UniFrameReady(sender);
 
   auto& filters = part<ui::Control>("paSearchFilters");

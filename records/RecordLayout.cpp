@@ -3,6 +3,7 @@
 // (the default on a desktop), icon labels in the title bar (1), a captioned
 // toolbar in the title bar (2), or that toolbar beside action buttons in the
 // grid rows (3). A phone without a layout gets a horizontal bar.
+#include <initializer_list>
 #include <string>
 
 #include "core/MainModule.h"
@@ -175,7 +176,8 @@ void TfrmBaseCRUD::ov_UpdateLayout() {
     styled("btnSaveReg", cBTN_SAVE_CAPTION, "ButtonGreen", "fas-check", 75, 32);
     styled("btnCancelReg", cBTN_CANCEL_CAPTION, "ButtonRed", "fas-times", 75, 32);
     styled("btnOptions", cBTN_OPTIONS_CAPTION, "ButtonGray", "fas-bars", 75, 32);
-    if (bModelCrud3 && !bSearchComplete) toolkit::ov_BringToFront(&part<ui::Control>("edQuickSearch"));
+    if (bModelCrud3 && !bSearchComplete)
+      toolkit::ov_BringToFront(&part<ui::Control>("edQuickSearch"));
   } else if (!phone || bModelCrud1) {
     // A vertical icon column on the left; with icon labels it is hidden.
     int y = 0;
@@ -208,6 +210,26 @@ void TfrmBaseCRUD::ov_UpdateLayout() {
       x += width + 15;
     }
   }
+}
+
+// The title bar's icon labels (layout 1) stand at their desktop places, which
+// lie past a phone's edge: there they line up at the bar's right end, the
+// browsing ones and the editing ones each as a group (only one group shows).
+void TfrmBaseCRUD::ov_FitTitleIcons() {
+  const core::Tmm* m = core::mm();
+  if (!bModelCrud1 || !m || !(m->varB_Mobile_Screen || m->varB_Mobile_Screen_Portrait)) return;
+  const int width = ov_FrameAreaWidth();
+  if (width <= 0) return;
+  constexpr int kStep = 40;
+  auto lineUp = [&](std::initializer_list<const char*> names) {
+    int left = width - 10 - static_cast<int>(names.size()) * kStep;
+    for (const char* name : names) {
+      part<ui::Control>(name).Left = left;
+      left += kStep;
+    }
+  };
+  lineUp({"labNew", "labEdit", "labDelete", "labOptions"});
+  lineUp({"labSave", "labCancel"});
 }
 
 }  // namespace records
