@@ -116,7 +116,7 @@ describe('on the embedded Firebird database', () => {
     const row = gridRows(page).filter({ hasText: 'ITEM DO TESTE' });
     await row.waitFor({ timeout: WAIT_MS });
     // The grid hides the key column: the record shows it.
-    await row.locator('td:visible').first().click();
+    await answered(page, () => row.locator('td:visible').first().click());
     await answered(page, () => click(page, 'btnEditReg'));
     assert.equal(await page.inputValue(await inputOf(page, 'edCODIGO')), '000006');
     await answered(page, () => click(page, 'btnCancelReg'));
@@ -126,7 +126,7 @@ describe('on the embedded Firebird database', () => {
     const page = await mainScreen(t, server);
     await openScreen(page, 'Exemplo PK Composta');
     const before = await gridRows(page).allTextContents();
-    await gridRows(page).filter({ hasText: 'ITEM COMPOSTO 1 - SEGUNDA DATA' }).locator('td').first().click();
+    await answered(page, () => gridRows(page).filter({ hasText: 'ITEM COMPOSTO 1 - SEGUNDA DATA' }).locator('td:visible').first().click());
     await answered(page, () => click(page, 'btnEditReg'));
     assert.equal(await page.inputValue(await inputOf(page, 'edDESCRIPTION')), 'ITEM COMPOSTO 1 - SEGUNDA DATA');
     await page.fill(await inputOf(page, 'edDESCRIPTION'), 'ITEM COMPOSTO 1 - EDITADO');
@@ -184,7 +184,7 @@ describe('on SQLite', () => {
   test('"Emitir Recibo Simples" opens the receipt of the grid\'s row', async (t) => {
     const page = await mainScreen(t, server);
     await openScreen(page, 'Recibos');
-    await gridRows(page).first().locator('td').first().click();
+    await answered(page, () => gridRows(page).first().locator('td').first().click());
     await click(page, 'btnOptions');
     const item = await selector(page, 'EmitirReciboSimples1');
     await page.waitForSelector(`${item}:visible`, { timeout: WAIT_MS });

@@ -107,7 +107,7 @@ test('a user who may not delete employees is refused; the superior\'s password r
   sql("insert into funcionarios (codigo, codiemp, nome, ativo, vendedor, tipo) values (60, 1, 'EVA AVULSA', 'S', 'N', 'E')");
   const page = await mainScreen(t, FIXTURE_USER);
   await openScreen(page, 'Funcionários');
-  await gridRows(page).filter({ hasText: 'EVA AVULSA' }).locator('td').first().click();
+  await answered(page, () => gridRows(page).filter({ hasText: 'EVA AVULSA' }).locator('td').first().click());
 
   // Asks for the superior: a wrong password, then the administrator's.
   const release = async (email, password) => {
