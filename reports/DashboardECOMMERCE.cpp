@@ -76,7 +76,10 @@ std::string ov_SalesCurveHtml() {
   return "<div id=\"chart_db\"></div><script>(function () {"
          "  var element = document.getElementById('chart_db');"
          "  if (!element || typeof ApexCharts === 'undefined') return;"
-         "  new ApexCharts(element, {"
+         // The dashboard's tab may still be hidden or unlaid while the
+         // script runs; a chart drawn then measures no width and draws NaN.
+         "  var laidOut = function () { return element.getBoundingClientRect().width > 0; };"
+         "  var draw = function () { new ApexCharts(element, {"
          "    series: [{ name: " +
          base::jsonString("CURVA ABC") + ", data: [" + values +
          "] }],"
@@ -96,7 +99,14 @@ std::string ov_SalesCurveHtml() {
          "    xaxis: { type: 'datetime' },"
          "    yaxis: { opposite: true },"
          "    legend: { horizontalAlign: 'left' }"
-         "  }).render();"
+         "  }).render(); };"
+         "  if (laidOut()) { draw(); return; }"
+         "  var watch = new ResizeObserver(function () {"
+         "    if (!laidOut()) return;"
+         "    watch.disconnect();"
+         "    draw();"
+         "  });"
+         "  watch.observe(element);"
          "})();</script>";
 }
 
