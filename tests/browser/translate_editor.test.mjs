@@ -156,12 +156,19 @@ test('Close slides the editor out and the router frees it; Escape closes it at o
   const page = await openEditor(t);
   assert.equal(await editorExists(page), true);
   const element = '#' + await id(page, 'frmTranslate');
-  await click(page, 'frmTranslate.btnExit');
-  // The slide runs before the router hears of it.
-  await page.waitForFunction((sel) => {
+  // The slide runs before the router hears of it: what the router had said
+  // when the slide began is kept, however soon the closed editor is gone.
+  await page.evaluate((sel) => {
     const el = document.querySelector(sel);
-    return el && el.getAnimations().length > 0;
+    const animate = el.animate.bind(el);
+    el.animate = (...args) => {
+      window.__routerAtSlide ??= window.MainForm.labRouter.el.textContent;
+      return animate(...args);
+    };
   }, element);
+  await click(page, 'frmTranslate.btnExit');
+  await page.waitForFunction(() => window.__routerAtSlide !== undefined);
+  assert.notEqual(await page.evaluate(() => window.__routerAtSlide), 'closed frmTranslate 1');
   await page.waitForFunction(() => window.MainForm.labRouter.el.textContent === 'closed frmTranslate 1');
   await page.waitForSelector(element, { state: 'detached' });
   assert.equal(await editorExists(page), false);

@@ -178,6 +178,7 @@ test('on a phone the photo upload and the permission buttons lie within the scre
   };
   await within('btnLoadImg');
   await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  await page.locator(await selector(page, 'btnUncheck')).waitFor({ state: 'visible', timeout: WAIT_MS });
   for (const name of ['btnUncheck', 'btnTotal', 'btnBasic', 'btnMaster', 'dbgCompanies']) await within(name);
   // A click lands on the last button, as a person's would.
   await answered(page, async () => page.locator(await selector(page, 'btnMaster')).click());
