@@ -331,7 +331,7 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
       exchange->respond(http::Response::text(404, "Not Found\n"));
       return true;
     }
-    // Files are read on a worker, not on the I/O thread.
+    // Files are looked up and opened on a worker, not on the I/O thread.
     workers_.submit([exchange, id = session->id(),
                      token = std::string(rest.substr(slash + 1, second - slash - 1))] {
       exchange->respond(cacheFileResponse(id, token));
