@@ -1,5 +1,6 @@
 #include "platform/http/Server.h"
 
+#include <pthread.h>
 #include <sys/sendfile.h>
 
 #include <algorithm>
@@ -891,7 +892,11 @@ void Server::start() {
     im.registry->released = [&im] { im.connectionReleased(); };
   }
   net::post(im.contexts.front()->get_executor(), [&im] { im.accept(); });
-  for (auto& context : im.contexts) im.threads.emplace_back([&ioc = *context] { runIo(ioc); });
+  for (std::size_t i = 0; i < im.contexts.size(); ++i)
+    im.threads.emplace_back([&ioc = *im.contexts[i], name = "ov-io " + std::to_string(i)] {
+      pthread_setname_np(pthread_self(), name.c_str());
+      runIo(ioc);
+    });
 }
 
 void Server::stop() {
