@@ -337,6 +337,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!current_) current_ = spare_.take();
     if (!current_) current_ = std::make_unique<Request>();
     Request& r = *current_;
+    // A large body's room is not kept for the rest of the connection's life.
+    if (r.body.capacity() > kKeptBodyBytes) std::string().swap(r.body);
     r.path.clear();
     r.query.clear();
     r.body.clear();
@@ -701,6 +703,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   static constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
+  static constexpr std::size_t kKeptBodyBytes = 64 * 1024;
 
   Socket socket_;
   Timer idleTimer_;
