@@ -1,10 +1,11 @@
 // Times the popup lookup form narrowing as the user types, on the session's
 // thread as the key-release event's handler runs (no HTTP server): over a
 // table of 5,570 cities and one of 100,000 clients, each key released in the
-// search field runs the popup's search (the rows found counted, the first
-// page of 50 read in the list's order) and the answer's batch is taken as
-// the server would send it. Beside it, the bare page query of the same
-// statement and pattern on the same connection.
+// search field runs the popup's search (the first page of 50 in the list's
+// order with the count of the rows found) and the answer's batch is taken
+// as the server would send it. Beside it, on the same connection: the
+// popup's own page statement run bare, and the bare page query without the
+// count (the least a popup that shows a page can run).
 //
 //   build/bench/lookup_bench [--runs N] [--pg-env FILE]
 //
@@ -100,8 +101,10 @@ void run(bench::BenchSession& s, const bench::DatabaseTarget& target, const Opti
   if (!dm.ov_ProcessFirstConnection(false))
     throw std::runtime_error(target.label + ": no connection: " + m.varC_LastErrorMsg);
   std::printf("\n%s, %d runs per text (ms)\n\n", target.label.c_str(), o.runs);
-  std::printf("| table | typed | found | key release p50 | p95 | bare page p50 | p95 |\n");
-  std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+  std::printf(
+      "| table | typed | found | key release p50 / p95 | popup's page statement p50 / p95 | bare "
+      "page p50 / p95 |\n");
+  std::printf("|---|---|---:|---|---|---|\n");
   for (const Table& t : kTables) {
     const std::string table = "bench_lkp_" + base::randomHex(4);
     m.SQLConn.ExecSQL("create table " + table +
@@ -126,6 +129,14 @@ void run(bench::BenchSession& s, const bench::DatabaseTarget& target, const Opti
     m.varC_Search_Fields = " nome;codigo ";
     m.varC_Field_PK = "codigo";
     records::TfrmLookUp_Lite* popup = records::frmLookUp_Lite();
+    const std::string plainPage =
+        records::ov_LookUpPageSql(m.CONFIG_DATABASE_FIREDAC,
+                                  m.varC_SQL_Default_LookUps + " WHERE " +
+                                      records::ov_LookUpLikeCondition(
+                                          m.CONFIG_DATABASE_FIREDAC,
+                                          records::ov_LookUpSearchedColumns(m.varC_Search_Fields)) +
+                                      m.varC_Order,
+                                  0, popup->grid().PageSize);
     popup->keyEdit().Text = "codigo";
     s.batch();
 
@@ -144,12 +155,17 @@ void run(bench::BenchSession& s, const bench::DatabaseTarget& target, const Opti
       const std::string page = dm.sqlLookUpSearch.SQL();
       const std::string pattern = records::ov_LookUpLikePattern(typed);
       const int shown = static_cast<int>(std::min<long long>(found, popup->grid().PageSize));
-      const Stats bare = timed(o.runs, [&] {
-        if (barePage(m.SQLConn, page, pattern) != shown)
-          throw std::runtime_error("the bare page of " + typed + " read other rows");
-      });
-      std::printf("| %s (%d) | %s | %lld | %.2f | %.2f | %.2f | %.2f |\n", t.stem, t.rows,
-                  typed.c_str(), found, handler.p50, handler.p95, bare.p50, bare.p95);
+      auto bareRun = [&](const std::string& sql) {
+        return timed(o.runs, [&] {
+          if (barePage(m.SQLConn, sql, pattern) != shown)
+            throw std::runtime_error("the bare page of " + typed + " read other rows");
+        });
+      };
+      const Stats own = bareRun(page);
+      const Stats bare = bareRun(plainPage);
+      std::printf("| %s (%d) | %s | %lld | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f |\n", t.stem,
+                  t.rows, typed.c_str(), found, handler.p50, handler.p95, own.p50, own.p95,
+                  bare.p50, bare.p95);
     }
   }
   m.SQLConn.Close();

@@ -84,6 +84,13 @@ std::string ov_LookUpLikePattern(std::string_view typed);
 std::string ov_LookUpPageSql(std::string_view kind, std::string sql, int start, int limit);
 // The statement that counts a statement's rows.
 std::string ov_LookUpCountSql(std::string_view sql);
+// The name of the column ov_LookUpCountedSql adds.
+inline constexpr std::string_view kLookUpFoundColumn = "lkp_found";
+// The statement with the number of all its rows as its last column
+// (kLookUpFoundColumn, a window count), so that one scan yields a page and
+// the total; "" where that column cannot stand: no plain select list
+// (DISTINCT, FIRST, a bare "*") or a union of selects.
+std::string ov_LookUpCountedSql(std::string_view sql);
 
 // The value a typed code stands for as a key: its integer, or nothing.
 std::optional<data::Value> ov_LookUpKeyValue(std::string_view typed);

@@ -1,5 +1,6 @@
 // The modal and popup lookup forms: their search (a page at a time, the
-// count beside it), the choice and the cancel.
+// count of the rows found read with the first page), the choice and the
+// cancel.
 #include "records/LookUpForms.h"
 
 #include <algorithm>
@@ -134,6 +135,9 @@ void TOVLookUpFormBase::loadPage(int start, int limit) {
                                               std::max(0, start), std::max(1, limit)));
   dm->ov_BindLookUpParams(dm->sqlLookUpSearch, pattern_);
   if (!dm->ov_OpenQuery(dm->sqlLookUpSearch, true)) return;
+  // The count that rides along in each row is no column of the list.
+  if (data::Field* total = dm->sqlLookUpSearch.FindField(kLookUpFoundColumn))
+    total->SetVisible(false);
   for (int i = 0; i < grid().Columns().Count(); ++i) grid().Columns()[i].Sortable = true;
 }
 
@@ -161,21 +165,35 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
   }
   if (!condition.empty()) sql += joiner + condition;
 
-  // The rows found, then the first page in the order asked for.
+  // The first page in the order asked for and the number of rows found.
+  // Counting in the page's own statement reads the rows once; where the
+  // statement cannot carry the count, a first page shorter than the page
+  // holds them all, and only a full one needs the count of its own.
   dm->sqlLookUpSearch.Close();
   found_ = 0;
   statement_.clear();
   if (m->varC_SQL_Default_LookUps.empty()) return;
-  data::Query count(&m->SQLConn);
-  count.SetName("sqlLookUpSearch");
-  count.SetSQL(ov_LookUpCountSql(sql));
-  dm->ov_BindLookUpParams(count, pattern_);
-  if (dm->ov_OpenQuery(count, true) && !count.IsEmpty()) found_ = count.Fields(0).AsInteger();
-  count.Close();
-  statement_ = sql + order;
+  const std::string counted = ov_LookUpCountedSql(sql);
+  statement_ = (counted.empty() ? sql : counted) + order;
   ui::DBGrid& g = grid();
-  g.TotalRecords = found_;
+  g.TotalRecords = 0;
   loadPage(0, g.PageSize);
+  data::Query& page = dm->sqlLookUpSearch;
+  if (!page.Active() || page.IsEmpty()) {
+    found_ = 0;
+  } else if (data::Field* total = page.FindField(kLookUpFoundColumn)) {
+    page.First();
+    found_ = total->AsInteger();
+  } else if (page.RecordCount() < g.PageSize) {
+    found_ = page.RecordCount();
+  } else {
+    data::Query count(&m->SQLConn);
+    count.SetName("sqlLookUpSearch");
+    count.SetSQL(ov_LookUpCountSql(sql));
+    dm->ov_BindLookUpParams(count, pattern_);
+    if (dm->ov_OpenQuery(count, true) && !count.IsEmpty()) found_ = count.Fields(0).AsInteger();
+  }
+  g.TotalRecords = found_;
 
   countLabel().Caption = std::to_string(found_) + cMSG_RECORDS_FOUND;
   g.Visible = found_ > 0;
@@ -226,7 +244,7 @@ void TOVLookUpFormBase::gridColumnSort(ui::Component*, ui::EventArgs& args) {
   data::Query& q = dm->sqlLookUpSearch;
   int position = 0;
   for (int i = 0; i < q.FieldCount(); ++i)
-    if (base::iequals(q.Fields(i).Name(), field)) position = i + 1;
+    if (q.Fields(i).Visible() && base::iequals(q.Fields(i).Name(), field)) position = i + 1;
   if (position == 0) return;
   m->varC_Order = " Order by " + std::to_string(position) +
                   (base::iequals(args.param("direction"), "DESC") ? " DESC" : " ASC");

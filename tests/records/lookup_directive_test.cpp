@@ -101,5 +101,29 @@ TEST(LookUpDirective, TheSearchTextIsAPatternAndTheColumnsLoseTheirAliases) {
   EXPECT_TRUE(ov_LookUpKeyValue(" 15 ").has_value());
 }
 
+// The count joins the select list at its own level only: not inside a
+// subquery, a function or a quoted text, and not where it would change the
+// rows or cannot stand beside the list.
+TEST(LookUpDirective, TheCountJoinsOnlyAPlainSelectList) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {" SELECT tab.nome, tab.codigo FROM t tab WHERE tab.nome LIKE :s",
+       " SELECT tab.nome, tab.codigo, COUNT(*) OVER () AS lkp_found FROM t tab WHERE tab.nome "
+       "LIKE :s"},
+      {"Select tab.a, (select max(x) from u) m, 'from' f from t tab left join j tbJoin on 1 = 1",
+       "Select tab.a, (select max(x) from u) m, 'from' f, COUNT(*) OVER () AS lkp_found from t "
+       "tab left join j tbJoin on 1 = 1"},
+      {"select tab.*, a*2 from t tab",
+       "select tab.*, a*2, COUNT(*) OVER () AS lkp_found from t tab"},
+      {"select distinct uf from t", ""},
+      {"select first 10 nome from t", ""},
+      {"select * from t", ""},
+      {"select a, * from t", ""},
+      {"select a from t union select b from u", ""},
+      {"with x as (select 1) select * from x", ""},
+      {"select 1", ""},
+  };
+  for (const auto& [sql, counted] : cases) EXPECT_EQ(ov_LookUpCountedSql(sql), counted) << sql;
+}
+
 }  // namespace
 }  // namespace records

@@ -192,16 +192,79 @@ TEST_P(LookUpDb, AFilterValueIsBoundAndTheSortTakesOnlyTheGridsColumns) {
   EXPECT_EQ(m_->varC_Order, " Order by 1 DESC");
 }
 
+// The rows found are counted with the first page where the statement can
+// carry the count (no column of it in the list or its rows), and by a page
+// short of full or a count of its own where it cannot; a later page keeps
+// the total.
 TEST_P(LookUpDb, TheFormReadsOnePageAndCountsEveryRow) {
   for (int i = 10; i < 130; ++i)
     exec("insert into " + cities_ + " (codigo, descricao, uf) values (" + std::to_string(i) +
          ", 'CIDADE " + std::to_string(1000 + i) + "', 'MG')");
+  const std::string plain =
+      " SELECT tab.descricao, tab.codiibge, tab.codigo FROM " + cities_ + " tab";
+  const std::string bare = " SELECT * FROM " + cities_ + " tab";
+  struct Case {
+    std::string statement, typed;
+    long long found;
+    size_t firstPage;
+  };
+  const Case cases[] = {{plain, "cidade", 120, 100}, {plain, "de 111", 10, 10},
+                        {plain, "nowhere", 0, 0},    {bare, "cidade", 120, 100},
+                        {bare, "de 111", 10, 10},    {bare, "nowhere", 0, 0}};
+  TfrmLookUp* form = frmLookUp();
+  for (const Case& c : cases) {
+    const std::string label = c.statement + " / " + c.typed;
+    prepareSearch();
+    m_->varC_SQL_Default_LookUps = c.statement;
+    const std::vector<std::string> rows = listed(c.typed);
+    EXPECT_EQ(form->foundRows(), c.found) << label;
+    EXPECT_EQ(form->grid().RecordTotal(), c.found) << label;
+    EXPECT_EQ(rows.size(), c.firstPage) << label;
+    EXPECT_EQ(std::stoll(form->countLabel().Caption.str()), c.found) << label;
+    EXPECT_EQ(dm_->sqlLookUpSearch.FindField(kLookUpFoundColumn) != nullptr, c.statement == plain)
+        << label << ": counted with its page";
+    if (c.found == 0) continue;
+    EXPECT_EQ(rows.front(), c.typed == "cidade" ? "CIDADE 1010" : "CIDADE 1110") << label;
+    std::vector<std::string> shown;
+    for (int i = 0; i < form->grid().Columns().Count(); ++i)
+      if (form->grid().Columns()[i].Visible)
+        shown.push_back(base::asciiLower(form->grid().Columns()[i].FieldName));
+    EXPECT_EQ(shown, c.statement == plain
+                         ? (std::vector<std::string>{"descricao", "codiibge", "codigo"})
+                         : (std::vector<std::string>{"codigo", "descricao", "uf", "codiibge"}))
+        << label;
+  }
+
+  // The second page of the counted statement: the last 20, the total kept,
+  // and the count sent as no cell.
   prepareSearch();
-  const std::vector<std::string> rows = listed("cidade");
-  EXPECT_EQ(frmLookUp()->foundRows(), 120);
-  EXPECT_EQ(rows.size(), 100u);
-  EXPECT_EQ(rows.front(), "CIDADE 1010");
-  EXPECT_EQ(frmLookUp()->grid().RecordTotal(), 120);
+  listed("cidade");
+  ui::EventArgs second;
+  second.browserEvent = "page";
+  second.params = {{"page", "2"}};
+  ASSERT_TRUE(form->grid().handleOwnEvent(second));
+  EXPECT_EQ(dm_->sqlLookUpSearch.RecordCount(), 20);
+  EXPECT_EQ(dm_->sqlLookUpSearch.FieldByName("descricao").AsString(), "CIDADE 1110");
+  EXPECT_EQ(form->grid().RecordTotal(), 120);
+  EXPECT_EQ(form->grid().pageRowsJson().find("\"120\""), std::string::npos)
+      << form->grid().pageRowsJson();
+
+  // The popup's smaller page over the same rows, and its sort.
+  TfrmLookUp_Lite* popup = frmLookUp_Lite();
+  prepareSearch();
+  popup->keyEdit().Text = "codigo";
+  popup->searchEdit().Text = "cidade";
+  popup->btnLkpSearchClick(nullptr);
+  EXPECT_EQ(popup->foundRows(), 120);
+  EXPECT_EQ(dm_->sqlLookUpSearch.RecordCount(), 50);
+  ui::EventArgs sort;
+  sort.params = {{"field", std::string(kLookUpFoundColumn)}, {"direction", "DESC"}};
+  popup->gridColumnSort(nullptr, sort);
+  EXPECT_EQ(m_->varC_Order, " Order by tab.descricao") << "the count is no column to sort by";
+  sort.params = {{"field", "descricao"}, {"direction", "DESC"}};
+  popup->gridColumnSort(nullptr, sort);
+  EXPECT_EQ(popup->foundRows(), 120);
+  EXPECT_EQ(dm_->sqlLookUpSearch.FieldByName("descricao").AsString(), "CIDADE 1129");
 }
 
 TEST_P(LookUpDb, AChoiceWritesKeyAndCompanionAndEscapeWritesNothing) {
