@@ -161,7 +161,8 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // A screen whose other rows go with the record saves them here too.
   virtual bool ov_ApplyMasterRecord();
   // Tells the record tab's block container its width before the blocks are
-  // laid out.
+  // laid out, and the search tab's grid its width before the not-found panel
+  // is centred on it.
   void ov_FitRecordArea();
   void ov_FitTitleIcons();
   // The screen is being freed: its handlers leave the going components be.

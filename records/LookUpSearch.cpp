@@ -34,6 +34,18 @@ bool has(std::string_view text, std::string_view part) {
   return !part.empty() && text.find(part) != std::string_view::npos;
 }
 
+// Whether the comma-separated select list names column `column` of tab.
+bool selects(std::string_view list, std::string_view column) {
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    if (base::iequals(base::trimView(list.substr(0, comma)), "tab." + std::string(column)))
+      return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 bool editing(const data::DataSet* ds) {
   return ds &&
          (ds->State() == data::DataSetState::dsEdit || ds->State() == data::DataSetState::dsInsert);
@@ -245,7 +257,9 @@ bool prepareRun(tdm_ov& dm, Tmm& m, ui::Component* pFrame, const std::string& bu
   if (!m.varC_Search_Fields.empty()) {
     select = "tab." + m.varC_Search_Fields.substr(0, m.varC_Search_Fields.size() - 1);
     select = ov_ReplaceAll(std::move(select), ";", ", tab.");
-    if (!run.extraColumn.empty()) select += ", tab." + run.extraColumn;
+    // The extra search column shows once, also when it is a search field.
+    if (!run.extraColumn.empty() && !selects(select, run.extraColumn))
+      select += ", tab." + run.extraColumn;
     select = ov_ReplaceAll(std::move(select), ",,", ",");
   } else {
     select = run.extraColumn.empty() ? std::string() : "tab." + run.extraColumn;

@@ -382,8 +382,19 @@ void TfrmBaseCRUD::ov_RemoveGridSettingsMarker() {
 }
 
 void TfrmBaseCRUD::ov_FitRecordArea() {
+  const int area = ov_FrameAreaWidth();
+  if (area <= 0) return;
+  const auto& bar = part<ui::Control>("paBaseButtons");
+  // The grid fills the search tab right of a left button bar (the browser
+  // sizes it): left at its design width, the panel shown in its place while
+  // the list is empty would be centred past a phone's edge.
+  const bool besideBar = bar.Visible && bar.Align == ui::TAlign::alLeft;
+  const int gridWidth = besideBar ? area - bar.Width - 4 : area;
+  part<ui::Control>("paBaseRegSearch").Width = gridWidth;
+  part<ui::Control>("dbgSearchCRUD").Width = gridWidth;
+
   // The record tab's blocks lie right of the button bar.
-  const int width = ov_FrameAreaWidth() - part<ui::Control>("paBaseButtons").Width - 4;
+  const int width = area - bar.Width - 4;
   if (width <= 0) return;
   part<ui::Control>("paBaseRegData1").Width = width;
   // Blocks on the pages of the record's own page control take its width.

@@ -326,6 +326,9 @@ void alignControl(ui::Control& control, ui::Component* form, const Device& d) {
 
   const std::string inner = ov_NormalizeHintProperty(control.Hint);
   control.Hint = "[[" + inner + "]]";
+  // A control a data state shows later (a not-found panel) is centred while
+  // hidden, so that it appears in its place.
+  const bool shownLater = !control.Visible && ov_PosHintProperty("state-visible:", inner) > 0;
   std::string_view rest = inner;
   while (true) {
     const size_t bar = rest.find('|');
@@ -341,6 +344,10 @@ void alignControl(ui::Control& control, ui::Component* form, const Device& d) {
       if (findKey(piece, "center:") != kNpos &&
           !DynamicAlignment_CENTER(form, &control, ov_GetHintProperty("center:", piece), piece))
         return;
+    } else if (shownLater && control.Enabled && findKey(piece, "center:") != kNpos &&
+               !DynamicAlignment_CENTER(form, &control, ov_GetHintProperty("center:", piece),
+                                        piece)) {
+      return;
     }
     if (bar == kNpos) break;
     rest = rest.substr(bar + 1);

@@ -171,6 +171,16 @@ test('the phone button calls the first phone, and script text typed there runs n
   await press(page, 'labCancel');
 });
 
+test('on a phone the empty list\'s not-found panel stands centred within the screen', async (t) => {
+  const width = 390;
+  const page = await clientsScreen(t, { width, height: 844 });
+  const panel = page.locator(await control(page, 'paNotFound_dbgSearchCRUD'));
+  await panel.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const box = await panel.boundingBox();
+  assert.ok(box.x >= 0 && box.x + box.width <= width, JSON.stringify(box));
+  assert.ok(Math.abs(box.x + box.width / 2 - width / 2) < 30, JSON.stringify(box));
+});
+
 // Chooses the row that shows `text` in the lookup popup a search button opened.
 async function choose(page, text) {
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
@@ -205,7 +215,10 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   await choose(page, 'EXE2B02').catch(() => {});
   await answered(page, async () => page.click(await inR('btnLkpclientes_veiculos')));
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
-  assert.deepEqual((await popupRows(page)).map((r) => /[A-Z]{3}\d[A-Z0-9]\d\d/.exec(r)?.[0]).sort(), ['EXE1A01', 'EXE2B02']);
+  const offered = await popupRows(page);
+  assert.deepEqual(offered.map((r) => /[A-Z]{3}\d[A-Z0-9]\d\d/.exec(r)?.[0]).sort(), ['EXE1A01', 'EXE2B02']);
+  // Each row shows its plate once.
+  for (const row of offered) assert.equal(row.match(/[A-Z]{3}\d[A-Z0-9]\d\d/g).length, 1, row);
   await page.screenshot({ path: '/tmp/clients-revision-new-1366.png' }).catch(() => {});
   await answered(page, () => page.keyboard.press('Escape'));
   await answered(page, async () => page.click(await inR('btnCancelReg')));

@@ -204,3 +204,26 @@ test('a JPEG named .png is refused as a photo and nothing is stored', async (t) 
   assert.deepEqual((existsSync(photos) ? readdirSync(photos) : []).filter((f) => !/^avatar_\d+\.png$/.test(f)), []);
   assert.deepEqual(sql('select avatar from usuarios where codigo = 4'), ['avatar_4.png']);
 });
+
+// (Last: the other tests expect user 2 without stored rights.)
+test('a client switch turned off for user 2 refuses that user the Edit of the clients screen', async (t) => {
+  const page = await usersScreen(t);
+  await editUser(page, 'ANA EXEMPLO');
+  await page.fill(await inputOf(page, 'edNewPassword'), 'Ana#2026');
+  await flipSwitch(page, 'edswt_clientes03');
+  await save(page);
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD.el.offsetParent !== null, null, { timeout: WAIT_MS });
+
+  const ana = await logIn(t, 'ana@example.com', 'Ana#2026');
+  await openMenuEntry(ana, 'Clientes');
+  // The clients screen lists nothing until a search.
+  await ana.fill((await screenControl(ana, 'edQuickSearch')) + '-inputEl', 'FULANO');
+  await answered(ana, async () => ana.click(await screenControl(ana, 'btnQuickSearch')));
+  const grid = await screenControl(ana, 'dbgSearchCRUD');
+  await answered(ana, () => ana.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'FULANO DE TAL' }).first().click());
+  await ana.click(await screenControl(ana, 'labEdit'));
+  await ana.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
+  assert.match(await ana.textContent('.swal2-html-container'), /Você não tem acesso A ALTERAÇÃO DE/);
+  // Still browsing: no field took the edit state.
+  assert.equal(await ana.evaluate(async (s) => document.querySelector(s).offsetParent !== null, grid), true);
+});

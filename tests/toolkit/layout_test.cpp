@@ -225,6 +225,24 @@ TEST_F(AlignmentTest, PositionsSizesAndReferences) {
   EXPECT_EQ(scaled->Width, 80);  // mobile-off
 }
 
+// A panel a data state shows later is centred while still hidden; a control
+// hidden for good is left where it is.
+TEST_F(AlignmentTest, APanelShownLaterByItsDataStateIsCentredWhileHidden) {
+  screen(Screen::Portrait, 390, 844);
+  auto* later =
+      child<ui::Panel>("paLater", "[[center:parent xy | state-visible:empty-true ds:dsX]]");
+  auto* hidden = child<ui::Panel>("paHidden", "[[center:parent xy]]");
+  for (auto* c : {later, hidden}) {
+    c->SetBounds(300, 150, 100, 40);
+    c->Visible = false;
+  }
+  toolkit::ov_DynamicAlignment(frame_);
+  EXPECT_EQ(later->Left, 100);
+  EXPECT_EQ(later->Top, 80);
+  EXPECT_FALSE(later->Visible);
+  EXPECT_EQ(hidden->Left, 300);
+}
+
 TEST_F(AlignmentTest, AMissingReferenceIsReportedOnlyWhereTheModeNeedsIt) {
   screen(Screen::Desktop, 1280, 800);
   auto* screenCentred = child<ui::Label>("labScreen", "[[center:nowhere xy]]");
