@@ -8,7 +8,8 @@
 #
 # May be set: BUILD_DIR (default build), RUN_SECONDS (10), WARMUP (2),
 # IDLE_SESSIONS (1000), SERVER_CPUS and CLIENT_CPUS (taskset lists; by default
-# 0,1 and 2,3 when there are at least 4 CPUs; empty to not pin).
+# 0,1 and 2,3 when there are at least 4 CPUs; empty to not pin), PAIRS (N pairs
+# of the static GET and the 100-session round instead of the usual runs).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -119,6 +120,35 @@ failed=0
 echo "nproc $(nproc), server CPUs ${server_cpus:-any}, client CPUs ${client_cpus:-any}," \
   "${run_seconds} s per run after ${warmup} s warm-up"
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# PAIRS=N: N pairs of the static GET and the 100-session round, one right
+# after the other on one server, so that each pair shares the machine's load.
+if ((${PAIRS:-0} > 0)); then
+  start_server
+  rows=()
+  for ((i = 1; i <= PAIRS; i++)); do
+    "${client_pin[@]}" "$static_client" --host 127.0.0.1 --port "$port" \
+      --path /files/js/ov-runtime.css --connections 100 --seconds "$run_seconds" \
+      --warmup "$warmup" >"$work/static$i.txt" || failed=1
+    "${client_pin[@]}" "$event_client" --host 127.0.0.1 --port "$port" --sessions 100 \
+      --seconds "$run_seconds" --warmup "$warmup" >"$work/pair$i.txt" || failed=1
+    read -r -a static < <(read_result "$work/static$i.txt")
+    read -r -a event < <(read_result "$work/pair$i.txt")
+    rows+=("$(printf '%4s %10s %10s %6s %10s %10s %6s %6s  %s' "$i" "${static[0]}" "${event[0]}" \
+      "$(ratio "${event[0]}" "${static[0]}")" "${static[2]}" "${event[2]}" \
+      "$(ratio "${event[2]}" "${static[2]}")" "${event[4]}" "$(cut -d' ' -f1 /proc/loadavg)")")
+    echo "${rows[-1]}"
+  done
+  stop_server
+  echo
+  printf '%4s %10s %10s %6s %10s %10s %6s %6s  %s\n' pair "static/s" "event/s" ratio \
+    "static p99" "event p99" ratio errors "load average"
+  printf '%s\n' "${rows[@]}"
+  echo "Targets: event throughput at least 1.0x the static GET's, p99 within 1.5x its p99."
+  exit "$failed"
+fi
+
 start_server
 echo
 echo "== static GET /files/js/ov-runtime.css, 100 connections (port $port)"
@@ -185,7 +215,6 @@ if ((server_errors > 0)); then
 fi
 
 # ---- the table ----
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }'; }
 row() { printf '%-17s %8s %10s %8s %8s %8s %6s %10s %7s  %s\n' "$@"; }
 met() { if [[ $1 == 1 ]]; then echo met; else echo missed; fi; }
 echo

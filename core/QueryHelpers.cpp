@@ -184,7 +184,7 @@ std::string pictureBytes(const ui::Image& image) {
     if (base::startsWith(url, cached)) {
       const std::string rest = url.substr(cached.size());
       http::Response answer = ui::cacheFileResponse(s->id(), rest.substr(0, rest.find('/')));
-      if (answer.status == 200) return std::string(answer.bodyText());
+      if (answer.status == 200) return answer.bodyBytes();
     }
   }
   ui::ServerModule* server = ui::serverModule();

@@ -21,6 +21,7 @@
 #include "records/LookUpRefresh.h"
 #include "records/RecordApply.h"
 #include "records/RecordPages.h"
+#include "records/RecordSearch.h"
 #include "records/RecordSql.h"
 #include "toolkit/DataState.h"
 #include "toolkit/FormTranslation.h"
@@ -215,7 +216,7 @@ void TfrmBaseCRUDDetail::UniFormCreate(ui::Component*) {
                  : " ") +
             where.Text;
   const std::string order = base::trim(stateEdit("ed_Order_Search").Text);
-  grid += order.empty() ? " ORDER BY tab." + pk + "  DESC " : " ORDER BY " + order;
+  grid += " ORDER BY " + ov_TotalOrder(grid, order.empty() ? "tab." + pk + "  DESC " : order, keys);
   sqlSearchMaster.Close();
   sqlSearchMaster.SetSQL(core::RemoveLineBreaks(grid));
   if (!reopenList()) {

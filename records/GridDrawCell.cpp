@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -157,7 +159,7 @@ void readItem(const std::string& item, const Device& d, ColumnEntry& e) {
 }
 
 // The entry of fieldName in list L: ";" + name + "[[" up to the next "]]".
-ColumnEntry readEntry(const std::string& L, const std::string& fieldName, const Device& d) {
+ColumnEntry parseEntry(const std::string& L, const std::string& fieldName, const Device& d) {
   ColumnEntry e;
   const std::string lowered = lower(L);
   const std::string& where = lowered.size() == L.size() ? lowered : L;
@@ -178,6 +180,35 @@ ColumnEntry readEntry(const std::string& L, const std::string& fieldName, const 
     if (!item.empty()) readItem(item, d, e);
   }
   return e;
+}
+
+// The entries taken apart so far. The handler runs for every cell, and
+// taking the list apart costs more than drawing the cell: each column's entry
+// is read once while the list and the device stay the same. An entry depends
+// on nothing but these, so a memo kept per thread gives what reading again
+// would, whichever session's handler runs there next.
+struct EntryMemo {
+  std::string list;
+  Device device;
+  std::vector<std::pair<std::string, ColumnEntry>> entries;
+};
+
+ColumnEntry readEntry(const std::string& L, const std::string& fieldName, const Device& d) {
+  thread_local EntryMemo memo;
+  const auto sameDevice = [&d](const Device& o) {
+    return o.phone == d.phone && o.upright == d.upright && o.sideways == d.sideways;
+  };
+  if (memo.list != L || !sameDevice(memo.device)) {
+    memo.list = L;
+    memo.device = d;
+    memo.entries.clear();
+  }
+  for (const auto& [name, entry] : memo.entries)
+    if (name == fieldName) return entry;
+  constexpr std::size_t kColumnsKept = 64;
+  if (memo.entries.size() >= kColumnsKept) memo.entries.clear();
+  memo.entries.emplace_back(fieldName, parseEntry(L, fieldName, d));
+  return memo.entries.back().second;
 }
 
 // First read of a list: the hint becomes the marker and the processed list.

@@ -22,6 +22,7 @@
 #include "records/DateIntervals.h"
 #include "records/RecordApply.h"
 #include "records/RecordPages.h"
+#include "records/RecordSearch.h"
 #include "records/RecordSql.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/HintDirectives.h"
@@ -310,7 +311,7 @@ void TfrmBaseCRUD::ov_ExpandSqlTemplate() {
   part<ui::Control>("btnCloseForm").Visible = false;
 
   if (base::trim(stateEdit("ed_Order_Search").Text).empty() && !grid.empty())
-    grid += " order by   tab." + key + " DESC ";
+    grid += " order by   " + ov_TotalOrder(grid, "tab." + key + " DESC ", keys);
   sqlSearchMaster.SetSQL(grid);
 
   ov_PrepareGrids();

@@ -3,9 +3,11 @@
 #include "records/RecordSearch.h"
 
 #include <algorithm>
+#include <regex>
 
 #include "core/WebUtilities.h"
 #include "platform/base/Text.h"
+#include "platform/data/SqlText.h"
 #include "platform/ui/Pickers.h"
 
 namespace records {
@@ -116,6 +118,40 @@ std::string condition(const TOVSearchFilter& filter, std::string_view dateFormat
          bindValue(params, filterValue(filter, dateFormat));
 }
 
+// The order's terms without their direction, lower-cased, without quotes
+// and blanks: "tab.codigo" for ` tab."CODIGO" DESC NULLS LAST`.
+std::vector<std::string> orderedExpressions(std::string_view order) {
+  std::vector<std::string> terms(1);
+  int depth = 0;
+  char quote = 0;
+  for (char c : order) {
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+      else
+        terms.back() += c;
+      continue;
+    }
+    if (c == '\'' || c == '"' || c == '`') {
+      quote = c;
+      continue;
+    }
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (c == ',' && depth == 0)
+      terms.emplace_back();
+    else
+      terms.back() += c;
+  }
+  static const std::regex direction(R"((\s+(asc|desc))?(\s+nulls\s+(first|last))?\s*$)",
+                                    std::regex::icase);
+  for (std::string& term : terms) {
+    term = std::regex_replace(base::trim(term), direction, "");
+    std::erase_if(term, [](unsigned char c) { return std::isspace(c) != 0; });
+    term = base::asciiLower(term);
+  }
+  return terms;
+}
+
 bool startsWithSelect(std::string_view sql) {
   const std::string t = base::asciiLower(base::trim(sql));
   return t.rfind("select", 0) == 0;
@@ -145,6 +181,26 @@ std::string ov_SearchBaseOf(std::string_view gridSql) {
   if (const size_t at = lower.find(" order by   "); at != std::string::npos)
     return base::trim(gridSql.substr(0, at));
   return base::trim(gridSql);
+}
+
+std::string ov_TotalOrder(std::string_view gridSql, std::string_view order,
+                          const std::vector<std::string>& keys) {
+  static const std::regex tabAlias(R"(\btab\b)", std::regex::icase);
+  const std::string sql(gridSql);
+  if (keys.empty() || !std::regex_search(sql, tabAlias)) return std::string(order);
+  std::vector<std::string> named = orderedExpressions(order);
+  std::string tiebreak;
+  for (const std::string& key : keys) {
+    if (!data::IsPlainIdentifier(key)) return std::string(order);
+    const std::string lower = base::asciiLower(key);
+    if (std::ranges::find(named, lower) != named.end() ||
+        std::ranges::find(named, "tab." + lower) != named.end())
+      continue;
+    named.push_back("tab." + lower);
+    tiebreak += ", tab." + key + " DESC";
+  }
+  if (tiebreak.empty()) return std::string(order);
+  return base::trim(order) + tiebreak + " ";
 }
 
 std::string ov_QuickSearchCondition(const std::vector<TOVSearchField>& fields,
@@ -222,7 +278,9 @@ std::variant<TOVSearchStatement, TOVSearchRefusal> ov_BuildSearchStatement(
   if (!fixed.empty()) sql += " WHERE " + fixed;
   if (!conditions.empty()) sql += (fixed.empty() ? " WHERE " : " AND ") + conditions;
   const std::string order = base::trim(request.order);
-  sql += " order by   " + (order.empty() ? "tab." + request.pk + " DESC " : order);
+  sql += " order by   " + ov_TotalOrder(request.base,
+                                        order.empty() ? "tab." + request.pk + " DESC " : order,
+                                        request.keys);
   sql = core::RemoveLineBreaks(sql);
 
   if (request.rowLimit) {

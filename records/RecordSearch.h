@@ -50,10 +50,11 @@ struct TOVSearchDateRange {
 };
 
 struct TOVSearchRequest {
-  std::string base;         // the grid query without conditions and order
-  std::string fixedFilter;  // ed_Where_Search, already in the filter marker
-  std::string order;        // ed_Order_Search; empty: the key descending
-  std::string pk;           // ed_PK
+  std::string base;               // the grid query without conditions and order
+  std::string fixedFilter;        // ed_Where_Search, already in the filter marker
+  std::string order;              // ed_Order_Search; empty: the key descending
+  std::string pk;                 // ed_PK
+  std::vector<std::string> keys;  // every key column, the order's tiebreaker
   std::optional<TOVSearchFilter> filter1, filter2;
   bool andCombine = false;  // cbxAndOr ticked
   std::optional<TOVSearchDateRange> dateRange;
@@ -83,6 +84,15 @@ std::variant<TOVSearchStatement, TOVSearchRefusal> ov_BuildSearchStatement(
 // the trimmed text before the first " order by   " (blanks as the screens
 // write them), compared in lower case.
 std::string ov_SearchBaseOf(std::string_view gridSql);
+
+// The order made total: the key columns the order does not name yet follow
+// it (descending, as the default order lists), so that rows of equal value
+// keep their places across the windows and pages a list reads, and a row's
+// number names the same record in the browser and on the server. The keys
+// are written as columns of the alias "tab" the record queries use; a query
+// without that alias, or a key that is no plain name, keeps its order as it is.
+std::string ov_TotalOrder(std::string_view gridSql, std::string_view order,
+                          const std::vector<std::string>& keys);
 
 // The quick-search condition over the fields, "" when no field takes the
 // text; parameters continue the numbering of params.

@@ -66,6 +66,7 @@ void TfrmBaseCRUD::btnSearchCRUDClick(ui::Component*) {
   request.fixedFilter = stateEdit("ed_Where_Search").Text;
   request.order = stateEdit("ed_Order_Search").Text;
   request.pk = base::trim(stateEdit("ed_PK").Text);
+  request.keys = ov_KeyColumns();
   request.databaseKind = m.CONFIG_DATABASE_FIREDAC;
   request.limitKeyword = dm.ov_GetSQL(m.CONFIG_DATABASE_FIREDAC, "cmd_paginate", 0, 0, "");
   request.shortDateFormat = m.FormatSettings.ShortDateFormat;

@@ -201,6 +201,10 @@ class SqliteDriver final : public Driver {
     Lite().sqlite3_busy_timeout(db_, 10000);
     Lite().sqlite3_extended_result_codes(db_, 1);
     Simple("pragma foreign_keys = on");
+    // Temporary tables (a window function's rows, a subquery's) in memory:
+    // each one kept in a temporary file's pager costs its own allocation
+    // and release, a millisecond of system time per query on a busy server.
+    Simple("pragma temp_store = memory");
   }
 
   void Close() noexcept override {

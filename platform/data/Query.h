@@ -102,7 +102,9 @@ class Query : public DataSet {
   // Rows read at a time from the next open on (0: the whole result). Only a
   // single SELECT with its own ORDER BY is read in windows, by a row offset
   // and count added at its end: without an order the database need not give
-  // the rows in the same order twice. Any other statement is read whole.
+  // the rows in the same order twice. The order should be total (end in a
+  // key), or rows of equal value may change places between two windows.
+  // Any other statement is read whole.
   int FetchWindow() const { return fetchWindow_; }
   void SetFetchWindow(int rows) { fetchWindow_ = std::max(rows, 0); }
 

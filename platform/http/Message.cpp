@@ -1,5 +1,12 @@
 #include "platform/http/Message.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
 #include "platform/base/Text.h"
 #include "platform/http/Url.h"
 
@@ -92,6 +99,34 @@ Response Response::text(int status, std::string text) {
 
 Response Response::html(int status, std::string html) {
   return Response(status, "text/html; charset=utf-8", std::move(html));
+}
+
+std::shared_ptr<const FileBody> FileBody::open(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::shared_ptr<const FileBody>(
+      new FileBody(fd, static_cast<std::uint64_t>(info.st_size)));
+}
+
+FileBody::~FileBody() {
+  ::close(fd_);
+}
+
+std::string FileBody::readAll() const {
+  std::string out(size_, '\0');
+  std::uint64_t done = 0;
+  while (done < size_) {
+    ssize_t n = ::pread(fd_, out.data() + done, size_ - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("file body shorter than when it was opened");
+    done += static_cast<std::uint64_t>(n);
+  }
+  return out;
 }
 
 std::string_view statusReason(int status) {

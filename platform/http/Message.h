@@ -2,6 +2,7 @@
 // values, with no trace of the network library underneath.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,11 +39,34 @@ struct Request {
   std::string queryParam(std::string_view name) const;
 };
 
+// A file sent as an answer's body straight from disk, a piece at a time, so
+// that a large download never lies in memory whole. Opened when the answer is
+// made: the access checks and the size hold for the file as it was then.
+class FileBody {
+ public:
+  // Nothing when path is not a regular file that can be read.
+  static std::shared_ptr<const FileBody> open(const std::string& path);
+  ~FileBody();
+  FileBody(const FileBody&) = delete;
+  FileBody& operator=(const FileBody&) = delete;
+
+  int descriptor() const { return fd_; }
+  std::uint64_t size() const { return size_; }
+  std::string readAll() const;
+
+ private:
+  FileBody(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  int fd_;
+  std::uint64_t size_;
+};
+
 struct Response {
   int status = 200;
   HeaderList headers;
   // The body is shared so that cached files go out without a copy.
   std::shared_ptr<const std::string> body;
+  // When set, the body is this file instead.
+  std::shared_ptr<const FileBody> file;
 
   Response() = default;
   Response(int statusCode, std::string contentType, std::string text);
@@ -50,6 +74,9 @@ struct Response {
   void setHeader(std::string name, std::string value);
   std::string_view header(std::string_view name) const;
   std::string_view bodyText() const { return body ? std::string_view(*body) : std::string_view(); }
+  // The whole body, read from its file when it has one (answers used
+  // in-process: a picture, a test).
+  std::string bodyBytes() const { return file ? file->readAll() : std::string(bodyText()); }
 
   static Response text(int status, std::string text);
   static Response html(int status, std::string html);

@@ -1,10 +1,16 @@
 #include "platform/http/Server.h"
 
+#include <pthread.h>
+#include <sys/sendfile.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -28,19 +34,45 @@ using tcp = net::ip::tcp;
 
 namespace {
 
+// Each I/O thread runs an io_context of its own, and a connection stays on
+// one of them from accept to close, so its handlers never run at once without
+// a strand. The executor is named, not type-erased: a strand in an
+// any_io_executor cost an allocation and two atomic counts at every copy,
+// some fifteen times a request.
+using Executor = net::io_context::executor_type;
+using Socket = net::basic_stream_socket<tcp, Executor>;
+using Acceptor = net::basic_socket_acceptor<tcp, Executor>;
+using Timer = net::basic_waitable_timer<std::chrono::steady_clock,
+                                        net::wait_traits<std::chrono::steady_clock>, Executor>;
+
 class Connection;
+
+// One spare Request of a connection: the exchange that used it hands it back
+// on whichever thread lets the exchange go, and the next read takes it, so a
+// kept-alive connection's strings and header list keep their memory.
+class SpareRequest {
+ public:
+  SpareRequest() = default;
+  SpareRequest(const SpareRequest&) = delete;
+  SpareRequest& operator=(const SpareRequest&) = delete;
+  ~SpareRequest() { std::unique_ptr<Request> gone(slot_.load()); }
+  std::unique_ptr<Request> take() { return std::unique_ptr<Request>(slot_.exchange(nullptr)); }
+  void give(std::unique_ptr<Request> request) {
+    std::unique_ptr<Request> gone(slot_.exchange(request.release()));
+  }
+
+ private:
+  std::atomic<Request*> slot_{nullptr};
+};
 
 class ExchangeImpl final : public Exchange {
  public:
-  ExchangeImpl(std::shared_ptr<Connection> connection, Request request)
+  ExchangeImpl(std::shared_ptr<Connection> connection, std::unique_ptr<Request> request)
       : connection_(std::move(connection)), request_(std::move(request)) {}
   // An exchange dropped unanswered still ends its answer, so the browser
   // never waits for nothing.
-  ~ExchangeImpl() override {
-    if (!answered_) respond(Response::text(500, "Internal Server Error\n"));
-    else if (streaming_ && !ended_) endStream();
-  }
-  const Request& request() const override { return request_; }
+  ~ExchangeImpl() override;
+  const Request& request() const override { return *request_; }
   void respond(Response response) override;
   void beginStream(int status, HeaderList headers) override;
   void writeChunk(std::string data) override;
@@ -48,7 +80,7 @@ class ExchangeImpl final : public Exchange {
 
  private:
   std::shared_ptr<Connection> connection_;
-  Request request_;
+  std::unique_ptr<Request> request_;
   std::atomic<bool> answered_{false};
   std::atomic<bool> streaming_{false};
   std::atomic<bool> ended_{false};
@@ -116,12 +148,133 @@ bool hasFoldedLine(std::string_view head) {
   return false;
 }
 
+// Parses one request into a Request the connection reuses: the head from the
+// bytes up to its blank line, then the body into the request's text or into
+// an open file, as the body plan says.
+class RequestReader final : public bhttp::basic_parser<true> {
+ public:
+  explicit RequestReader(Request& request) : request_(request) {}
+  // The body goes to this file instead of the request's text.
+  void bodyTo(beast::file* file) { file_ = file; }
+  bhttp::verb verb() const { return verb_; }
+  int transferEncodings() const { return transferEncodings_; }
+
+ private:
+  void on_request_impl(bhttp::verb verb, beast::string_view method, beast::string_view target, int,
+                       beast::error_code&) override {
+    verb_ = verb;
+    request_.method.assign(method.data(), method.size());
+    request_.target.assign(target.data(), target.size());
+  }
+  void on_response_impl(int, beast::string_view, int, beast::error_code& ec) override {
+    ec = bhttp::error::bad_version;  // a request parser never sees a status line
+  }
+  // Fields overwrite the header list in place: its strings keep their memory.
+  void on_field_impl(bhttp::field name, beast::string_view nameText, beast::string_view value,
+                     beast::error_code&) override {
+    if (name == bhttp::field::transfer_encoding) ++transferEncodings_;
+    HeaderList& headers = request_.headers;
+    if (fields_ < headers.size()) {
+      headers[fields_].first.assign(nameText.data(), nameText.size());
+      headers[fields_].second.assign(value.data(), value.size());
+    } else {
+      headers.emplace_back(std::string(nameText.data(), nameText.size()),
+                           std::string(value.data(), value.size()));
+    }
+    ++fields_;
+  }
+  void on_header_impl(beast::error_code&) override { request_.headers.resize(fields_); }
+  // The declared length is within the body plan's limit by now.
+  void on_body_init_impl(const boost::optional<std::uint64_t>& length,
+                         beast::error_code&) override {
+    if (!file_ && length) request_.body.reserve(static_cast<std::size_t>(*length));
+  }
+  std::size_t on_body_impl(beast::string_view data, beast::error_code& ec) override {
+    return take(data, ec);
+  }
+  void on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code&) override {}
+  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view data,
+                                 beast::error_code& ec) override {
+    return take(data, ec);
+  }
+  void on_finish_impl(beast::error_code&) override {}
+
+  std::size_t take(beast::string_view data, beast::error_code& ec) {
+    if (!file_) {
+      request_.body.append(data.data(), data.size());
+      return data.size();
+    }
+    file_->write(data.data(), data.size(), ec);
+    return ec ? 0 : data.size();
+  }
+
+  Request& request_;
+  beast::file* file_ = nullptr;
+  bhttp::verb verb_ = bhttp::verb::unknown;
+  std::size_t fields_ = 0;
+  int transferEncodings_ = 0;
+};
+
+void appendNumber(std::string& out, std::uint64_t n) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
+// Headers the connection writes itself, whatever the answer says.
+bool ownedByConnection(std::string_view name) {
+  return base::iequals(name, "Server") || base::iequals(name, "Content-Length") ||
+         base::iequals(name, "Transfer-Encoding") || base::iequals(name, "Connection");
+}
+
+// The head of an answer, written straight into the connection's buffer: the
+// answer's headers in order, then the server's own. A line break inside a
+// name or value would start a header of its own; it goes out as a blank.
+void formatHead(std::string& out, int status, const HeaderList& headers, bool keepAlive,
+                std::optional<std::uint64_t> length, bool chunked) {
+  out += "HTTP/1.1 ";
+  appendNumber(out, static_cast<std::uint64_t>(status));
+  out += ' ';
+  const auto reason = bhttp::obsolete_reason(static_cast<bhttp::status>(status));
+  out.append(reason.data(), reason.size());
+  out += "\r\n";
+  for (const auto& [name, value] : headers) {
+    if (ownedByConnection(name)) continue;
+    const size_t from = out.size();
+    out += name;
+    out += ": ";
+    out += value;
+    for (size_t i = from; i < out.size(); ++i)
+      if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    out += "\r\n";
+  }
+  out += "Server: ORVENTAPLISTO\r\n";
+  if (!keepAlive) out += "Connection: close\r\n";
+  if (length) {
+    out += "Content-Length: ";
+    appendNumber(out, *length);
+    out += "\r\n";
+  } else if (chunked) {
+    out += "Transfer-Encoding: chunked\r\n";
+  }
+  out += "\r\n";
+}
+
+// Statuses whose answers never carry a body.
+bool bodiless(int status) {
+  return status / 100 == 1 || status == 204 || status == 304;
+}
+
+// How much of a file body one turn of its connection sends: the I/O thread
+// goes round its other connections between pieces.
+constexpr std::uint64_t kFilePiece = 256 * 1024;
+
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, std::string remoteHost, std::shared_ptr<Registry> registry,
+  Connection(Socket socket, std::string remoteHost, std::shared_ptr<Registry> registry,
              const ServerOptions& options, const Handler& handler)
-      : stream_(std::move(socket)),
-        idleTimer_(stream_.get_executor()),
+      : socket_(std::move(socket)),
+        idleTimer_(socket_.get_executor()),
         options_(options),
         handler_(handler),
         remoteHost_(std::move(remoteHost)),
@@ -129,71 +282,73 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ~Connection() { registry_->release(remoteHost_); }
 
   void start() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
-  }
-
-  // Streaming, called by the exchange from any thread; kept in order.
-  void streamHead(int status, HeaderList headers, bool keepAlive) {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this(), status,
-                                           headers = std::move(headers), keepAlive]() mutable {
-      auto head = std::make_shared<bhttp::response<bhttp::empty_body>>();
-      head->version(11);
-      head->result(static_cast<unsigned>(status));
-      for (auto& [name, value] : headers) head->insert(name, value);
-      head->set(bhttp::field::server, "ORVENTAPLISTO");
-      head->keep_alive(keepAlive);
-      head->chunked(true);
-      auto serializer = std::make_shared<bhttp::response_serializer<bhttp::empty_body>>(*head);
-      self->streamKeepAlive_ = keepAlive;
-      self->enqueue([self, head, serializer](auto done) {
-        bhttp::async_write_header(self->stream_, *serializer,
-                                  [head, serializer, done](beast::error_code ec, std::size_t) { done(ec); });
-      });
-    });
-  }
-  void streamChunk(std::string data) {
-    auto buffer = std::make_shared<std::string>(std::move(data));
-    net::dispatch(stream_.get_executor(), [self = shared_from_this(), buffer] {
-      if (buffer->empty()) return;  // an empty chunk would end the body
-      self->enqueue([self, buffer](auto done) {
-        net::async_write(self->stream_, bhttp::make_chunk(net::buffer(*buffer)),
-                         [buffer, done](beast::error_code ec, std::size_t) { done(ec); });
-      });
-    });
-  }
-  void streamEnd() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-      self->enqueue([self](auto done) {
-        net::async_write(self->stream_, bhttp::make_chunk_last(),
-                         [done](beast::error_code ec, std::size_t) { done(ec); });
-      });
-      self->enqueue([self](auto done) {
-        if (self->streamKeepAlive_ && !self->streamFailed_) self->read();
-        else self->close();
-        done({});
-      });
-    });
+    net::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->read(); });
   }
 
   // Called by the exchange from any thread.
   void send(Response response, bool headOnly, bool keepAlive) {
-    net::dispatch(stream_.get_executor(),
+    net::dispatch(socket_.get_executor(),
                   [self = shared_from_this(), response = std::move(response), headOnly,
                    keepAlive]() mutable { self->write(std::move(response), headOnly, keepAlive); });
   }
+
+  // Streaming, called by the exchange from any thread; kept in order.
+  void streamHead(int status, HeaderList headers, bool keepAlive) {
+    net::dispatch(socket_.get_executor(),
+                  [self = shared_from_this(), status, headers = std::move(headers), keepAlive] {
+                    self->streamKeepAlive_ = keepAlive;
+                    Piece piece;
+                    formatHead(piece.text, status, headers, keepAlive, std::nullopt, true);
+                    self->enqueue(std::move(piece));
+                  });
+  }
+  void streamChunk(std::string data) {
+    if (data.empty()) return;  // an empty chunk would end the body
+    net::dispatch(socket_.get_executor(),
+                  [self = shared_from_this(), data = std::move(data)]() mutable {
+                    Piece piece;
+                    char size[20];
+                    auto end = std::to_chars(size, size + sizeof size, data.size(), 16).ptr;
+                    piece.text.assign(size, end);
+                    piece.text += "\r\n";
+                    piece.data = std::move(data);
+                    piece.chunk = true;
+                    self->enqueue(std::move(piece));
+                  });
+  }
+  void streamEnd() {
+    net::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+      Piece piece;
+      piece.text = "0\r\n\r\n";
+      piece.last = true;
+      self->enqueue(std::move(piece));
+    });
+  }
+
+  SpareRequest& spare() { return spare_; }
+  bool headOnly() const { return headOnly_; }
+  bool keepAlive() const { return keepAlive_; }
 
  private:
   // The head is read up to its blank line first, so that nothing of the
   // body is read before the planner has seen the head.
   void read() {
     streamFailed_ = false;
-    stringParser_.reset();
-    fileParser_.reset();
-    headParser_.emplace();
-    headParser_->header_limit(static_cast<std::uint32_t>(options_.maxHeaderBytes));
+    if (!current_) current_ = spare_.take();
+    if (!current_) current_ = std::make_unique<Request>();
+    Request& r = *current_;
+    // A large body's room is not kept for the rest of the connection's life.
+    if (r.body.capacity() > kKeptBodyBytes) std::string().swap(r.body);
+    r.path.clear();
+    r.query.clear();
+    r.body.clear();
+    r.bodyFile.clear();
+    r.forwardedFor.clear();
+    reader_.emplace(r);
+    reader_->header_limit(static_cast<std::uint32_t>(options_.maxHeaderBytes));
     // The plan sets the limit, after the head (none would refuse every body
     // here: this Beast compares lengths with an empty optional).
-    headParser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    reader_->body_limit(std::numeric_limits<std::uint64_t>::max());
     headScanned_ = 0;
     idleAfter(std::chrono::seconds(options_.idleSeconds));
     readHead();
@@ -212,7 +367,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       refuse(Response::text(431, std::string(statusReason(431)) + "\n"));
       return;
     }
-    stream_.async_read_some(buffer_.prepare(8192),
+    socket_.async_read_some(buffer_.prepare(8192),
                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               if (ec) {
                                 self->onReadFailed(ec);
@@ -226,8 +381,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onReadFailed(beast::error_code ec) {
     if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
         ec == net::error::operation_aborted || ec == net::error::connection_reset ||
-        ec == net::error::bad_descriptor ||
-        ec == net::error::eof) {
+        ec == net::error::bad_descriptor || ec == net::error::eof) {
       close();
       return;
     }
@@ -244,49 +398,42 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     beast::error_code ec;
     if (hasFoldedLine(head)) ec = bhttp::error::bad_value;
-    if (!ec) headParser_->put(net::buffer(head.data(), head.size()), ec);
-    if (!ec && !headParser_->is_header_done()) ec = bhttp::error::bad_value;
+    if (!ec) reader_->put(net::buffer(head.data(), head.size()), ec);
+    if (!ec && !reader_->is_header_done()) ec = bhttp::error::bad_value;
     buffer_.consume(head.size());
     if (ec) {
       onReadFailed(ec);
       return;
     }
-    const auto& message = headParser_->get();
-    auto request = std::make_shared<Request>();
-    request->method = std::string(message.method_string());
-    request->target = std::string(message.target());
-    for (const auto& field : message)
-      request->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    request->remoteHost = remoteHost_;
+    Request& request = *current_;
+    request.remoteHost = remoteHost_;
     if (isTrusted(options_.trustedProxies, remoteHost_))
-      request->forwardedFor =
-          forwardedClient(request->header("X-Forwarded-For"), options_.trustedProxies);
-    request->keepAlive = message.keep_alive();
-    headOnly_ = message.method() == bhttp::verb::head;
-    keepAlive_ = request->keepAlive;
+      request.forwardedFor =
+          forwardedClient(request.header("X-Forwarded-For"), options_.trustedProxies);
+    request.keepAlive = reader_->keep_alive();
+    headOnly_ = reader_->verb() == bhttp::verb::head;
+    keepAlive_ = request.keepAlive;
 
     // Only chunked is a transfer coding we read; any other would leave the
     // body's end unknown (RFC 9112 6.1).
-    auto coding = request->header("Transfer-Encoding");
-    if (message.count(bhttp::field::transfer_encoding) > 1 ||
+    auto coding = request.header("Transfer-Encoding");
+    if (reader_->transferEncodings() > 1 ||
         (!coding.empty() && !base::iequals(base::trimView(coding), "chunked"))) {
       refuse(Response::text(400, "Bad Request\n"));
       return;
     }
-    auto [path, query] = splitTarget(request->target);
-    request->query = std::string(query);
-    auto decoded = percentDecode(path);
-    if (!decoded || path.empty() || path.front() != '/') {
+    auto [path, query] = splitTarget(request.target);
+    request.query.assign(query);
+    if (path.empty() || path.front() != '/' || !percentDecodeInto(path, request.path)) {
       refuse(Response::text(400, "Bad Request\n"));
       return;
     }
-    request->path = std::move(*decoded);
 
     BodyPlan plan;
     plan.limit = options_.maxBodyBytes;
     if (options_.planBody) {
       try {
-        plan = options_.planBody(*request);
+        plan = options_.planBody(request);
       } catch (const std::exception&) {
         plan.refusal = Response::text(500, "Internal Server Error\n");
       }
@@ -295,72 +442,69 @@ class Connection : public std::enable_shared_from_this<Connection> {
       refuse(std::move(*plan.refusal));
       return;
     }
-    auto declared = headParser_->content_length();
+    auto declared = reader_->content_length();
     if (declared && *declared > plan.limit) {
       refuse(Response::text(413, std::string(statusReason(413)) + "\n"));
       return;
     }
-    if (headParser_->is_done()) {
-      dispatch(std::move(request));
+    if (reader_->is_done()) {
+      dispatch();
       return;
     }
-    if (base::iequals(request->header("Expect"), "100-continue")) {
+    if (base::iequals(request.header("Expect"), "100-continue")) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      net::async_write(
-          stream_, net::buffer(kContinue),
-          [self = shared_from_this(), request, plan](beast::error_code ec, std::size_t) mutable {
-            if (ec)
-              self->close();
-            else
-              self->readBody(std::move(request), std::move(plan));
-          });
+      net::async_write(socket_, net::buffer(kContinue),
+                       [self = shared_from_this(), plan = std::move(plan)](beast::error_code ec,
+                                                                           std::size_t) mutable {
+                         if (ec)
+                           self->close();
+                         else
+                           self->readBody(std::move(plan));
+                       });
       return;
     }
-    readBody(std::move(request), std::move(plan));
+    readBody(std::move(plan));
   }
 
-  void readBody(std::shared_ptr<Request> request, BodyPlan plan) {
+  void readBody(BodyPlan plan) {
+    reader_->body_limit(plan.limit);
     if (!plan.file.empty()) {
-      fileParser_.emplace(std::move(*headParser_));
-      fileParser_->body_limit(plan.limit);
       beast::error_code ec;
-      fileParser_->get().body().open(plan.file.c_str(), beast::file_mode::write, ec);
+      bodyFile_.open(plan.file.c_str(), beast::file_mode::write, ec);
       if (ec) {
         refuse(Response::text(500, "Internal Server Error\n"));
         return;
       }
-      bhttp::async_read(stream_, buffer_, *fileParser_,
-                        [self = shared_from_this(), request, file = plan.file](
-                            beast::error_code ec, std::size_t) mutable {
-                          self->fileParser_->get().body().close();
+      reader_->bodyTo(&bodyFile_);
+      bhttp::async_read(socket_, buffer_, *reader_,
+                        [self = shared_from_this(), file = std::move(plan.file)](
+                            beast::error_code ec, std::size_t) {
+                          beast::error_code ignored;
+                          self->bodyFile_.close(ignored);
                           if (ec) {
-                            std::error_code ignored;
-                            std::filesystem::remove(file, ignored);
+                            std::error_code gone;
+                            std::filesystem::remove(file, gone);
                             self->onReadFailed(ec);
                             return;
                           }
-                          request->bodyFile = file.string();
-                          self->dispatch(std::move(request));
+                          self->current_->bodyFile = file.string();
+                          self->dispatch();
                         });
       return;
     }
-    stringParser_.emplace(std::move(*headParser_));
-    stringParser_->body_limit(plan.limit);
-    bhttp::async_read(
-        stream_, buffer_, *stringParser_,
-        [self = shared_from_this(), request](beast::error_code ec, std::size_t) mutable {
-          if (ec) {
-            self->onReadFailed(ec);
-            return;
-          }
-          request->body = std::move(self->stringParser_->get().body());
-          self->dispatch(std::move(request));
-        });
+    bhttp::async_read(socket_, buffer_, *reader_,
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (ec) {
+                          self->onReadFailed(ec);
+                          return;
+                        }
+                        self->dispatch();
+                      });
   }
 
-  void dispatch(std::shared_ptr<Request> request) {
+  void dispatch() {
     idleNever();  // the handler may take its time; no I/O is pending meanwhile
-    auto exchange = std::make_shared<ExchangeImpl>(shared_from_this(), std::move(*request));
+    auto exchange = std::make_shared<ExchangeImpl>(shared_from_this(), std::move(current_));
     try {
       handler_(exchange);
     } catch (const std::exception&) {
@@ -378,7 +522,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void lingerThenClose() {
     beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
     idleAfter(std::chrono::seconds(2));
     buffer_.clear();
     drain();
@@ -388,7 +532,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       close();
       return;
     }
-    stream_.async_read_some(buffer_.prepare(16384),
+    socket_.async_read_some(buffer_.prepare(16384),
                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               if (ec) {
                                 self->close();
@@ -400,40 +544,85 @@ class Connection : public std::enable_shared_from_this<Connection> {
                             });
   }
 
+  // The head goes out from the connection's own buffer and the body from the
+  // answer, which is held until it is written.
   void write(Response response, bool headOnly, bool keepAlive, bool linger = false) {
-    auto body = response.body ? response.body : std::make_shared<const std::string>();
-    auto message = std::make_shared<bhttp::response<bhttp::span_body<const char>>>();
-    message->version(11);
-    message->result(static_cast<unsigned>(response.status));
-    for (auto& [name, value] : response.headers) message->insert(name, value);
-    message->set(bhttp::field::server, "ORVENTAPLISTO");
-    message->keep_alive(keepAlive);
-    if (headOnly) {
-      message->content_length(body->size());
-    } else {
-      message->body() = beast::span<const char>(body->data(), body->size());
-      message->prepare_payload();
+    answer_ = std::move(response);
+    const std::uint64_t length = answer_.file   ? answer_.file->size()
+                                 : answer_.body ? answer_.body->size()
+                                                : 0;
+    const bool withBody = !headOnly && !bodiless(answer_.status);
+    head_.clear();
+    formatHead(head_, answer_.status, answer_.headers, keepAlive,
+               headOnly || withBody ? std::optional(length) : std::nullopt, false);
+    std::string_view text;
+    if (withBody && !answer_.file && answer_.body) text = *answer_.body;
+    const bool fileToSend = withBody && answer_.file && length > 0;
+    idleAfter(std::chrono::seconds(options_.idleSeconds));
+    const std::array<net::const_buffer, 2> buffers{net::buffer(head_),
+                                                   net::buffer(text.data(), text.size())};
+    net::async_write(socket_, buffers,
+                     [self = shared_from_this(), keepAlive, linger, fileToSend](
+                         beast::error_code ec, std::size_t) {
+                       if (!ec && fileToSend) {
+                         self->fileSent_ = 0;
+                         self->sendFilePiece(keepAlive, linger);
+                         return;
+                       }
+                       self->written(ec, keepAlive, linger);
+                     });
+  }
+
+  // A file body goes from the page cache to the socket in the kernel, a
+  // piece per turn; nothing of it is held here.
+  void sendFilePiece(bool keepAlive, bool linger) {
+    const FileBody& file = *answer_.file;
+    const std::uint64_t left = file.size() - fileSent_;
+    if (left == 0) {
+      written({}, keepAlive, linger);
+      return;
+    }
+    beast::error_code ec;
+    socket_.native_non_blocking(true, ec);
+    off_t offset = static_cast<off_t>(fileSent_);
+    ssize_t n = 0;
+    if (!ec) {
+      do {
+        n = ::sendfile(socket_.native_handle(), file.descriptor(), &offset,
+                       static_cast<std::size_t>(std::min(left, kFilePiece)));
+      } while (n < 0 && errno == EINTR);
+      if (n > 0)
+        fileSent_ += static_cast<std::uint64_t>(n);
+      else if (n == 0)
+        ec = net::error::eof;  // the file shrank: its length cannot be kept
+      else if (errno != EAGAIN && errno != EWOULDBLOCK)
+        ec.assign(errno, boost::system::system_category());
+    }
+    if (ec) {
+      written(ec, keepAlive, linger);
+      return;
     }
     idleAfter(std::chrono::seconds(options_.idleSeconds));
-    auto done = [self = shared_from_this(), message, body, keepAlive, linger](beast::error_code ec,
-                                                                              std::size_t) {
-      if (!ec && linger) {
-        self->lingerThenClose();
-        return;
-      }
-      if (ec || !keepAlive) {
-        self->close();
-        return;
-      }
-      self->read();
-    };
-    if (headOnly) {
-      auto serializer = std::make_shared<bhttp::response_serializer<bhttp::span_body<const char>>>(*message);
-      bhttp::async_write_header(stream_, *serializer,
-                                [serializer, done](beast::error_code ec, std::size_t n) { done(ec, n); });
-    } else {
-      bhttp::async_write(stream_, *message, done);
+    socket_.async_wait(tcp::socket::wait_write,
+                       [self = shared_from_this(), keepAlive, linger](beast::error_code ec) {
+                         if (ec)
+                           self->written(ec, keepAlive, linger);
+                         else
+                           self->sendFilePiece(keepAlive, linger);
+                       });
+  }
+
+  void written(beast::error_code ec, bool keepAlive, bool linger) {
+    answer_ = Response();
+    if (!ec && linger) {
+      lingerThenClose();
+      return;
     }
+    if (ec || !keepAlive) {
+      close();
+      return;
+    }
+    read();
   }
 
   // The connection closes when no I/O moved its deadline in time. One timer
@@ -461,48 +650,79 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void close() {
     beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream_.socket().close(ignored);
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
   }
 
-  // Stream writes run one after another on the strand.
-  using Step = std::function<void(std::function<void(beast::error_code)>)>;
-  void enqueue(Step step) {
-    steps_.push_back(std::move(step));
-    if (!writing_) next();
+  // A streamed answer goes out as pieces, one write after another: the head,
+  // the chunks, the last chunk.
+  struct Piece {
+    std::string text;
+    std::string data;
+    bool chunk = false;  // data follows text, then a line end
+    bool last = false;   // the end of the answer
+  };
+  void enqueue(Piece piece) {
+    if (streamFailed_) return;
+    pieces_.push_back(std::move(piece));
+    if (!writing_) writeNextPiece();
   }
-  void next() {
-    if (steps_.empty()) {
+  void writeNextPiece() {
+    if (pieces_.empty()) {
       writing_ = false;
       return;
     }
     writing_ = true;
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
     idleAfter(std::chrono::seconds(options_.idleSeconds));
-    step([self = shared_from_this()](beast::error_code ec) {
-      if (ec) self->streamFailed_ = true;
-      self->next();
-    });
+    const Piece& piece = pieces_.front();
+    static constexpr std::string_view kLineEnd = "\r\n";
+    const std::array<net::const_buffer, 3> buffers{
+        net::buffer(piece.text), net::buffer(piece.data),
+        net::buffer(kLineEnd.data(), piece.chunk ? kLineEnd.size() : 0)};
+    net::async_write(socket_, buffers,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       const bool last = self->pieces_.front().last;
+                       self->pieces_.pop_front();
+                       if (ec) {
+                         self->streamFailed_ = true;
+                         self->pieces_.clear();
+                         self->writing_ = false;
+                         self->close();
+                         return;
+                       }
+                       if (!last) {
+                         self->writeNextPiece();
+                         return;
+                       }
+                       self->writing_ = false;
+                       if (self->streamKeepAlive_)
+                         self->read();
+                       else
+                         self->close();
+                     });
   }
 
   static constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
+  static constexpr std::size_t kKeptBodyBytes = 64 * 1024;
 
-  friend class ExchangeImpl;
-  std::deque<Step> steps_;
-  bool writing_ = false;
-  bool streamKeepAlive_ = true;
-  bool streamFailed_ = false;
-  beast::tcp_stream stream_;
-  net::steady_timer idleTimer_;
+  Socket socket_;
+  Timer idleTimer_;
   std::chrono::steady_clock::time_point idleDeadline_;
   bool idleArmed_ = false;
   beast::flat_buffer buffer_;
-  std::optional<bhttp::request_parser<bhttp::empty_body>> headParser_;
-  std::optional<bhttp::request_parser<bhttp::string_body>> stringParser_;
-  std::optional<bhttp::request_parser<bhttp::file_body>> fileParser_;
+  std::unique_ptr<Request> current_;  // the request being read
+  SpareRequest spare_;
+  std::optional<RequestReader> reader_;
+  beast::file bodyFile_;
   std::size_t headScanned_ = 0;
   std::size_t drained_ = 0;
+  std::string head_;  // the head of the answer being written
+  Response answer_;   // the answer being written, held until it is out
+  std::uint64_t fileSent_ = 0;
+  std::deque<Piece> pieces_;
+  bool writing_ = false;
+  bool streamKeepAlive_ = true;
+  bool streamFailed_ = false;
   const ServerOptions& options_;
   const Handler& handler_;
   std::string remoteHost_;
@@ -511,15 +731,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool keepAlive_ = true;
 };
 
+ExchangeImpl::~ExchangeImpl() {
+  if (!answered_)
+    respond(Response::text(500, "Internal Server Error\n"));
+  else if (streaming_ && !ended_)
+    endStream();
+  connection_->spare().give(std::move(request_));
+}
+
 void ExchangeImpl::respond(Response response) {
   if (answered_.exchange(true)) return;
-  connection_->send(std::move(response), connection_->headOnly_, connection_->keepAlive_);
+  connection_->send(std::move(response), connection_->headOnly(), connection_->keepAlive());
 }
 
 void ExchangeImpl::beginStream(int status, HeaderList headers) {
   if (answered_.exchange(true)) return;
   streaming_ = true;
-  connection_->streamHead(status, std::move(headers), connection_->keepAlive_);
+  connection_->streamHead(status, std::move(headers), connection_->keepAlive());
 }
 
 void ExchangeImpl::writeChunk(std::string data) {
@@ -535,8 +763,8 @@ constexpr std::string_view kBusyAnswer =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
     "Retry-After: 5\r\nConnection: close\r\nContent-Length: 12\r\n\r\nServer busy\n";
 
-void turnAway(tcp::socket socket) {
-  auto held = std::make_shared<tcp::socket>(std::move(socket));
+void turnAway(Socket socket) {
+  auto held = std::make_shared<Socket>(std::move(socket));
   net::async_write(*held, net::buffer(kBusyAnswer.data(), kBusyAnswer.size()),
                    [held](beast::error_code, std::size_t) {
                      beast::error_code ignored;
@@ -576,37 +804,49 @@ void runIo(net::io_context& ioc) {
 struct Server::Impl {
   ServerOptions options;
   Handler handler;
-  net::io_context ioc;
-  tcp::acceptor acceptor{ioc};
-  net::steady_timer pause{ioc};
-  bool paused = false;  // on the acceptor's strand
+  // One per I/O thread, each run by its thread alone; the first also runs
+  // the acceptor.
+  std::vector<std::unique_ptr<net::io_context>> contexts;
+  std::vector<net::executor_work_guard<Executor>> work;
+  std::optional<Acceptor> acceptor;
+  std::optional<Timer> pause;
+  bool paused = false;          // on the first context's thread
+  std::size_t nextContext = 0;  // where the next connection goes, in turn
   std::shared_ptr<Registry> registry = std::make_shared<Registry>();
   std::vector<std::thread> threads;
-  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
-  net::strand<net::io_context::executor_type> acceptStrand{ioc.get_executor()};
 
-  void accept() {
-    acceptor.async_accept(
-        net::make_strand(ioc),
-        net::bind_executor(acceptStrand, [this](beast::error_code ec, tcp::socket socket) {
-          if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
-          if (outOfDescriptors(ec)) {
-            // The waiting client stays in the backlog: accepting again at once
-            // would only fail again. Wait until one of ours closes, or a moment.
-            paused = true;
-            pause.expires_after(std::chrono::milliseconds(250));
-            pause.async_wait(net::bind_executor(acceptStrand, [this](beast::error_code) {
-              paused = false;
-              if (acceptor.is_open()) accept();
-            }));
-            return;
-          }
-          if (!ec) admit(std::move(socket));
-          accept();
-        }));
+  Impl(ServerOptions serverOptions, Handler serverHandler)
+      : options(std::move(serverOptions)), handler(std::move(serverHandler)) {
+    const int n = options.ioThreads > 0 ? options.ioThreads : 1;
+    for (int i = 0; i < n; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
+    acceptor.emplace(contexts.front()->get_executor());
+    pause.emplace(contexts.front()->get_executor());
   }
 
-  void admit(tcp::socket socket) {
+  void accept() {
+    net::io_context& home = *contexts[nextContext];
+    acceptor->async_accept(home, [this](beast::error_code ec, Socket socket) {
+      if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
+      if (outOfDescriptors(ec)) {
+        // The waiting client stays in the backlog: accepting again at once
+        // would only fail again. Wait until one of ours closes, or a moment.
+        paused = true;
+        pause->expires_after(std::chrono::milliseconds(250));
+        pause->async_wait([this](beast::error_code) {
+          paused = false;
+          if (acceptor->is_open()) accept();
+        });
+        return;
+      }
+      if (!ec) {
+        admit(std::move(socket));
+        nextContext = (nextContext + 1) % contexts.size();
+      }
+      accept();
+    });
+  }
+
+  void admit(Socket socket) {
     beast::error_code ec;
     auto endpoint = socket.remote_endpoint(ec);
     if (ec) return;
@@ -623,18 +863,18 @@ struct Server::Impl {
 
   // A connection ended: a paused acceptor may have a descriptor again.
   void connectionReleased() {
-    net::post(acceptStrand, [this] {
-      if (paused) pause.cancel();
+    net::post(contexts.front()->get_executor(), [this] {
+      if (paused) pause->cancel();
     });
   }
 };
 
-Server::Server(ServerOptions options, Handler handler) : impl_(std::make_unique<Impl>()) {
-  impl_->options = std::move(options);
-  impl_->handler = std::move(handler);
-}
+Server::Server(ServerOptions options, Handler handler)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler))) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+  stop();
+}
 
 void Server::start() {
   auto& im = *impl_;
@@ -642,21 +882,24 @@ void Server::start() {
   auto address = net::ip::make_address(im.options.address, ec);
   if (ec) throw std::runtime_error("invalid listen address " + im.options.address);
   tcp::endpoint endpoint(address, im.options.port);
-  im.acceptor.open(endpoint.protocol(), ec);
-  if (!ec) im.acceptor.set_option(net::socket_base::reuse_address(true), ec);
-  if (!ec) im.acceptor.bind(endpoint, ec);
-  if (!ec) im.acceptor.listen(net::socket_base::max_listen_connections, ec);
+  im.acceptor->open(endpoint.protocol(), ec);
+  if (!ec) im.acceptor->set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) im.acceptor->bind(endpoint, ec);
+  if (!ec) im.acceptor->listen(net::socket_base::max_listen_connections, ec);
   if (ec)
     throw std::runtime_error("cannot listen on port " + std::to_string(im.options.port) + ": " +
                              ec.message());
-  im.work.emplace(im.ioc.get_executor());
+  for (auto& context : im.contexts) im.work.push_back(net::make_work_guard(*context));
   {
     std::lock_guard lock(im.registry->mutex);
     im.registry->released = [&im] { im.connectionReleased(); };
   }
-  net::post(im.acceptStrand, [&im] { im.accept(); });
-  int n = im.options.ioThreads > 0 ? im.options.ioThreads : 1;
-  for (int i = 0; i < n; ++i) im.threads.emplace_back([&im] { runIo(im.ioc); });
+  net::post(im.contexts.front()->get_executor(), [&im] { im.accept(); });
+  for (std::size_t i = 0; i < im.contexts.size(); ++i)
+    im.threads.emplace_back([&ioc = *im.contexts[i], name = "ov-io " + std::to_string(i)] {
+      pthread_setname_np(pthread_self(), name.c_str());
+      runIo(ioc);
+    });
 }
 
 void Server::stop() {
@@ -667,20 +910,22 @@ void Server::stop() {
     std::lock_guard lock(im.registry->mutex);
     im.registry->released = nullptr;
   }
-  net::post(im.acceptStrand, [&im] {
+  net::post(im.contexts.front()->get_executor(), [&im] {
     beast::error_code ignored;
-    im.acceptor.close(ignored);
-    im.pause.cancel();
+    im.acceptor->close(ignored);
+    im.pause->cancel();
   });
-  im.work.reset();
-  im.ioc.stop();
+  im.work.clear();
+  for (auto& context : im.contexts) context->stop();
   for (auto& t : im.threads) t.join();
   im.threads.clear();
+  beast::error_code ignored;
+  im.acceptor->close(ignored);  // in case the close above never ran
 }
 
 std::uint16_t Server::port() const {
   beast::error_code ec;
-  auto endpoint = impl_->acceptor.local_endpoint(ec);
+  auto endpoint = impl_->acceptor->local_endpoint(ec);
   return ec ? impl_->options.port : endpoint.port();
 }
 

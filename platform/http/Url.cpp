@@ -10,17 +10,17 @@ int hexValue(char c) {
 }
 }  // namespace
 
-std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank) {
-  std::string out;
+bool percentDecodeInto(std::string_view text, std::string& out, bool plusIsBlank) {
+  out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
+      if (i + 2 >= text.size()) return false;
       int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
+      if (hi < 0 || lo < 0) return false;
       char decoded = static_cast<char>(hi * 16 + lo);
-      if (decoded == '\0') return std::nullopt;
+      if (decoded == '\0') return false;
       out.push_back(decoded);
       i += 2;
     } else if (c == '+' && plusIsBlank) {
@@ -29,6 +29,12 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank
       out.push_back(c);
     }
   }
+  return true;
+}
+
+std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank) {
+  std::string out;
+  if (!percentDecodeInto(text, out, plusIsBlank)) return std::nullopt;
   return out;
 }
 

@@ -11,6 +11,9 @@ namespace http {
 // Decodes %XX escapes (and "+" as a blank when asked, for query strings).
 // Returns nothing for a broken escape or an encoded NUL.
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank = false);
+// The same into out, whose memory is reused; false (out unspecified) where
+// percentDecode gives nothing.
+bool percentDecodeInto(std::string_view text, std::string& out, bool plusIsBlank = false);
 
 // Encodes every byte as %XX (upper-case hex) except ASCII letters, digits and
 // the characters of keep: each use (a path segment, a cookie name, a

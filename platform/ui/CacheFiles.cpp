@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -188,11 +186,13 @@ http::Response cacheFileResponse(const std::string& sessionId, const std::string
     if (it == cache->second.files.end()) return http::Response::text(404, "Not Found\n");
     file = it->second;
   }
-  std::ifstream in(file.path, std::ios::binary);
-  if (!in) return http::Response::text(404, "Not Found\n");
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  http::Response r(200, file.type, bytes.str());
+  // Sent from the open file a piece at a time: a large download costs no
+  // memory of its size.
+  auto body = http::FileBody::open(file.path);
+  if (!body) return http::Response::text(404, "Not Found\n");
+  http::Response r;
+  r.setHeader("Content-Type", file.type);
+  r.file = std::move(body);
   r.setHeader("Content-Disposition", contentDisposition(file.attachment, file.shownName));
   r.setHeader("Cache-Control", "private, no-store");
   r.setHeader("X-Content-Type-Options", "nosniff");

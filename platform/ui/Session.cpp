@@ -788,12 +788,15 @@ void Session::flush() {
                                  {"Cache-Control", "no-store"}});
     streaming_ = true;
   }
-  exchange_->writeChunk(takeBatch(false) + "\n");
+  std::string batch = takeBatch(false);
+  batch += '\n';
+  exchange_->writeChunk(std::move(batch));
 }
 
 void Session::endCurrentAnswer() {
   if (!exchange_) return;
-  std::string last = takeBatch(false) + "\n";
+  std::string last = takeBatch(false);
+  last += '\n';
   if (streaming_) {
     exchange_->writeChunk(std::move(last));
     exchange_->endStream();

@@ -1,5 +1,7 @@
 #include "platform/ui/SessionManager.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -31,8 +33,9 @@ std::vector<Library>& libraries() {
 }
 
 bool isHexToken(std::string_view s, size_t length) {
-  return s.size() == length &&
-         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return s.size() == length && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
 }
 }  // namespace
 
@@ -108,8 +111,10 @@ SessionManager::SessionManager(ServerModule& module, int runnableThreads)
     return s ? s->linkLedger() : nullptr;
   });
   reaper_->thread = std::thread([this] {
+    pthread_setname_np(pthread_self(), "ov-reaper");
     std::unique_lock lock(reaper_->mutex);
-    while (!reaper_->stop.wait_for(lock, std::chrono::seconds(5), [this] { return reaper_->stopping; })) {
+    while (!reaper_->stop.wait_for(lock, std::chrono::seconds(5),
+                                   [this] { return reaper_->stopping; })) {
       lock.unlock();
       reap();
       lock.lock();
@@ -183,7 +188,8 @@ void SessionManager::closeAll() {
   }
   for (auto& s : all) s->close();
   // Give running events a moment to see the end.
-  for (int i = 0; i < 50 && sessionCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 50 && sessionCount() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 std::vector<SessionSummary> SessionManager::list() const {
@@ -214,7 +220,8 @@ bool SessionManager::terminate(const std::string& id) {
 
 // ---- routes ----
 
-std::shared_ptr<Session> SessionManager::authorised(const http::Request& request, const std::string& id) const {
+std::shared_ptr<Session> SessionManager::authorised(const http::Request& request,
+                                                    const std::string& id) const {
   auto session = find(id);
   if (!session) return nullptr;
   // The session id alone is not enough: the browser must hold the token the
@@ -304,7 +311,9 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
   if (path.rfind("/ov/res/", 0) == 0) {
     std::string_view rest = std::string_view(path).substr(8);
     size_t slash = rest.find('/');
-    auto session = slash == std::string_view::npos ? nullptr : authorised(request, std::string(rest.substr(0, slash)));
+    auto session = slash == std::string_view::npos
+                       ? nullptr
+                       : authorised(request, std::string(rest.substr(0, slash)));
     auto res = session ? session->resource(std::string(rest.substr(slash + 1))) : nullptr;
     if (!res) {
       exchange->respond(http::Response::text(404, "Not Found\n"));
@@ -331,7 +340,7 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
       exchange->respond(http::Response::text(404, "Not Found\n"));
       return true;
     }
-    // Files are read on a worker, not on the I/O thread.
+    // Files are looked up and opened on a worker, not on the I/O thread.
     workers_.submit([exchange, id = session->id(),
                      token = std::string(rest.substr(slash + 1, second - slash - 1))] {
       exchange->respond(cacheFileResponse(id, token));

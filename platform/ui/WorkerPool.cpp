@@ -1,5 +1,6 @@
 #include "platform/ui/WorkerPool.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -174,6 +175,7 @@ bool nextTask(const std::shared_ptr<WorkerPool::State>& state, Worker& self, Tas
 }
 
 void workerLoop(std::shared_ptr<WorkerPool::State> state, std::shared_ptr<Worker> self) {
+  pthread_setname_np(pthread_self(), "ov-worker");
   self->tid.store(gettid());
   std::unique_ptr<HandlerFiber> own;
   Task task;
@@ -209,6 +211,7 @@ void startThread(const std::shared_ptr<WorkerPool::State>& state) {
 // for a CPU since the last looks is stuck in the kernel, and another thread
 // takes its place.
 void watch(std::shared_ptr<WorkerPool::State> state) {
+  pthread_setname_np(pthread_self(), "ov-pool-watch");
   struct Seen {
     unsigned long long task = 0;
     SchedStat stat;

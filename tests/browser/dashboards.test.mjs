@@ -10,7 +10,8 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
-import { freePort, launchBrowserContexts, root, startServer } from './lib/harness.mjs';
+import { freePort, launchBrowserContexts, startServer } from './lib/harness.mjs';
+import { copyFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enterMainScreen, messageShown, messageText, openMenuEntry } from './lib/main_screen.mjs';
 
 let browsers;
@@ -27,13 +28,12 @@ const failedRequests = (page) => page.responses.filter((r) => r.status() >= 400)
 // fixtures (a second company, so the log-in asks for one); `sql` then runs
 // on that database, before the server starts (the engine opens its file for
 // one process at a time).
-const fixtureTool = join(process.env.BUILD_DIR ?? join(root, 'build'), 'tests', 'fixtures', 'ov_fixtures');
 async function startDashboardServer(sql = null) {
   const port = await freePort();
   return startServer({
     config: () => `[App]\r\napp_port=${port}\r\nsession_log=1\r\nlanguage=pt_BR\r\n[Layout]\r\nmenu_type=3\r\n`,
     prepare: (home) => {
-      execFileSync(fixtureTool, [home], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60_000 });
+      copyFixtures('firebird', home);
       if (sql) execFileSync('isql-fb', ['-q', '-user', 'SYSDBA', join(home, 'files', 'database', 'ov_db.fdb')],
         { input: sql, timeout: 60_000 });
     },

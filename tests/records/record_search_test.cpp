@@ -207,5 +207,38 @@ TEST(RecordSearch, TheFirstSearchIsRowLimited) {
   }
 }
 
+TEST(RecordSearch, TheOrderEndsInTheKeysSoThatTiedRowsKeepTheirPlaces) {
+  const std::string tab = "SELECT tab.id, tab.itemdate FROM tb_compoundpk tab";
+  const std::vector<std::string> compound{"id", "itemdate"}, single{"codigo"};
+  struct Case {
+    std::string sql, order;
+    std::vector<std::string> keys;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // The default order by the first key column gets the second.
+      {tab, "tab.id DESC ", compound, "tab.id DESC, tab.itemdate DESC "},
+      // A screen's own order gets every key; keys it names already, in any
+      // spelling or direction, are not repeated.
+      {tab, "tab.description", compound, "tab.description, tab.id DESC, tab.itemdate DESC "},
+      {tab, "tab.description, TAB.\"ITEMDATE\" asc nulls last", compound,
+       "tab.description, TAB.\"ITEMDATE\" asc nulls last, tab.id DESC "},
+      {tab, "coalesce(tab.a, tab.id), itemdate DESC", compound,
+       "coalesce(tab.a, tab.id), itemdate DESC, tab.id DESC "},
+      {tab, "tab.codigo DESC ", single, "tab.codigo DESC "},
+      // Without the alias, or with a key that is no plain name, the order stays.
+      {"SELECT f.codigo FROM feriados f", "f.descricao", single, "f.descricao"},
+      {tab, "tab.description", {"id", "item date"}, "tab.description"},
+      {tab, "tab.description", {}, "tab.description"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ov_TotalOrder(c.sql, c.order, c.keys), c.expected) << c.order;
+
+  TOVSearchRequest r = holidays();
+  r.order = "tab.descricao";
+  r.keys = single;
+  EXPECT_EQ(built(r).sql, r.base + " order by   tab.descricao, tab.codigo DESC ");
+}
+
 }  // namespace
 }  // namespace records

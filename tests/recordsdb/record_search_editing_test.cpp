@@ -23,8 +23,8 @@
 #include "records/DetailForm.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
-#include "tests/recordsdb/SessionDatabase.h"
 #include "tests/recordsdb/RecordScreenDbFixture.h"
+#include "tests/recordsdb/SessionDatabase.h"
 
 namespace core {
 extern const char* const kFirebirdSchemaSql;
@@ -101,6 +101,40 @@ TEST_P(RecordScreenDb, AMarchPeriodReadsTheSameRowsOnEveryKindAndIsNotKept) {
   filter(kDescription, kContains, "MARCO");
   frame_->btnSearchCRUDClick(nullptr);
   EXPECT_EQ(codes(), (std::vector<int>{7, 4, 3, 2}));
+}
+
+TEST_P(RecordScreenDb, ATiedOrderListsEachRowOnceAcrossTheWindowsOfAList) {
+  // 250 rows under three descriptions: each window edge falls inside a run
+  // of equal values, where the database may order the ties as it likes.
+  m_->SQLConn.StartTransaction();
+  exec("delete from " + table_);
+  for (int code = 1; code <= 250; ++code)
+    m_->SQLConn.ExecSQL("insert into " + table_ + " (codigo, descricao) values (:c, :d)",
+                        {std::int64_t{code}, std::string(1, static_cast<char>('A' + code % 3))});
+  m_->SQLConn.Commit();
+  stateEdit("ed_Order_Search").Text = "tab.descricao";
+  data::Query& grid = frame_->sqlSearchMaster;
+  grid.SetFetchWindow(40);
+  frame_->btnSearchCRUDClick(nullptr);
+  ASSERT_FALSE(grid.AllRowsFetched()) << grid.SQL();
+
+  // In description order, the key breaking the ties, each row once.
+  std::vector<std::pair<std::string, int>> expected;
+  for (int code = 1; code <= 250; ++code)
+    expected.emplace_back(std::string(1, static_cast<char>('A' + code % 3)), code);
+  std::ranges::sort(expected, [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
+  });
+  std::vector<int> walked = codes(), listed;
+  for (const auto& [description, code] : expected) listed.push_back(code);
+  EXPECT_EQ(walked, listed);
+  // A row number reached straight away names the same record.
+  grid.Close();
+  grid.Open();
+  for (int recNo : {121, 41, 250, 80}) {
+    grid.SetRecNo(recNo);
+    EXPECT_EQ(grid.FieldByName("codigo").AsInteger(), listed[recNo - 1]) << recNo;
+  }
 }
 
 TEST_P(RecordScreenDb, NewTakesTheNextKeyAndACollidingSaveMovesOn) {

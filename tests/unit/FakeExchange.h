@@ -40,7 +40,7 @@ class FakeExchange : public http::Exchange {
     if (answered_ || streaming_) return;
     answer_.status = response.status;
     answer_.headers = response.headers;
-    answer_.body = std::string(response.bodyText());
+    answer_.body = response.bodyBytes();
     answered_ = true;
     done_.notify_all();
   }

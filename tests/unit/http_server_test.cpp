@@ -154,6 +154,78 @@ TEST_F(HttpServerTest, KeepAliveAnswersEveryRequestOnOneConnection) {
   }
 }
 
+// A kept-alive connection reuses its request's memory: nothing of one
+// request may show in the next.
+TEST_F(HttpServerTest, EachRequestOnAConnectionStartsAfresh) {
+  start([](std::shared_ptr<Exchange> exchange) {
+    const Request& r = exchange->request();
+    exchange->respond(Response::text(200, r.method + " " + r.path + "?" + r.query + " [" +
+                                              std::string(r.header("X-One")) + "] " +
+                                              std::to_string(r.headers.size()) + " " + r.body));
+  });
+  Client client(port());
+  const std::pair<std::string, std::string> cases[] = {
+      {"POST /first?q=1 HTTP/1.1\r\nHost: test\r\nX-One: 1\r\nX-Two: 2\r\n"
+       "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+       "POST /first?q=1 [1] 4 hello"},
+      {get("/second"), "GET /second? [] 1 "},
+      {"POST /third HTTP/1.1\r\nHost: test\r\nContent-Length: 2\r\n\r\nab", "POST /third? [] 2 ab"},
+  };
+  for (const auto& [raw, expected] : cases) {
+    client.send(raw);
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body(), expected);
+  }
+}
+
+// A file body goes out whole, with its length, in more than one piece; the
+// connection then goes on.
+TEST_F(HttpServerTest, AFileBodyIsSentWholeFromDisk) {
+  TempFile file;
+  std::string content(700001, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i * 7 % 26);
+  std::ofstream(file.path, std::ios::binary) << content;
+  EXPECT_FALSE(FileBody::open(file.path.string() + ".missing"));
+  EXPECT_FALSE(FileBody::open(file.path.parent_path().string())) << "a folder is no file";
+  start([&file](std::shared_ptr<Exchange> exchange) {
+    Response r;
+    r.setHeader("Content-Type", "application/octet-stream");
+    r.file = FileBody::open(file.path.string());
+    exchange->respond(std::move(r));
+  });
+  Client client(port());
+  client.send(get("/download"));
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result_int(), 200);
+  EXPECT_EQ((*reply)[bhttp::field::content_length], std::to_string(content.size()));
+  EXPECT_TRUE(reply->body() == content) << "the body differs from the file";
+  client.send("HEAD /download HTTP/1.1\r\nHost: test\r\n\r\n");
+  auto head = client.receive(true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ((*head)[bhttp::field::content_length], std::to_string(content.size()));
+  client.send(get("/again"));
+  auto again = client.receive();
+  ASSERT_TRUE(again) << "the HEAD answer carried a body, or the connection ended";
+  EXPECT_EQ(again->body().size(), content.size());
+}
+
+// A line break in a header value cannot start a header of its own.
+TEST_F(HttpServerTest, AHeaderValueCannotAddHeaders) {
+  start([](std::shared_ptr<Exchange> exchange) {
+    Response r = Response::text(200, "ok");
+    r.setHeader("X-Name", "a\r\nSet-Cookie: stolen=1");
+    exchange->respond(std::move(r));
+  });
+  Client client(port());
+  client.send(get("/"));
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->count(bhttp::field::set_cookie), 0u);
+  EXPECT_EQ(reply->body(), "ok");
+}
+
 TEST_F(HttpServerTest, HandlerGetsTheRequestDecoded) {
   std::promise<Request> seen;
   start([&seen](std::shared_ptr<Exchange> exchange) {

@@ -93,7 +93,7 @@ class UiGridExport : public ::testing::Test {
     const http::Response file = ui::cacheFileResponse(session_->id(), m[2]);
     EXPECT_EQ(file.status, 200) << url;
     return Download{batch["download"]["name"], std::string(file.header("Content-Type")),
-                    std::string(file.header("Content-Disposition")), std::string(file.bodyText())};
+                    std::string(file.header("Content-Disposition")), file.bodyBytes()};
   }
 
   std::string exportCsv() {

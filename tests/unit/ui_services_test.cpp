@@ -195,7 +195,8 @@ TEST_F(UiCacheFiles, AddressesAreUniqueAndReadOnlyByTheirSession) {
 
   http::Response own = ui::cacheFileResponse(id, token);
   EXPECT_EQ(own.status, 200);
-  EXPECT_EQ(own.bodyText(), "%PDF-1.4 tiny");
+  ASSERT_TRUE(own.file);  // sent from the file, not from memory
+  EXPECT_EQ(own.file->readAll(), "%PDF-1.4 tiny");
   EXPECT_EQ(own.header("Content-Type"), "application/pdf");
   EXPECT_EQ(own.header("Content-Disposition").substr(0, 7), "inline;");
 

@@ -19,7 +19,7 @@
 (() => {
   'use strict';
 
-  const { make, num, classList, alive, runClientEvent, recordChange, queueEvent, TEXT_ALIGN, COMMON } = ov.kit;
+  const { make, num, classList, alive, later, runClientEvent, recordChange, queueEvent, TEXT_ALIGN, COMMON } = ov.kit;
 
   // ---- data-aware controls: the plain renderers under their own names ----
 
@@ -202,7 +202,7 @@
     }
     ctl._head.replaceChildren(tr);
     ctl._head.hidden = titles === false;
-    refreshRows(ctl);
+    rowsToDraw(ctl);
     refreshSummary(ctl);
   }
 
@@ -260,6 +260,25 @@
     ctl._window.style.paddingBottom = below ? `${below * h}px` : '';
   }
 
+  // Props that change the rows mark them; they are drawn once every prop of
+  // the update is in and the answer's controls are placed (afterProps, then
+  // the answer's deferred work), so that an answer that brings a screen with
+  // its grid's columns, rows and page size lays the page out once.
+  function rowsToDraw(ctl) {
+    ctl._rowsStale = true;
+  }
+
+  function drawStaleRows(ctl) {
+    if (!ctl._rowsStale && !ctl._fitStale) return;
+    later(() => {
+      const [rows, fit] = [ctl._rowsStale, ctl._fitStale];
+      ctl._rowsStale = ctl._fitStale = false;
+      if (!alive(ctl)) return;
+      if (rows) refreshRows(ctl);
+      else if (fit) fitColumns(ctl);
+    });
+  }
+
   function refreshRows(ctl) {
     const cols = columnsOf(ctl);
     const start = num(ctl.config.rowStart);
@@ -273,16 +292,28 @@
     ctl._asked = null; // the answer to the last ask is in
     ctl._sel = num(ctl.config.selected, -1);
     markSelected(ctl);
-    fitColumns(ctl);
-    measureRow(ctl);
+    // Every size is read before anything is written: one layout, not three
+    // (a row's height does not follow the column widths: cells do not wrap).
+    const sizes = readSizes(ctl);
+    fitColumns(ctl, sizes.width);
+    if (sizes.rowHeight > 0) ctl._rowH = sizes.rowHeight;
     sizeSpacers(ctl);
-    watchWindow(ctl);
+    watchWindow(ctl, sizes);
+  }
+
+  const drawnRowHeight = (ctl) => (ctl._body.rows[0] ? ctl._body.rows[0].offsetHeight : 0);
+
+  function readSizes(ctl) {
+    const s = ctl._scroll;
+    return {
+      rowHeight: drawnRowHeight(ctl), width: s.clientWidth, height: s.clientHeight, top: s.scrollTop,
+      head: ctl._head.hidden ? 0 : ctl._head.offsetHeight,
+    };
   }
 
   // A drawn row's height, once the grid is on the page; the spacers follow it.
   function measureRow(ctl) {
-    const tr = ctl._body.rows[0];
-    const h = tr ? tr.offsetHeight : 0;
+    const h = drawnRowHeight(ctl);
     if (h > 0 && h !== ctl._rowH) {
       ctl._rowH = h;
       sizeSpacers(ctl);
@@ -290,22 +321,26 @@
   }
 
   // The rows the view shows (from, to), by the drawn rows' height.
-  function viewRows(ctl) {
+  function viewRows(ctl, { top, head, height }) {
     const h = ctl._rowH || ROW_HEIGHT;
-    const top = Math.max(0, ctl._scroll.scrollTop - (ctl._head.hidden ? 0 : ctl._head.offsetHeight));
-    const from = Math.floor(top / h);
-    return [from, from + Math.ceil(ctl._scroll.clientHeight / h)];
+    const from = Math.floor(Math.max(0, top - head) / h);
+    return [from, from + Math.ceil(height / h)];
   }
 
   // Asks for the rows around the view when it comes near the window's edge:
-  // a view's height of rows above it and two below.
-  function watchWindow(ctl) {
-    if (!windowed(ctl) || !ctl._scroll.clientHeight) return;
-    measureRow(ctl);
+  // a view's height of rows above it and two below. `sizes` are the view's,
+  // read by the caller with the drawn row's height; else they are read here.
+  function watchWindow(ctl, sizes) {
+    if (!windowed(ctl)) return;
+    if (!sizes) {
+      measureRow(ctl);
+      sizes = readSizes(ctl);
+    }
+    if (!sizes.height) return;
     const total = num(ctl.config.total);
     const start = num(ctl.config.rowStart);
     const end = start + rowsOf(ctl).length;
-    const [from, to] = viewRows(ctl);
+    const [from, to] = viewRows(ctl, sizes);
     const margin = Math.ceil((to - from) / 2);
     const short = (start > 0 && from - margin < start) || (end < total && to + margin > end);
     if (!short) return;
@@ -352,10 +387,10 @@
 
   // Widths: as designed; flexed columns share what the others leave; with
   // forceFit every column scales to fill the grid. Locked columns stick left.
-  function fitColumns(ctl) {
+  function fitColumns(ctl, width) {
     const cols = columnsOf(ctl);
     if (!cols.length || !ctl._cols.children.length) return;
-    const avail = ctl._scroll.clientWidth;
+    const avail = width ?? ctl._scroll.clientWidth;
     let widths = cols.map((c) => Math.max(num(c.width), num(c.minWidth)));
     const flexTotal = cols.reduce((t, c) => t + Math.max(0, num(c.flex)), 0);
     if (avail > 0 && flexTotal > 0) {
@@ -447,22 +482,23 @@
       sortField: refreshColumns,
       sortDesc: refreshColumns,
       titles: refreshColumns,
-      rows: refreshRows,
-      rowStart: refreshRows,
+      rows: rowsToDraw,
+      rowStart: rowsToDraw,
       summary: refreshSummary,
       selected: (ctl, v) => { ctl._sel = num(v, -1); markSelected(ctl); },
       page: refreshBar,
       pageCount: refreshBar,
       total: (ctl) => { refreshBar(ctl); sizeSpacers(ctl); },
-      pageSize: (ctl) => { refreshBar(ctl); refreshRows(ctl); },
+      pageSize: (ctl) => { refreshBar(ctl); rowsToDraw(ctl); },
       pagingBar: refreshBar,
       clientEvents: refreshBar,
-      forceFit: fitColumns,
+      forceFit: (ctl) => { ctl._fitStale = true; },
       title: (ctl, v) => { ctl._title.textContent = v ?? ''; ctl._title.hidden = !v; },
       colLines: (ctl, v) => ctl.el.classList.toggle('ov-dbgrid-collines', !!v),
       rowLines: (ctl, v) => ctl.el.classList.toggle('ov-dbgrid-rowlines', !!v),
       load: onLoad,
     },
+    afterProps: drawStaleRows,
     ownClick: true,
   });
 

@@ -717,6 +717,8 @@
 
   // Applies props through the setters. On creation every own setter runs, so
   // a control starts from its class defaults even for props the server left out.
+  // A renderer's `afterProps` runs once the setters have: work that several
+  // props ask for (drawing rows, measuring) is done there once per update.
   function applyProps(ctl, props, creating) {
     if (!creating) Object.assign(ctl.config, props);
     const own = ctl._r.props || {};
@@ -728,6 +730,7 @@
       done.add(setter);
       safely(`${ctl._cls}.${key}`, () => setter(ctl, ctl.config[key]));
     }
+    if (ctl._r.afterProps) safely(`${ctl._cls}.afterProps`, () => ctl._r.afterProps(ctl));
   }
 
   // ---- tree changes ----

@@ -4,8 +4,9 @@
 // row 91 of his own in company 2) and their scrambled permission strings.
 // Later screens' tests start their servers here too.
 import { execFileSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { freePort, root, startServer } from './harness.mjs';
+import { configName, freePort, root, startServer } from './harness.mjs';
 
 const buildDir = process.env.BUILD_DIR ?? join(root, 'build');
 const fixtureTool = join(buildDir, 'tests', 'fixtures', 'ov_fixtures');
@@ -30,6 +31,44 @@ export const DATABASE_KINDS = {
 // have yet (tests/screens: the clients screen).
 const testScreensServer = join(buildDir, 'tests', 'screens', 'ov_test_screens_server');
 
+// Making the fixture database takes seconds (the embedded Firebird one most),
+// and every test file starts servers on it: it is made once per build of the
+// fixture tool (which holds the seed) and schema, in a home folder of its own
+// below the build folder, and each server's home gets a copy.
+const templatesFolder = join(buildDir, 'tests', 'fixtures', 'templates');
+
+function fixtureTemplate(kind) {
+  const { section, schema } = DATABASE_KINDS[kind];
+  const sources = [fixtureTool, ...(schema ? readdirSync(schema).map((f) => join(schema, f)) : [])];
+  const stamp = Math.max(...sources.map((f) => statSync(f).mtimeMs)).toFixed(0);
+  const template = join(templatesFolder, `${kind}-${stamp}`);
+  if (existsSync(template)) return template;
+  // Made aside and renamed into place, so that a test file never copies a
+  // half-made one; when two files make it at once, the first rename wins.
+  const making = `${template}.${process.pid}.making`;
+  rmSync(making, { recursive: true, force: true });
+  mkdirSync(join(making, 'files'), { recursive: true });
+  writeFileSync(join(making, 'files', configName), section(making));
+  execFileSync(fixtureTool, schema ? [making, schema] : [making], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60_000 });
+  rmSync(join(making, 'files', configName));
+  try {
+    renameSync(making, template);
+  } catch (e) {
+    rmSync(making, { recursive: true, force: true });
+    if (!existsSync(template)) throw e;
+  }
+  for (const old of readdirSync(templatesFolder))
+    if (old.startsWith(`${kind}-`) && !old.endsWith('.making') && old !== `${kind}-${stamp}`)
+      rmSync(join(templatesFolder, old), { recursive: true, force: true });
+  return template;
+}
+
+// Puts the fixture database of `kind` into the server home `home`, before its
+// server starts.
+export function copyFixtures(kind, home) {
+  cpSync(fixtureTemplate(kind), home, { recursive: true });
+}
+
 // Starts the product's server on `kind` with the fixtures in its database.
 // `language` goes to the configuration (the seed's master letter is "S":
 // pt_BR makes the master a master); `sections` adds sections of its own
@@ -37,16 +76,14 @@ const testScreensServer = join(buildDir, 'tests', 'screens', 'ov_test_screens_se
 // record screens. The configuration's first text is `server.baseConfig`.
 export async function startServerWithFixtures(kind,
   { language = 'pt_BR', sections = '', testScreens = false } = {}) {
-  const { section, schema } = DATABASE_KINDS[kind];
+  const { section } = DATABASE_KINDS[kind];
   const port = await freePort();
   let baseConfig = '';
   const server = await startServer({
     binary: testScreens ? testScreensServer : undefined,
     config: (home) => (baseConfig =
       `[App]\r\napp_port=${port}\r\nsession_log=1\r\nlanguage=${language}\r\n` + section(home) + sections),
-    prepare: (home) => {
-      execFileSync(fixtureTool, schema ? [home, schema] : [home], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60_000 });
-    },
+    prepare: (home) => copyFixtures(kind, home),
   });
   server.databaseFile = kind === 'sqlite' ? join(server.home, 'fixtures.sqlite') : null;
   server.baseConfig = baseConfig;

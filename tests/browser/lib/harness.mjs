@@ -142,6 +142,23 @@ export async function startTestApp({ env = {} } = {}) {
   return startApp(join('tests', 'app', 'ov_test_app'), { env });
 }
 
+// Features switched off in the browser. Chromium reads one --disable-features
+// (the last one given), so this list repeats the one playwright-core passes
+// (its version is pinned in web/package-lock.json) and adds the address bar's
+// pop-up: headless Chromium makes that pop-up in a renderer of its own for
+// every window, which cost about 4 s of CPU for each new browser context here,
+// more than the page a test opens in it.
+const DISABLED_FEATURES = [
+  // playwright-core's own
+  'AvoidUnnecessaryBeforeUnloadCheckSync', 'DestroyProfileOnBrowserClose', 'DialMediaRouteProvider',
+  'GlobalMediaControls', 'HttpsUpgrades', 'LensOverlay', 'MediaRouter', 'PaintHolding',
+  'ThirdPartyStoragePartitioning', 'BlockOriginHeaderModificationOnRedirect',
+  'AvoidCorsURLLoaderRestartOnRedirect', 'Translate', 'AutoDeElevate', 'OptimizationHints',
+  'NetworkTimeServiceQuerying', 'AimEnabled',
+  // the address bar's pop-up and its preloaded renderer
+  'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup', 'WebUIOmniboxFullPopup', 'PreloadTopChromeWebUI',
+];
+
 // Debian's Chromium, headless, with the flags this machine needs.
 const CHROMIUM_OPTIONS = {
   executablePath: '/usr/bin/chromium',
@@ -155,6 +172,7 @@ const CHROMIUM_OPTIONS = {
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
+    `--disable-features=${DISABLED_FEATURES.join(',')}`,
   ],
 };
 
