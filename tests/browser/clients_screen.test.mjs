@@ -220,7 +220,10 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   // Each row shows its plate once.
   for (const row of offered) assert.equal(row.match(/[A-Z]{3}\d[A-Z0-9]\d\d/g).length, 1, row);
   await page.screenshot({ path: '/tmp/clients-revision-new-1366.png' }).catch(() => {});
+  // Escape, typed in the popup's search, closes the popup and leaves the form as it is.
+  await page.focus(`#${await page.evaluate(() => window.frmLookUp_Lite.el.id)} input`);
   await answered(page, () => page.keyboard.press('Escape'));
+  await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
   await answered(page, async () => page.click(await inR('btnCancelReg')));
   await answered(page, async () => page.click(await inR('labExit')));
   await page.waitForFunction((f) => !window[f]?.config.shown, R, { timeout: WAIT_MS });
