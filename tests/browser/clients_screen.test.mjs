@@ -118,7 +118,7 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   await page.click(await input(page, 'edCep'));
   await page.keyboard.type('01001000', { delay: 10 });
   await answered(page, () => page.keyboard.press('Tab'));
-  await page.waitForFunction(async (sel) => document.querySelector(sel)?.value === 'Praça da Sé',
+  await page.waitForFunction((sel) => document.querySelector(sel)?.value === 'Praça da Sé',
     await input(page, 'edENDERECO'), { timeout: WAIT_MS });
   assert.equal(asked.at(-1), '/ws/01001000/json/');
   await page.screenshot({ path: '/tmp/clients-new-1366.png' }).catch(() => {});
