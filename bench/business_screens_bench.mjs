@@ -12,10 +12,10 @@
 // Ends within about six minutes.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
 import { configureLayout, enterMainScreen, openMenuEntry, revealEntry } from '../tests/browser/lib/main_screen.mjs';
 import { timeMenuLaunch } from './lib/menu_click.mjs';
+import { browserRun } from './lib/browser_run.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -45,9 +45,7 @@ const SCREENS = [
 const server = await startServerWithFixtures('sqlite');
 const deadline = setTimeout(() => { console.error('business_screens_bench: over time'); process.exit(1); }, 600_000);
 configureLayout(server, 'menu_type=3\r\ntabs_max_open=20\r\n');
-const browsers = await launchBrowserContexts();
-const cleanups = [];
-const owner = { after: (fn) => cleanups.push(fn) };
+const { browsers, owner, end } = await browserRun(server, deadline);
 const line = (name, xs) => `${name}: p50 ${percentile(xs, 0.5).toFixed(2)} ms, p95 ${percentile(xs, 0.95).toFixed(2)} ms`;
 
 // Click to first rows and the server's share, `runs` times after 2 warm-ups.
@@ -103,9 +101,5 @@ try {
   const after = rssKiB(pid);
   console.log(`memory: ${sessions} sessions with 5 screens open each: ${((after - before) / sessions / 1024).toFixed(1)} MiB per session (resident ${(before / 1024).toFixed(0)} -> ${(after / 1024).toFixed(0)} MiB)`);
 } finally {
-  clearTimeout(deadline);
-  for (const fn of cleanups) await fn();
-  await browsers.close();
-  await server.stop();
-  server.cleanup();
+  await end();
 }

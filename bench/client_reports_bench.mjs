@@ -13,9 +13,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
 import { configureLayout, enterMainScreen, openMenuEntry, screenControl } from '../tests/browser/lib/main_screen.mjs';
+import { browserRun } from './lib/browser_run.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -28,10 +28,8 @@ const MODELS = ['Rel. Clientes - Simples', 'Rel. Clientes - Completa'];
 const server = await startServerWithFixtures('sqlite');
 const deadline = setTimeout(() => { console.error('client_reports_bench: over time'); process.exit(1); }, 900_000);
 configureLayout(server, 'menu_type=3\r\n');
-const browsers = await launchBrowserContexts();
+const { browsers, owner, end } = await browserRun(server, deadline);
 const folder = mkdtempSync(join(tmpdir(), 'client-reports-bench-'));
-const cleanups = [];
-const owner = { after: (fn) => cleanups.push(fn) };
 
 // Clients `from` to `to`, spread over the seed's cities, classes, payment
 // methods and salespeople so that the complete report's joins find rows.
@@ -95,10 +93,6 @@ try {
     }
   }
 } finally {
-  clearTimeout(deadline);
-  for (const fn of cleanups) await fn();
-  await browsers.close();
-  await server.stop();
-  server.cleanup();
+  await end();
   rmSync(folder, { recursive: true, force: true });
 }

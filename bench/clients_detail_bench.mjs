@@ -12,9 +12,9 @@
 // Ends within about five minutes.
 import { execFileSync } from 'node:child_process';
 import { timeInPage } from './lib/timed_in_page.mjs';
-import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
 import { configureLayout, enterMainScreen, openMenuEntry, screenControl } from '../tests/browser/lib/main_screen.mjs';
+import { browserRun } from './lib/browser_run.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -33,9 +33,7 @@ execFileSync('sqlite3', [server.databaseFile], {
   input: `WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < ${VEHICLES + 997})
     INSERT INTO clientes_veiculos (codigo, codicli, codicarro, placa, ativo) SELECT i, 2, 1 + i % 5, 'BEN' || i, 'S' FROM n;`,
 });
-const browsers = await launchBrowserContexts();
-const cleanups = [];
-const owner = { after: (fn) => cleanups.push(fn) };
+const { browsers, owner, end } = await browserRun(server, deadline);
 
 // The bare statement by the sqlite3 shell's timer: CPU time (user + sys).
 function bare(statement) {
@@ -88,9 +86,5 @@ try {
   console.log(`one save to list drawn: ${line('browser', saveTimes)}; ${line('server', saveShare)}; ` +
     line('bare update', bare("update clientes_veiculos set placa = 'BARE1' where codigo = 1")));
 } finally {
-  clearTimeout(deadline);
-  for (const fn of cleanups) await fn();
-  await browsers.close();
-  await server.stop();
-  server.cleanup();
+  await end();
 }

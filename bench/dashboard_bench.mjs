@@ -13,9 +13,10 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { freePort, launchBrowserContexts, openLoopbackPage, root, startServer } from '../tests/browser/lib/harness.mjs';
+import { freePort, openLoopbackPage, root, startServer } from '../tests/browser/lib/harness.mjs';
 import { ADMIN, SEEDED_COMPANY } from '../tests/browser/lib/fixtures.mjs';
 import { WAIT_MS, click, selector } from '../tests/browser/lib/main_screen.mjs';
+import { browserRun } from './lib/browser_run.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -33,9 +34,7 @@ const server = await startServer({
   prepare: (home) => execFileSync(fixtureTool, [home], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60_000 }),
 });
 const deadline = setTimeout(() => { console.error('dashboard_bench: over time'); process.exit(1); }, 360_000);
-const browsers = await launchBrowserContexts();
-const cleanups = [];
-const t = { after: (fn) => cleanups.push(fn) };
+const { browsers, owner: t, cleanups, end } = await browserRun(server, deadline);
 
 // Logs in up to the company choice; resolves with the time from Enter to the
 // dashboard drawn and the server's share of it.
@@ -97,9 +96,5 @@ try {
   console.log(`server memory per session with the dashboard open: ${((after - before) / sessions).toFixed(0)} KiB ` +
     `(resident ${before} KiB before, ${after} KiB after)`);
 } finally {
-  clearTimeout(deadline);
-  for (const fn of cleanups) await fn();
-  await browsers.close();
-  await server.stop();
-  server.cleanup();
+  await end();
 }

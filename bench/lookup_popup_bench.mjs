@@ -15,9 +15,9 @@
 //
 // Ends within about ten minutes.
 import { execFileSync } from 'node:child_process';
-import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
 import { answered, configureLayout, enterMainScreen, openMenuEntry, screenControl } from '../tests/browser/lib/main_screen.mjs';
+import { browserRun } from './lib/browser_run.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -39,9 +39,7 @@ sqlite(`WITH RECURSIVE n(i) AS (SELECT 11 UNION ALL SELECT i + 1 FROM n WHERE i 
       bairro, cep, codiuf, codicidade, email, ddd1, fone1, codiclassifcli, codiformapagto, codifunc, ativo, bloqueado)
     SELECT 1000 + i, 1, date('now'), 'F', 'CLIENTE ' || i, 'CLIENTE ' || i, 'RUA', 'RUA DO TESTE', 1, 'BAIRRO',
       '01000000', 26, 1, 'cliente' || i || '@example.com', '11', '119' || (10000000 + i), 1, 1, 1, 'S', 'N' FROM n;`);
-const browsers = await launchBrowserContexts();
-const cleanups = [];
-const owner = { after: (fn) => cleanups.push(fn) };
+const { browsers, owner, end } = await browserRun(server, deadline);
 
 // The popups' searches: the statement the popup pages, its search column
 // and its condition of its own.
@@ -188,9 +186,5 @@ try {
   await measure(page, 'clients');
   await page.screenshot({ path: '/tmp/lookup-popup-clients.png' });
 } finally {
-  clearTimeout(deadline);
-  for (const fn of cleanups) await fn();
-  await browsers.close();
-  await server.stop();
-  server.cleanup();
+  await end();
 }

@@ -13,10 +13,10 @@
 // fixtures and drives it with Debian's Chromium; ends within about two
 // minutes.
 import { execFileSync } from 'node:child_process';
-import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
 import { configureLayout, enterMainScreen, revealEntry } from '../tests/browser/lib/main_screen.mjs';
 import { timeMenuLaunch } from './lib/menu_click.mjs';
+import { browserRun } from './lib/browser_run.mjs';
 
 const runsArg = process.argv.indexOf('--runs');
 const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 20;
@@ -35,10 +35,9 @@ execFileSync('sqlite3', [server.databaseFile], {
    INSERT INTO feriados (codigo, data, descricao, tipo) SELECT i, '2026-01-01', 'FERIADO ' || i, 'F' FROM n;`,
 });
 configureLayout(server, 'menu_type=3\r\n');
-const browsers = await launchBrowserContexts();
-const cleanups = [];
+const { browsers, owner, end } = await browserRun(server, deadline);
 try {
-  const page = await enterMainScreen(browsers, { after: (fn) => cleanups.push(fn) }, server);
+  const page = await enterMainScreen(browsers, owner, server);
   // Opens the groups above the entry once.
   const leaf = await revealEntry(page, 'Feriados');
   const total = [], share = [];
@@ -67,9 +66,5 @@ try {
   row('bare first-page query (sqlite3 shell, CPU)', bare);
   row('bare whole-result query (sqlite3 shell, CPU)', whole);
 } finally {
-  clearTimeout(deadline);
-  for (const fn of cleanups) await fn();
-  await browsers.close();
-  await server.stop();
-  server.cleanup();
+  await end();
 }
