@@ -228,65 +228,9 @@ std::string ov_LookUpCountSql(std::string_view sql) {
   return "SELECT COUNT(*) FROM ( " + std::string(sql) + " ) lkp_count";
 }
 
-namespace {
-
-// The words of a statement outside quotes and parentheses, each with its
-// place; the select list's top-level commas as words of their own (",").
-struct TopLevelWord {
-  std::string upper;
-  size_t at;
-};
-
-std::vector<TopLevelWord> topLevelWords(std::string_view sql) {
-  std::vector<TopLevelWord> words;
-  int depth = 0;
-  auto wordChar = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
-  };
-  for (size_t i = 0; i < sql.size();) {
-    const char c = sql[i];
-    if (c == '\'' || c == '"') {
-      const size_t close = sql.find(c, i + 1);
-      i = close == std::string_view::npos ? sql.size() : close + 1;
-    } else if (c == '(') {
-      ++depth, ++i;
-    } else if (c == ')') {
-      --depth, ++i;
-    } else if (depth == 0 && (c == ',' || c == '*')) {
-      words.push_back({std::string(1, c), i++});
-    } else if (wordChar(c)) {
-      const size_t start = i;
-      while (i < sql.size() && (wordChar(sql[i]) || sql[i] == '*')) ++i;
-      if (depth == 0)
-        words.push_back({base::asciiUpper(std::string(sql.substr(start, i - start))), start});
-    } else {
-      ++i;
-    }
-  }
-  return words;
-}
-
-}  // namespace
-
 std::string ov_LookUpCountedSql(std::string_view sql) {
-  const std::vector<TopLevelWord> words = topLevelWords(sql);
-  if (words.size() < 3 || words[0].upper != "SELECT") return "";
-  const std::string& first = words[1].upper;
-  if (first == "DISTINCT" || first == "FIRST" || first == "SKIP" || first == "TOP") return "";
-  size_t from = 0;
-  bool itemStart = true;
-  for (size_t i = 1; i < words.size() && from == 0; ++i) {
-    if (words[i].upper == "FROM")
-      from = i;
-    else if (itemStart && words[i].upper == "*")
-      return "";  // a bare "*" takes no other column
-    itemStart = words[i].upper == ",";
-  }
-  if (from == 0) return "";
-  for (size_t i = from; i < words.size(); ++i)
-    if (words[i].upper == "UNION" || words[i].upper == "INTERSECT" || words[i].upper == "EXCEPT")
-      return "";
-  const size_t at = words[from].at;
+  const size_t at = data::ExtensibleSelectFrom(sql);
+  if (at == std::string_view::npos) return "";
   std::string head(sql.substr(0, at));
   while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back()))) head.pop_back();
   return head + ", COUNT(*) OVER () AS " + std::string(kLookUpFoundColumn) + " " +

@@ -2,6 +2,7 @@
 #include "platform/data/SqlText.h"
 
 #include <cctype>
+#include <initializer_list>
 
 #include "platform/data/Connection.h"
 #include "platform/data/TextFold.h"
@@ -74,6 +75,7 @@ struct Token {
   std::string text;
   int depth = 0;
   bool quoted = false;
+  std::size_t at = 0;  // where it starts in the statement
 };
 
 std::vector<Token> Tokens(std::string_view s, std::size_t limit = 200000) {
@@ -87,7 +89,7 @@ std::vector<Token> Tokens(std::string_view s, std::size_t limit = 200000) {
       // Without its quotes; an unclosed name runs to the end.
       const bool closed = e - i >= 2 && s[e - 1] == c;
       std::string name(s.substr(i + 1, e - i - 1 - (closed ? 1 : 0)));
-      out.push_back({name, depth, true});
+      out.push_back({name, depth, true, i});
       i = e;
       continue;
     }
@@ -103,13 +105,13 @@ std::vector<Token> Tokens(std::string_view s, std::size_t limit = 200000) {
     if (IsIdentStart(c)) {
       std::size_t j = i;
       while (j < s.size() && IsIdentChar(s[j])) ++j;
-      out.push_back({std::string(s.substr(i, j - i)), depth, false});
+      out.push_back({std::string(s.substr(i, j - i)), depth, false, i});
       i = j;
       continue;
     }
     if (c == '(') ++depth;
     if (c == ')') --depth;
-    out.push_back({std::string(1, c), c == '(' ? depth - 1 : depth, false});
+    out.push_back({std::string(1, c), c == '(' ? depth - 1 : depth, false, i});
     ++i;
   }
   return out;
@@ -243,6 +245,30 @@ bool IsWindowableSelect(std::string_view sql) {
         if (EqualsFolded(t.text, word)) return false;
   }
   return true;
+}
+
+std::size_t ExtensibleSelectFrom(std::string_view sql) {
+  const std::vector<Token> tokens = Tokens(sql);
+  const auto word = [](const Token& t, std::string_view w) {
+    return !t.quoted && t.depth == 0 && EqualsFolded(t.text, w);
+  };
+  if (tokens.size() < 2 || !word(tokens[0], "select")) return std::string_view::npos;
+  for (std::string_view limiter : {"distinct", "first", "skip", "top"})
+    if (word(tokens[1], limiter)) return std::string_view::npos;
+  std::size_t from = 0;
+  bool itemStart = true;
+  for (std::size_t i = 1; i < tokens.size() && from == 0; ++i) {
+    if (word(tokens[i], "from"))
+      from = i;
+    else if (itemStart && word(tokens[i], "*"))
+      return std::string_view::npos;  // a bare "*" takes no other column
+    if (tokens[i].depth == 0) itemStart = word(tokens[i], ",");
+  }
+  if (from == 0) return std::string_view::npos;
+  for (std::size_t i = from; i < tokens.size(); ++i)
+    for (std::string_view set : {"union", "intersect", "except"})
+      if (word(tokens[i], set)) return std::string_view::npos;
+  return tokens[from].at;
 }
 
 bool IsPlainIdentifier(std::string_view name) {

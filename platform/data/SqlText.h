@@ -47,6 +47,11 @@ std::string FirstKeyword(std::string_view sql);
 // row offset and count at its end, in the same order each time.
 bool IsWindowableSelect(std::string_view sql);
 
+// Where the outermost FROM of a single SELECT starts, when its select list
+// can take one more column: not after DISTINCT, FIRST, SKIP or TOP, beside a
+// bare "*", nor in a UNION, INTERSECT or EXCEPT; npos otherwise.
+std::size_t ExtensibleSelectFrom(std::string_view sql);
+
 // ^[A-Za-z_][A-Za-z0-9_]*$
 bool IsPlainIdentifier(std::string_view name);
 // Checked and quoted for the dialect; throws DatabaseError for any other name.
