@@ -758,17 +758,12 @@
   function updateControl({ id, props = {} }) {
     const ctl = controls.get(id);
     if (!ctl) throw new Error(`update of unknown control ${id}`);
-    // What the user changed is posted (and leaves the unsent changes) when a
-    // post goes; a change still unsent when its answer comes was made after
-    // the post, so it is newer than the answer: it stays, shown and unsent.
-    const typed = pending.get(id) || {};
-    const fresh = {};
-    for (const [key, value] of Object.entries(props)) {
-      if (key in typed) continue;
+    // The server's value wins over an unsent edit of the same property.
+    for (const key of Object.keys(props)) {
+      dropPending(id, key);
       if (ctl._kept) delete ctl._kept[key];
-      fresh[key] = value;
     }
-    applyProps(ctl, fresh, false);
+    applyProps(ctl, props, false);
   }
 
   function destroyControl(id) {
@@ -1017,6 +1012,13 @@
     recordChange(ctl, props);
     applyProps(ctl, props, false);
     queueEvent(ctl.id, eventName, params);
+  }
+
+  function dropPending(id, key) {
+    const props = pending.get(id);
+    if (!props) return;
+    delete props[key];
+    if (!Object.keys(props).length) pending.delete(id);
   }
 
   function queueEvent(id, name, params = {}) {
