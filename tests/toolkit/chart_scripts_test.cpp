@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "platform/data/MemTable.h"
+#include "tests/toolkit/TextHas.h"
 #include "toolkit/ChartScripts.h"
 
 namespace {
 
 // Colours as $00BBGGRR.
 constexpr base::Color kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x008000, kSilver = 0xC0C0C0;
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 void graphRows(data::MemTable& table, const std::vector<std::pair<std::string, double>>& rows) {
   table.AddFieldDef("serie", data::FieldType::ftString, 80);

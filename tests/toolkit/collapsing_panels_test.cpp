@@ -7,14 +7,11 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "tests/toolkit/TextHas.h"
 #include "toolkit/CollapsingPanels.h"
 #include "toolkit/LayoutPasses.h"
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class CollapsingPanels : public ::testing::Test {
  protected:

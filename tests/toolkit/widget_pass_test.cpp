@@ -12,6 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PageControl.h"
 #include "tests/core/core_session_fixture.h"
+#include "tests/toolkit/TextHas.h"
 #include "toolkit/LayoutPasses.h"
 #include "toolkit/RadioOptions.h"
 #include "toolkit/WidgetEvents.h"
@@ -19,10 +20,6 @@
 namespace {
 
 using core::CoreSessionTest;
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class WidgetPassTest : public CoreSessionTest {
  protected:

@@ -62,8 +62,6 @@ TEST_F(FileTreeTest, ALinkToAMovedCheckoutIsMendedAndAnOldCopyKept) {
   EXPECT_TRUE(fs::exists(working() / "js" / "old.js"));
 }
 
-}  // namespace
-
 // The shipped folder as a person types it: the copies land in the same places.
 TEST_F(FileTreeTest, ShippedFolderSpelledWithDotsOrSlashCopiesToTheSamePlaces) {
   for (const fs::path& spelled : {fs::path(shipped().string() + "/"), base_ / "." / "shipped",
@@ -74,3 +72,5 @@ TEST_F(FileTreeTest, ShippedFolderSpelledWithDotsOrSlashCopiesToTheSamePlaces) {
     EXPECT_TRUE(fs::is_regular_file(working() / "themes" / "blue.ini")) << spelled;
   }
 }
+
+}  // namespace

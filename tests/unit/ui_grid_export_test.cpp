@@ -34,7 +34,7 @@ using data::exporting::ExportFormat;
 
 // Rows: id i, name "n<i>", amount i * 1050.5 shown "#,##0.00", created
 // 2024-01-<i>, active "S" for odd ids, note only in row 2.
-void fill(data::MemTable& t, int rows) {
+void fillWithNotes(data::MemTable& t, int rows) {
   t.AddFieldDef(data::FieldDef{"id", FieldType::ftInteger});
   t.AddFieldDef(data::FieldDef{"name", FieldType::ftString, 20});
   t.AddFieldDef(data::FieldDef{"amount", FieldType::ftBCD, 2, 12, 2});
@@ -67,7 +67,7 @@ class UiGridExport : public ::testing::Test {
     module_.setPaths(home_, home_ / "files");
     session_ = std::make_unique<ui::Session>(manager_, base::randomHex(16), base::randomHex(16));
     scope_.emplace(session_.get());
-    fill(table_, 3);
+    fillWithNotes(table_, 3);
     source_.SetDataSet(&table_);
     grid_.SetDataSource(&source_);
   }
@@ -182,7 +182,7 @@ TEST_F(UiGridExport, TheGridsVisibleColumnsTitlesAndCellTextsGoOut) {
 TEST_F(UiGridExport, EveryRowGoesOutWhateverThePageAndThePageAndCursorStay) {
   table_.Close();
   data::MemTable big;
-  fill(big, 9);
+  fillWithNotes(big, 9);
   source_.SetDataSet(&big);
   ui::DBGridColumn& id = grid_.Columns().Add();
   id.FieldName = "id";

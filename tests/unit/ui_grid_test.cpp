@@ -18,18 +18,11 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Forms.h"
+#include "tests/unit/ControlProbes.h"
 
 namespace {
 
 using data::FieldType;
-
-std::string described(const ui::Control& control, std::string_view name) {
-  ui::PropWriter writer;
-  control.describe(writer);
-  for (const auto& [k, v] : writer.entries())
-    if (k == name) return v;
-  return "<missing>";
-}
 
 std::uint64_t printOf(const ui::Control& control, std::string_view name) {
   ui::PropWriter writer;
@@ -37,13 +30,6 @@ std::uint64_t printOf(const ui::Control& control, std::string_view name) {
   for (size_t i = 0; i < writer.entries().size(); ++i)
     if (writer.entries()[i].first == name) return writer.fingerprints()[i];
   return 0;
-}
-
-ui::EventArgs ownEvent(std::string name, std::vector<std::pair<std::string, std::string>> params) {
-  ui::EventArgs args;
-  args.browserEvent = std::move(name);
-  args.params = std::move(params);
-  return args;
 }
 
 // A table of `rows` rows: id 1..rows, name "n<id>", amount id * 10.5,

@@ -14,31 +14,16 @@
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TreeMenu.h"
+#include "tests/unit/ControlProbes.h"
 
 namespace {
 
 using ui::DateTimeParts;
 
-// One property of a control as the browser would get it (JSON text).
-std::string described(const ui::Control& control, std::string_view name) {
-  ui::PropWriter writer;
-  control.describe(writer);
-  for (const auto& [k, v] : writer.entries())
-    if (k == name) return v;
-  return "<missing>";
-}
-
 std::vector<std::pair<std::string, std::string>> describedAll(const ui::Control& control) {
   ui::PropWriter writer;
   control.describe(writer);
   return writer.entries();
-}
-
-ui::EventArgs ownEvent(std::string name, std::vector<std::pair<std::string, std::string>> params) {
-  ui::EventArgs args;
-  args.browserEvent = std::move(name);
-  args.params = std::move(params);
-  return args;
 }
 
 // ---- dates ----
