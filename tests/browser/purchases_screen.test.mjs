@@ -154,7 +154,11 @@ test('a price typed while the product code is still being looked up stays as typ
   // price) is held back until the user has typed a price of his own.
   let release;
   const held = new Promise((resolve) => { release = resolve; });
-  await page.route('**/ov/event', async (route) => { await held; await route.continue(); }, { times: 1 });
+  // Only the post that leaves the code (its exit event) waits: others may go before it.
+  await page.route('**/ov/event', async (route) => {
+    if (route.request().postDataJSON()?.events?.some((e) => e.name === 'exit')) await held;
+    await route.continue();
+  });
   const price = await input(page, 'edVALORUNIT');
   await page.click(price);
   await page.fill(price, '12.5');
