@@ -22,6 +22,7 @@
 #include "platform/ui/SessionManager.h"
 #include "toolkit/ControlPassParts.h"
 #include "toolkit/EditButtons.h"
+#include "toolkit/EditDecoration.h"
 #include "toolkit/LayoutPasses.h"
 #include "toolkit/QrImage.h"
 
@@ -218,6 +219,28 @@ TEST_F(PassSession, TheButtonOfAnEditFillingItsBlockFollowsTheBlocksWidth) {
   toolkit::ov_PlaceEditButtons(*form_);
   EXPECT_EQ(rightEdges(), std::pair(520, 493));
   EXPECT_EQ(dial->Top, 20);
+}
+
+// The required mark of an edit that fills its block stands at the edit's
+// right edge, left of its button, also once the block is wider and after
+// the edit pass runs again.
+TEST_F(PassSession, TheRequiredMarkOfAnEditFillingItsBlockFollowsTheBlocksWidth) {
+  auto* block = make<ui::ContainerPanel>(form_, "ovBlock1");
+  block->SetBounds(0, 0, 300, 56);
+  auto* edit = make<ui::Edit>(form_, "edSite", "[[link: | valid-required:top-in]]", block);
+  edit->SetBounds(0, 20, 290, 28);
+  edit->Align = ui::TAlign::alTop;
+  editPass();
+  pass();
+  auto* mark = dynamic_cast<ui::Control*>(form_->FindComponent("ov__RequirededSite"));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->Left, 300 - 27 - 8);
+  block->Width = 520;
+  toolkit::ov_PlaceRequiredMarks(*form_);
+  EXPECT_EQ(mark->Left, 520 - 27 - 8);
+  editPass();
+  EXPECT_EQ(mark->Left, 520 - 27 - 8);
+  EXPECT_EQ(mark->Top, 20 + 3);
 }
 
 TEST_F(PassSession, AnEmptyQrTextDrawsNoCodeAndTheRestOfTheFormIsLaidOut) {
