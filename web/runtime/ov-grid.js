@@ -294,13 +294,15 @@
     markSelected(ctl);
     // Every size is read before anything is written: one layout, not three
     // (a row's height does not follow the column widths: cells do not wrap).
-    const sizes = readSizes(ctl);
+    // A hidden grid has no sizes: reading them would only lay the page out.
+    const sizes = ctl.config.visible === false ? NO_SIZES : readSizes(ctl);
     fitColumns(ctl, sizes.width);
     if (sizes.rowHeight > 0) ctl._rowH = sizes.rowHeight;
     sizeSpacers(ctl);
     watchWindow(ctl, sizes);
   }
 
+  const NO_SIZES = { rowHeight: 0, width: 0, height: 0, top: 0, head: 0 };
   const drawnRowHeight = (ctl) => (ctl._body.rows[0] ? ctl._body.rows[0].offsetHeight : 0);
 
   function readSizes(ctl) {
