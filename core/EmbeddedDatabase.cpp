@@ -114,6 +114,45 @@ Inspection inspect(const fs::path& file, const std::string& user, const std::str
   return out;
 }
 
+// Columns later versions added to tables of the schema: a database made
+// before has the table without them, and the screens that read them fail.
+struct AddedColumn {
+  std::string_view table, column, type;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"CLIENTES_REVISOES", "PLACA", "VARCHAR(10)"},
+};
+
+// Adds what kAddedColumns lists to a database that lacks it (a table that
+// is missing altogether is left alone); each addition is logged.
+void addMissingColumns(const fs::path& file, const std::string& user, const std::string& password) {
+  try {
+    data::Connection db;
+    pointAt(db, file, user, password);
+    db.Open();
+    for (const AddedColumn& added : kAddedColumns) {
+      const std::vector<data::Value> table{std::string(added.table)};
+      if (data::ValueToInt(db.ExecSQLScalar(
+              "select count(*) from rdb$relations where rdb$relation_name = :t", table)) == 0)
+        continue;
+      if (data::ValueToInt(
+              db.ExecSQLScalar("select count(*) from rdb$relation_fields "
+                               "where rdb$relation_name = :t and rdb$field_name = :c",
+                               {std::string(added.table), std::string(added.column)})) > 0)
+        continue;
+      db.ExecSQL("alter table " + std::string(added.table) + " add " + std::string(added.column) +
+                 " " + std::string(added.type));
+      base::logLine(">>> the embedded database " + file.string() + " gets column " +
+                    std::string(added.table) + "." + std::string(added.column));
+    }
+    db.Close();
+  } catch (const data::DatabaseError& e) {
+    base::logLine(">>> the embedded database " + file.string() +
+                  " could not get the columns added since it was made: " + e.what());
+  }
+  data::CloseIdleLinks();
+}
+
 // A name beside the file that nothing uses yet: <name>.<what>-<time>[-n].
 fs::path asideName(const fs::path& file, std::string_view what) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -204,6 +243,7 @@ void ensureEmbeddedDatabase(const std::filesystem::path& filesFolder) {
     const Inspection found = inspect(file, user, password);
     switch (found.state) {
       case Inspection::State::Complete:
+        addMissingColumns(file, user, password);
         return;
       case Inspection::State::Invalid: {
         const fs::path aside = setAside(file, "invalid");
@@ -223,6 +263,7 @@ void ensureEmbeddedDatabase(const std::filesystem::path& filesFolder) {
           base::logLine(">>> the embedded database " + file.string() +
                         " is not marked complete but holds " + std::to_string(found.rows) +
                         " rows; it is used as it is: check that its tables and data are whole");
+          addMissingColumns(file, user, password);
         }
         return;
       case Inspection::State::Unreadable:

@@ -29,11 +29,16 @@ constexpr const char* kItemsSql =
     "cp.qtde, cp.valorunit, cp.totalprod from compras_produtos cp left join produtos p on "
     "p.codigo = cp.codiprod where cp.codicompra = :codicompra";
 
+// On a phone held upright the unit price (the total's other factor) is left
+// out and the product and quantity get narrower, so that the items fit the
+// screen's width; elsewhere the columns take their contents' widths.
 constexpr const char* kItemsGridHint =
     "[[fieldmasks:grid-resize|no-paged|grid-header:translate()|grid-paginator|codigo[[  "
     "visible:false]];codiemp[[  visible:false]];data[[  visible:false]];codicompra[[  "
-    "visible:false]];codiprod[[  visible:false]];|state-visible:empty-false "
-    "ds:dsCOMPRAS_PRODUTOS|]]";
+    "visible:false]];codiprod[[  visible:false]];produto[[  width:auto mobile-v:90]];"
+    "valorunit[[  visible:false mobile-v]];qtde[[  width:auto mobile-v:64]];totalprod[[  "
+    "width:auto mobile-v:110]];|"
+    "state-visible:empty-false ds:dsCOMPRAS_PRODUTOS|]]";
 
 }  // namespace
 

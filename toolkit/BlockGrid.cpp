@@ -26,6 +26,7 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/Session.h"
 #include "toolkit/BlockGrid.h"
+#include "toolkit/EditButtons.h"
 #include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutPasses.h"
 
@@ -442,6 +443,7 @@ void ov_ResizeBlocksExecute(ui::Component* pFrame, int /*iMenu*/, int iOffSet, i
       heightFromChildren(block, bp, iOffSet_Border, screen);
     }
     blockgrid::placeBlocks(pFrame, blocks, iOffSet, iOffSet_Border, iNumBlocks, screen);
+    ov_PlaceEditButtons(*pFrame);
   } catch (const std::exception& e) {
     showMessage("ovBlocks( 2 ): " + std::string(e.what()));
   }

@@ -3,6 +3,7 @@
 #include "toolkit/EditButtons.h"
 
 #include <cctype>
+#include <iterator>
 #include <string>
 
 #include "core/ServiceDataModule.h"
@@ -54,7 +55,47 @@ std::string addressOf(ui::Component& button, std::string_view key, std::string_v
   return {};
 }
 
+// Beside an edit aligned to the top of its block the buttons stand at the
+// edit's right edge, which follows the block's width: the edit keeps their
+// room as its right margin. Other edits keep their design width. An edit's
+// buttons stand in a row, the first kind rightmost.
+void placeBeside(ui::Component& form, ui::Control& edit, ui::Control& button, size_t kind) {
+  int later = 0;
+  for (size_t k = kind + 1; k < std::size(kKinds); ++k)
+    if (form.FindComponent(std::string(kKinds[k].prefix) + edit.Name)) ++later;
+  const ui::Control* parent = edit.Parent();
+  const bool stretched = parent && edit.Align == ui::TAlign::alTop;
+  const int edge = stretched ? parent->Width - edit.Margins.Right : edit.Left + edit.Width;
+  button.SetBounds(edge + 2 + later * kButtonRoom, edit.Top, kButtonWidth, edit.Height);
+}
+
+// Makes room for one more button right of the edit.
+void makeRoom(ui::Control& edit) {
+  edit.Width -= kButtonRoom;
+  if (edit.Align != ui::TAlign::alTop) return;
+  if (!edit.AlignWithMargins) {
+    edit.AlignWithMargins = true;
+    edit.Margins = ui::TMargins(0, 0, 0, 0);
+  }
+  edit.Margins.Right += kButtonRoom;
+}
+
 }  // namespace
+
+void ov_PlaceEditButtons(ui::Component& form) {
+  for (const auto& owned : form.ownedComponents()) {
+    auto* button = dynamic_cast<ui::SpeedButton*>(owned.get());
+    if (!button) continue;
+    const std::string& name = button->Name;
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+      if (!name.starts_with(kKinds[k].prefix)) continue;
+      if (auto* edit =
+              dynamic_cast<ui::Control*>(form.FindComponent(name.substr(kKinds[k].prefix.size()))))
+        placeBeside(form, *edit, *button, k);
+      break;
+    }
+  }
+}
 
 std::string ov_LinkAddress(std::string_view pText) {
   size_t begin = 0, end = pText.size();
@@ -91,7 +132,8 @@ namespace controlpass {
 void editButtons(Visit& v) {
   auto* edit = dynamic_cast<ui::Control*>(&v.component);
   if (!edit) return;
-  for (const EditButtonKind& kind : kKinds) {
+  for (size_t k = 0; k < std::size(kKinds); ++k) {
+    const EditButtonKind& kind = kKinds[k];
     if (!present(kind.key, v.H)) continue;
     const std::string value = ov_GetHintProperty(kind.key, v.H);
     const std::string name = std::string(kind.prefix) + edit->Name;
@@ -103,7 +145,7 @@ void editButtons(Visit& v) {
       if (edit->Parent() &&
           base::asciiLower(edit->Parent()->Name).find("ovblock") != std::string::npos)
         button->Anchors = ui::TAnchors{false, true, true, false};
-      edit->Width -= kButtonRoom;
+      makeRoom(*edit);
       if (auto* mark =
               dynamic_cast<ui::Control*>(v.form.FindComponent("ov__Required" + edit->Name)))
         mark->Left -= kButtonRoom;
@@ -111,7 +153,7 @@ void editButtons(Visit& v) {
     button->Hint = "[[cls:ButtonThemeCrud | ico:" + std::string(kind.icon) + " | " +
                    std::string(kind.key) + value + "]]";
     button->TabOrder = -1;
-    button->SetBounds(edit->Left + edit->Width + 2, edit->Top, kButtonWidth, edit->Height);
+    placeBeside(v.form, *edit, *button, k);
   }
 }
 

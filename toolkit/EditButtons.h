@@ -1,12 +1,21 @@
-// The addresses that the link, dial and mail buttons beside edits open:
-// taken from the button's hint, else from the edit's text, so they are
-// outside input and are checked before they reach a script.
+// The link, dial and mail buttons beside edits: their places, and the
+// addresses they open: taken from the button's hint, else from the edit's
+// text, so they are outside input and are checked before they reach a
+// script.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+namespace ui {
+class Component;
+}
+
 namespace toolkit {
+
+// Puts the link, dial and mail buttons of the form's edits at their edits'
+// right edges again, once the blocks holding them have their widths.
+void ov_PlaceEditButtons(ui::Component& form);
 
 // The address the link button opens: blanks and control characters around
 // it dropped, "http://" put in front when it names no scheme; "" when it

@@ -715,6 +715,8 @@ std::string Session::takeBatch(bool reset) {
 
   std::string batch = "{\"seq\":" + std::to_string(++seq_);
   if (reset) batch += ",\"reset\":true";
+  else if (answering_ > 0)
+    batch += ",\"answers\":" + std::to_string(answering_);
   if (reset || rtl_ != rtlSent_) {
     batch += std::string(",\"rtl\":") + (rtl_ ? "true" : "false");
     rtlSent_ = rtl_;
@@ -905,6 +907,8 @@ bool Session::busy() const {
 void Session::applyPost(std::string_view body) {
   json post = json::parse(body, nullptr, false);
   if (post.is_discarded() || !post.is_object()) throw PlatformError("malformed event post");
+  auto number = post.find("post");
+  answering_ = number != post.end() && number->is_number_integer() ? number->get<long long>() : 0;
 
   if (auto it = post.find("changes"); it != post.end() && it->is_array()) {
     for (const auto& change : *it) {

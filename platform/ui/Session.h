@@ -298,6 +298,9 @@ class Session : public std::enable_shared_from_this<Session> {
   bool rtl_ = false;
   bool rtlSent_ = false;
   long long seq_ = 0;
+  // The number of the browser's post whose changes were applied last: each
+  // batch of an answer names it, so the browser can tell what the server knew.
+  long long answering_ = 0;
   unsigned long long batchNumber_ = 0;
   std::vector<Known> known_;  // by id
   std::vector<std::uint64_t> heldHashes_;

@@ -157,10 +157,22 @@ test('a J client opens with the CNPJ mask; the responsible-client search never l
   assert.ok(!offered.some((r) => r.includes('OFICINA MODELO BETA')), offered.join(' / '));
 });
 
+// The button beside an edit stands at the edit's right edge, past its text.
+async function besideEdit(page, edit, button) {
+  const e = await page.locator(await control(page, edit)).boundingBox();
+  const b = await page.locator(await control(page, button)).boundingBox();
+  const block = await page.locator(await control(page, edit)).evaluate((el) =>
+    el.parentElement.closest('.ov-ctl').getBoundingClientRect().toJSON());
+  const where = JSON.stringify({ e, b, block });
+  assert.ok(b.x >= e.x + e.width && b.x - (e.x + e.width) <= 4, where);
+  assert.ok(Math.abs(b.x + b.width - (block.x + block.width)) <= 4, where);
+}
+
 test('the phone button calls the first phone, and script text typed there runs nothing', async (t) => {
   const page = await clientsScreen(t);
   await selectClient(page, 'FULANO DE TAL');
   await press(page, 'labEdit');
+  await besideEdit(page, 'edPhone', 'ovBtnPhone_edPhone');
   const phone = await input(page, 'edPhone');
   // A stored value need not have passed the mask.
   await page.evaluate((sel) => window.$(sel).inputmask('remove'), phone);
@@ -171,7 +183,7 @@ test('the phone button calls the first phone, and script text typed there runs n
   await press(page, 'labCancel');
 });
 
-test('on a phone the empty list\'s not-found panel stands centred within the screen', async (t) => {
+test('on a phone the empty list\'s not-found panel stands centred, and a link button at its edit\'s edge', async (t) => {
   const width = 390;
   const page = await clientsScreen(t, { width, height: 844 });
   const panel = page.locator(await control(page, 'paNotFound_dbgSearchCRUD'));
@@ -179,6 +191,11 @@ test('on a phone the empty list\'s not-found panel stands centred within the scr
   const box = await panel.boundingBox();
   assert.ok(box.x >= 0 && box.x + box.width <= width, JSON.stringify(box));
   assert.ok(Math.abs(box.x + box.width / 2 - width / 2) < 30, JSON.stringify(box));
+  // An edit's link button sits at the edit's right edge on the narrow page too.
+  await selectClient(page, 'FULANO DE TAL');
+  await press(page, 'labEdit');
+  await page.locator(await input(page, 'edSITE')).scrollIntoViewIfNeeded();
+  await besideEdit(page, 'edSITE', 'ovBtnLink_edSITE');
 });
 
 // Chooses the row that shows `text` in the lookup popup a search button opened.

@@ -28,6 +28,8 @@ const input = async (page, name) => (await control(page, name)) + '-inputEl';
 const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
 const summaryText = (page) => page.evaluate(() =>
   document.querySelector(`#${window.MainForm.dbgProdutos.config.jsName}_id .ov-dbgrid-summary`)?.textContent ?? '');
+const itemTitles = (page) => page.evaluate(() =>
+  [...window.MainForm.dbgProdutos.el.querySelectorAll('th')].map((th) => th.textContent.trim()).filter((t) => t));
 const itemRows = (page) => page.evaluate(() =>
   [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
 
@@ -83,6 +85,7 @@ test('a new purchase with two items is stored with its key, company, date and it
   assert.match(summary, /Qtde Total: 3\.5/);
   assert.match(summary, /Total: R\$ 22\.25/);
   assert.ok((await itemRows(page)).some((r) => r.includes('ARRUELA UM E MEIO')), String(await itemRows(page)));
+  assert.deepEqual(await itemTitles(page), ['PRODUTO', 'V.UNITÁRIO', 'QTDE', 'TOTAL']);
   await page.screenshot({ path: '/tmp/purchases-1366.png' });
 
   await press(page, 'btnSaveReg');
@@ -138,6 +141,41 @@ test('an item the database refuses is reported and stays as typed; of two identi
   assert.ok((await itemRows(page)).includes(first.trim()), 'the twin stays');
 });
 
+test('a price typed while the product code is still being looked up stays as typed', async (t) => {
+  sql("insert into produtos (codigo, descricao, valor_venda) values (903, 'PORCA TRES', 10.00)");
+  const page = await openPurchases(t);
+  await press(page, 'btnNewReg');
+  await choose(page, 'btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
+  const qty = await input(page, 'edQtde');
+  await answered(page, () => page.click(qty));
+  await page.waitForFunction((s) => document.querySelector(s)?.value === '1', qty, { timeout: WAIT_MS });
+  await page.fill(await input(page, 'edlkpprodutos_CodID'), '903');
+  // Leaving the code looks the product up; its answer (which brings the sale
+  // price) is held back until the user has typed a price of his own.
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  // Only the post that leaves the code (its exit event) waits: others may go before it.
+  await page.route('**/ov/event', async (route) => {
+    if (route.request().postDataJSON()?.events?.some((e) => e.name === 'exit')) await held;
+    await route.continue();
+  });
+  const price = await input(page, 'edVALORUNIT');
+  await page.click(price);
+  await page.fill(price, '12.5');
+  release();
+  await page.waitForFunction((s) => document.querySelector(s)?.value === 'PORCA TRES',
+    await input(page, 'edLkpPRODUTOS'), { timeout: WAIT_MS });
+  assert.equal(await page.inputValue(price), '12.5');
+  // The typed price is the item's.
+  await press(page, 'btnOk');
+  await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+    null, { timeout: WAIT_MS });
+  const [row] = await itemRows(page);
+  assert.match(row, /PORCA TRES/);
+  assert.match(row, /12\.50/);
+  await press(page, 'btnCancelReg');
+});
+
 test('on a phone held upright the purchase and its items show', async (t) => {
   const page = await openPurchases(t, { width: 390, height: 844 });
   await page.locator(`#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
@@ -145,4 +183,11 @@ test('on a phone held upright the purchase and its items show', async (t) => {
   await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length > 0,
     null, { timeout: WAIT_MS });
   await page.screenshot({ path: '/tmp/purchases-390.png' });
+  // The items fit the screen's width: nothing to scroll sideways.
+  const [scrolled, shown] = await page.evaluate(() => {
+    const scroll = window.MainForm.dbgProdutos.el.querySelector('.ov-dbgrid-scroll');
+    return [scroll.scrollWidth, scroll.clientWidth];
+  });
+  assert.ok(scrolled <= shown, `${scrolled} > ${shown}`);
+  assert.deepEqual(await itemTitles(page), ['PRODUTO', 'QTDE', 'TOTAL']);
 });

@@ -316,6 +316,49 @@ test('an answer streamed as two lines applies the first before the second arrive
   await page.waitForFunction(() => !document.body.classList.contains('ov-busy'));
 });
 
+test('an answer sets what the user left alone, keeps what he typed since its post, puts back what it refused', async (t) => {
+  const page = await open(t, {
+    create: [mainForm(), child(2, 'Edit', 1, { events: ['keydown'] }), child(3, 'Edit', 1, {}),
+      child(4, 'Button', 1, { caption: 'Go', events: ['click'], left: 300 })],
+  });
+  // Each row: what goes in the post, what the user does while its answer is
+  // held back, the answer, what the edits then show, the changes of the next post.
+  const cases = [
+    ['typed after the post',
+      async () => page.click('#O4_id'), async () => page.fill('#O2_id-inputEl', 'mine'),
+      [[2, 'theirs'], [3, 'set']], ['mine', 'set'], [[2, { text: 'mine' }]]],
+    ['sent, then repeated by the change event of Enter',
+      async () => { await page.fill('#O2_id-inputEl', '9'); await page.press('#O2_id-inputEl', 'Enter'); },
+      async () => page.evaluate(() => O2.inputEl.dispatchEvent(new Event('change', { bubbles: true }))),
+      [[2, '5']], ['5', 'set'], []],
+    ['sent, then changed again',
+      async () => { await page.fill('#O2_id-inputEl', '9'); await page.press('#O2_id-inputEl', 'Enter'); },
+      async () => page.fill('#O2_id-inputEl', '95'),
+      [[2, '5']], ['95', 'set'], [[2, { text: '95' }]]],
+  ];
+  for (const [what, send, meanwhile, answer, shown, next] of cases) {
+    let release;
+    const gate = new Promise((resolve) => (release = resolve));
+    server.answer((p) => p.path === '/ov/event', async (reply) => {
+      await gate;
+      reply({ update: answer.map(([id, text]) => ({ id, props: { text } })) });
+    });
+    const mark = server.posts.length;
+    await send();
+    const held = await server.waitFor((p) => p.path === '/ov/event', mark, what);
+    await meanwhile();
+    const answered = server.seq + 1;
+    release();
+    await page.waitForFunction((n) => ov.seq === n, answered, { timeout: 15000 });
+    assert.deepEqual(await page.evaluate(() => [O2.inputEl.value, O3.inputEl.value]), shown, what);
+    const after = server.posts.length;
+    await page.click('#O4_id');
+    const following = await server.waitFor((p) => hasEvent(p, 'click', 4), after, what);
+    assert.equal(following.body.post, held.body.post + 1, what);
+    assert.deepEqual(following.body.changes, next.map(([id, props]) => ({ id, props })), what);
+  }
+});
+
 test('scripts run after the batch updated the DOM, a failing one does not stop the rest, focus comes last', async (t) => {
   const page = await open(t, { create: [mainForm(), child(2, 'Label', 1, { caption: 'old' }), child(3, 'Edit', 1, {})] });
   await deliver(page, {

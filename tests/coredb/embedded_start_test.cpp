@@ -157,6 +157,34 @@ TEST_F(EmbeddedStart, FilesFoundAreReportedAndOnlyEmptyOrInvalidOnesAreMadeAgain
   }
 }
 
+// A database made before a column was added to the schema gets it at the
+// next start, its rows kept; then starts are silent again.
+TEST_F(EmbeddedStart, ADatabaseMadeBeforeTheRevisionsPlateGetsTheColumnKeepingItsRows) {
+  start();
+  ASSERT_TRUE(complete(db_));
+  auto scalar = [&](const std::string& sql) {
+    data::Connection c(data::DriverKind::FIREBIRD);
+    c.SetParams({"Database=" + db_.string(), "User_Name=sysdba", "Password=x"});
+    const long long value = data::ValueToInt(c.ExecSQLScalar(sql));
+    c.Close();
+    data::CloseIdleLinks();
+    return value;
+  };
+  const long long revisions = scalar("select count(*) from clientes_revisoes");
+  {
+    data::Connection c(data::DriverKind::FIREBIRD);
+    c.SetParams({"Database=" + db_.string(), "User_Name=sysdba", "Password=x"});
+    c.ExecSQL("alter table clientes_revisoes drop placa");
+    c.Close();
+    data::CloseIdleLinks();
+  }
+  const std::string log = start();
+  EXPECT_TRUE(has(log, "gets column CLIENTES_REVISOES.PLACA")) << log;
+  EXPECT_EQ(scalar("select count(*) from clientes_revisoes where placa is null"), revisions);
+  EXPECT_GT(revisions, 0);
+  EXPECT_EQ(start(), "");
+}
+
 // A start killed at several points: when the temporary file appears, while
 // it grows, at three quarters of a whole start's time, when the final name
 // appears. The next start must report what it finds or find nothing, and end

@@ -193,6 +193,33 @@ TEST_F(PassSession, RunsAgainWithoutDoublingAnything) {
   EXPECT_EQ(qr->Url, url);  // the same picture is not published again
 }
 
+// An edit that fills its block's width keeps the button's room as its right
+// margin; the button stands at its right edge, also once the block is wider.
+TEST_F(PassSession, TheButtonOfAnEditFillingItsBlockFollowsTheBlocksWidth) {
+  auto* block = make<ui::ContainerPanel>(form_, "ovBlock1");
+  block->SetBounds(0, 0, 300, 56);
+  auto* edit = make<ui::Edit>(form_, "edPhone", "[[link: | dial:]]", block);
+  edit->SetBounds(0, 20, 290, 28);
+  edit->Align = ui::TAlign::alTop;
+  auto* link = [&] {
+    pass();
+    return dynamic_cast<ui::Control*>(form_->FindComponent("ovBtnLink_edPhone"));
+  }();
+  auto* dial = dynamic_cast<ui::Control*>(form_->FindComponent("ovBtnPhone_edPhone"));
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(dial, nullptr);
+  auto rightEdges = [&] { return std::pair{link->Left + link->Width, dial->Left + dial->Width}; };
+  EXPECT_EQ(rightEdges(), std::pair(300, 273));
+  pass();  // again: nothing moves
+  EXPECT_TRUE(edit->AlignWithMargins);
+  EXPECT_EQ(edit->Margins, ui::TMargins(0, 0, 54, 0));
+  EXPECT_EQ(rightEdges(), std::pair(300, 273));
+  block->Width = 520;
+  toolkit::ov_PlaceEditButtons(*form_);
+  EXPECT_EQ(rightEdges(), std::pair(520, 493));
+  EXPECT_EQ(dial->Top, 20);
+}
+
 TEST_F(PassSession, AnEmptyQrTextDrawsNoCodeAndTheRestOfTheFormIsLaidOut) {
   auto* panel = make<ui::ContainerPanel>(form_, "paQr", "[[qrcode:|cls:card]]");
   auto* label = make<ui::Label>(form_, "labAfter", "[[ico:fas-bell]]");

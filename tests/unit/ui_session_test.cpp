@@ -555,6 +555,16 @@ TEST_F(UiSession, ChangesApplyBeforeTheEventsOfTheSamePost) {
   EXPECT_EQ(updateOf(batch, id("labResult")), json({{"caption", "Hello Ana"}})) << batch.dump();
 }
 
+// The browser tells a value typed after a post from one the post carried by
+// the post an answer names.
+TEST_F(UiSession, AnAnswerNamesThePostWhoseChangesItKnows) {
+  json numbered = postOf(json::array({event(id("btnHello"), "click")}),
+                         json::array({change(id("edName"), "text", "Bia")}));
+  numbered["post"] = 41;
+  EXPECT_EQ(post(numbered).value("answers", json()), 41);
+  EXPECT_FALSE(click("btnHello").contains("answers"));
+}
+
 TEST_F(UiSession, ALabelTakesNothingFromTheBrowser) {
   json batch =
       post(postOf(json::array(), json::array({change(id("labOther"), "caption", "hacked")})));

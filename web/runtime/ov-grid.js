@@ -394,9 +394,26 @@
     let widths = cols.map((c) => Math.max(num(c.width), num(c.minWidth)));
     const flexTotal = cols.reduce((t, c) => t + Math.max(0, num(c.flex)), 0);
     if (avail > 0 && flexTotal > 0) {
-      const fixed = cols.reduce((t, c, i) => t + (num(c.flex) > 0 ? 0 : widths[i]), 0);
-      const rest = Math.max(0, avail - fixed);
-      widths = cols.map((c, i) => (num(c.flex) > 0 ? Math.max(num(c.minWidth), Math.floor((rest * c.flex) / flexTotal)) : widths[i]));
+      // A flexed column whose share is below its minimum keeps the minimum,
+      // and the others share what is left, so that the grid fits when the
+      // minimums do.
+      const flexed = new Set(cols.map((c, i) => i).filter((i) => num(cols[i].flex) > 0));
+      for (let settled = false; !settled;) {
+        settled = true;
+        const fixed = widths.reduce((t, w, i) => t + (flexed.has(i) ? 0 : w), 0);
+        const rest = Math.max(0, avail - fixed);
+        const shares = [...flexed].reduce((t, i) => t + num(cols[i].flex), 0);
+        for (const i of flexed) {
+          const share = Math.floor((rest * num(cols[i].flex)) / shares);
+          if (share < num(cols[i].minWidth)) {
+            widths[i] = num(cols[i].minWidth);
+            flexed.delete(i);
+            settled = false;
+            break;
+          }
+        }
+        if (settled) for (const i of flexed) widths[i] = Math.floor((rest * num(cols[i].flex)) / shares);
+      }
     } else if (avail > 0 && ctl.config.forceFit) {
       const total = widths.reduce((t, w) => t + w, 0);
       if (total > 0) widths = widths.map((w, i) => Math.max(num(cols[i].minWidth), Math.floor((w * avail) / total)));

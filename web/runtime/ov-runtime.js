@@ -18,6 +18,7 @@
   const byElement = new WeakMap();  // outer element -> Control, for delegated DOM events
   const forms = [];                 // top-level controls, in creation order
   const pending = new Map();        // id -> props the user changed since the last post
+  let posted = { number: 0, sent: new Map() }; // the last post to /ov/event: its number and changes
   let events = [];                  // events waiting for the next post
   let rootEl = null;
   let sessionId = '';
@@ -755,16 +756,27 @@
     later(() => runClientEvent(ctl, 'afterrender'));
   }
 
-  function updateControl({ id, props = {} }) {
+  // `answered` is the post the batch answers, when it names one. Whatever is
+  // still unsent was changed after that post left, so the server's answer did
+  // not know it: the user's value stays (and goes with the next post), unless
+  // it is the very value that post carried (a DOM change event repeating it),
+  // which the server has answered: a value it puts back is put back.
+  function updateControl({ id, props = {} }, answered) {
     const ctl = controls.get(id);
     if (!ctl) throw new Error(`update of unknown control ${id}`);
-    // The server's value wins over an unsent edit of the same property.
-    for (const key of Object.keys(props)) {
+    const typed = pending.get(id);
+    const sent = answered && answered.sent.get(id);
+    const fresh = {};
+    for (const [key, value] of Object.entries(props)) {
+      if (answered && typed && key in typed && !(sent && key in sent && sameValue(sent[key], typed[key]))) continue;
       dropPending(id, key);
       if (ctl._kept) delete ctl._kept[key];
+      fresh[key] = value;
     }
-    applyProps(ctl, props, false);
+    applyProps(ctl, fresh, false);
   }
+
+  const sameValue = (a, b) => a === b || JSON.stringify(a) === JSON.stringify(b);
 
   function destroyControl(id) {
     const ctl = controls.get(id);
@@ -964,6 +976,9 @@
 
   function applyBatch(b) {
     if (typeof b.seq === 'number') lastSeq = b.seq;
+    // A batch made before the last post arrived knew none of its changes.
+    const answered = typeof b.answers !== 'number' ? null
+      : b.answers === posted.number ? posted : { number: b.answers, sent: new Map() };
     deferred = [];
     let held;
     try {
@@ -971,7 +986,7 @@
       if ('rtl' in b) setRtl(b.rtl);
       each(b.destroy, destroyControl, 'destroy');
       each(b.create, createControl, 'create');
-      each(b.update, updateControl, 'update');
+      each(b.update, (entry) => updateControl(entry, answered), 'update');
       each(b.cookies, setCookie, 'cookie');
       safely('layout', layoutAll);
     } finally {
@@ -1055,8 +1070,10 @@
   }
 
   function takeOutbox() {
+    posted = { number: posted.number + 1, sent: new Map(pending) };
     const body = {
       seq: lastSeq,
+      post: posted.number,
       changes: [...pending].map(([id, props]) => ({ id, props })),
       events,
     };

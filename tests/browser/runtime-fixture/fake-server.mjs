@@ -133,7 +133,9 @@ export class FakeServer {
     if (answer?.reply.status) return send(res, answer.reply.status, 'text/plain', 'gone');
     res.writeHead(200, { 'Content-Type': 'application/x-ndjson', 'Cache-Control': 'no-store' });
     res.flushHeaders();
-    if (answer) await answer.reply((batch) => res.write(`${JSON.stringify(this.stamp(batch))}\n`));
+    // Like the server, every batch of the answer names the post it answers.
+    const answers = post.body?.post;
+    if (answer) await answer.reply((batch) => res.write(`${JSON.stringify(this.stamp({ answers, ...batch }))}\n`));
     res.end();
   }
 
