@@ -172,7 +172,7 @@ test('a price typed while the product code is still being looked up stays as typ
     null, { timeout: WAIT_MS });
   const [row] = await itemRows(page);
   assert.match(row, /PORCA TRES/);
-  assert.match(row, /12\.50/);
+  assert.match(row, /12,50/);
   await press(page, 'btnCancelReg');
 });
 
