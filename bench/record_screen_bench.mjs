@@ -12,11 +12,17 @@
 // session holding the open list (VmRSS over N more sessions).
 //
 //   node bench/record_screen_bench.mjs [--runs N] [--rows N] [--unpaged] [--sessions N]
+//                                      [--trace FILE] [--cpu-profile FILE]
+//
+// --trace FILE writes a Chromium performance trace of five more opens after
+// the timed ones (for chrome://tracing or the DevTools' Performance panel),
+// --cpu-profile FILE a script profile of ten more (DevTools' .cpuprofile);
+// bench/lib/trace_summary.mjs sums up either.
 //
 // Starts the core test application (build/tests/coreapp) on a loopback port
 // over a SQLite database made from db/sqlite and drives it with Debian's
 // Chromium; ends within about five minutes.
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startLauncherHost } from '../tests/browser/lib/launcher_host.mjs';
 
@@ -28,6 +34,9 @@ const runs = arg('--runs', 20);
 const ROWS = arg('--rows', 1_000_000);
 const SESSIONS = arg('--sessions', 0);
 const UNPAGED = process.argv.includes('--unpaged');
+const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : '');
+const TRACE = option('--trace');
+const CPU_PROFILE = option('--cpu-profile');
 const OPTION = UNPAGED ? 'Feriados Lista' : 'Feriados 19';
 const BARE = UNPAGED ? 'btnBareWindow' : 'btnBareQuery';
 const FORM = 'frmLauncherHost';
@@ -103,6 +112,23 @@ try {
   row(UNPAGED ? 'bare query of the first window (100 rows)' : 'bare grid query of the first page', bare);
   console.log(`ratio server / bare: p50 ${(percentile(server, 0.5) / percentile(bare, 0.5)).toFixed(2)}, ` +
     `p95 ${(percentile(server, 0.95) / percentile(bare, 0.95)).toFixed(2)}`);
+
+  if (TRACE) {
+    await browsers.browser.startTracing(page, { path: TRACE, screenshots: false });
+    for (let i = 0; i < 5; ++i) await open(OPTION);
+    await browsers.browser.stopTracing();
+    console.log(`trace of 5 opens: ${TRACE}`);
+  }
+  if (CPU_PROFILE) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+    await cdp.send('Profiler.start');
+    for (let i = 0; i < 10; ++i) await open(OPTION);
+    const { profile } = await cdp.send('Profiler.stop');
+    writeFileSync(CPU_PROFILE, JSON.stringify(profile));
+    console.log(`script profile of 10 opens: ${CPU_PROFILE}`);
+  }
 
   if (SESSIONS > 0) {
     // Sessions of their own, each holding the open screen.

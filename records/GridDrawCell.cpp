@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/MainModule.h"
@@ -505,7 +506,10 @@ bool auditOrKeyColumn(core::tdm_ov& dm, std::string_view caption, std::string_vi
   const auto& audit = core::ARRAY_DO_NOT_SHOW_DBGRID;
   if (std::find(audit.begin(), audit.end(), name) != audit.end()) return true;
   if (toolkit::textContains(hint, "|showpk") || !dm.memGridPK.Active()) return false;
-  return dm.memGridPK.Locate("field", {data::Value(name)});
+  // Looked up without moving the list's cursor: a grid draws this for every
+  // cell, and moving would tell the list's listeners each time.
+  return !std::holds_alternative<std::monostate>(
+      dm.memGridPK.Lookup("field", {data::Value(name)}, "field"));
 }
 
 }  // namespace records

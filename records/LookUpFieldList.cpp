@@ -12,10 +12,10 @@
 #include "core/ServiceDataModule.h"
 #include "core/SharedTypes.h"
 #include "platform/base/Text.h"
-#include "platform/data/Catalogue.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
+#include "records/AuditColumns.h"
 #include "records/LookUpControls.h"
 #include "records/RecordSql.h"
 #include "toolkit/HintDirectives.h"
@@ -57,25 +57,6 @@ void storedValues(ui::ComboBox& combo) {
   }
   combo.Hint = toolkit::ov_SetHintProperty("{" + values + "}", "cbbx:", combo.Hint, true);
   combo.Hint = toolkit::ov_SetHintProperty(pairs, "cbbxdata:", combo.Hint, true);
-}
-
-// The audit columns the table has: they join the record so that a save can
-// stamp them, whether or not a control shows them. Nothing without a
-// connection, or when the catalogue cannot read the table.
-std::vector<std::string> auditColumns(data::Connection& connection, const std::string& table) {
-  std::vector<std::string> found;
-  if (table.empty() || !connection.Connected()) return found;
-  try {
-    for (const data::TableColumn& c : data::Catalogue(connection).Columns(table)) {
-      const std::string name = base::asciiLower(c.name);
-      if (std::find(ARRAY_DO_NOT_SHOW_DBGRID.begin(), ARRAY_DO_NOT_SHOW_DBGRID.end(), name) !=
-          ARRAY_DO_NOT_SHOW_DBGRID.end())
-        found.push_back(name);
-    }
-  } catch (const std::exception&) {
-    found.clear();
-  }
-  return found;
 }
 
 }  // namespace
@@ -163,8 +144,11 @@ void tdm_ov::ov_RenderLookUpControls(ui::Component* pForm) {
       for (memPK.First(); !memPK.Eof(); memPK.Next()) add(memPK.FieldByName("pk").AsString());
       memPK.SetFiltered(false);
     }
+    // They join the record so that a save can stamp them, whether or not a
+    // control shows them.
     if (table)
-      for (const std::string& column : auditColumns(mainModule().SQLConn, base::trim(table->Text)))
+      for (const std::string& column :
+           records::ov_AuditColumns(mainModule().SQLConn, base::trim(table->Text)))
         add(column);
     std::string list;
     for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;

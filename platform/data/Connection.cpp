@@ -9,6 +9,8 @@
 // of that directly.
 #include "platform/data/Connection.h"
 
+#include <atomic>
+
 #include "platform/base/Text.h"
 #include "platform/data/ConnectionPool.h"
 #include "platform/data/Driver.h"
@@ -40,6 +42,16 @@ std::optional<DriverKind> ParseDriverKind(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> schemaChanges{0};
+
+}  // namespace
+
+std::uint64_t SchemaChangesRun() {
+  return schemaChanges.load();
+}
+
 struct Connection::Impl {
   Connection* self = nullptr;
   DriverKind kind = DriverKind::FIREBIRD;
@@ -51,6 +63,8 @@ struct Connection::Impl {
   bool opened = false;
   bool inTransaction = false;
   bool autoReconnect = true;
+  // A statement of the open transaction may have changed the schema.
+  bool schemaChangedInTransaction = false;
 
   ~Impl() { Close(); }
 
@@ -115,7 +129,7 @@ struct Connection::Impl {
     lease.release();
     Unlist();
     opened = false;
-    inTransaction = false;
+    TransactionEnded();
   }
 
   // The link is dead: it is closed, never given to anyone else.
@@ -123,7 +137,7 @@ struct Connection::Impl {
     lease.discard();
     Unlist();
     opened = false;
-    inTransaction = false;
+    TransactionEnded();
   }
 
   void ReleaseIdle() noexcept {
@@ -178,7 +192,30 @@ struct Connection::Impl {
   Result Run(std::string_view sql, const std::vector<Value>& values) {
     const ParsedSql parsed = ParseSql(sql);
     CheckValueCount(parsed, values);
+    const SchemaCount count(*this, MayChangeSchema(sql));
     return WithReconnect([&] { return driver().Execute(parsed, values); });
+  }
+
+  // Counts a statement that may change the schema when it ends, failed or
+  // not (a failed one may have done part of its work).
+  struct SchemaCount {
+    Impl& impl;
+    bool changes;
+    SchemaCount(Impl& i, bool c) : impl(i), changes(c) {}
+    SchemaCount(const SchemaCount&) = delete;
+    SchemaCount& operator=(const SchemaCount&) = delete;
+    ~SchemaCount() {
+      if (!changes) return;
+      ++schemaChanges;
+      if (impl.inTransaction) impl.schemaChangedInTransaction = true;
+    }
+  };
+
+  // The transaction ended: what it changed is now seen by every link.
+  void TransactionEnded() {
+    inTransaction = false;
+    if (schemaChangedInTransaction) ++schemaChanges;
+    schemaChangedInTransaction = false;
   }
 
   void Stream(std::string_view sql, const std::vector<Value>& values, RowSink& sink) {
@@ -214,6 +251,7 @@ struct Connection::Impl {
 
 struct Connection::Prepared::State {
   bool parsedOnce = false;
+  bool changesSchema = false;
   std::string text;
   ParsedSql parsed;
 };
@@ -231,9 +269,11 @@ Result Connection::Impl::RunPrepared(Connection::Prepared::State& st, std::strin
   if (!st.parsedOnce || st.text != sql) {
     st.parsed = ParseSql(sql);
     st.text = std::string(sql);
+    st.changesSchema = MayChangeSchema(sql);
     st.parsedOnce = true;
   }
   CheckValueCount(st.parsed, values);
+  const SchemaCount count(*this, st.changesSchema);
   return WithReconnect([&] {
     // The link keeps its statements: whichever link this run got, it
     // prepares the text there once.
@@ -343,12 +383,12 @@ void Connection::Commit() {
     if (impl_->Lost(e)) impl_->Discard();
     throw;
   }
-  impl_->inTransaction = false;
+  impl_->TransactionEnded();
 }
 
 void Connection::Rollback() {
   if (!impl_->inTransaction) return;
-  impl_->inTransaction = false;
+  impl_->TransactionEnded();
   if (!impl_->lease) return;
   try {
     impl_->driver().Rollback();

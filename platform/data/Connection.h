@@ -45,6 +45,14 @@ std::optional<DriverKind> ParseDriverKind(std::string_view text);
 // Called once, when the process ends; no connection works afterwards.
 void ShutdownClientLibraries(std::chrono::milliseconds limit);
 
+// How many statements that may change tables or columns (MayChangeSchema)
+// connections of this process have run, counted when each ends and again
+// when the transaction it ran in ends, so that what another connection read
+// of the catalogue before the commit is known to be old. Catalogue facts kept
+// by the process are fresh while this count stays the same, as far as this
+// process's own statements go.
+std::uint64_t SchemaChangesRun();
+
 // What the database says about a column of a result.
 struct ColumnInfo {
   std::string name;  // as the result names it (alias included)

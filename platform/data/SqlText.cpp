@@ -213,6 +213,14 @@ std::string FirstKeyword(std::string_view sql) {
   return {};
 }
 
+bool MayChangeSchema(std::string_view sql) {
+  const std::string first = FirstKeyword(sql);
+  for (const char* verb :
+       {"create", "alter", "drop", "recreate", "rename", "do", "call", "execute"})
+    if (first == verb) return true;
+  return false;
+}
+
 bool IsWindowableSelect(std::string_view sql) {
   const std::vector<Token> tokens = Tokens(sql);
   if (tokens.empty() || tokens.size() >= 200000) return false;

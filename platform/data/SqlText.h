@@ -42,6 +42,10 @@ std::string FirstTableAfterFrom(std::string_view sql);
 // The statement's first word, lower-cased ("select", "insert", "with", ...).
 std::string FirstKeyword(std::string_view sql);
 
+// Whether the statement may change tables or columns: it starts with CREATE,
+// ALTER, DROP, RECREATE or RENAME, or runs code that can (DO, CALL, EXECUTE).
+bool MayChangeSchema(std::string_view sql);
+
 // A single SELECT that ends in its own ORDER BY and has no row limit, lock
 // or second statement: one that can be read a window at a time by adding a
 // row offset and count at its end, in the same order each time.

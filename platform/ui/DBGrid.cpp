@@ -126,9 +126,12 @@ struct DBGrid::PageView {
   Print rowsPrint = 0;
 
   // The rows drawn (first record number, count): a paged grid's whole page,
-  // the window of a grid that is not paged.
+  // the window of a grid that is not paged; none while the grid is hidden
+  // (a screen's export grid, a grid on a page not shown yet), which gets its
+  // rows, and its draw-cell calls, when it is shown.
   std::pair<int, int> drawn(const DBGrid& grid) const {
     const auto [first, count] = grid.pageRange();
+    if (!grid.Visible) return {first, 0};
     if (grid.pageRows() > 0) return {first, count};
     const int rows = std::min(windowRows, count);
     // Near the end the window stays full rather than running past the last row.

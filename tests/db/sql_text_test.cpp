@@ -85,6 +85,28 @@ TEST(SqlText, OnlyAnOrderedSelectWithoutLimitsIsReadInWindows) {
   }
 }
 
+TEST(SqlText, StatementsThatMayChangeTheSchemaAreKnown) {
+  struct Case {
+    const char* sql;
+    bool changes;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"  ALTER TABLE t ADD c int", true},
+           {"-- note\ncreate table t (a int)", true},
+           {"/* x */ drop index i", true},
+           {"recreate table t (a int)", true},
+           {"execute block as begin end", true},
+           {"do $$ begin alter table t add c int; end $$", true},
+           {"call migrate()", true},
+           {"select 'alter table' from t", false},
+           {"insert into t (a) values ('drop')", false},
+           {"PRAGMA schema_version", false},
+           {"", false},
+       }) {
+    EXPECT_EQ(MayChangeSchema(c.sql), c.changes) << c.sql;
+  }
+}
+
 TEST(SqlText, GeneratedIdentifiersAreCheckedAndQuoted) {
   EXPECT_EQ(QuoteIdentifier(DriverKind::PGSQL, "nome"), "\"nome\"");
   EXPECT_EQ(QuoteIdentifier(DriverKind::FIREBIRD, "NOME_2"), "\"NOME_2\"");

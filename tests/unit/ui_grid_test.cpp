@@ -120,6 +120,24 @@ TEST(UiDBGrid, APageHoldsItsSliceOfTheDatasetsRows) {
   }
 }
 
+// A hidden grid (a screen's export grid on the same data) neither draws nor
+// sends its rows; shown, it draws them and the browser gets them.
+TEST(UiDBGrid, AHiddenGridDrawsItsRowsOnlyOnceShown) {
+  GridFixture f(12);
+  f.grid.Paged = false;
+  int cells = 0;
+  f.grid.event("OnDrawColumnCell") = [&](ui::Component&, ui::EventArgs&) { ++cells; };
+  f.grid.Visible = false;
+  EXPECT_EQ(described(f.grid, "rows"), "[]");
+  EXPECT_EQ(cells, 0);
+  EXPECT_EQ(described(f.grid, "total"), "12");
+  const auto hiddenPrint = printOf(f.grid, "rows");
+  f.grid.Visible = true;
+  EXPECT_EQ(described(f.grid, "rows"), idRows(1, 12));
+  EXPECT_EQ(cells, 12);
+  EXPECT_NE(printOf(f.grid, "rows"), hiddenPrint);
+}
+
 TEST(UiDBGrid, PagesFollowTheGridNotTheCursorAndRowsComeOnlyFromThePage) {
   GridFixture f(35);
   f.grid.PageSize = 10;

@@ -294,13 +294,38 @@
     markSelected(ctl);
     // Every size is read before anything is written: one layout, not three
     // (a row's height does not follow the column widths: cells do not wrap).
-    const sizes = readSizes(ctl);
-    fitColumns(ctl, sizes.width);
+    // A hidden grid has no sizes: reading them would only lay the page out.
+    // The columns are fitted to the view's expected width first, so that the
+    // one layout is of the table as it stays; fitted again only when the
+    // view turns out another width.
+    const hidden = ctl.config.visible === false;
+    const expected = hidden ? null : expectedViewWidth(ctl);
+    if (expected != null) fitColumns(ctl, expected);
+    const sizes = hidden ? NO_SIZES : readSizes(ctl);
+    if (!hidden) learnFrameWidth(ctl, sizes.width);
+    if (sizes.width !== expected) fitColumns(ctl, sizes.width);
     if (sizes.rowHeight > 0) ctl._rowH = sizes.rowHeight;
     sizeSpacers(ctl);
     watchWindow(ctl, sizes);
   }
 
+  const NO_SIZES = { rowHeight: 0, width: 0, height: 0, top: 0, head: 0 };
+
+  // What a grid's frame (borders, scroll bar) takes of the width it is
+  // placed at, as last measured: every grid has the same frame, so the view
+  // of a grid just placed is that much narrower, known before any layout.
+  let frameWidth = null;
+  const placedWidth = (ctl) => parseFloat(ctl.el.style.width);
+
+  function expectedViewWidth(ctl) {
+    const placed = placedWidth(ctl);
+    return frameWidth != null && Number.isFinite(placed) && placed > frameWidth ? placed - frameWidth : null;
+  }
+
+  function learnFrameWidth(ctl, viewWidth) {
+    const placed = placedWidth(ctl);
+    if (viewWidth > 0 && Number.isFinite(placed)) frameWidth = placed - viewWidth;
+  }
   const drawnRowHeight = (ctl) => (ctl._body.rows[0] ? ctl._body.rows[0].offsetHeight : 0);
 
   function readSizes(ctl) {
