@@ -40,6 +40,13 @@ constexpr const char* kItemsGridHint =
     "width:auto mobile-v:110]];|"
     "state-visible:empty-false ds:dsCOMPRAS_PRODUTOS|]]";
 
+// On a phone held upright the list's three columns get widths that fit the
+// screen together (the supplier's name is cut with an ellipsis); elsewhere
+// they take their contents' widths.
+constexpr const char* kSearchGridHint =
+    "[[fieldmasks:grid-resize|código[[  width:auto mobile-v:76]];fornecedor[[  width:auto "
+    "mobile-v:160]];dtcadastro[[  width:auto mobile-v:100]];]]";
+
 }  // namespace
 
 data::Decimal ov_CurrencyProduct(const data::Decimal& a, const data::Decimal& b) {
@@ -110,7 +117,7 @@ void TfrmCadCOMPRAS::UniFrameCreate(ui::Component* sender) {
                    "[grid]  SELECT    tab.[[pk]] as \"CÓDIGO\", f.nome as Fornecedor, "
                    "tab.dtcadastro,         [[allpks]]  FROM  compras tab  LEFT JOIN empresas e On "
                    "e.Codigo = tab.CodiEmp   LEFT JOIN fornecedores f On f.Codigo = tab.CodiForn ",
-                   " tab.codiemp = " + std::to_string(m.varI_Code_Company));
+                   " tab.codiemp = " + std::to_string(m.varI_Code_Company), {}, kSearchGridHint);
   ov_AddSearchField(*this, "cbxSearchCRUDFieldDate", "CADASTRO", "tab.dtcadastro");
 
   auto& grid = part<ui::DBGrid>("dbgProdutos");

@@ -4,8 +4,9 @@
 // BlockPlacement.cpp).
 //
 // Each phase keeps its state in the controls: the column count in Tag, the
-// bounds, and entries written back into the hints ("hideh:", "hr-sumchild:",
-// the expanded "cols:" form). A per-form override file
+// bounds, and entries written back into the hints ("hideh:", "laid-width:",
+// "hr-sumchild:", the expanded "cols:" form). Children anchored right follow
+// their block's new width, as they would follow a resize. A per-form override file
 // (files/ov-forms/<form name>.ini, section per block, key "cmd") may replace a
 // block's hint; it is read at every pass, so an edit shows at the next one.
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "platform/ui/Session.h"
 #include "toolkit/BlockGrid.h"
 #include "toolkit/EditButtons.h"
+#include "toolkit/EditDecoration.h"
 #include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutPasses.h"
 
@@ -405,6 +407,39 @@ std::vector<ui::Control*> numberedBlocks(ui::Component* frame) {
   return blocks;
 }
 
+// Children that are not aligned and are anchored right follow a change of
+// their container's width as they follow a resize in the browser: stretched
+// when anchored left too, moved otherwise. A block's width is set here, so
+// the browser sees no resize to follow.
+void followWidth(ui::Control& box, int delta) {
+  for (ui::Control* child : box.Controls()) {
+    if (child->Align != ui::TAlign::alNone || !child->Anchors.akRight) continue;
+    if (!child->Anchors.akLeft) {
+      child->Left = child->Left + delta;
+      continue;
+    }
+    const int width = std::max(0, child->Width + delta);
+    followWidth(*child, width - child->Width);
+    child->Width = width;
+  }
+}
+
+// A block hidden at width 0 on one screen keeps the width its children were
+// laid against in its hint ("laid-width:", as "hideh:" keeps its height), so
+// that they are laid out from it when the block shows again.
+void followBlockWidth(ui::Control& block, int widthBefore) {
+  const std::string laid = ov_GetHintProperty("laid-width:", block.Hint);
+  const int from = static_cast<int>(wholeNumber(laid).value_or(widthBefore));
+  if (block.Width <= 0) {
+    if (laid.empty() && from > 0)
+      block.Hint = ov_SetHintProperty(std::to_string(from), "laid-width:", block.Hint, false);
+    return;
+  }
+  if (from > 0) followWidth(block, block.Width - from);
+  if (!laid.empty())
+    block.Hint = ov_SetHintProperty(std::to_string(block.Width), "laid-width:", block.Hint, false);
+}
+
 }  // namespace
 
 void ov_ResizeBlocksExecute(ui::Component* pFrame, int /*iMenu*/, int iOffSet, int iOffSet_Border,
@@ -417,6 +452,7 @@ void ov_ResizeBlocksExecute(ui::Component* pFrame, int /*iMenu*/, int iOffSet, i
   const Breakpoint bp = blockgrid::breakpointFor(iAreaAvailableH);
 
   std::vector<ui::Control*> blocks;
+  std::vector<int> widthsBefore;
   try {
     const OverrideFile overrides(pFrame);
     for (ui::Control* block : numberedBlocks(pFrame)) {
@@ -432,6 +468,7 @@ void ov_ResizeBlocksExecute(ui::Component* pFrame, int /*iMenu*/, int iOffSet, i
       heightFromHr(block, pFrame, bp, screen);
       heightLimits(block, screen);
       blocks.push_back(block);
+      widthsBefore.push_back(block->Width);
     }
   } catch (const std::exception& e) {
     showMessage("ovBlocks( p1[" + std::to_string(blocks.size()) + "] ): " + e.what());
@@ -443,7 +480,9 @@ void ov_ResizeBlocksExecute(ui::Component* pFrame, int /*iMenu*/, int iOffSet, i
       heightFromChildren(block, bp, iOffSet_Border, screen);
     }
     blockgrid::placeBlocks(pFrame, blocks, iOffSet, iOffSet_Border, iNumBlocks, screen);
+    for (size_t i = 0; i < blocks.size(); ++i) followBlockWidth(*blocks[i], widthsBefore[i]);
     ov_PlaceEditButtons(*pFrame);
+    ov_PlaceRequiredMarks(*pFrame);
   } catch (const std::exception& e) {
     showMessage("ovBlocks( 2 ): " + std::string(e.what()));
   }

@@ -57,8 +57,38 @@ void applyFont(ui::Control& c, const Theme& t) {
   if (t.fontAll) c.Font.Name = std::string(t.appFont);
 }
 
+// The mark stands at the edit's right edge as the browser shows it: an edit
+// aligned to the top of its container fills its width, less its margin.
+void placeMark(ui::Control& mark, const ui::Control& edit, std::string_view hint) {
+  const std::string v = ov_GetHintProperty("valid-required:", hint);
+  const ui::Control* parent = edit.Parent();
+  const int right = parent && edit.Align == ui::TAlign::alTop
+                        ? parent->Width - (edit.AlignWithMargins ? edit.Margins.Right.get() : 0)
+                        : edit.Left + edit.Width;
+  const int T = edit.Top, H = edit.Height;
+  auto at = [&mark](int left, int top) {
+    mark.Left = left;
+    mark.Top = top;
+  };
+  if (v.empty()) {
+    at(right - 6, T - 4);
+  } else if (v.find("top-in") != std::string::npos) {
+    at(right - 8, T + 3);
+    mark.AddCls("ov-mirror-h");
+  } else if (v.find("top") != std::string::npos) {
+    at(right - 4, T - 5);
+  } else if (v.find("bottom-in") != std::string::npos) {
+    at(right - 8, T + H - 10);
+  } else if (v.find("bottom") != std::string::npos) {
+    at(right - 4, T + H - 1);
+    mark.AddCls("ov-mirror-h");
+  }
+}
+
+constexpr std::string_view kMarkPrefix = "ov__Required";
+
 void placeRequiredMark(ui::Component& form, ui::Control& edit, std::string_view hint) {
-  const std::string name = "ov__Required" + edit.Name;
+  const std::string name = std::string(kMarkPrefix) + edit.Name.str();
   auto* mark = dynamic_cast<ui::HTMLFrame*>(form.FindComponent(name));
   if (!mark) {
     mark = ui::make<ui::HTMLFrame>(&form);
@@ -72,25 +102,7 @@ void placeRequiredMark(ui::Component& form, ui::Control& edit, std::string_view 
   if (background.empty()) background = "#FFFFFF";
   mark->HTML = "<span style=\"width:10;background-color:" + background +
                ";color:red;font-weight: 900\" class=\"bringtofront\">*</span>";
-  const std::string v = ov_GetHintProperty("valid-required:", hint);
-  const int L = edit.Left, T = edit.Top, W = edit.Width, H = edit.Height;
-  auto at = [mark](int left, int top) {
-    mark->Left = left;
-    mark->Top = top;
-  };
-  if (v.empty()) {
-    at(L + W - 6, T - 4);
-  } else if (v.find("top-in") != std::string::npos) {
-    at(L + W - 8, T + 3);
-    mark->AddCls("ov-mirror-h");
-  } else if (v.find("top") != std::string::npos) {
-    at(L + W - 4, T - 5);
-  } else if (v.find("bottom-in") != std::string::npos) {
-    at(L + W - 8, T + H - 10);
-  } else if (v.find("bottom") != std::string::npos) {
-    at(L + W - 4, T + H - 1);
-    mark->AddCls("ov-mirror-h");
-  }
+  placeMark(*mark, edit, hint);
 }
 
 void addFloatingLabel(ui::Component& form, ui::Control& edit, std::string_view hint) {
@@ -145,6 +157,16 @@ void decorateEdit(ui::Component& form, ui::Control& edit, const Theme& t, const 
 }
 
 }  // namespace
+
+void ov_PlaceRequiredMarks(ui::Component& form) {
+  for (const auto& owned : form.ownedComponents()) {
+    auto* mark = dynamic_cast<ui::HTMLFrame*>(owned.get());
+    if (!mark || !mark->Name.str().starts_with(kMarkPrefix)) continue;
+    const auto* edit =
+        dynamic_cast<ui::Control*>(form.FindComponent(mark->Name.str().substr(kMarkPrefix.size())));
+    if (edit && edit->Align == ui::TAlign::alTop) placeMark(*mark, *edit, edit->Hint.str());
+  }
+}
 
 void ov_AddFocusBlur(ui::Component* pFormFrame, ui::Component* pObj, std::string_view pEDIT_COLOR,
                      std::string_view pEDIT_FOCUS_COLOR, std::string_view pEDIT_FONT_COLOR) {

@@ -1,5 +1,5 @@
 // Edit decoration beyond the pass itself (LayoutPasses.h): the focus and
-// blur handlers of one control.
+// blur handlers of one control, and the places of required marks.
 #pragma once
 
 #include <string_view>
@@ -9,6 +9,11 @@ class Component;
 }  // namespace ui
 
 namespace toolkit {
+
+// Puts the required marks of the form's edits that fill their containers'
+// width at those edits' right edges again, once the blocks holding them
+// have their widths (other marks follow their edits by their anchors).
+void ov_PlaceRequiredMarks(ui::Component& form);
 
 // Gives pObj browser focus and blur handlers: the input takes
 // pEDIT_FOCUS_COLOR while focused and pEDIT_COLOR after (both with

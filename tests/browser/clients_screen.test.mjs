@@ -168,11 +168,35 @@ async function besideEdit(page, edit, button) {
   assert.ok(Math.abs(b.x + b.width - (block.x + block.width)) <= 4, where);
 }
 
+// The city's lookup group (code, name, search and add buttons) stands in
+// its block, in order, its buttons near the block's right edge, whatever the
+// block's width; the required marks of the name and the city stand at their
+// edits' right edges.
+async function cityFitsItsBlock(page) {
+  const names = ['edlkpcidades_CodID', 'edLkpCIDADES', 'btnLkpcidades', 'btnLkpAddcidades'];
+  const boxes = [];
+  for (const name of names) boxes.push(await page.locator(await control(page, name)).boundingBox());
+  const block = await page.locator(await control(page, 'edLkpCIDADES')).evaluate((el) =>
+    el.parentElement.closest('.ov-ctl').getBoundingClientRect().toJSON());
+  const where = JSON.stringify({ boxes, block });
+  assert.ok(boxes[0].x >= block.x - 1, where);
+  boxes.slice(1).forEach((b, i) => assert.ok(b.x >= boxes[i].x + boxes[i].width - 1, where));
+  const last = boxes.at(-1);
+  assert.ok(last.x + last.width <= block.x + block.width && last.x + last.width >= block.x + block.width - 16, where);
+  for (const edit of ['edNOME', 'edLkpCIDADES']) {
+    const e = await page.locator(await control(page, edit)).boundingBox();
+    const mark = await page.locator(await control(page, `ov__Required${edit}`)).boundingBox();
+    const marked = JSON.stringify({ edit, e, mark });
+    assert.ok(mark.x + mark.width <= e.x + e.width + 4 && mark.x >= e.x + e.width - 16, marked);
+  }
+}
+
 test('the phone button calls the first phone, and script text typed there runs nothing', async (t) => {
   const page = await clientsScreen(t);
   await selectClient(page, 'FULANO DE TAL');
   await press(page, 'labEdit');
   await besideEdit(page, 'edPhone', 'ovBtnPhone_edPhone');
+  await cityFitsItsBlock(page);
   const phone = await input(page, 'edPhone');
   // A stored value need not have passed the mask.
   await page.evaluate((sel) => window.$(sel).inputmask('remove'), phone);
@@ -183,7 +207,7 @@ test('the phone button calls the first phone, and script text typed there runs n
   await press(page, 'labCancel');
 });
 
-test('on a phone the empty list\'s not-found panel stands centred, and a link button at its edit\'s edge', async (t) => {
+test('on a phone the empty list\'s not-found panel stands centred; buttons and lookups stay in their blocks', async (t) => {
   const width = 390;
   const page = await clientsScreen(t, { width, height: 844 });
   const panel = page.locator(await control(page, 'paNotFound_dbgSearchCRUD'));
@@ -196,6 +220,7 @@ test('on a phone the empty list\'s not-found panel stands centred, and a link bu
   await press(page, 'labEdit');
   await page.locator(await input(page, 'edSITE')).scrollIntoViewIfNeeded();
   await besideEdit(page, 'edSITE', 'ovBtnLink_edSITE');
+  await cityFitsItsBlock(page);
 });
 
 // Chooses the row that shows `text` in the lookup popup a search button opened.

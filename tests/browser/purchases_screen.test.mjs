@@ -176,18 +176,23 @@ test('a price typed while the product code is still being looked up stays as typ
   await press(page, 'btnCancelReg');
 });
 
-test('on a phone held upright the purchase and its items show', async (t) => {
+// Does the grid's content fit its width (nothing to scroll sideways)?
+const fitsSideways = (page, grid) => page.evaluate((g) => {
+  const scroll = window.MainForm[g].el.querySelector('.ov-dbgrid-scroll');
+  return [scroll.scrollWidth, scroll.clientWidth];
+}, grid);
+
+test('on a phone held upright the list, the purchase and its items show', async (t) => {
   const page = await openPurchases(t, { width: 390, height: 844 });
+  const [listed, listShown] = await fitsSideways(page, 'dbgSearchCRUD');
+  assert.ok(listed <= listShown, `the list: ${listed} > ${listShown}`);
   await page.locator(`#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
     .first().locator('td:visible').first().dblclick();
   await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length > 0,
     null, { timeout: WAIT_MS });
   await page.screenshot({ path: '/tmp/purchases-390.png' });
   // The items fit the screen's width: nothing to scroll sideways.
-  const [scrolled, shown] = await page.evaluate(() => {
-    const scroll = window.MainForm.dbgProdutos.el.querySelector('.ov-dbgrid-scroll');
-    return [scroll.scrollWidth, scroll.clientWidth];
-  });
+  const [scrolled, shown] = await fitsSideways(page, 'dbgProdutos');
   assert.ok(scrolled <= shown, `${scrolled} > ${shown}`);
   assert.deepEqual(await itemTitles(page), ['PRODUTO', 'QTDE', 'TOTAL']);
 });

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,52 @@ TEST_F(BlockGrid, HidingKeepsTheHeightForWiderScreens) {
   EXPECT_EQ(next->Left, 15);  // takes the hidden block's place
   layout(&frame, 1215);
   EXPECT_EQ(b->Height, 60);
+}
+
+// Children anchored right keep their distance to the block's right edge as
+// the pass sets its width, as they would in the browser: an edit anchored on
+// both sides stretches (and so do its own children), a button moves, an
+// aligned label is the browser's to stretch. The distances hold across
+// screens, also for a block hidden on one of them.
+TEST_F(BlockGrid, ChildrenAnchoredRightFollowTheBlocksWidth) {
+  auto child = [](ui::Control* parent, int left, int width, ui::TAnchors anchors) {
+    auto* c = ui::make<ui::Panel>(parent);
+    c->setParent(parent);
+    c->SetBounds(left, 20, width, 28);
+    c->Anchors = anchors;
+    return c;
+  };
+  const ui::TAnchors stretched{true, true, true, false}, right{false, true, true, false};
+  // The distances of a block's children: the edit's and its inner child's to
+  // the right edges, the button's left to the block's right edge, the right
+  // edge of a child anchored left, the aligned label's width.
+  std::vector<std::function<std::vector<int>()>> distances;
+  for (const char* hint :
+       {"[[cols:xs-12 sm-12 md-6]]", "[[cols:xs-12 sm-12 md-6|hide:mobile-h]]"}) {
+    auto* b = block(static_cast<int>(distances.size()) + 1, hint);
+    b->Width = 420;  // its design width
+    auto* edit = child(b, 74, 282, stretched);
+    auto* inner = child(edit, 200, 40, right);
+    auto* button = child(b, 357, 25, right);
+    auto* kept = child(b, 10, 30, ui::TAnchors{});
+    auto* label = child(b, 0, 410, stretched);
+    label->Align = ui::TAlign::alTop;
+    distances.push_back([=] {
+      if (b->Width == 0) return std::vector<int>{};  // hidden on this screen
+      return std::vector<int>{b->Width - (edit->Left + edit->Width), edit->Width - inner->Left,
+                              b->Width - button->Left, kept->Left + kept->Width, label->Width};
+    });
+  }
+  const std::vector<int> designed{64, 82, 63, 40, 410};
+  for (auto [width, screen] : {std::pair{1215, kDesktop}, std::pair{380, kPortrait},
+                               std::pair{700, kLandscape}, std::pair{1215, kDesktop}}) {
+    layout(&frame, width, screen);
+    EXPECT_EQ(distances[0](), designed) << width;
+    if (screen.landscape)
+      EXPECT_EQ(distances[1](), std::vector<int>{}) << width;
+    else
+      EXPECT_EQ(distances[1](), designed) << width;
+  }
 }
 
 TEST_F(BlockGrid, HeightFollowsChildBlocks) {

@@ -22,6 +22,7 @@
 #include "platform/ui/SessionManager.h"
 #include "toolkit/ControlPassParts.h"
 #include "toolkit/EditButtons.h"
+#include "toolkit/EditDecoration.h"
 #include "toolkit/LayoutPasses.h"
 #include "toolkit/QrImage.h"
 
@@ -129,6 +130,16 @@ class PassSession : public ::testing::Test {
     return c;
   }
 
+  // An edit aligned to the top of a 300-pixel block, which it fills.
+  ui::Edit* editFillingABlock(const char* name, const char* hint) {
+    auto* block = make<ui::ContainerPanel>(form_, "ovBlock1");
+    block->SetBounds(0, 0, 300, 56);
+    auto* edit = make<ui::Edit>(form_, name, hint, block);
+    edit->SetBounds(0, 20, 290, 28);
+    edit->Align = ui::TAlign::alTop;
+    return edit;
+  }
+
   void pass(ui::Component* only = nullptr) { toolkit::ov_RenderControlsExecute(form_, "", only); }
   void editPass() {
     toolkit::ov_AdjustEditColorsExecute(form_, "Arial", "clSilver", "clBlack", "clWhite", "clBlack",
@@ -196,11 +207,8 @@ TEST_F(PassSession, RunsAgainWithoutDoublingAnything) {
 // An edit that fills its block's width keeps the button's room as its right
 // margin; the button stands at its right edge, also once the block is wider.
 TEST_F(PassSession, TheButtonOfAnEditFillingItsBlockFollowsTheBlocksWidth) {
-  auto* block = make<ui::ContainerPanel>(form_, "ovBlock1");
-  block->SetBounds(0, 0, 300, 56);
-  auto* edit = make<ui::Edit>(form_, "edPhone", "[[link: | dial:]]", block);
-  edit->SetBounds(0, 20, 290, 28);
-  edit->Align = ui::TAlign::alTop;
+  auto* edit = editFillingABlock("edPhone", "[[link: | dial:]]");
+  ui::Control* block = edit->Parent();
   auto* link = [&] {
     pass();
     return dynamic_cast<ui::Control*>(form_->FindComponent("ovBtnLink_edPhone"));
@@ -218,6 +226,24 @@ TEST_F(PassSession, TheButtonOfAnEditFillingItsBlockFollowsTheBlocksWidth) {
   toolkit::ov_PlaceEditButtons(*form_);
   EXPECT_EQ(rightEdges(), std::pair(520, 493));
   EXPECT_EQ(dial->Top, 20);
+}
+
+// The required mark of an edit that fills its block stands at the edit's
+// right edge, left of its button, also once the block is wider and after
+// the edit pass runs again.
+TEST_F(PassSession, TheRequiredMarkOfAnEditFillingItsBlockFollowsTheBlocksWidth) {
+  ui::Control* block = editFillingABlock("edSite", "[[link: | valid-required:top-in]]")->Parent();
+  editPass();
+  pass();
+  auto* mark = dynamic_cast<ui::Control*>(form_->FindComponent("ov__RequirededSite"));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->Left, 300 - 27 - 8);
+  block->Width = 520;
+  toolkit::ov_PlaceRequiredMarks(*form_);
+  EXPECT_EQ(mark->Left, 520 - 27 - 8);
+  editPass();
+  EXPECT_EQ(mark->Left, 520 - 27 - 8);
+  EXPECT_EQ(mark->Top, 20 + 3);
 }
 
 TEST_F(PassSession, AnEmptyQrTextDrawsNoCodeAndTheRestOfTheFormIsLaidOut) {
