@@ -680,6 +680,8 @@ void loadTheme(Tmm& m, const std::string& filesFolder, std::string_view themeNam
     if (target.session) {
       target.session->dateFormat = pickerDateFormat(m.FormatSettings.ShortDateFormat);
       target.session->timeFormat = "HH:mm";
+      target.session->decimalSeparator = m.FormatSettings.DecimalSeparator.front();
+      target.session->thousandSeparator = m.FormatSettings.ThousandSeparator.front();
     }
   }
 

@@ -123,7 +123,7 @@ std::string_view sessionEndTemplate();
 // What a theme load changes beyond the session main module.
 struct ThemeLoadTarget {
   ui::ServerModule* server = nullptr;  // style sheet, head lines, server texts
-  ui::Session* session = nullptr;      // the pickers' date and time formats
+  ui::Session* session = nullptr;      // date, time and number formats
   bool rightToLeft = false;            // the session's right-to-left switch
 };
 

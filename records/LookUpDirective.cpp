@@ -2,11 +2,13 @@
 #include "records/LookUpDirective.h"
 
 #include <cctype>
+#include <regex>
 #include <stdexcept>
 
 #include "platform/base/Text.h"
 #include "platform/data/SqlText.h"
 #include "platform/data/TextFold.h"
+#include "records/RecordSearch.h"
 #include "records/RecordSql.h"
 
 namespace records {
@@ -216,6 +218,27 @@ std::string ov_LookUpLikePattern(std::string_view typed) {
     escaped += c;
   }
   return "%" + escaped + "%";
+}
+
+bool ov_LookUpKeyOrders(std::string_view sql, const std::string& key) {
+  // The record lists' tiebreak takes a key only where it can stand.
+  return !key.empty() && !ov_TotalOrder(sql, "", {key}).empty();
+}
+
+std::string ov_LookUpTotalOrder(std::string_view sql, std::string_view order,
+                                const std::string& key, const std::vector<int>& sortablePlaces) {
+  static const std::regex orderBy(R"(^\s*order\s+by\s+)", std::regex::icase);
+  std::string terms = base::trim(std::regex_replace(std::string(order), orderBy, ""));
+  if (ov_LookUpKeyOrders(sql, key)) {
+    std::string total = ov_TotalOrder(sql, terms, {key}, "ASC");
+    if (total.starts_with(", ")) total.erase(0, 2);
+    return " Order by " + base::trim(total);
+  }
+  if (sortablePlaces.empty()) return std::string(order);
+  std::string places;
+  for (int place : sortablePlaces)
+    places += (places.empty() ? "" : ", ") + std::to_string(place) + " ASC";
+  return " Order by " + (terms.empty() ? places : terms + ", " + places);
 }
 
 std::string ov_LookUpPageSql(std::string_view kind, std::string sql, int start, int limit) {

@@ -80,6 +80,18 @@ std::string ov_LookUpLikeCondition(std::string_view kind, const std::vector<std:
 // "!", in lower case + "%".
 std::string ov_LookUpLikePattern(std::string_view typed);
 
+// A lookup's order clause (" Order by ...", as the lookup contract holds it)
+// made total, so that rows of equal value (a name many rows share) keep one
+// place and each row lands on exactly one page: the key column follows the
+// chosen order, ascending, unless the order names it. Without a usable key,
+// the select list's columns at the places given (1-based; those the database
+// can sort by) follow instead. Nothing to add leaves the clause as it is.
+std::string ov_LookUpTotalOrder(std::string_view sql, std::string_view order,
+                                const std::string& key,
+                                const std::vector<int>& sortablePlaces = {});
+// Whether a lookup statement's rows can be ordered by that key column.
+bool ov_LookUpKeyOrders(std::string_view sql, const std::string& key);
+
 // One page of a statement: rows start + 1 to start + limit.
 std::string ov_LookUpPageSql(std::string_view kind, std::string sql, int start, int limit);
 // The statement that counts a statement's rows.

@@ -84,6 +84,22 @@ const TOVLookUpTexts* textsFor(core::TOVLanguagesType lang) {
   }
 }
 
+// The 1-based places of a result's columns a database can sort by: no
+// large text or binary value, not the count that rides along.
+std::vector<int> sortablePlaces(const data::Query& q) {
+  std::vector<int> places;
+  for (int i = 0; i < q.FieldCount(); ++i) {
+    const data::Field& f = q.Fields(i);
+    using data::FieldType;
+    const FieldType t = f.DataType();
+    if (t == FieldType::ftBlob || t == FieldType::ftMemo || t == FieldType::ftWideMemo ||
+        t == FieldType::ftUnknown || base::iequals(f.Name(), kLookUpFoundColumn))
+      continue;
+    places.push_back(i + 1);
+  }
+  return places;
+}
+
 bool popupOpen() {
   return core::sessionRoot(ui::Session::current(), "frmLookUp_Lite") != nullptr;
 }
@@ -131,7 +147,7 @@ void TOVLookUpFormBase::loadPage(int start, int limit) {
   core::Tmm* m = core::mm();
   if (!dm || !m || statement_.empty()) return;
   dm->sqlLookUpSearch.Close();
-  dm->sqlLookUpSearch.SetSQL(ov_LookUpPageSql(m->CONFIG_DATABASE_FIREDAC, statement_,
+  dm->sqlLookUpSearch.SetSQL(ov_LookUpPageSql(m->CONFIG_DATABASE_FIREDAC, statement_ + order_,
                                               std::max(0, start), std::max(1, limit)));
   dm->ov_BindLookUpParams(dm->sqlLookUpSearch, pattern_);
   if (!dm->ov_OpenQuery(dm->sqlLookUpSearch, true)) return;
@@ -174,7 +190,12 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
   statement_.clear();
   if (m->varC_SQL_Default_LookUps.empty()) return;
   const std::string counted = ov_LookUpCountedSql(sql);
-  statement_ = (counted.empty() ? sql : counted) + order;
+  statement_ = counted.empty() ? sql : counted;
+  // Rows of equal value in the chosen order keep one place by the key, so
+  // that each row lands on exactly one page.
+  const std::string key = base::trim(keyEdit().Text.str());
+  const bool keyed = ov_LookUpKeyOrders(sql, key);
+  order_ = ov_LookUpTotalOrder(sql, order, key);
   ui::DBGrid& g = grid();
   g.TotalRecords = 0;
   loadPage(0, g.PageSize);
@@ -194,6 +215,12 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
     if (dm->ov_OpenQuery(count, true) && !count.IsEmpty()) found_ = count.Fields(0).AsInteger();
   }
   g.TotalRecords = found_;
+  // Without a key the first page tells which columns the database can sort
+  // by; a result longer than one page is read again ordered by all of them.
+  if (!keyed && page.Active() && found_ > page.RecordCount()) {
+    order_ = ov_LookUpTotalOrder(sql, order, key, sortablePlaces(page));
+    if (order_ != order) loadPage(0, g.PageSize);
+  }
 
   countLabel().Caption = std::to_string(found_) + cMSG_RECORDS_FOUND;
   g.Visible = found_ > 0;

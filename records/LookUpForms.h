@@ -55,7 +55,8 @@ class TOVLookUpFormBase : public ui::Form {
   ui::Form* cFormModal = nullptr;
 
  private:
-  std::string statement_;  // the last search without its page
+  std::string statement_;  // the last search without its order and page
+  std::string order_;      // its order, made total
   std::string pattern_;    // ":lkp_s" of the last search
   long long found_ = 0;
 };

@@ -301,7 +301,11 @@ bool directFetch(tdm_ov& dm, Tmm& m, const TOVLookUpRun& run) {
   // A value that cannot name a row (letters typed for a number) finds none.
   if (data::IsNull(dm.lookupExtraParam)) return true;
   dm.sqlLookUpSearch.Close();
-  dm.sqlLookUpSearch.SetSQL(m.varC_SQL_Default_LookUps + m.varC_Where + m.varC_Order);
+  // Where several rows match (an extra value many rows share) the first in
+  // key order is taken, the same one every time.
+  dm.sqlLookUpSearch.SetSQL(
+      m.varC_SQL_Default_LookUps + m.varC_Where +
+      records::ov_LookUpTotalOrder(m.varC_SQL_Default_LookUps, m.varC_Order, run.key));
   dm.ov_BindLookUpParams(dm.sqlLookUpSearch, "");
   if (!dm.ov_OpenQuery(dm.sqlLookUpSearch, true)) return false;
   if (!dm.sqlLookUpSearch.IsEmpty())

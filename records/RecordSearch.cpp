@@ -184,7 +184,7 @@ std::string ov_SearchBaseOf(std::string_view gridSql) {
 }
 
 std::string ov_TotalOrder(std::string_view gridSql, std::string_view order,
-                          const std::vector<std::string>& keys) {
+                          const std::vector<std::string>& keys, std::string_view direction) {
   static const std::regex tabAlias(R"(\btab\b)", std::regex::icase);
   const std::string sql(gridSql);
   if (keys.empty() || !std::regex_search(sql, tabAlias)) return std::string(order);
@@ -197,7 +197,7 @@ std::string ov_TotalOrder(std::string_view gridSql, std::string_view order,
         std::ranges::find(named, "tab." + lower) != named.end())
       continue;
     named.push_back("tab." + lower);
-    tiebreak += ", tab." + key + " DESC";
+    tiebreak += ", tab." + key + " " + std::string(direction);
   }
   if (tiebreak.empty()) return std::string(order);
   return base::trim(order) + tiebreak + " ";

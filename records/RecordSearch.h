@@ -86,13 +86,15 @@ std::variant<TOVSearchStatement, TOVSearchRefusal> ov_BuildSearchStatement(
 std::string ov_SearchBaseOf(std::string_view gridSql);
 
 // The order made total: the key columns the order does not name yet follow
-// it (descending, as the default order lists), so that rows of equal value
-// keep their places across the windows and pages a list reads, and a row's
-// number names the same record in the browser and on the server. The keys
+// it (descending, as the default order lists, unless told otherwise), so
+// that rows of equal value keep their places across the windows and pages a
+// list reads, and a row's number names the same record in the browser and
+// on the server. The keys
 // are written as columns of the alias "tab" the record queries use; a query
 // without that alias, or a key that is no plain name, keeps its order as it is.
 std::string ov_TotalOrder(std::string_view gridSql, std::string_view order,
-                          const std::vector<std::string>& keys);
+                          const std::vector<std::string>& keys,
+                          std::string_view direction = "DESC");
 
 // The quick-search condition over the fields, "" when no field takes the
 // text; parameters continue the numbering of params.

@@ -255,12 +255,15 @@ std::string formatNumber(const data::Value& value, std::string_view format) {
   whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
   if (static_cast<int>(whole.size()) < p.intZeros)
     whole.insert(0, static_cast<size_t>(p.intZeros) - whole.size(), '0');
-  if (p.grouped) whole = group(whole, thousandsSeparator.load());
+  const Session* session = Session::current();
+  if (p.grouped)
+    whole = group(whole, session ? session->thousandSeparator : thousandsSeparator.load());
   std::string out = p.prefix;
   // The negative section writes its own sign, if any.
   if (negative && pick != 1) out += '-';
   out += whole;
-  if (!decimals.empty()) out += decimalSeparator.load() + decimals;
+  if (!decimals.empty())
+    out += (session ? session->decimalSeparator : decimalSeparator.load()) + decimals;
   return out + p.suffix;
 }
 

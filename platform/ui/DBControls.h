@@ -41,10 +41,13 @@ std::string fieldEditText(const data::Field& field);
 // a field that is not text. False, with the field unchanged, when the text
 // does not fit (not a number, not a date) or the dataset refuses it.
 bool setFieldFromText(data::Field& field, std::string_view text);
-// A number written by a display format (the part of it that numbers use).
+// A number written by a display format (the part of it that numbers use),
+// with the current session's separators (Session::decimalSeparator), or
+// the process's outside a session.
 std::string formatNumber(const data::Value& value, std::string_view format);
-// The decimal and thousands separators numbers are shown and typed with:
-// "." and "," unless the application sets others at start.
+// The decimal and thousands separators numbers are typed with, and shown
+// with outside a session: "." and "," unless the application sets others
+// at start.
 void setNumberSeparators(char decimal, char thousands);
 
 // ---- the data source component ----

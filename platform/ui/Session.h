@@ -91,6 +91,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // "HH:mm"): dd, MM, yyyy, yy, HH, mm, ss and their one-letter forms.
   std::string dateFormat = "dd/MM/yyyy";
   std::string timeFormat = "HH:mm";
+  // How display formats write numbers ("#,##0.00": "1.234,50" in Brazil):
+  // the separators of the session's language.
+  char decimalSeparator = '.';
+  char thousandSeparator = ',';
 
   DataModule* mainModule() const { return mainModule_; }
   // A session module by class name, case ignored.

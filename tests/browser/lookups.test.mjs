@@ -101,6 +101,13 @@ test('clients: state popup narrows, city search warns without a state, then offe
   assert.ok(Math.abs(popupBox.left - editBox.x) < 4 && (under || above) && popupBox.top >= 0 &&
     popupBox.bottom <= windowHeight,
   `popup ${JSON.stringify(popupBox)} at the edit ${JSON.stringify(editBox)} in a window ${windowHeight} high`);
+  // Its "C" and "X" buttons stand inside it, right of the search field.
+  const strip = await page.evaluate(() => ['edSearchCRUD1', 'btnClearLookup', 'btnCloseForm']
+    .map((n) => window.frmLookUp_Lite[n].el.getBoundingClientRect().toJSON()));
+  for (const b of strip.slice(1)) {
+    assert.ok(b.width > 20 && b.left >= strip[0].right && b.right <= popupBox.right + 1,
+      `button ${JSON.stringify(b)} in the popup ${JSON.stringify(popupBox)} beside ${JSON.stringify(strip[0])}`);
+  }
   const search = '#' + (await page.evaluate(() => window.frmLookUp_Lite.edSearchCRUD1.config.jsName)) + '_id-inputEl';
   await page.type(search, 'S', { delay: 30 });
   await page.waitForFunction(() => {

@@ -82,8 +82,8 @@ test('a new purchase with two items is stored with its key, company, date and it
   await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 2,
     null, { timeout: WAIT_MS });
   const summary = await summaryText(page);
-  assert.match(summary, /Qtde Total: 3\.5/);
-  assert.match(summary, /Total: R\$ 22\.25/);
+  assert.match(summary, /Qtde Total: 3,5/);
+  assert.match(summary, /Total: R\$ 22,25/);
   assert.ok((await itemRows(page)).some((r) => r.includes('ARRUELA UM E MEIO')), String(await itemRows(page)));
   assert.deepEqual(await itemTitles(page), ['PRODUTO', 'V.UNITÁRIO', 'QTDE', 'TOTAL']);
   await page.screenshot({ path: '/tmp/purchases-1366.png' });
@@ -172,7 +172,7 @@ test('a price typed while the product code is still being looked up stays as typ
     null, { timeout: WAIT_MS });
   const [row] = await itemRows(page);
   assert.match(row, /PORCA TRES/);
-  assert.match(row, /12\.50/);
+  assert.match(row, /12,50/);
   await press(page, 'btnCancelReg');
 });
 

@@ -23,7 +23,11 @@
 #include "core/MainModule.h"
 #include "core/Themes.h"
 #include "platform/base/Text.h"
+#include "platform/data/MemTable.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
 
 namespace core {
 namespace {
@@ -399,6 +403,49 @@ TEST_F(ThemeTest, FormatsOfEachLanguageAndDatabaseKind) {
   auto russian = load("", &server, false, false, ltru_RU);
   EXPECT_EQ(russian->ServerMessages.InvalidSessionMessage,
             "Недействительный сеанс или время сеанса истекло");
+}
+
+// The language's separators reach the session, so that grids and summaries
+// write numbers as its users read them, with the language's own mask and
+// with a mask a screen writes; a language without a block keeps "." and ",".
+TEST_F(ThemeTest, TheSessionWritesNumbersWithItsLanguagesSeparators) {
+  ui::ServerModule module;
+  ui::SessionManager manager(module, 1);
+  struct Case {
+    TOVLanguagesType language;
+    const char* languageMask;  // 1234567.5 by varC_Mask_float
+    const char* money;         // -1234.5 by "R$ #,##0.00"
+    const char* small;         // 0.5 by "#,##0.00"
+  };
+  const Case cases[] = {
+      {ltpt_BR, "1.234.567,50", "R$ -1.234,50", "0,50"},
+      {lten_GB, "1.234.567,50", "R$ -1.234,50", "0,50"},
+      {lten_US, "1,234,567.50", "R$ -1,234.50", "0.50"},
+      {ltes_ES, "1,234,567.5", "R$ -1,234.50", "0.50"},
+      {ltpt_PT, "", "R$ -1,234.50", "0.50"},
+  };
+  for (const Case& c : cases) {
+    const std::string id = "s" + std::to_string(static_cast<int>(c.language));
+    auto session = std::make_shared<ui::Session>(manager, id, "t" + id);
+    ui::CurrentSessionScope scope(session.get());
+    auto m = std::make_unique<Tmm>(nullptr);
+    m->varLT_Lang = c.language;
+    loadTheme(*m, files_, "", ThemeLoadTarget{nullptr, session.get(), false});
+    if (!m->varC_Mask_float.empty()) {
+      EXPECT_EQ(ui::formatNumber(1234567.5, m->varC_Mask_float), c.languageMask) << c.language;
+    }
+    EXPECT_EQ(ui::formatNumber(-1234.5, "R$ #,##0.00"), c.money) << c.language;
+
+    // A grid cell: the field's display text.
+    data::MemTable rows;
+    rows.AddFieldDef("valor", data::FieldType::ftFloat);
+    rows.Open();
+    rows.Append();
+    rows.FieldByName("valor").SetAsFloat(0.5);
+    rows.Post();
+    rows.FieldByName("valor").SetDisplayFormat("#,##0.00");
+    EXPECT_EQ(ui::fieldDisplayText(rows.FieldByName("valor")), c.small) << c.language;
+  }
 }
 
 // ---- the style sheet ----

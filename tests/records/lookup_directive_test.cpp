@@ -101,6 +101,40 @@ TEST(LookUpDirective, TheSearchTextIsAPatternAndTheColumnsLoseTheirAliases) {
   EXPECT_TRUE(ov_LookUpKeyValue(" 15 ").has_value());
 }
 
+// The key follows the chosen order so that tied rows keep one place; an
+// order that names the key already, or a statement whose key cannot be
+// written, is left as it is unless sortable places are given.
+TEST(LookUpDirective, TheOrderEndsWithTheKeyOrEveryColumnThatSorts) {
+  const std::string lookup = " SELECT tab.descricao, tab.codigo FROM cidades tab";
+  struct Case {
+    std::string sql, order, key;
+    std::vector<int> places;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {lookup, " Order by tab.descricao", "codigo", {}, " Order by tab.descricao, tab.codigo ASC"},
+      {lookup, " ORDER BY 1 DESC", "codigo", {}, " Order by 1 DESC, tab.codigo ASC"},
+      {lookup, " Order by tab.codigo DESC", "codigo", {}, " Order by tab.codigo DESC"},
+      {lookup, "", "codigo", {}, " Order by tab.codigo ASC"},
+      {lookup + " left join ufs tbJoin on tbJoin.codigo = tab.coduf",
+       " Order by tbJoin.nome",
+       "codigo",
+       {},
+       " Order by tbJoin.nome, tab.codigo ASC"},
+      {lookup, " Order by tab.descricao", "", {}, " Order by tab.descricao"},
+      {lookup, " Order by tab.descricao", "", {1, 2}, " Order by tab.descricao, 1 ASC, 2 ASC"},
+      {lookup, " Order by tab.descricao", "cod; drop", {2}, " Order by tab.descricao, 2 ASC"},
+      {"select nome, codigo from cidades",
+       " order by 2",
+       "codigo",
+       {1, 2},
+       " Order by 2, 1 ASC, 2 ASC"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ov_LookUpTotalOrder(c.sql, c.order, c.key, c.places), c.expected)
+        << c.sql << " /" << c.order << " / " << c.key;
+}
+
 // The count joins the select list at its own level only: not inside a
 // subquery, a function or a quoted text, and not where it would change the
 // rows or cannot stand beside the list.

@@ -267,6 +267,74 @@ TEST_P(LookUpDb, TheFormReadsOnePageAndCountsEveryRow) {
   EXPECT_EQ(dm_->sqlLookUpSearch.FieldByName("descricao").AsString(), "CIDADE 1129");
 }
 
+// Many rows share a name: paging through the list shows each row exactly
+// once, ties in key order, in the default order, after a column sort, in
+// the popup's smaller pages and where the key is unknown (every column then
+// breaks the ties).
+TEST_P(LookUpDb, TiedNamesListEachRowOnceAcrossThePages) {
+  constexpr int kRows = 250;
+  // Keys go in scrambled, so the table's own order is not the key order.
+  for (int i = 0; i < kRows; ++i) {
+    const int n = (i * 97) % kRows;
+    exec("insert into " + cities_ + " (codigo, descricao, uf, codiibge) values (" +
+         std::to_string(1000 + n) + ", 'CIDADE " + std::to_string(n % 3) + "', 'TT', " +
+         std::to_string(n % 2) + ")");
+  }
+  struct Row {
+    std::string name;
+    int ibge, key;
+  };
+  // Without the key the ties go by every column in the list's order:
+  // the name, then codiibge, then the key.
+  auto expected = [](bool descending, bool keyed) {
+    std::vector<Row> rows;
+    for (int n = 0; n < kRows; ++n)
+      rows.push_back({"CIDADE " + std::to_string(n % 3), keyed ? 0 : n % 2, 1000 + n});
+    std::ranges::sort(rows, [&](const Row& a, const Row& b) {
+      if (a.name != b.name) return descending ? a.name > b.name : a.name < b.name;
+      return std::tie(a.ibge, a.key) < std::tie(b.ibge, b.key);
+    });
+    std::vector<std::string> out;
+    for (const Row& r : rows) out.push_back(r.name + "/" + std::to_string(r.key));
+    return out;
+  };
+  // Every page of the form's last search, in order.
+  auto pagedThrough = [&](TOVLookUpFormBase& form) {
+    std::vector<std::string> out;
+    const long long pages = (form.foundRows() + form.grid().PageSize - 1) / form.grid().PageSize;
+    for (long long page = 1; page <= pages; ++page) {
+      ui::EventArgs args;
+      args.browserEvent = "page";
+      args.params = {{"page", std::to_string(page)}};
+      if (!form.grid().handleOwnEvent(args)) break;
+      data::Query& q = dm_->sqlLookUpSearch;
+      for (q.First(); !q.Eof(); q.Next())
+        out.push_back(q.FieldByName("descricao").AsString() + "/" +
+                      q.FieldByName("codigo").AsString());
+    }
+    return out;
+  };
+  ui::EventArgs descending;
+  descending.params = {{"field", "descricao"}, {"direction", "DESC"}};
+
+  TfrmLookUp* modal = frmLookUp();
+  TfrmLookUp_Lite* popup = frmLookUp_Lite();
+  for (TOVLookUpFormBase* form :
+       {static_cast<TOVLookUpFormBase*>(modal), static_cast<TOVLookUpFormBase*>(popup)}) {
+    for (const std::string key : {"codigo", ""}) {
+      const std::string label = form->ClassName() + " key \"" + key + "\"";
+      prepareSearch(" WHERE uf = :lkp_w1", {data::Value(std::string("TT"))});
+      form->keyEdit().Text = key;
+      form->searchEdit().Text = "";
+      form->btnLkpSearchClick(nullptr);
+      ASSERT_EQ(form->foundRows(), kRows) << label;
+      EXPECT_EQ(pagedThrough(*form), expected(false, !key.empty())) << label;
+      form->gridColumnSort(nullptr, descending);
+      EXPECT_EQ(pagedThrough(*form), expected(true, !key.empty())) << label << ", sorted";
+    }
+  }
+}
+
 TEST_P(LookUpDb, AChoiceWritesKeyAndCompanionAndEscapeWritesNothing) {
   prepareSearch();
   listed("rio");
