@@ -137,6 +137,34 @@ std::string plainNumber(const data::Value& v) {
   return text;
 }
 
+// A number as a person typed it, in the plain form fields read ("1234.5").
+// Edits show numbers with the process's decimal separator, while a session's
+// language may write them the other way ("1.234,50" in Brazil), and a comma
+// read as a thousands mark would turn 10,50 into 1050. So a text with both
+// marks takes the later one as its decimal separator, and a lone comma is
+// decimal where the session writes decimals with one; otherwise the
+// process's separators hold.
+std::string typedNumber(std::string_view typed) {
+  const std::string text = base::trim(typed);
+  char point = decimalSeparator.load(), thousands = thousandsSeparator.load();
+  const size_t lastDot = text.rfind('.'), lastComma = text.rfind(',');
+  if (lastDot != std::string::npos && lastComma != std::string::npos) {
+    point = lastDot > lastComma ? '.' : ',';
+    thousands = point == '.' ? ',' : '.';
+  } else if (lastComma != std::string::npos && text.find(',') == lastComma) {
+    if (const Session* session = Session::current(); session && session->decimalSeparator == ',') {
+      point = ',';
+      thousands = '.';
+    }
+  }
+  std::string plain;
+  for (char c : text) {
+    if (c == thousands) continue;
+    plain += c == point ? '.' : c;
+  }
+  return plain;
+}
+
 // ---- dates ----
 
 std::optional<double> dayCount(const data::DateTime& t) {
@@ -333,13 +361,7 @@ bool setFieldFromText(data::Field& field, std::string_view text) {
       if (!days) return false;
       field.SetAsDateTime(fromDayCount(*days));
     } else if (data::IsFloatType(type) || data::IsIntegerType(type)) {
-      const char point = decimalSeparator.load(), thousands = thousandsSeparator.load();
-      std::string plain;
-      for (char c : base::trim(text)) {
-        if (c == thousands) continue;
-        plain += c == point ? '.' : c;
-      }
-      field.SetAsString(plain);
+      field.SetAsString(typedNumber(text));
     } else {
       field.SetAsString(text);
     }

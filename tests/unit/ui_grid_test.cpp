@@ -9,15 +9,20 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/Random.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
 #include "tests/unit/ControlProbes.h"
 
 namespace {
@@ -762,6 +767,49 @@ TEST(UiFieldText, NumbersAreWrittenByTheirDisplayFormat) {
   ui::setNumberSeparators(',', '.');
   EXPECT_EQ(ui::formatNumber(1234.5, "#,##0.00"), "1.234,50");
   ui::setNumberSeparators('.', ',');
+}
+
+// What a typed number stores: a Brazilian session's "10,50" is ten and a
+// half, never 1050, while the plain form the edit shows still reads as shown.
+TEST(UiFieldText, TypedNumbersKeepTheirDecimalsInEitherWriting) {
+  ui::ServerModule module;
+  ui::SessionManager manager(module, 1);
+  ui::Session brazil(manager, base::randomHex(16), base::randomHex(16));
+  brazil.decimalSeparator = ',';
+  brazil.thousandSeparator = '.';
+  struct Case {
+    const char* typed;
+    bool inBrazil;
+    double stored;
+  };
+  const Case cases[] = {
+      {"10,50", true, 10.5},
+      {"12.5", true, 12.5},
+      {"1.234,50", true, 1234.5},
+      {"1,234.50", true, 1234.5},
+      {"1.234.567,5", true, 1234567.5},
+      {"1,234", false, 1234},
+      {"1,234.50", false, 1234.5},
+      {"12.5", false, 12.5},
+      {"1.234,50", false, 1234.5},
+      {" 7 ", false, 7},
+  };
+  for (const Case& c : cases) {
+    std::optional<ui::CurrentSessionScope> scope;
+    if (c.inBrazil) scope.emplace(&brazil);
+    data::MemTable t;
+    t.AddFieldDef(data::FieldDef{"price", FieldType::ftFloat});
+    t.CreateDataSet();
+    t.Append();
+    ASSERT_TRUE(ui::setFieldFromText(t.FieldByName("price"), c.typed)) << c.typed;
+    EXPECT_DOUBLE_EQ(t.FieldByName("price").AsFloat(), c.stored)
+        << c.typed << (c.inBrazil ? " in Brazil" : "");
+  }
+  data::MemTable t;
+  t.AddFieldDef(data::FieldDef{"price", FieldType::ftFloat});
+  t.CreateDataSet();
+  t.Append();
+  EXPECT_FALSE(ui::setFieldFromText(t.FieldByName("price"), "1.234,5,6"));
 }
 
 }  // namespace
