@@ -78,7 +78,7 @@ test('cash movements: exactly the negative rows take the class, the currency mas
   let negatives = 0;
   for (let r = 0; r < g.rows.length; r++) {
     const saldo = cell(g, r, 'saldo_ini');
-    assert.match(saldo.text, /^R\$ -?\d{1,3}(,\d{3})*\.\d{2}$/, saldo.text);
+    assert.match(saldo.text, /^R\$ -?\d{1,3}(\.\d{3})*,\d{2}$/, saldo.text);
     const negative = saldo.text.includes('-');
     if (negative) negatives++;
     assert.equal(saldo.cls.split(/\s+/).includes('color-red'), negative, saldo.text);

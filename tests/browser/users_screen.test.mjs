@@ -34,8 +34,11 @@ async function editUser(page, name) {
   const grid = await selector(page, 'dbgSearchCRUD');
   await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
   await answered(page, () => click(page, 'btnEditReg'));
+  // The editor is loaded once the e-mail, the log-in's key, is locked: the
+  // name it then holds is the one a rename is told from.
   await page.waitForFunction(() => window.MainForm.labState.el.textContent.trim() !== '' &&
-    window.MainForm.edLogin.el.offsetParent !== null, null, { timeout: WAIT_MS });
+    window.MainForm.edLogin.el.offsetParent !== null && window.MainForm.edEmail.config.enabled === false,
+  null, { timeout: WAIT_MS });
 }
 
 async function save(page) {
