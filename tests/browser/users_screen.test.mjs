@@ -39,6 +39,11 @@ async function editUser(page, name) {
   await page.waitForFunction(() => window.MainForm.labState.el.textContent.trim() !== '' &&
     window.MainForm.edLogin.el.offsetParent !== null && window.MainForm.edEmail.config.enabled === false,
   null, { timeout: WAIT_MS });
+  // Its lookups, refreshed, then take the focus by a timer the answer set:
+  // a field filled before it fires could lose its text to the employee
+  // lookup, the last one shown.
+  await page.waitForFunction(() => window.MainForm.edLkpFUNCIONARIOS.el.contains(document.activeElement), null,
+    { timeout: WAIT_MS });
 }
 
 async function save(page) {
