@@ -9,6 +9,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
+import { loginScreenReady } from './lib/login-page.mjs';
 import {
   WAIT_MS, answered, click, closeMessage, messageShown, messageText, openMenuEntry,
   productOverFixtures, screenControl, selector, watchedMainScreen,
@@ -53,7 +54,7 @@ async function save(page) {
 // Logs in a user of a single company, who enters it at once.
 async function logIn(t, email, password) {
   const page = await openLoopbackPage(product.browsers, t, product.server.url + '/');
-  await page.waitForFunction(() => window.frmLogin?.btnLog_In, null, { timeout: WAIT_MS });
+  await loginScreenReady(page);
   await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', email);
   await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', password);
   await click(page, 'btnLog_In', 'frmLogin');
