@@ -153,6 +153,10 @@ void TfrmBaseCRUD::ov_UpdateLayout() {
       b.Font.Size = 10;
       b.Hint = captionedHint(clsAll.empty() ? cls : clsAll, icon, width, upright,
                              std::string_view(name) == "btnEditReg");
+      // The alignment pass sizes enabled controls only: a button disabled
+      // in this state (Save while browsing) takes its size here, or shows
+      // its caption cut to its design width.
+      b.Width = m && m->varB_Mobile_Screen_Portrait ? upright : width;
     };
     for (ui::Control* group : {&paP, &paNAE, &paGC, &paOF}) {
       group->Align = ui::TAlign::alLeft;

@@ -87,3 +87,17 @@ for (const caption of SCREENS) {
     assert.deepEqual(await outOfReach(page, ['btnSaveReg', 'btnCancelReg']), [], 'the editing buttons');
   });
 }
+
+// The toolbar a screen puts in its title bar (the cities') on a desktop: each
+// button stands whole beside the others, a disabled one (Save while browsing)
+// with its caption uncut.
+test('a title-bar toolbar on a desktop shows every button whole', async (t) => {
+  const page = await watchedMainScreen(product, t, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+  await openMenuEntry(page, 'Cidades');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+  assert.deepEqual(await outOfReach(page, ['btnSearch', 'btnNewReg', 'btnEditReg', 'btnDeleteReg', 'btnOptions']), []);
+  for (const name of ['btnSaveReg', 'btnCancelReg']) {
+    const [needed, shown] = await page.locator(await screenControl(page, name)).evaluate((el) => [el.scrollWidth, el.clientWidth]);
+    assert.ok(needed <= shown, `${name}: ${needed} > ${shown}`);
+  }
+});
