@@ -227,6 +227,15 @@ test('only HTML props are inserted as HTML; every other text shows literally', a
   assert.equal(await page.evaluate(() => O5.inputEl.value), markup);
 });
 
+test('a font family is quoted and falls back to a sans-serif family', async (t) => {
+  const page = await open(t, { create: [mainForm(),
+    child(2, 'Label', 1, { caption: 'Olá', font: { name: 'Baloo Chettan 2' } }),
+    child(3, 'Label', 1, { caption: 'Olá' })] });
+  const family = (id) => page.evaluate((jsName) => document.getElementById(`${jsName}_id`).style.fontFamily, id);
+  assert.equal(await family('O2'), '"Baloo Chettan 2", sans-serif');
+  assert.equal(await family('O3'), '', 'no font: the page font');
+});
+
 // ---- events ----
 
 test('a click posts its event with the values the user changed since the last post', async (t) => {

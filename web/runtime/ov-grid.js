@@ -19,7 +19,7 @@
 (() => {
   'use strict';
 
-  const { make, num, classList, alive, later, runClientEvent, recordChange, queueEvent, TEXT_ALIGN, COMMON } = ov.kit;
+  const { make, num, classList, fontFamily, alive, later, runClientEvent, recordChange, queueEvent, TEXT_ALIGN, COMMON } = ov.kit;
 
   // ---- data-aware controls: the plain renderers under their own names ----
 
@@ -240,7 +240,7 @@
       if (attrs.bold) s.fontWeight = 'bold';
       if (attrs.italic) s.fontStyle = 'italic';
       if (attrs.underline) s.textDecoration = 'underline';
-      if (attrs.font) s.fontFamily = attrs.font;
+      if (attrs.font) s.fontFamily = fontFamily(attrs.font);
       if (attrs.size) s.fontSize = `${attrs.size}pt`;
     }
     return td;

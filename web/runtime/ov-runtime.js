@@ -271,10 +271,16 @@
     if ('disabled' in ctl.inputEl) ctl.inputEl.disabled = off;
   }
 
+  // A font name as a CSS family list: quoted, since a family such as "Baloo
+  // Chettan 2" is no valid bare name, and followed by a generic family, so a font
+  // the browser cannot load (no web-font service reachable, or a desktop-only
+  // font) falls back to a sans-serif one instead of the browser's serif default.
+  const fontFamily = (name) => (name ? `${JSON.stringify(String(name))}, sans-serif` : '');
+
   function setFont(ctl, font) {
     const f = font || {};
     const s = ctl.el.style;
-    s.fontFamily = f.name || '';
+    s.fontFamily = fontFamily(f.name);
     s.fontSize = f.size ? `${f.size}pt` : '';
     s.color = f.color || '';
     s.fontWeight = f.bold ? 'bold' : '';
@@ -1404,7 +1410,7 @@
     // A class's renderer, for an extension that draws another class alike.
     renderer: (cls) => RENDERERS[cls],
     kit: {
-      make, num, classList, withDom, safely, later, alive, bootData, setHtml, runScript, runClientEvent,
+      make, num, classList, fontFamily, withDom, safely, later, alive, bootData, setHtml, runScript, runClientEvent,
       buildBox, buildField, recordChange, choose, fire, queueEvent, layoutAll, onTextInput, onTextChange,
       FIELD_LABEL, TEXT_PROPS, TEXT_ALIGN, PANEL, COMMON,
     },
