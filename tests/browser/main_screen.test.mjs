@@ -96,6 +96,14 @@ describe('after the log-in', () => {
     await page.waitForFunction(() => window.MainForm.imgAppIcon.el.querySelector('img').naturalWidth > 0,
       null, { timeout: WAIT_MS });
     assert.equal(await textOf(page, 'labAppName'), 'ORVENTAPLISTO');
+    // The notifications count stands whole on its envelope, not cut by the label's box.
+    const badge = await page.evaluate(() => {
+      const label = window.MainForm.btnNotifications.el;
+      const [b, l] = [label.querySelector('.badge').getBoundingClientRect(), label.getBoundingClientRect()];
+      return { inside: b.left >= l.left && b.right <= l.right && b.top >= l.top && b.bottom <= l.bottom,
+        cut: label.scrollWidth > label.clientWidth };
+    });
+    assert.deepEqual(badge, { inside: true, cut: false });
     assert.equal(await page.evaluate(() => document.getElementById('userimg').getAttribute('src')), 'files/images/user.svg');
     await page.waitForFunction(() => document.getElementById('userimg').naturalWidth > 0, null, { timeout: WAIT_MS });
 
