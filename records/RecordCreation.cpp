@@ -393,8 +393,9 @@ void TfrmBaseCRUD::ov_FitRecordArea() {
   part<ui::Control>("paBaseRegSearch").Width = gridWidth;
   part<ui::Control>("dbgSearchCRUD").Width = gridWidth;
 
-  // The record tab's blocks lie right of the button bar.
-  const int width = area - bar.Width - 4;
+  // The record tab's blocks lie right of a left button bar; a bar on top
+  // (a phone's) leaves them the whole width.
+  const int width = besideBar ? area - bar.Width - 4 : area;
   if (width <= 0) return;
   part<ui::Control>("paBaseRegData1").Width = width;
   // Blocks on the pages of the record's own page control take its width.

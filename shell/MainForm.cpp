@@ -184,6 +184,7 @@ void TMainForm::UniFormCreate(ui::Component*) {
   company.TextConversionHTML = true;
   company.Caption = base::htmlEscape(m.varC_CompanyName);
   company.AddCls(rtl ? "align-label-right-center" : "align-label-left-center");
+  company.AddCls("ov-header-title");
   version.AddCls("ov-pulse");
 
   s.addScript(fullScreenScript());

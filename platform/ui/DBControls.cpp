@@ -2,6 +2,7 @@
 // DBControls.h.
 #include "platform/ui/DBControls.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -60,9 +61,23 @@ struct NumberPattern {
   bool grouped = false;
 };
 
+// A format that groups thousands is one for amounts, and an amount always
+// shows its units: the session's own number format is written with its
+// language's marks (".0,0##" in Brazil), where the point comes first and no
+// digit stands before it, and "0,0.00" only says how to group. So a grouped
+// format writes at least one integer digit, and the zeros before its last
+// grouping mark force none: zero is "0,00", never ",00" or "00,00".
+void amountDigits(NumberPattern& p, int zerosAfterLastGroupMark, bool groupedBeforePoint) {
+  if (!p.grouped) return;
+  if (groupedBeforePoint) p.intZeros = zerosAfterLastGroupMark;
+  p.intZeros = std::max(p.intZeros, 1);
+}
+
 NumberPattern readPattern(std::string_view section) {
   NumberPattern p;
   bool inNumber = false, done = false, afterPoint = false;
+  bool groupedBeforePoint = false;
+  int zerosAfterGroupMark = 0;
   char quote = 0;
   for (char c : section) {
     if (quote) {
@@ -75,14 +90,16 @@ NumberPattern readPattern(std::string_view section) {
     const bool placeholder = c == '0' || c == '#' || c == '.' || c == ',';
     if (placeholder && !done) {
       inNumber = true;
-      if (c == '.')
+      if (c == '.') {
         afterPoint = true;
-      else if (c == ',')
+      } else if (c == ',') {
         p.grouped = true;
-      else if (afterPoint)
+        if (!afterPoint) groupedBeforePoint = true, zerosAfterGroupMark = 0;
+      } else if (afterPoint) {
         ++p.decDigits, p.decZeros += c == '0' ? 1 : 0;
-      else if (c == '0')
-        ++p.intZeros;
+      } else if (c == '0') {
+        ++p.intZeros, ++zerosAfterGroupMark;
+      }
       continue;
     }
     if (inNumber) done = true;
@@ -93,6 +110,7 @@ NumberPattern readPattern(std::string_view section) {
   }
   p.decDigits = std::min(p.decDigits, 18);
   p.decZeros = std::min(p.decZeros, p.decDigits);
+  amountDigits(p, zerosAfterGroupMark, groupedBeforePoint);
   return p;
 }
 

@@ -136,18 +136,28 @@ test('the page bar replaces the grid\'s own: next, a typed page, and the count',
   assert.deepEqual(await firstIds(page), ['21', '22', '23']);
 });
 
+// Validate is clicked as a person clicks it, taking the focus: the alert
+// then gives the focus back to the button, and the failing edit gets it only
+// from the answer to the alert (a moment after it, by a timer the answer
+// sets). Typing before then could lose its text to the failing edit.
+const validate = async (page) => page.click(await sel(page, 'btnValidate'));
+async function confirmAlert(page, failing) {
+  await page.click('.swal2-confirm');
+  await page.waitForSelector('.swal2-container', { state: 'detached' });
+  await page.waitForFunction((n) => window.MainForm[n].el.contains(document.activeElement), failing);
+}
+
 test('validation: the blank rule alerts and marks, and one table of rules', async (t) => {
   const page = await openForm(t);
   const nome = await sel(page, 'edNome');
-  await click(page, 'btnValidate');
+  await validate(page);
   await waitText(page, 'labResult', '1 fail');
   await page.waitForSelector('.swal2-popup.swal2-show');
   assert.match(await page.textContent('.swal2-html-container'), /Campo {2}\[Nome\] {2}não pode estar vazio/);
   assert.equal(await page.locator(nome).evaluate((el) => el.classList.contains('ov-invalid')), true);
-  await page.click('.swal2-confirm');
-  await page.waitForSelector('.swal2-container', { state: 'detached' });
+  await confirmAlert(page, 'edNome');
   await type(page, 'edNome', 'Ana');
-  await click(page, 'btnValidate');
+  await validate(page);
   await waitText(page, 'labResult', '2 pass');
   assert.equal(await page.locator(nome).evaluate((el) => el.classList.contains('ov-invalid')), false);
 
@@ -174,17 +184,12 @@ test('validation: the blank rule alerts and marks, and one table of rules', asyn
     await page.selectOption(`${await sel(page, 'edTipoPessoa')} select`, { index: kind });
     await type(page, 'edRuleText', rule);
     await type(page, 'edRule', value);
-    await click(page, 'btnValidate');
+    await validate(page);
     n += 1;
     await waitFor(page, 'labResult', 'c.el.textContent.startsWith(a)', `${n} `);
     assert.equal((await ctl(page, 'labResult')).text, `${n} ${passes ? 'pass' : 'fail'}`,
       `${rule} with "${value}"`);
-    if (!passes) {
-      await page.click('.swal2-confirm');
-      await page.waitForSelector('.swal2-container', { state: 'detached' });
-      // Confirming focuses the failing edit; its answer comes before the next typing.
-      await page.waitForFunction(() => window.MainForm.edRule.el.contains(document.activeElement));
-    }
+    if (!passes) await confirmAlert(page, 'edRule');
   }
   assert.equal(await page.locator('.swal2-popup').count(), 0, 'no database error was shown');
 });

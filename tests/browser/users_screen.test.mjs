@@ -9,6 +9,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
+import { loginScreenReady } from './lib/login-page.mjs';
 import {
   WAIT_MS, answered, click, closeMessage, messageShown, messageText, openMenuEntry,
   productOverFixtures, screenControl, selector, watchedMainScreen,
@@ -39,6 +40,11 @@ async function editUser(page, name) {
   await page.waitForFunction(() => window.MainForm.labState.el.textContent.trim() !== '' &&
     window.MainForm.edLogin.el.offsetParent !== null && window.MainForm.edEmail.config.enabled === false,
   null, { timeout: WAIT_MS });
+  // Its lookups, refreshed, then take the focus by a timer the answer set:
+  // a field filled before it fires could lose its text to the employee
+  // lookup, the last one shown.
+  await page.waitForFunction(() => window.MainForm.edLkpFUNCIONARIOS.el.contains(document.activeElement), null,
+    { timeout: WAIT_MS });
 }
 
 async function save(page) {
@@ -48,7 +54,7 @@ async function save(page) {
 // Logs in a user of a single company, who enters it at once.
 async function logIn(t, email, password) {
   const page = await openLoopbackPage(product.browsers, t, product.server.url + '/');
-  await page.waitForFunction(() => window.frmLogin?.btnLog_In, null, { timeout: WAIT_MS });
+  await loginScreenReady(page);
   await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', email);
   await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', password);
   await click(page, 'btnLog_In', 'frmLogin');

@@ -775,6 +775,41 @@ TEST(UiFieldText, NumbersAreWrittenByTheirDisplayFormat) {
   ui::setNumberSeparators('.', ',');
 }
 
+// The session's number format in both writings (Brazil's ".0,0##", the
+// United States' ",0.00##") and a summary's " 0,0.00": an amount always
+// shows its units, so zero and values below one are never ",00" or "00,50".
+TEST(UiFieldText, GroupedFormatsWriteTheUnitsOfSmallAmounts) {
+  struct Case {
+    data::Value value;
+    const char* brazil;   // ".0,0##" with "," for decimals
+    const char* us;       // ",0.00##" with "." for decimals
+    const char* summary;  // " 0,0.00" with "." for decimals
+  };
+  const Case cases[] = {
+      {0.0, "0,00", "0.00", " 0.00"},
+      {data::Decimal(0, 2), "0,00", "0.00", " 0.00"},
+      {std::int64_t{0}, "0,00", "0.00", " 0.00"},
+      {0.5, "0,50", "0.50", " 0.50"},
+      {0.004, "0,004", "0.004", " 0.00"},
+      {-0.5, "-0,50", "-0.50", " -0.50"},
+      {-0.00001, "0,00", "0.00", " 0.00"},  // rounded to nothing: no sign
+      {5.0, "5,00", "5.00", " 5.00"},
+      {-1234.5, "-1.234,50", "-1,234.50", " -1,234.50"},
+      {1234567.891, "1.234.567,891", "1,234,567.891", " 1,234,567.89"},
+  };
+  for (const Case& c : cases) {
+    const std::string value = data::ValueToString(c.value);
+    ui::setNumberSeparators(',', '.');
+    EXPECT_EQ(ui::formatNumber(c.value, ".0,0##"), c.brazil) << value;
+    ui::setNumberSeparators('.', ',');
+    EXPECT_EQ(ui::formatNumber(c.value, ",0.00##"), c.us) << value;
+    EXPECT_EQ(ui::formatNumber(c.value, " 0,0.00"), c.summary) << value;
+  }
+  // Zeros after the last grouping mark still pad.
+  EXPECT_EQ(ui::formatNumber(7.0, "#,000"), "007");
+  EXPECT_EQ(ui::formatNumber(0.0, "0,0"), "0");
+}
+
 // What a typed number stores: a Brazilian session's "10,50" is ten and a
 // half, never 1050, while the plain form the edit shows still reads as shown.
 TEST(UiFieldText, TypedNumbersKeepTheirDecimalsInEitherWriting) {

@@ -4,9 +4,12 @@ import assert from 'node:assert/strict';
 
 export const WAIT_MS = 20_000;
 
+// The screen is ready once its language list is filled and the user field
+// has the focus, which the screen gives it a moment after it shows (by a
+// timer): a password typed before then could go into the user field.
 export async function loginScreenReady(page) {
-  await page.waitForFunction(() => window.frmLogin?.cbLanguage?.el?.querySelector('option'), null,
-    { timeout: WAIT_MS });
+  await page.waitForFunction(() => window.frmLogin?.cbLanguage?.el?.querySelector('option') &&
+    window.frmLogin.edUserName.el.contains(document.activeElement), null, { timeout: WAIT_MS });
 }
 
 // A page of a new context of `browsers` (its own cookies) on the log-in

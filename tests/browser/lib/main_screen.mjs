@@ -5,6 +5,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { configName, launchBrowserContexts, openLoopbackPage } from './harness.mjs';
 import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './fixtures.mjs';
+import { loginScreenReady } from './login-page.mjs';
 // (node:test's own hooks: the time-limited ones of timed-test.mjs register a
 // hook of their own on import, and the benchmarks use this file too.)
 import { after, before } from 'node:test';
@@ -27,8 +28,7 @@ export const click = async (page, name, form) => page.click(await selector(page,
 export async function enterMainScreen(browsers, t, server,
   { user = ADMIN, company = SEEDED_COMPANY, contextOptions = {} } = {}) {
   const page = await openLoopbackPage(browsers, t, server.url + '/', contextOptions);
-  await page.waitForFunction(() => window.frmLogin?.btnLog_In && window.frmLogin.cbLanguage?.el?.querySelector('option'),
-    null, { timeout: WAIT_MS });
+  await loginScreenReady(page);
   await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', user.email);
   await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', user.password);
   await click(page, 'btnLog_In', 'frmLogin');
