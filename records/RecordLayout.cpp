@@ -75,6 +75,19 @@ std::string captionedHint(std::string_view cls, std::string_view icon, int width
          " mobile-v-" + std::to_string(upright) + "|" + "append |" + "]]";
 }
 
+// A group's buttons stand in a row in a bar that runs across the screen, as
+// the browser lays them from the left (kept one above the other as in the
+// left column, all but the first would lie below the bar, out of reach); in
+// the column they keep their design places.
+void buttonsInRow(ui::Control& group, bool row) {
+  for (ui::Control* child : group.Controls()) {
+    if (!dynamic_cast<ui::Button*>(child)) continue;
+    child->Align = row ? ui::TAlign::alLeft : ui::TAlign::alNone;
+    child->AlignWithMargins = row;
+    if (row) child->Margins = ui::TMargins(2, 2, 0, 2);
+  }
+}
+
 }  // namespace
 
 void TfrmBaseCRUD::ov_UpdateLayout() {
@@ -140,8 +153,15 @@ void TfrmBaseCRUD::ov_UpdateLayout() {
       b.Font.Size = 10;
       b.Hint = captionedHint(clsAll.empty() ? cls : clsAll, icon, width, upright,
                              std::string_view(name) == "btnEditReg");
+      // The alignment pass sizes enabled controls only: a button disabled
+      // in this state (Save while browsing) takes its size here, or shows
+      // its caption cut to its design width.
+      b.Width = m && m->varB_Mobile_Screen_Portrait ? upright : width;
     };
-    for (ui::Control* group : {&paP, &paNAE, &paGC, &paOF}) group->Align = ui::TAlign::alLeft;
+    for (ui::Control* group : {&paP, &paNAE, &paGC, &paOF}) {
+      group->Align = ui::TAlign::alLeft;
+      buttonsInRow(*group, true);
+    }
     if (bModelCrud2) {
       paP.Width = 105;
       paP.Hint = "[[width:105 mobile-v-46|]]";
@@ -182,6 +202,7 @@ void TfrmBaseCRUD::ov_UpdateLayout() {
     // A vertical icon column on the left; with icon labels it is hidden.
     int y = 0;
     for (auto [group, height] : {std::pair{&paP, 40}, {&paNAE, 120}, {&paGC, 77}, {&paOF, 40}}) {
+      buttonsInRow(*group, false);
       group->Align = ui::TAlign::alNone;
       group->Left = 0;
       group->Top = y;
@@ -208,16 +229,18 @@ void TfrmBaseCRUD::ov_UpdateLayout() {
       group->Width = width;
       group->Height = 36;
       x += width + 15;
+      buttonsInRow(*group, true);
     }
   }
 }
 
-// The title bar's icon labels (layout 1) stand at their desktop places, which
-// lie past a phone's edge: there they line up at the bar's right end, the
-// browsing ones and the editing ones each as a group (only one group shows).
+// The title bar's icon labels stand at their desktop places, which lie past
+// a phone's edge: there they line up at the bar's right end, the browsing
+// ones and the editing ones each as a group (only one group shows; the
+// editing one shows in every layout).
 void TfrmBaseCRUD::ov_FitTitleIcons() {
   const core::Tmm* m = core::mm();
-  if (!bModelCrud1 || !m || !(m->varB_Mobile_Screen || m->varB_Mobile_Screen_Portrait)) return;
+  if (!m || !(m->varB_Mobile_Screen || m->varB_Mobile_Screen_Portrait)) return;
   const int width = ov_FrameAreaWidth();
   if (width <= 0) return;
   constexpr int kStep = 40;

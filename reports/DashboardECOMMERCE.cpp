@@ -76,14 +76,24 @@ std::string ov_SalesCurveHtml() {
   return "<div id=\"chart_db\"></div><script>(function () {"
          "  var element = document.getElementById('chart_db');"
          "  if (!element || typeof ApexCharts === 'undefined') return;"
-         // The dashboard's tab may still be hidden or unlaid while the
-         // script runs; a chart drawn then measures no width and draws NaN.
-         "  var laidOut = function () { return element.getBoundingClientRect().width > 0; };"
-         "  var draw = function () { new ApexCharts(element, {"
+         "  var chart = null;"
+         "  var drawnWidth = 0;"
+         // The chart is drawn once its element has a width (the dashboard's
+         // tab may still be hidden or unlaid when the script runs) and is
+         // drawn again when that width changes. Its own redraw on a resize
+         // is off: it runs 150 ms later, when the element may have left the
+         // page (the main screen closed), and measures NaN sizes there.
+         "  var follow = function () {"
+         "    var width = element.isConnected ? element.getBoundingClientRect().width : 0;"
+         "    if (width === 0 || width === drawnWidth) return;"
+         "    drawnWidth = width;"
+         "    if (chart) { chart.updateOptions({}, false, false); return; }"
+         "    chart = new ApexCharts(element, {"
          "    series: [{ name: " +
          base::jsonString("CURVA ABC") + ", data: [" + values +
          "] }],"
-         "    chart: { type: 'area', height: 350, zoom: { enabled: false } },"
+         "    chart: { type: 'area', height: 350, zoom: { enabled: false },"
+         "      redrawOnParentResize: false, redrawOnWindowResize: false },"
          "    theme: { mode: 'light', palette: 'palette1' },"
          "    dataLabels: { enabled: false },"
          "    stroke: { curve: 'straight' },"
@@ -99,14 +109,10 @@ std::string ov_SalesCurveHtml() {
          "    xaxis: { type: 'datetime' },"
          "    yaxis: { opposite: true },"
          "    legend: { horizontalAlign: 'left' }"
-         "  }).render(); };"
-         "  if (laidOut()) { draw(); return; }"
-         "  var watch = new ResizeObserver(function () {"
-         "    if (!laidOut()) return;"
-         "    watch.disconnect();"
-         "    draw();"
-         "  });"
-         "  watch.observe(element);"
+         "    });"
+         "    chart.render();"
+         "  };"
+         "  new ResizeObserver(follow).observe(element);"
          "})();</script>";
 }
 

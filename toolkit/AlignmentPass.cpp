@@ -354,14 +354,30 @@ void alignControl(ui::Control& control, ui::Component* form, const Device& d) {
   }
 }
 
+// The size a control is shown at: one aligned to fill its parent (a grid
+// filling its block, say) takes the parent's width or height in the
+// browser, whatever its own design size still says.
+int shownWidth(const ui::Control& c) {
+  const ui::TAlign a = c.Align;
+  const bool fills =
+      a == ui::TAlign::alClient || a == ui::TAlign::alTop || a == ui::TAlign::alBottom;
+  return fills && c.Parent() ? c.Parent()->Width.get() : c.Width.get();
+}
+int shownHeight(const ui::Control& c) {
+  const ui::TAlign a = c.Align;
+  const bool fills =
+      a == ui::TAlign::alClient || a == ui::TAlign::alLeft || a == ui::TAlign::alRight;
+  return fills && c.Parent() ? c.Parent()->Height.get() : c.Height.get();
+}
+
 }  // namespace
 
 void ov_CenterObj(ui::Control* pObj, const ui::Control* pObjParent, bool pV, bool pH, int pV_OffSet,
                   int pH_OffSet) {
   if (!pObj) return;
   const Device d = device();
-  const int areaWidth = (pObjParent ? pObjParent->Width : d.screenWidth) + pH_OffSet;
-  const int areaHeight = (pObjParent ? pObjParent->Height : d.screenHeight) + pV_OffSet;
+  const int areaWidth = (pObjParent ? shownWidth(*pObjParent) : d.screenWidth) + pH_OffSet;
+  const int areaHeight = (pObjParent ? shownHeight(*pObjParent) : d.screenHeight) + pV_OffSet;
   if (pH) pObj->Left = std::max(0, areaWidth / 2 - pObj->Width / 2);
   if (pV) pObj->Top = std::max(0, areaHeight / 2 - pObj->Height / 2);
 }

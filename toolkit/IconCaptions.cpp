@@ -145,6 +145,11 @@ void labelCaption(Visit& v) {
                           iconClassAttr(iconClasses + " " + iconClassPart(prefix) +
                                         base::trim(rest) + " fa-" + std::to_string(size) + "x") +
                           "\"></i>";
+    // A label that is only its icon keeps the icon inside its box.
+    if (append)
+      label->RemoveCls("ov-icon-label");
+    else
+      label->AddCls("ov-icon-label");
     if (append) {
       const std::string shown = captionHidden(v) ? std::string() : text;
       if (shown.empty()) label->RemoveCls("align-btn-caption");

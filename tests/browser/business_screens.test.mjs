@@ -95,6 +95,7 @@ describe('on the embedded Firebird database', () => {
     const cells = await page.evaluate(() => [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')]
       .map((tr) => [...tr.querySelectorAll('td')].map((td) => ({
         text: td.textContent.trim(), red: !!td.querySelector('.color-red') || td.classList.contains('color-red'),
+        colour: getComputedStyle(td).color,
       }))));
     const balances = cells.map((row) => row.find((c) => /R\$/.test(c.text))).filter(Boolean);
     assert.equal(balances.length, cells.length, JSON.stringify(cells.slice(0, 3)));
@@ -102,6 +103,10 @@ describe('on the embedded Firebird database', () => {
     const negative = balances.filter((c) => c.text.includes('-')).map((c) => c.text);
     assert.ok(negative.length > 0, JSON.stringify(balances));
     assert.deepEqual(red, negative);
+    // The class has a look: red text, not the others' colour.
+    const redColours = new Set(balances.filter((c) => c.red).map((c) => c.colour));
+    assert.equal(redColours.size, 1, [...redColours].join());
+    assert.ok(balances.filter((c) => !c.red).every((c) => !redColours.has(c.colour)), JSON.stringify(balances.slice(0, 4)));
     // The seed's six negative balances, when every row is on show.
     if (cells.length === 24) assert.equal(red.length, 6);
     if (red.some((text) => text.includes('77,50'))) assert.ok(red.some((text) => /^R\$ ?-77,50$/.test(text)), String(red));

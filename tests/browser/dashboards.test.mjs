@@ -111,6 +111,46 @@ describe('dashboards over the embedded Firebird', () => {
     assert.match(await messageText(page), /prod3/);
   });
 
+  test('the sales curve follows its frame\'s width, and a resize after the dashboard left the page draws nothing', async (t) => {
+    const page = await enterMainScreen(browsers, t, server);
+    await page.waitForSelector('#chart_db svg.apexcharts-svg', { timeout: WAIT_MS });
+    const width = () => page.evaluate(() => Number(document.querySelector('#chart_db svg.apexcharts-svg').getAttribute('width')));
+    const before = await width();
+    await page.evaluate(() => { document.getElementById('chart_db').parentElement.style.width = '400px'; });
+    await page.waitForFunction((w) => Number(document.querySelector('#chart_db svg.apexcharts-svg')
+      .getAttribute('width')) < w, before, { timeout: WAIT_MS });
+    assert.ok(await width() <= 400, String(await width()));
+
+    // The timers the page sets from here on, until they have run or been cleared.
+    await page.evaluate(() => {
+      const pending = (window.testPendingTimers = new Set());
+      const set = window.setTimeout;
+      const clear = window.clearTimeout;
+      window.setTimeout = (fn, ms, ...args) => {
+        const id = set(() => {
+          pending.delete(id);
+          if (typeof fn === 'function') fn(...args);
+        }, ms);
+        pending.add(id);
+        return id;
+      };
+      window.clearTimeout = (id) => {
+        pending.delete(id);
+        clear(id);
+      };
+    });
+    // A resize, then the dashboard leaves the page (as when the main screen
+    // closes): whatever the resize started runs on an element out of the page.
+    await page.evaluate(() => {
+      window.dispatchEvent(new Event('resize'));
+      document.getElementById('chart_db').parentElement.remove();
+      window.testTimersAtRemoval = [...window.testPendingTimers];
+    });
+    await page.waitForFunction(() => window.testTimersAtRemoval.every((id) => !window.testPendingTimers.has(id)),
+      null, { timeout: WAIT_MS });
+    assert.deepEqual(page.errors, []);
+  });
+
   test('CRM: four gauges with their figures and one doughnut per quarter with its legend', async (t) => {
     const page = await enterMainScreen(browsers, t, server);
     await openMenuEntry(page, 'CRM');

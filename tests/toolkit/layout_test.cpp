@@ -244,6 +244,25 @@ TEST_F(AlignmentTest, APanelShownLaterByItsDataStateIsCentredWhileHidden) {
   EXPECT_EQ(hidden->Left, 300);
 }
 
+// A grid that fills its block shows at the block's size, whatever its design
+// size says: a panel centred on it stands in the block (on a phone a design
+// width of 900 put it past the screen's edge).
+TEST_F(AlignmentTest, CentringOnAControlThatFillsItsParentUsesTheParentsSize) {
+  screen(Screen::Portrait, 390, 844);
+  auto* grid = child<ui::Panel>("dbgItems", "");
+  grid->SetBounds(0, 0, 900, 500);
+  grid->Align = ui::TAlign::alClient;
+  auto* empty = child<ui::Panel>("paEmpty", "[[center:dbgItems xy]]");
+  empty->SetBounds(300, 10, 100, 40);
+  toolkit::ov_DynamicAlignment(frame_);
+  EXPECT_EQ(empty->Left, 100);  // (300 - 100) / 2 in the 300 by 200 block
+  EXPECT_EQ(empty->Top, 80);
+  grid->Align = ui::TAlign::alTop;  // the block's width, its own height
+  toolkit::ov_DynamicAlignment(frame_);
+  EXPECT_EQ(empty->Left, 100);
+  EXPECT_EQ(empty->Top, 230);
+}
+
 TEST_F(AlignmentTest, AMissingReferenceIsReportedOnlyWhereTheModeNeedsIt) {
   screen(Screen::Desktop, 1280, 800);
   auto* screenCentred = child<ui::Label>("labScreen", "[[center:nowhere xy]]");

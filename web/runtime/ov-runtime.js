@@ -821,6 +821,9 @@
     s.top = px(y);
     s.width = w == null ? '' : px(Math.max(0, w));
     s.height = h == null ? '' : px(Math.max(0, h));
+    // A control sized to nothing shows nothing: its padding and border
+    // would otherwise still draw a sliver of it.
+    ctl.el.classList.toggle('ov-collapsed', (w != null && w <= 0) || (h != null && h <= 0));
   }
 
   function layoutAll() {
