@@ -9,7 +9,10 @@
 // ("no-paged|") that reads its first window of 100 rows and counts the rest
 // once they are drawn. With --unpaged the benchmark also times the click to
 // the grid's whole count known in the browser, and, with --sessions N, the server's memory per
-// session holding the open list (VmRSS over N more sessions).
+// session holding the open list (VmRSS over N more sessions). Each open also gives the
+// server's CPU time over all its threads from the click until the rows (the count with
+// --unpaged) are known in the browser: the handlers, the answer with its drawn rows, the
+// count and what follows it.
 //
 //   node bench/record_screen_bench.mjs [--runs N] [--rows N] [--unpaged] [--sessions N]
 //                                      [--trace FILE] [--cpu-profile FILE]
@@ -22,7 +25,7 @@
 // Starts the core test application (build/tests/coreapp) on a loopback port
 // over a SQLite database made from db/sqlite and drives it with Debian's
 // Chromium; ends within about five minutes.
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { launchBrowserContexts } from '../tests/browser/lib/harness.mjs';
 import { startLauncherHost } from '../tests/browser/lib/launcher_host.mjs';
 
@@ -43,6 +46,14 @@ const FORM = 'frmLauncherHost';
 const NEWEST = `FERIADO ${ROWS + 999}`;
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 const rssKb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+// CPU time the server's threads have run, in ms (the scheduler's own count, in ns).
+const cpuMs = (pid) => readdirSync(`/proc/${pid}/task`).reduce((sum, tid) => {
+  try {
+    return sum + Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+  } catch {
+    return sum;  // a thread that ended meanwhile
+  }
+}, 0);
 
 const app = await startLauncherHost('records.db', {
   sql: `WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS + 999})
@@ -67,6 +78,7 @@ try {
   // With the list, also the time until the grid knows the whole count.
   async function open(option, { close = true } = {}) {
     const before = await label();
+    const cpuBefore = cpuMs(app.pid);
     const [ms, counted] = await page.evaluate(([f, o, newest, list, total]) => new Promise((resolve) => {
       const start = performance.now();
       [...document.querySelectorAll('.ov-tree-row')]
@@ -83,14 +95,15 @@ try {
     }), [FORM, option, NEWEST, UNPAGED, ROWS]);
     await waitLabel('ready', before);
     const [, ready, , click] = (await label()).split(' ').map(Number);
+    const cpu = cpuMs(app.pid) - cpuBefore;
     if (close) {
       await page.click('.ov-tabbar .ov-tab-active .ov-tab-close');
       await page.waitForFunction((f) => window[f].pgGeneral.config.tabs.length === 1, FORM);
     }
-    return { ms, counted, server: (ready + click) / 1000 };
+    return { ms, counted, server: (ready + click) / 1000, cpu };
   }
 
-  const total = [], counted = [], server = [], bare = [];
+  const total = [], counted = [], server = [], cpu = [], bare = [];
   for (let i = 0; i < runs + 3; ++i) {
     const screen = await open(OPTION);
     const beforeBare = await label();
@@ -100,6 +113,7 @@ try {
       total.push(screen.ms);
       counted.push(screen.counted);
       server.push(screen.server);
+      cpu.push(screen.cpu);
       bare.push(Number((await label()).split(' ')[1]) / 1000);
     }
   }
@@ -109,6 +123,7 @@ try {
   row(`click to first rows drawn (${what})`, total);
   if (UNPAGED) row('click to the whole count known in the browser', counted);
   row(`server: click and ready handlers (${what})`, server);
+  row(`server CPU per open, click to ${UNPAGED ? 'count' : 'rows'} known (every thread)`, cpu);
   row(UNPAGED ? 'bare query of the first window (100 rows)' : 'bare grid query of the first page', bare);
   console.log(`ratio server / bare: p50 ${(percentile(server, 0.5) / percentile(bare, 0.5)).toFixed(2)}, ` +
     `p95 ${(percentile(server, 0.95) / percentile(bare, 0.95)).toFixed(2)}`);

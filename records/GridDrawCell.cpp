@@ -235,6 +235,66 @@ std::string firstRead(ui::DBGrid& grid, bool sizing, Tmm& m) {
   return L;
 }
 
+// The list as a cell reads it from the grid's hint: behind the marker once
+// read, or read for the first time (the hint then becomes the marker).
+struct ListRead {
+  std::optional<std::string> list;
+  bool sizing = false;
+  bool fresh = false;  // the first read: the hint has its marker since
+};
+
+ListRead readList(ui::DBGrid& grid, Tmm& m) {
+  const std::string& hint = grid.Hint;
+  ListRead out;
+  out.sizing = has(hint, "grid-resize") || has(hint, kSizeMarker);
+  if (has(hint, kFitMarker) || has(hint, kSizeMarker)) {
+    out.list = hint.substr(std::min(hint.size(), kMarkerLength), kListLimit);
+  } else if (has(hint, "fieldmasks:")) {
+    out.list = firstRead(grid, out.sizing, m);
+    out.fresh = true;
+  }
+  return out;
+}
+
+// What one drawing of a grid's rows works out once (DBGrid::DrawingPass): the
+// list, and per column its field, its key check and its entry. The handler
+// runs for every cell, and none of these depends on the row. A drawing's
+// number is unique in the process, so a memo kept per thread is never taken
+// for another drawing's; outside a drawing (number 0) it is made afresh for
+// each call.
+struct DrawingMemo {
+  struct Column {
+    const ui::DBGridColumn* column = nullptr;
+    bool fieldFound = false;
+    data::Field* field = nullptr;
+    bool keyChecked = false;
+    std::optional<ColumnEntry> entry;
+  };
+  unsigned long long pass = 0;
+  bool listKnown = false;
+  ListRead list;
+  std::vector<Column> columns;
+
+  Column& of(const ui::DBGridColumn& column) {
+    for (Column& c : columns)
+      if (c.column == &column) return c;
+    Column& added = columns.emplace_back();
+    added.column = &column;
+    return added;
+  }
+};
+
+DrawingMemo& drawingMemo(unsigned long long pass) {
+  thread_local DrawingMemo memo;
+  if (pass == 0 || memo.pass != pass) {
+    memo.pass = pass;
+    memo.listKnown = false;
+    memo.list = {};
+    memo.columns.clear();
+  }
+  return memo;
+}
+
 // The width a field asks for in characters, as the grid's content rule
 // compares it.
 int displayWidth(const data::Field& f) {
@@ -335,36 +395,50 @@ void tdm_ov::ov_GridDrawCell(ui::Component* Sender, int, int, ui::DBGridColumn* 
     ~Done() { m.varC_FieldMasks.clear(); }
   } done{m};
 
-  const std::string& hint = grid->Hint;
-  const bool sizing = has(hint, "grid-resize") || has(hint, kSizeMarker);
-  const bool cached = has(hint, kFitMarker) || has(hint, kSizeMarker);
-  std::optional<std::string> list;
-  if (cached)
-    list = hint.substr(std::min(hint.size(), kMarkerLength), kListLimit);
-  else if (has(hint, "fieldmasks:"))
-    list = firstRead(*grid, sizing, m);
+  DrawingMemo& memo = drawingMemo(grid->DrawingPass());
+  ListRead first;  // the drawing's first cell reads the list itself
+  if (!memo.listKnown) {
+    first = readList(*grid, m);
+    // Later cells find the list behind the marker the first read left.
+    memo.list = first.fresh ? readList(*grid, m) : first;
+    memo.listKnown = true;
+  }
+  const ListRead& read = first.fresh ? first : memo.list;
+  const std::optional<std::string>& list = read.list;
+  const bool sizing = read.sizing;
   if (list) m.varC_FieldMasks = *list;
 
-  data::DataSet* ds = grid->DataSet();
-  data::Field* field = ds ? ds->FindField(Column->FieldName) : nullptr;
   ui::DBGridColumn& column = *Column;
-  if (column.Visible && field && records::auditOrKeyColumn(*this, column.Title.Caption, hint)) {
-    column.Visible = false;
-    field->SetVisible(false);
+  DrawingMemo::Column& known = memo.of(column);
+  if (!known.fieldFound) {
+    data::DataSet* ds = grid->DataSet();
+    known.field = ds ? ds->FindField(column.FieldName) : nullptr;
+    known.fieldFound = true;
+  }
+  data::Field* field = known.field;
+  // A column is a key or audit column or not for the whole drawing.
+  if (column.Visible && field && !known.keyChecked) {
+    known.keyChecked = true;
+    if (records::auditOrKeyColumn(*this, column.Title.Caption, grid->Hint)) {
+      column.Visible = false;
+      field->SetVisible(false);
+    }
   }
   if (!list) return;
   const std::string& L = *list;
-  const std::string name = lower(column.FieldName);
-  if (!column.Visible && !has(L, ";" + name + "[[")) return;
+  if (!column.Visible && !has(L, ";" + lower(column.FieldName) + "[[")) return;
   column.Sortable = true;
   if (!field) return;
 
   const std::string table = base::trim(m.varC_Table_Search);
-  const Device device{m.varB_Mobile_Screen, m.varB_Mobile_Screen && m.varB_Mobile_Screen_Portrait,
-                      m.varB_Mobile_Screen && m.varB_Mobile_Screen_Landscape};
   // The entry's settings count only for the list of a lower-case table.
   const bool sameTable = !table.empty() && table == lower(table);
-  const ColumnEntry e = sameTable ? readEntry(L, column.FieldName, device) : ColumnEntry{};
+  if (!known.entry) {
+    const Device device{m.varB_Mobile_Screen, m.varB_Mobile_Screen && m.varB_Mobile_Screen_Portrait,
+                        m.varB_Mobile_Screen && m.varB_Mobile_Screen_Landscape};
+    known.entry = sameTable ? readEntry(L, column.FieldName, device) : ColumnEntry{};
+  }
+  const ColumnEntry& e = *known.entry;
   if (sameTable) setUpColumn(*this, *grid, column, *field, e, sizing, L, m);
   if (!column.Visible) return;
   drawCell(column, *field, e, table, Attribs, m);

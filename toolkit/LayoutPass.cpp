@@ -158,7 +158,8 @@ void ov_ScrollTop(ui::Component* pFormFrame) {
   if (!s) return;
   for (const auto& owned : pFormFrame->ownedComponents()) {
     auto* box = dynamic_cast<ui::ScrollBox*>(owned.get());
-    if (!box) continue;
+    // A box the browser has not drawn yet comes at its top.
+    if (!box || !s->browserHolds(*box)) continue;
     s->addScript("(function(){var b=document.getElementById(" +
                  base::jsonString(box->JSName() + "_id") +
                  ");if(b){b.scrollTop=0;b.scrollLeft=0;}})();");

@@ -197,7 +197,8 @@ struct Connection::Impl {
   }
 
   // Counts a statement that may change the schema when it ends, failed or
-  // not (a failed one may have done part of its work).
+  // not (a failed one may have done part of its work): by its text, or by
+  // what the server said it was.
   struct SchemaCount {
     Impl& impl;
     bool changes;
@@ -205,7 +206,8 @@ struct Connection::Impl {
     SchemaCount(const SchemaCount&) = delete;
     SchemaCount& operator=(const SchemaCount&) = delete;
     ~SchemaCount() {
-      if (!changes) return;
+      const bool serverSaid = impl.lease && impl.driver().TakeSchemaChange();
+      if (!changes && !serverSaid) return;
       ++schemaChanges;
       if (impl.inTransaction) impl.schemaChangedInTransaction = true;
     }
@@ -221,6 +223,7 @@ struct Connection::Impl {
   void Stream(std::string_view sql, const std::vector<Value>& values, RowSink& sink) {
     const ParsedSql parsed = ParseSql(sql);
     CheckValueCount(parsed, values);
+    const SchemaCount count(*this, MayChangeSchema(sql));
     // Notes whether anything went out: what went out cannot be taken back.
     class Watch final : public RowSink {
      public:

@@ -45,8 +45,9 @@ std::optional<DriverKind> ParseDriverKind(std::string_view text);
 // Called once, when the process ends; no connection works afterwards.
 void ShutdownClientLibraries(std::chrono::milliseconds limit);
 
-// How many statements that may change tables or columns (MayChangeSchema)
-// connections of this process have run, counted when each ends and again
+// How many statements that may change tables or columns connections of this
+// process have run (by their text, MayChangeSchema, or by what the server
+// said they were, where the kind tells), counted when each ends and again
 // when the transaction it ran in ends, so that what another connection read
 // of the catalogue before the commit is known to be old. Catalogue facts kept
 // by the process are fresh while this count stays the same, as far as this

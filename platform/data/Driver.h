@@ -66,6 +66,18 @@ class Driver {
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+
+  // Whether the server said a statement run since the last ask changed the
+  // schema, whatever its text looked like; Connection counts it with the
+  // statements whose text says so (SchemaChangesRun).
+  bool TakeSchemaChange() { return std::exchange(schemaChanged_, false); }
+
+ protected:
+  // For kinds whose server tells what a statement was (a command status).
+  void NoteSchemaChange() { schemaChanged_ = true; }
+
+ private:
+  bool schemaChanged_ = false;
 };
 
 std::unique_ptr<Driver> MakeFirebirdDriver();

@@ -7,7 +7,6 @@
 // until a statement of this process changes a schema.
 #include <libpq-fe.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -84,10 +83,8 @@ enum : Oid {
   kJsonb = 3802,
 };
 
-// Counts the statements of this process that may have renamed a table or a
-// column; a link drops the names it keeps when the count moved.
-std::atomic<std::uint64_t> schemaChanges{0};
-
+// The server's word for a statement that may have renamed a table or a
+// column (its command status), whatever the statement's text looked like.
 bool ChangesSchema(const char* commandStatus) {
   if (!commandStatus) return false;
   for (const char* verb : {"ALTER", "DROP", "CREATE", "DO", "CALL"})
@@ -226,12 +223,9 @@ class PostgresDriver final : public Driver {
     return r && Pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK;
   }
 
-  void Begin() override {
-    Simple("begin");
-    changedInTransaction_ = false;
-  }
-  void Commit() override { EndTransaction("commit"); }
-  void Rollback() override { EndTransaction("rollback"); }
+  void Begin() override { Simple("begin"); }
+  void Commit() override { Simple("commit"); }
+  void Rollback() override { Simple("rollback"); }
 
   Result Execute(const ParsedSql& sql, const std::vector<Value>& params) override {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
@@ -240,7 +234,7 @@ class PostgresDriver final : public Driver {
     ResultPtr r(Pq().PQexecParams(conn_, text.c_str(), p.count(), p.types.data(), p.values.data(),
                                   p.lengths.data(), p.formats.data(), 0));
     CheckResult(r.get());
-    NoteSchemaChange(r.get());
+    NoteCommand(r.get());
     Result out;
     if (Pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
       std::vector<Oid> types;
@@ -283,7 +277,7 @@ class PostgresDriver final : public Driver {
       const ExecStatusType status = Pq().PQresultStatus(r.get());
       if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
         CheckResult(r.get());
-        NoteSchemaChange(r.get());
+        NoteCommand(r.get());
         continue;  // a statement without rows
       }
       if (!described) {
@@ -297,29 +291,17 @@ class PostgresDriver final : public Driver {
   }
 
  private:
-  void EndTransaction(const char* sql) {
-    struct Count {
-      bool& changed;
-      ~Count() {
-        if (changed) ++schemaChanges;
-        changed = false;
-      }
-    } count{changedInTransaction_};
-    Simple(sql);
-  }
-
   void Simple(const char* sql) {
     if (!conn_) throw DatabaseError("connection is closed", {}, 0, true);
     ResultPtr r(Pq().PQexec(conn_, sql));
     CheckResult(r.get());
   }
 
-  // Counted when the statement ends and again when its transaction does, so
-  // that names another link read before the commit are dropped too.
-  void NoteSchemaChange(PGresult* r) {
-    if (!ChangesSchema(Pq().PQcmdStatus(r))) return;
-    ++schemaChanges;
-    changedInTransaction_ = true;
+  // Connection counts it when the statement ends and again when its
+  // transaction does, so that names another link read before the commit are
+  // dropped too.
+  void NoteCommand(PGresult* r) {
+    if (ChangesSchema(Pq().PQcmdStatus(r))) NoteSchemaChange();
   }
 
   void CheckResult(PGresult* r) {
@@ -499,7 +481,7 @@ class PostgresDriver final : public Driver {
   // Names the table and column of every result column that has one; only
   // tables the link has not named yet (or that gained columns) are asked for.
   void ResolveOrigins(PGresult* r, std::vector<ColumnInfo>& cols) {
-    if (const std::uint64_t now = schemaChanges.load(); now != namesSeen_) {
+    if (const std::uint64_t now = SchemaChangesRun(); now != namesSeen_) {
       names_.clear();
       namesSeen_ = now;
     }
@@ -544,7 +526,6 @@ class PostgresDriver final : public Driver {
   // (table, column number) -> (table name, column name), as far as asked.
   std::map<std::pair<Oid, int>, std::pair<std::string, std::string>> names_;
   std::uint64_t namesSeen_ = 0;
-  bool changedInTransaction_ = false;
   PGconn* conn_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -273,9 +274,10 @@ const DBGrid::PageView& DBGrid::view() const {
     key = PropWriter::mix(key, hasEvent("OnDrawColumnCell") ? 1 : 2);
     const data::DataSet* ds = DataSet();
     key = PropWriter::mix(key, reinterpret_cast<std::uintptr_t>(ds));
+    // Not the total: a list learning its count later keeps the rows it drew
+    // (the rows drawn, above, follow the total where it moves them).
     if (ds) {
       key = PropWriter::mix(key, static_cast<Print>(ds->State()));
-      key = PropWriter::mix(key, static_cast<Print>(shownTotal()));
       key = PropWriter::mix(key, static_cast<Print>(ds->RecNo()));
     }
     for (const DBGridColumn* c : shownColumns()) {
@@ -315,6 +317,8 @@ void DBGrid::drawPage(PageView& into) const {
     const EventHandler* found = findEvent("OnDrawColumnCell");
     const EventHandler handler = found ? *found : EventHandler{};
     const std::vector<DBGridColumn*> columns = shownColumns();
+    static std::atomic<unsigned long long> drawings{0};
+    const unsigned long long pass = ++drawings;
     // Each column's field is looked up once per page, not once per cell.
     std::vector<const data::Field*> fields;
     fields.reserve(columns.size());
@@ -339,7 +343,7 @@ void DBGrid::drawPage(PageView& into) const {
         std::string attributes;
         if (handler) {
           CellAttributes attribs;
-          drawing_ = {&column, &attribs};
+          drawing_ = {&column, &attribs, pass};
           EventArgs args;
           args.browserEvent = "drawcell";
           args.params = {{"col", std::to_string(column.Index())},

@@ -172,6 +172,11 @@ class DBGrid : public Control, public SourceBinding {
   // Outside it DrawingColumn() is null and CellAttribs() throws.
   DBGridColumn* DrawingColumn() const { return drawing_.column; }
   CellAttributes& CellAttribs();
+  // During OnDrawColumnCell: the drawing of rows the cell belongs to, a
+  // number no other drawing of any grid had (0 outside one). What depends on
+  // the column alone is the same for every row of one drawing, so a handler
+  // may work it out once per drawing.
+  unsigned long long DrawingPass() const { return drawing_.pass; }
 
   // The visible columns, locked ones first, as the browser shows them. The
   // columns are the grid's state even while it describes itself (a draw
@@ -191,6 +196,7 @@ class DBGrid : public Control, public SourceBinding {
   struct Drawing {
     DBGridColumn* column = nullptr;
     CellAttributes* attribs = nullptr;
+    unsigned long long pass = 0;
   };
 
   bool remotePaging() const { return hasEvent("OnLoadPage"); }

@@ -131,6 +131,13 @@ namespace {
 constexpr int kDropped = -1;
 }  // namespace
 
+bool Session::browserHolds(const Control& control) const {
+  const int id = control.id();
+  auto it = std::lower_bound(known_.begin(), known_.end(), id,
+                             [](const Known& k, int i) { return k.id < i; });
+  return it != known_.end() && it->id == id;
+}
+
 Session::Known* Session::findKnown(int id) {
   auto it = std::lower_bound(known_.begin(), known_.end(), id,
                              [](const Known& k, int i) { return k.id < i; });
@@ -714,7 +721,8 @@ std::string Session::takeBatch(bool reset) {
   for (int id : destroyed_) destroy += (destroy.empty() ? "" : ",") + std::to_string(id);
 
   std::string batch = "{\"seq\":" + std::to_string(++seq_);
-  if (reset) batch += ",\"reset\":true";
+  if (reset)
+    batch += ",\"reset\":true";
   else if (answering_ > 0)
     batch += ",\"answers\":" + std::to_string(answering_);
   if (reset || rtl_ != rtlSent_) {

@@ -108,6 +108,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void freeRoot(Component* component);
   const std::vector<std::unique_ptr<Component>>& roots() const { return roots_; }
   Component* findById(int id) const;
+  // Whether the browser holds the control: an answer took it there. One made
+  // since goes out with the next answer and is drawn afresh.
+  bool browserHolds(const Control& control) const;
 
   // ---- what the handlers add to the answer ----
   void addScript(std::string script);
@@ -123,7 +126,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // Serves bytes at an unguessable address of this session; returns it.
   std::string publish(std::string bytes, std::string mimeType);
   // A published resource: bytes and type, or null.
-  std::shared_ptr<const std::pair<std::string, std::string>> resource(const std::string& token) const;
+  std::shared_ptr<const std::pair<std::string, std::string>> resource(
+      const std::string& token) const;
   void setRightToLeft(bool rtl);
   bool rightToLeft() const { return rtl_; }
   // Sends what changed so far and goes on; the browser applies it at once.
@@ -165,8 +169,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void noteStructureChange() { structureChanged_ = true; }
   int registerComponent(Component* component);
   void unregisterComponent(Component* component);
-  void runModal(Form& form);                          // blocks until the form closes
-  void formClosed(Form& form, bool freeIt);         // a form closed (modal or not)
+  void runModal(Form& form);                 // blocks until the form closes
+  void formClosed(Form& form, bool freeIt);  // a form closed (modal or not)
 
   void setRequestFacts(const http::Request& request);
   // Builds the main module, the modules and the first form; returns the
@@ -202,7 +206,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void closeUpload(int componentId);
   std::optional<UploadSlot> uploadSlot(int componentId) const;
   // Ends a session that no event holds (server shutdown).
-  void close() { runTask([this] { terminate(); }); }
+  void close() {
+    runTask([this] { terminate(); });
+  }
   std::chrono::steady_clock::time_point lastActivity() const;
   bool busy() const;
   // The session's connections that hold a database link.
@@ -286,7 +292,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::vector<DataModule*> modules_;
   Form* loginForm_ = nullptr;
   Form* mainForm_ = nullptr;
-  bool restart_ = false;  // the end sends the browser to "/", not the end page
+  bool restart_ = false;     // the end sends the browser to "/", not the end page
   std::vector<int> doomed_;  // forms to free after the event
 
   // The answer being built.
@@ -305,8 +311,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::vector<Known> known_;  // by id
   std::vector<std::uint64_t> heldHashes_;
   std::vector<int> destroyed_;
-  std::vector<Control*> walked_;  // the last full walk, in order
-  std::vector<Extent> extents_;   // the known controls by address
+  std::vector<Control*> walked_;          // the last full walk, in order
+  std::vector<Extent> extents_;           // the known controls by address
   std::vector<std::uint32_t> untracked_;  // their indexes in extents_
   std::vector<const void*> touched_;      // property writes since the last answer
   bool touchedOverflow_ = false;
@@ -314,7 +320,8 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned long long unattributedSeen_ = 0;
   std::shared_ptr<http::Exchange> exchange_;  // the post being answered
   bool streaming_ = false;
-  std::unordered_map<std::string, std::shared_ptr<const std::pair<std::string, std::string>>> resources_;
+  std::unordered_map<std::string, std::shared_ptr<const std::pair<std::string, std::string>>>
+      resources_;
 
   int screenWidth_ = 0, screenHeight_ = 0;
   DeviceInfo device_;

@@ -810,6 +810,30 @@ TEST_P(DbTest, ResultColumnsFollowARenamedColumn) {
   EXPECT_EQ(ValueToString(conn_.ExecSQLScalar("select caption from " + t)), "uno");
 }
 
+// The process counts each statement that may change the schema, also one
+// run through a stream, and again when its transaction ends: what is kept of
+// the catalogue (result column origins, audit columns) is dropped by it.
+TEST_P(DbTest, SchemaChangesAreCountedHoweverTheyRun) {
+  const std::string t = NewTable("counted", "id integer primary key");
+  struct Ignored final : RowSink {
+    void Columns(std::vector<ColumnInfo>) override {}
+    void Row(std::vector<Value>) override {}
+  } ignored;
+  std::uint64_t before = SchemaChangesRun();
+  conn_.Stream("alter table " + t + " add streamed integer", {}, ignored);
+  EXPECT_GT(SchemaChangesRun(), before) << "streamed";
+
+  conn_.StartTransaction();
+  conn_.ExecSQL("alter table " + t + " add inside integer");
+  before = SchemaChangesRun();
+  conn_.Commit();
+  EXPECT_GT(SchemaChangesRun(), before) << "at the commit";
+
+  before = SchemaChangesRun();
+  conn_.ExecSQL("select count(*) from " + t);
+  EXPECT_EQ(SchemaChangesRun(), before) << "a read";
+}
+
 // A forward cursor gives the rows the query gives, one at a time, with the
 // model's field settings; a failure part-way leaves the link fit for the
 // next statement (the rest of the result is taken or dropped).

@@ -205,6 +205,19 @@ TEST_F(GridServicesTest, AuditAndKeyColumnsHideUnlessTheListNamesThem) {
   grid_->Hint = "[[fieldmasks:table-t;nome[[title:Nome]];date_update[[title:Alterado]];|showpk]]";
   draw();
   EXPECT_EQ(shown(), (std::vector<std::string>{"codigo", "nome", "date_update"}));
+
+  // Each drawing asks afresh: a key learned since hides its column at the next.
+  table({text("sigla"), text("nome")}, {{"SP", "ANA"}, {"RJ", "BIA"}});
+  grid_->Hint = "[[fieldmasks:table-t;nome[[title:Nome]];]]";
+  draw();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"sigla", "nome"}));
+  dm_->memGridPK.Append();
+  dm_->memGridPK.FieldByName("field").SetAsString("sigla");
+  dm_->memGridPK.Post();
+  grid_->Invalidate();
+  const nlohmann::json rows = draw();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"nome"}));
+  EXPECT_EQ(rows, nlohmann::json::parse(R"([["ANA"],["BIA"]])"));
 }
 
 TEST_F(GridServicesTest, CellsTakeClassesColoursAndMasks) {

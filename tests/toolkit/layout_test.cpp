@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Constants.h"
+#include "platform/base/Json.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "tests/core/core_session_fixture.h"
@@ -274,6 +275,23 @@ TEST_F(AlignmentTest, AMissingReferenceIsReportedOnlyWhereTheModeNeedsIt) {
 }
 
 // ---- scripts ----
+
+// The layout pass takes a form's scroll boxes back to their top; a box the
+// browser has not drawn yet is there already and gets no script.
+TEST_F(LayoutTest, OnlyBoxesTheBrowserHoldsAreScrolledToTheTop) {
+  auto* f = make<ui::Form>(nullptr, "frmBoxes");
+  auto* held = make<ui::ScrollBox>(f, "sbHeld");
+  held->setParent(f);
+  scripts();  // the answer that takes the form and its box to the browser
+  auto* fresh = make<ui::ScrollBox>(f, "sbFresh");
+  fresh->setParent(f);
+  toolkit::ov_ScrollTop(f);
+  const auto sent = scripts();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find(base::jsonString(held->JSName() + "_id")), std::string::npos);
+  toolkit::ov_ScrollTop(f);
+  EXPECT_EQ(scripts().size(), 2u) << "both are in the browser now";
+}
 
 TEST_F(LayoutTest, AnimationAndCalloutScriptsCarryTextsEncoded) {
   auto* f = make<ui::Form>(nullptr, "frmAnim");

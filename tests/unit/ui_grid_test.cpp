@@ -501,14 +501,20 @@ TEST(UiDBGrid, AGridNotPagedOverAWindowedQueryReadsRowsOnDemand) {
   grid.SetDataSource(&source);
   grid.Columns().Add().FieldName = "id";
   grid.Paged = false;
+  int cells = 0;
+  grid.event("OnDrawColumnCell") = [&](ui::Component&, ui::EventArgs&) { ++cells; };
   query.Open();
 
   EXPECT_EQ(grid.pageRowsJson(), idRows(1, 100));
   EXPECT_EQ(described(grid, "total"), "100");  // what was read; not counted yet
   EXPECT_FALSE(query.KnownRecordCount());
+  const auto rowsPrint = printOf(grid, "rows");
   ui::EventArgs loaded = ownEvent("loaded", {{"load", described(grid, "load")}});
   grid.handleOwnEvent(loaded);
   EXPECT_EQ(described(grid, "total"), "3000");
+  // The count moves the scroll extent only: the rows drawn stay as they were.
+  EXPECT_EQ(printOf(grid, "rows"), rowsPrint);
+  EXPECT_EQ(cells, 100);
 
   ui::EventArgs ask = ownEvent("rows", {{"start", "2500"}, {"count", "500"}});
   grid.handleOwnEvent(ask);
