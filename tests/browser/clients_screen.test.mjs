@@ -143,7 +143,10 @@ test('a J client opens with the CNPJ mask; the responsible-client search never l
   const page = await clientsScreen(t);
   await selectClient(page, 'OFICINA');
   await press(page, 'labEdit');
-  assert.equal(await value(page, 'edCnpjCpf'), '99.000.103/0001-19');
+  // The screen puts the mask of the client's kind on the field by a browser
+  // script, so the masked number can show a moment after Edit's answer.
+  await page.waitForFunction((sel) => document.querySelector(sel)?.value === '99.000.103/0001-19',
+    await input(page, 'edCnpjCpf'), { timeout: WAIT_MS });
   const pages = await control(page, 'pgComplementData');
   await answered(page, () => page.locator(`${pages} .ov-tab`, { hasText: 'Comercial' }).click());
   await press(page, 'btnLkpclientes');
