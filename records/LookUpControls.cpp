@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/CompanyScope.h"
 #include "core/DataSetOwner.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -89,6 +90,13 @@ ui::SpeedButton* newButton(ui::Component& form, ui::DBEdit& edit, const std::str
   return button;
 }
 
+// Whether a lookup looks up the table of the form's own records.
+bool lookUpOfOwnTable(ui::Component& form, const std::string& tablePart) {
+  const auto* own = dynamic_cast<const ui::Edit*>(form.FindComponent("ed_Table_ItemSel"));
+  return own && !base::trim(own->Text.str()).empty() &&
+         base::iequals(base::trim(own->Text.str()), ov_LookUpTable(tablePart));
+}
+
 void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
   core::tdm_ov* dm = core::dm_ov();
   core::Tmm* m = core::mm();
@@ -133,10 +141,16 @@ void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
     }
   }
 
-  // Extra edit.
+  // Extra edit. In a lookup into the form's own table (a client's
+  // responsible client) the extra column is the record's own column: the
+  // edit then shows the looked-up record's value, read-only, and never
+  // writes it into the record.
+  ui::DBEdit* ownTableExtra = nullptr;
   if (d.hasExtra && !form.FindComponent(edit.Name.str() + "_PesqEXTRA")) {
     auto* extra = newEdit(form, edit, base::asciiLower(edit.Name.str()) + "_PesqEXTRA");
-    if (master)
+    if (lookUpOfOwnTable(form, tablePart))
+      ownTableExtra = extra;
+    else if (master)
       extra->SetDataSource(master);
     else
       extra->SetDataSourceName(d.dataSource.empty() ? "dsMaster" : d.dataSource);
@@ -151,8 +165,12 @@ void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
       extra->TabOrder = edit.TabOrder.get();
       edit.TabOrder = edit.TabOrder + 1;
     }
-    bindHandler(*extra, "OnExit", &core::tdm_ov::DynamicOnExitLkpExtra);
-    focusColours(form, *extra);
+    if (ownTableExtra) {
+      extra->ReadOnly = true;
+    } else {
+      bindHandler(*extra, "OnExit", &core::tdm_ov::DynamicOnExitLkpExtra);
+      focusColours(form, *extra);
+    }
   }
 
   // Search button.
@@ -217,6 +235,7 @@ void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
     created = true;
   }
   edit.DataField = d.listField;
+  if (ownTableExtra && created) ownTableExtra->SetDataSource(edit.DataSource());
   if (created && !d.searchOnly)
     for (const std::string& name :
          toolkit::ov_FindAllComponents(&form, edit.Name.str() + "_SetDS_")) {
@@ -235,8 +254,8 @@ void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
     const std::string joinKey =
         d.joinTable.empty() ? std::string() : dm->ov_GetPrimaryKey(base::asciiLower(d.joinTable));
     holder->query.Close();
-    holder->query.SetSQL(
-        ov_LookUpRecordSql(m->CONFIG_DATABASE_FIREDAC == "FIREBIRD", table, key, d, joinKey));
+    holder->query.SetSQL(ov_LookUpRecordSql(m->CONFIG_DATABASE_FIREDAC == "FIREBIRD", table, key, d,
+                                            joinKey, core::ov_CompanyCondition(table, "tab")));
   }
 }
 

@@ -162,16 +162,21 @@ TOVLookUpDirective ov_ParseLookUpDirective(std::string_view hint, std::string_vi
 }
 
 std::string ov_LookUpRecordSql(bool firebird, const std::string& table, const std::string& key,
-                               const TOVLookUpDirective& d, const std::string& joinKey) {
+                               const TOVLookUpDirective& d, const std::string& joinKey,
+                               const std::string& companyScope) {
   auto tableName = [&](const std::string& t) {
     return checkedName(firebird ? base::asciiUpper(t) : base::asciiLower(t));
   };
+  const std::string scope = companyScope.empty() ? std::string() : "and " + companyScope + " ";
   if (d.joinTable.empty())
-    return " Select * from " + tableName(table) + " where " + checkedName(key) + " = :table_pk ";
+    return scope.empty() ? " Select * from " + tableName(table) + " where " + checkedName(key) +
+                               " = :table_pk "
+                         : " Select tab.* from " + tableName(table) + " tab where tab." +
+                               checkedName(key) + " = :table_pk " + scope;
   return " Select tab.*,  tbJoin." + checkedName(d.listField) + " from " + tableName(table) +
          " tab  left join " + tableName(d.joinTable) + " tbJoin  on tbJoin." +
          checkedName(joinKey) + " = tab." + checkedName(d.joinField) + " where tab." +
-         checkedName(key) + " = :table_pk ";
+         checkedName(key) + " = :table_pk " + scope;
 }
 
 std::string ov_LookUpTextOf(std::string_view kind, std::string_view column) {

@@ -59,9 +59,12 @@ std::string ov_LookUpDataSourceName(std::string_view hint);
 // The record query of a lookup: the looked-up row by its key (":table_pk"),
 // with the joined table's list column when the display comes from a join.
 // Table names in upper case for Firebird, lower case elsewhere. Throws
-// std::invalid_argument for a name that is no plain identifier.
+// std::invalid_argument for a name that is no plain identifier. A company
+// scope (a condition on the looked-up table as "tab", see
+// tdm_ov::ov_CompanyCondition) keeps the record to the entered company.
 std::string ov_LookUpRecordSql(bool firebird, const std::string& table, const std::string& key,
-                               const TOVLookUpDirective& d, const std::string& joinKey);
+                               const TOVLookUpDirective& d, const std::string& joinKey,
+                               const std::string& companyScope = {});
 
 // ---- the search the lookup forms run ----
 

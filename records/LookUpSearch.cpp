@@ -9,6 +9,7 @@
 // values), the service data module keeps their values.
 #include <string>
 
+#include "core/CompanyScope.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
@@ -237,12 +238,11 @@ bool prepareRun(tdm_ov& dm, Tmm& m, ui::Component* pFrame, const std::string& bu
     run.extraColumn = base::asciiLower(run.extra->DataField);
     data::Field* x = run.master ? run.master->FindField(run.extraColumn) : nullptr;
     if (!x || x->IsNull() || x->AsString().empty()) {
+      // Searching writes nothing: the record's link stays until a row is
+      // chosen.
       if (!has(m.varC_WhereExtra, "[[pk]]")) {
         m.varC_WhereExtra.clear();
         dm.lookupExtraParam = data::Value{};
-        if (run.code && editing(run.master))
-          if (data::Field* codeField = run.master->FindField(run.code->DataField))
-            codeField->SetAsInteger(0);
       }
       dm.ov_LookUpUpdateData(pFrame, run.edit, false);
       run.result = false;
@@ -277,6 +277,14 @@ bool prepareRun(tdm_ov& dm, Tmm& m, ui::Component* pFrame, const std::string& bu
         " Select " + select + ",  tbJoin." + listField + " from " + lookedUp + " tab  left join " +
         (firebird ? base::asciiUpper(d.joinTable) : base::asciiLower(d.joinTable)) +
         " tbJoin  on tbJoin." + joinKey + " = tab." + d.joinField;
+  }
+  // Only the entered company's rows are offered, whatever the filter.
+  if (const std::string scope = core::ov_CompanyCondition(lookedUp, "tab"); !scope.empty()) {
+    std::string filter = base::trim(m.varC_Where);
+    if (const std::string lower = base::asciiLower(filter);
+        lower.starts_with("where ") || lower.starts_with("where("))
+      filter = base::trim(filter.substr(5));
+    m.varC_Where = filter.empty() ? " WHERE " + scope : " WHERE (" + filter + ") AND " + scope;
   }
   run.extraClean = base::trim(ov_ReplaceAll(run.extraColumn, ",", ""));
   m.varC_Order =

@@ -266,9 +266,11 @@ void tdm_ov::ov_UpdateLookupCalled(ui::Component* pFrame, const std::string&, in
         } else {
           LkpDBEdit->Tag = number ? *number : kNoRecord;
         }
+        // Only an extra edit bound to the master copies the chosen row's
+        // value into it; one that shows the looked-up record writes nothing.
         auto* extra = dynamic_cast<ui::DBEdit*>(LkpDBPesqExtra);
-        if (extra && pSQLMaster && !pExtraSearchField.empty() && !pExtraResponseField.empty() &&
-            key >= 0 && sqlLookUpSearch.Active())
+        if (extra && pSQLMaster && extra->DataSet() == pSQLMaster && !pExtraSearchField.empty() &&
+            !pExtraResponseField.empty() && key >= 0 && sqlLookUpSearch.Active())
           if (data::Field* target = pSQLMaster->FindField(extra->DataField))
             if (data::Field* source = sqlLookUpSearch.FindField(pExtraResponseField))
               target->SetAsString(source->AsString());

@@ -11,8 +11,11 @@
 #include "core/SharedTypes.h"
 #include "core/Strings.h"
 #include "core/WebUtilities.h"
+#include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/data/Connection.h"
+#include "platform/data/RowChanged.h"
+#include "platform/data/SqlText.h"
 #include "platform/ui/DBControls.h"
 #include "records/RecordSql.h"
 #include "toolkit/FormValidation.h"
@@ -32,6 +35,40 @@ bool numeric(const data::Field& f) {
 // A key taken at New or Save may collide with one another session took at
 // the same moment; the save then moves on to the next key, a few times.
 constexpr int kKeyRetries = 5;
+
+// The refusal of a save whose record another user saved meanwhile, in the
+// session language.
+std::string ov_RecordChangedText(core::TOVLanguagesType lang) {
+  switch (lang) {
+    case core::ltpt_BR:
+    case core::ltpt_PT:
+      return "O registro foi alterado por outro usuário depois de aberto. Cancele e abra-o de "
+             "novo para ver a versão atual.";
+    case core::ltes_ES:
+      return "Otro usuario modificó el registro después de abrirlo. Cancele y ábralo de nuevo "
+             "para ver la versión actual.";
+    case core::ltfr_FR:
+      return "L'enregistrement a été modifié par un autre utilisateur depuis son ouverture. "
+             "Annulez et rouvrez-le pour voir la version actuelle.";
+    case core::ltde_DE:
+      return "Der Datensatz wurde seit dem Öffnen von einem anderen Benutzer geändert. Brechen "
+             "Sie ab und öffnen Sie ihn erneut, um die aktuelle Fassung zu sehen.";
+    case core::ltit_IT:
+      return "Il record è stato modificato da un altro utente dopo l'apertura. Annulla e "
+             "riaprilo per vedere la versione attuale.";
+    case core::lttr_TR:
+      return "Kayıt, açıldıktan sonra başka bir kullanıcı tarafından değiştirildi. İptal edip "
+             "güncel sürümü görmek için yeniden açın.";
+    case core::ltru_RU:
+      return "Запись была изменена другим пользователем после открытия. Отмените и откройте её "
+             "снова, чтобы увидеть текущую версию.";
+    case core::ltar_SA:
+      return "قام مستخدم آخر بتغيير السجل بعد فتحه. ألغِ وافتحه مرة أخرى لرؤية النسخة الحالية.";
+    default:
+      return "The record was changed by another user since you opened it. Cancel and open it "
+             "again to see the current version.";
+  }
+}
 
 }  // namespace
 
@@ -100,6 +137,37 @@ void ov_StoreMaskedValuesBare(const ui::Component& form) {
   }
 }
 
+// After a refused insert: the key to try next when the tried key is one
+// another session saved meanwhile, else 0. Read on a connection of its own:
+// the save's transaction may not show what other sessions committed since
+// it began (MySQL reads a snapshot), and a failed statement may have left it
+// unusable.
+int ov_KeyAfterCollision(const data::Query& record, const std::string& table, const std::string& pk,
+                         const data::Value& tried) {
+  const data::Connection* session = record.GetConnection();
+  if (!session || !data::IsPlainIdentifier(table) || !data::IsPlainIdentifier(pk)) return 0;
+  try {
+    data::Connection fresh;
+    fresh.SetParams(session->Params());
+    fresh.Open();
+    const data::Value taken =
+        fresh.ExecSQLScalar("select count(*) from " + table + " where " + pk + " = :pk", {tried});
+    if (data::ValueToInt(taken) == 0) return 0;
+    const data::Value last = fresh.ExecSQLScalar("select max(" + pk + ") from " + table);
+    const auto number = [](const data::Value& v) -> long long {
+      if (data::IsNull(v)) return 0;
+      if (const auto* text = std::get_if<std::string>(&v))
+        return base::parseInt(base::trim(*text)).value_or(0);
+      return data::ValueToInt(v);
+    };
+    return static_cast<int>(std::max(number(last), number(tried)) + 1);
+  } catch (const std::exception& e) {
+    base::logLine(std::string("records: the next key of ") + table +
+                  " could not be read: " + e.what());
+    return 0;
+  }
+}
+
 bool ov_ApplyRecord(data::Query& record, const TOVApplyRecord& how) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
@@ -151,23 +219,28 @@ bool ov_ApplyRecord(data::Query& record, const TOVApplyRecord& how) {
     }
     // A key another session saved meanwhile: the next one.
     if (generatedKey && attempt < kKeyRetries) {
-      const data::Value tried = key->Value();
-      const auto taken = dm.ov_GetRecord(
-          true, false, "select 1 as found from " + how.table + " where " + how.pk + " = :pk",
-          {tried});
-      if (taken && !taken->IsEmpty()) {
-        const int next = dm.ov_GetNextID(m.varB_Use_FireDac, how.table, how.pk, "");
-        if (next > 0) {
-          record.Edit();
-          ov_SetGeneratedKey(*key, how.table, next);
-          typed[static_cast<size_t>(key->Index())] = key->Value();
-          if (how.onNewKey) how.onNewKey(next);
-          record.Post();
-          continue;
-        }
+      if (const int next = ov_KeyAfterCollision(record, how.table, how.pk, key->Value());
+          next > 0) {
+        record.Edit();
+        ov_SetGeneratedKey(*key, how.table, next);
+        typed[static_cast<size_t>(key->Index())] = key->Value();
+        if (how.onNewKey) how.onNewKey(next);
+        record.Post();
+        continue;
       }
     }
-    dm.ov_ApplyUpdatesError(record, failed, m.MSG_BUGERROR_POST);
+    const auto& errors = record.RowErrors();
+    if (const auto changed = std::find_if(
+            errors.begin(), errors.end(),
+            [](const data::RowError& e) { return data::IsRowChangedError(e.message); });
+        changed != errors.end()) {
+      // Someone saved the row since it was read: refused, not overwritten.
+      base::logLine("records: save of " + how.table + " refused: " + changed->message);
+      record.CancelUpdates();
+      dm.ov_ShowMessage(ov_RecordChangedText(m.varLT_Lang), "warning", 360, 360);
+    } else {
+      dm.ov_ApplyUpdatesError(record, failed, m.MSG_BUGERROR_POST);
+    }
     if (how.transaction && how.transaction->InTransaction()) how.transaction->Rollback();
     restore();
     return false;

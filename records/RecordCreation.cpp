@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/CompanyScope.h"
 #include "core/HtmlText.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -171,6 +172,14 @@ void TfrmBaseCRUD::UniFrameCreate(ui::Component* sender) {
     stateEdit("ed_PK").Text = m->varC_PK_MasterTable;
   }
   auto& where = stateEdit("ed_Where_Search");
+  // A screen over a company's table lists that company's rows, also when
+  // its own filter does not say so.
+  if (where.Text.str().find("codiemp") == std::string::npos)
+    if (const std::string scope =
+            core::ov_CompanyCondition(base::trim(stateEdit("ed_Table_ItemSel").Text), "tab");
+        !scope.empty())
+      where.Text =
+          base::trim(where.Text).empty() ? scope : "(" + base::trim(where.Text) + ") and " + scope;
   if (!where.Text.empty()) where.Text = "((  ((" + base::trim(where.Text) + ")) )) ";
   auto& order = stateEdit("ed_Order_Search");
   order.Text = base::trim(order.Text);

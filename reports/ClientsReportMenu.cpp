@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "core/CompanyScope.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
@@ -129,6 +130,8 @@ std::string TfrmReportMenuClientes::ConfiguraQueryProcessamento(const std::strin
   if (!full && !base::iequals(pFormName, kSimpleForm) && !base::iequals(pFormName, kBirthdaysForm))
     return {};
   std::string sql = full ? kFullQuery : kClientsQuery;
+  if (const std::string scope = core::ov_CompanyCondition("clientes", "tab"); !scope.empty())
+    sql += " AND " + scope;
   if (const std::string column = ov_ChosenDateColumn(); !column.empty())
     sql += " AND ( ( " + column + " >= :dtini) AND   ( " + column + " <= :dtend) )";
   if (ov_ClientCode() > 0) sql += " AND tab.codigo = :codicli";

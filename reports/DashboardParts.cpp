@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/CompanyScope.h"
 #include "core/Constants.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -173,8 +174,12 @@ std::optional<std::vector<DashboardUser>> ov_DashboardUsers() {
   if (!m || !dm) return std::nullopt;
   dm->memTemp.Close();
   dm->memTemp.SetFiltered(false);
+  // The users of the entered company.
+  const std::string scope = core::ov_CompanyCondition("usuarios", "tab");
   data::MemTable* rows =
-      dm->ov_GetRecord(true, true, " select codigo,nome,avatar  from usuarios  order by codigo");
+      dm->ov_GetRecord(true, true,
+                       " select codigo,nome,avatar  from usuarios tab " +
+                           (scope.empty() ? "" : " where " + scope) + " order by codigo");
   if (!m->varC_LastErrorMsg.empty() || !rows) {
     dm->ov_ShowSweetAlert(m->MSG_ERROR, m->varC_LastErrorMsg, "error", nullptr, "", "");
     return std::nullopt;

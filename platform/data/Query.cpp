@@ -3,9 +3,11 @@
 #include "platform/data/Query.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/base/Text.h"
 #include "platform/data/Catalogue.h"
+#include "platform/data/RowChanged.h"
 #include "platform/data/SqlText.h"
 #include "platform/data/TextFold.h"
 
@@ -35,6 +37,57 @@ Result RunGuarded(Connection& conn, const std::string& sql, const std::vector<Va
     if (conn.InTransaction()) conn.ExecSQL("rollback to savepoint ov_apply");
     throw;
   }
+}
+
+// A date-time moved by whole seconds, through the calendar.
+DateTime ShiftedSeconds(const DateTime& t, int by) {
+  namespace chr = std::chrono;
+  const chr::sys_days date{chr::year{t.year} / chr::month{static_cast<unsigned>(t.month)} /
+                           chr::day{static_cast<unsigned>(t.day)}};
+  const chr::sys_time<chr::milliseconds> at = date + chr::hours{t.hour} + chr::minutes{t.minute} +
+                                              chr::seconds{t.second + by} +
+                                              chr::milliseconds{t.millisecond};
+  const chr::sys_days newDate = chr::floor<chr::days>(at);
+  const chr::year_month_day ymd{newDate};
+  const chr::hh_mm_ss<chr::milliseconds> time{at - newDate};
+  return DateTime{static_cast<int>(ymd.year()),
+                  static_cast<int>(static_cast<unsigned>(ymd.month())),
+                  static_cast<int>(static_cast<unsigned>(ymd.day())),
+                  static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()),
+                  static_cast<int>(time.subseconds().count())};
+}
+
+// " and <column> still holds <value>" for the optimistic check of an
+// update, as far as the kinds compare it exactly: null by IS NULL; a time
+// or date-time within a second, since the kinds keep fractions of a second
+// to other precisions than ours (and MySQL none); floats, memos and blobs
+// not at all (they cannot be compared safely everywhere).
+template <class Placeholder>
+std::string UnchangedCondition(const std::string& quoted, FieldType type, const Value& value,
+                               Placeholder&& placeholder) {
+  if (type == FieldType::ftFloat || type == FieldType::ftSingle || type == FieldType::ftMemo ||
+      type == FieldType::ftWideMemo || type == FieldType::ftBlob)
+    return {};
+  if (IsNull(value)) return " and " + quoted + " is null";
+  if (const auto* t = std::get_if<DateTime>(&value);
+      t && (type == FieldType::ftTime || type == FieldType::ftDateTime ||
+            type == FieldType::ftTimeStamp)) {
+    DateTime low = ShiftedSeconds(*t, -1), high = ShiftedSeconds(*t, 1);
+    if (type == FieldType::ftTime) {
+      // A time of day stays within its day.
+      if (low.DatePart() != t->DatePart()) low = DateTime::Time(0, 0, 0);
+      if (high.DatePart() != t->DatePart()) high = DateTime::Time(23, 59, 59, 999);
+      low = low.TimePart();
+      high = high.TimePart();
+    }
+    // One after the other: the order of the parameters is their numbering.
+    const std::string from = placeholder(Value(low));
+    const std::string to = placeholder(Value(high));
+    return " and " + quoted + " between " + from + " and " + to;
+  }
+  return " and " + quoted + " = " + placeholder(value);
 }
 
 // The result's columns as the update plan depends on them.
@@ -477,15 +530,26 @@ void Query::ApplyRow(Row& row, UpdateKind kind) {
     }
   } else if (kind == UpdateKind::ukModify) {
     std::string sets;
+    std::vector<const UpdatePlan::Column*> written;
     for (const auto& c : plan.columns) {
       const auto f = static_cast<std::size_t>(c.field);
       if (ValuesEqual(values[f], original[f]) && values[f].index() == original[f].index()) continue;
       if (!sets.empty()) sets += ", ";
       sets += c.quoted + " = " + placeholder(values[f]);
+      written.push_back(&c);
     }
     if (sets.empty()) return;  // only read-only columns changed
     sql = "update " + plan.quotedTable + " set " + sets;
     sql += where();
+    // Each written column must still hold what was read: a row another
+    // session changed meanwhile is found by none, and refused below.
+    for (const UpdatePlan::Column* c : written) {
+      if (std::find(plan.keys.begin(), plan.keys.end(),
+                    static_cast<std::size_t>(c - plan.columns.data())) != plan.keys.end())
+        continue;
+      sql += UnchangedCondition(c->quoted, Fields(c->field).DataType(),
+                                original[static_cast<std::size_t>(c->field)], placeholder);
+    }
   } else {
     sql = "delete from " + plan.quotedTable;
     sql += where();
@@ -493,8 +557,7 @@ void Query::ApplyRow(Row& row, UpdateKind kind) {
 
   const Result r = RunGuarded(*conn_, sql, params);
   if (kind != UpdateKind::ukInsert && r.rowsAffected == 0) {
-    throw DatabaseError("the row was not found in table '" + plan.table +
-                        "': it was changed or deleted by someone else");
+    throw DatabaseError(std::string(kRowChangedMessage) + " (table '" + plan.table + "')");
   }
   if (kind == UpdateKind::ukInsert) {
     if (!returning.empty() && !r.rows.empty()) {

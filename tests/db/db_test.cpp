@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/data/LinkLedger.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
+#include "platform/data/RowChanged.h"
 #include "platform/data/TextFold.h"
 
 #include "tests/db/DatabaseTargets.h"
@@ -442,6 +444,78 @@ class CachedUpdatesTest : public DbTest {
   }
   std::string groups_, items_;
 };
+
+// An update finds its row only while each column it writes still holds what
+// was read: a row another session changed meanwhile is refused, never
+// overwritten, and rows nobody else touched save again and again whatever
+// the column types (fractions of a second the kind keeps, numbers with
+// decimals, dates, memos and blobs).
+TEST_P(CachedUpdatesTest, AnUpdateOfARowAnotherSessionChangedIsRefused) {
+  const std::string t =
+      NewTable("opt", "id integer primary key, name varchar(20), note " + Type("memo") + ", pic " +
+                          Type("blob") + ", amount numeric(15,2), dia date, stamp " +
+                          Type("timestamp") + ", ratio " + Type("double"));
+  conn_.ExecSQL(
+      "insert into " + t +
+          " (id, name, note, pic, amount, dia, stamp, ratio) values "
+          "(1, 'first', :n, :p, :a, :d, current_timestamp, 0.1)",
+      {std::string("a note"), Bytes{1, 2, 3}, Decimal(1050, 2), DateTime::Date(2026, 3, 1)});
+  Connection other;
+  std::string why;
+  ASSERT_TRUE(Configure(other, &why)) << why;
+  other.Open();
+
+  Query q(&conn_);
+  q.SetSQL("select * from " + t);
+  q.SetCachedUpdates(true);
+  q.Open();
+  auto save = [&](const std::function<void()>& change) {
+    q.Edit();
+    change();
+    q.Post();
+    const int failed = q.ApplyUpdates(-1);
+    if (failed == 0) q.CommitUpdates();
+    return failed;
+  };
+  // Every column, then some again: what was written is what is compared.
+  EXPECT_EQ(save([&] {
+              q.FieldByName("name").SetAsString("second");
+              q.FieldByName("note").SetAsString("another note");
+              q.FieldByName("pic").SetValue(Bytes{4, 5});
+              q.FieldByName("amount").SetValue(Decimal(2075, 2));
+              q.FieldByName("dia").SetValue(DateTime::Date(2026, 4, 2));
+              q.FieldByName("stamp").SetValue(DateTime{2026, 4, 2, 10, 20, 30, 456});
+              q.FieldByName("ratio").SetValue(0.3);
+            }),
+            0)
+      << q.RowErrorText();
+  EXPECT_EQ(save([&] {
+              q.FieldByName("name").SetAsString("third");
+              q.FieldByName("amount").SetValue(Decimal(3000, 2));
+              q.FieldByName("dia").SetValue(DateTime::Date(2026, 5, 3));
+              q.FieldByName("stamp").SetValue(DateTime{2026, 5, 3, 0, 0, 0, 0});
+            }),
+            0)
+      << q.RowErrorText();
+
+  // Another session saves the name; this one's save of the name is refused.
+  other.ExecSQL("update " + t + " set name = 'theirs' where id = 1");
+  EXPECT_EQ(save([&] { q.FieldByName("name").SetAsString("mine"); }), 1);
+  ASSERT_EQ(q.RowErrors().size(), 1u);
+  EXPECT_TRUE(IsRowChangedError(q.RowErrors()[0].message)) << q.RowErrors()[0].message;
+  q.CancelUpdates();
+  EXPECT_EQ(ValueToString(conn_.ExecSQLScalar("select name from " + t + " where id = 1")),
+            "theirs");
+  // The same for a number and a date another session saved.
+  other.ExecSQL("update " + t + " set amount = 1, dia = :d where id = 1",
+                {DateTime::Date(2027, 1, 1)});
+  EXPECT_EQ(save([&] { q.FieldByName("amount").SetValue(Decimal(5, 0)); }), 1);
+  q.CancelUpdates();
+  EXPECT_EQ(save([&] { q.FieldByName("dia").SetValue(DateTime::Date(2028, 1, 1)); }), 1);
+  q.CancelUpdates();
+  EXPECT_EQ(ValueToInt(conn_.ExecSQLScalar("select amount from " + t + " where id = 1")), 1);
+  other.Close();
+}
 
 TEST_P(CachedUpdatesTest, InsertEditDeleteAreApplied) {
   MakeTables();

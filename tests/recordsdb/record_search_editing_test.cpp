@@ -220,6 +220,8 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
        stampType + ", date_access date, hour_access time)");
   tables_.push_back(audited);
   host_->Free();
+  // The screen lists the rows of the company it was opened in.
+  m_->varI_Code_Company = 3;
   frame_ = openFrame(audited);
 
   // A masked document edit that must not be left empty.
@@ -230,7 +232,6 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   document->Tag = 9999;
   document->Hint = "[[valid:blank=Documento]]";
 
-  m_->varI_Code_Company = 3;
   frame_->btnNewRegClick(nullptr);
   data::Query& record = frame_->sqlMaster;
   EXPECT_EQ(record.FieldByName("codiemp").AsInteger(), 3);

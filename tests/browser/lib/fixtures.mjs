@@ -15,6 +15,8 @@ export const SEEDED_COMPANY = { code: 1, name: 'EMPRESA EXEMPLO LTDA' };
 export const SECOND_COMPANY = { code: 2, name: 'SEGUNDA EMPRESA' };
 export const ADMIN = { email: 'admin@example.com', password: 'admin', code: 1 };
 export const FIXTURE_USER = { email: 'teste.ana@example.com', password: 'segredo', code: 90, branchCode: 91 };
+// A user of the second company alone, who may not delete clients or users.
+export const BRANCH_USER = { email: 'lia.filial@example.com', password: 'segredo', code: 93 };
 
 // The database kinds a test server can run on: the configuration's database
 // section, and the schema folder to load first (none: the server's own).

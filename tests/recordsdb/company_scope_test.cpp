@@ -1,0 +1,227 @@
+// A session of the second company on every database kind, in a database of
+// each test's own with the product's schema and seed plus company 2's rows
+// (tests/fixtures/SecondCompany.h): the screens, lookups, reports and
+// dashboards read only company 2's rows. And the clients screen's
+// responsible-client lookup: choosing a responsible leaves the client's own
+// RG alone, and a cancelled search leaves the link as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/MainModule.h"
+#include "core/ServiceDataModule.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/FormLoader.h"
+#include "records/BusinessScreens.h"
+#include "records/ClientsScreen.h"
+#include "records/DetailForm.h"
+#include "records/LookUpControls.h"
+#include "records/LookUpForms.h"
+#include "records/UsersScreen.h"
+#include "reports/ClientsReportMenu.h"
+#include "reports/DashboardParts.h"
+#include "tests/fixtures/SecondCompany.h"
+#include "tests/recordsdb/ProductSchemaDb.h"
+
+namespace records {
+namespace {
+
+using dbtest::Target;
+
+class CompanyScopeDb : public dbtest::ProductSchemaDb {
+ protected:
+  static void SetUpTestSuite() {
+    CoreSessionTest::SetUpTestSuite();
+    registerRecordFrames();
+    registerDetailForm();
+    registerBusinessScreens();
+    registerUsersScreen();
+    reports::registerReportMenus();
+  }
+
+  void SetUp() override {
+    ProductSchemaDb::SetUp();
+    if (HasFatalFailure()) return;
+    dbtest::writeMessageIcons(folder_ / "files");
+    useShippedTexts("pt_BR");
+    fixtures::addSecondCompany(m_->SQLConn);
+    m_->varI_Code_Company = fixtures::kSecondCompany;
+  }
+
+  // The screen of `className` over `table`, created and listed as its
+  // ready handler and a second search list it (the first may list nothing).
+  TfrmBaseCRUD* openScreen(const std::string& className, const std::string& table) {
+    m_->varC_Table_Search = table;
+    m_->varC_PK_MasterTable = dm_->ov_GetPrimaryKey(table);
+    auto* host = make<ui::Form>(nullptr, ("frmHost" + table).c_str());
+    host->Show();
+    const ui::ClassInfo* info = ui::FindAnyClass(className);
+    if (!info) throw std::logic_error("no class " + className);
+    auto* frame = dynamic_cast<TfrmBaseCRUD*>(ui::instantiate(*info, host));
+    if (!frame) throw std::logic_error(className + " is no record screen");
+    frame->setParent(host);
+    frame->fireCreate();
+    frame->btnSearchCRUDClick(nullptr);
+    frame->btnSearchCRUDClick(nullptr);
+    return frame;
+  }
+
+  static std::vector<std::string> column(data::DataSet& rows, const char* field) {
+    std::vector<std::string> out;
+    if (!rows.Active()) return out;
+    for (rows.First(); !rows.Eof(); rows.Next()) out.push_back(rows.FieldByName(field).AsString());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // The rows a lookup's search button offers in its popup, by a column.
+  std::vector<std::string> offered(ui::Component& form, const std::string& button,
+                                   const char* field) {
+    auto* search = dynamic_cast<ui::Button*>(form.FindComponent(button));
+    EXPECT_TRUE(search) << button;
+    if (!search) return {};
+    search->Tag = 1;
+    dm_->sqlLookUpSearch.Close();
+    search->Click();
+    return column(dm_->sqlLookUpSearch, field);
+  }
+
+  TfrmCadCLIENTES& clientsScreen() {
+    auto* screen = dynamic_cast<TfrmCadCLIENTES*>(openScreen("TfrmCadCLIENTES", "clientes"));
+    if (!screen) throw std::logic_error("no clients screen");
+    return *screen;
+  }
+
+  void editClient(TfrmCadCLIENTES& screen, int code) {
+    ASSERT_TRUE(screen.sqlSearchMaster.Locate("codigo", {std::int64_t{code}}));
+    screen.btnEditRegClick(nullptr);
+    ASSERT_EQ(screen.sqlMaster.State(), data::DataSetState::dsEdit);
+  }
+
+  std::string stored(const char* column, int client) {
+    const data::Value v = m_->SQLConn.ExecSQLScalar(
+        std::string("select ") + column + " from clientes where codigo = :c",
+        {std::int64_t{client}});
+    return data::IsNull(v) ? std::string("<null>") : base::trim(data::ValueToString(v));
+  }
+};
+
+const std::vector<std::string> kCompany2Clients = {fixtures::kSecondCompanyClient,
+                                                   fixtures::kSecondCompanyOtherClient};
+
+TEST_P(CompanyScopeDb, ClientsAndTheirResponsibleLookupAreTheEnteredCompanys) {
+  TfrmCadCLIENTES& screen = clientsScreen();
+  EXPECT_EQ(column(screen.sqlSearchMaster, "nome"), kCompany2Clients);
+  editClient(screen, 21);
+  // The popup and the typed code of company 1's client 2 find nothing of it.
+  EXPECT_EQ(offered(screen, "btnLkpclientes", "nome"),
+            std::vector<std::string>{fixtures::kSecondCompanyClient});
+  auto& code = dynamic_cast<ui::DBEdit&>(*screen.FindComponent("edLkpclientes_CodID"));
+  screen.sqlMaster.FieldByName("codiclipai").SetAsInteger(2);
+  dm_->DynamicOnExit(&code);
+  EXPECT_EQ(m_->varC_Lookup_Code, "");
+  data::Query* record = ov_FormQuery(screen, "LKP_CLIENTES");
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->Active() && record->IsEmpty());
+
+  // Company 1 sees none of company 2's.
+  m_->varI_Code_Company = 1;
+  TfrmCadCLIENTES& first = clientsScreen();
+  EXPECT_EQ(column(first.sqlSearchMaster, "nome").size(), 12u);
+  editClient(first, 2);
+  const auto names = offered(first, "btnLkpclientes", "nome");
+  EXPECT_EQ(names.size(), 11u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), fixtures::kSecondCompanyClient), 0);
+}
+
+TEST_P(CompanyScopeDb, ClientReportsAndTheirClientLookupAreTheEnteredCompanys) {
+  auto* menu = ui::create<reports::TfrmReportMenuClientes>(nullptr);
+  menu->fireCreate();
+  // Every registration date.
+  auto& dates = dynamic_cast<ui::ComboBox&>(*menu->FindComponent("cbxSearchCRUDFieldDate"));
+  dates.ItemIndex = 0;
+  dates.Text = dates.Items.get()[0];
+  menu->cbxSearchCRUDFieldDateChange(&dates);
+  for (const char* model : {"frmReportClientesSimples", "frmReportClientesCompleto"}) {
+    data::Query query(&m_->SQLConn);
+    query.SetSQL(menu->ConfiguraQueryProcessamento(model));
+    menu->ov_BindFilters(query, {});
+    query.Open();
+    EXPECT_EQ(column(query, "nome"), kCompany2Clients) << model;
+  }
+  EXPECT_EQ(offered(*menu, "btnLkpclientes", "nome"), kCompany2Clients);
+  menu->Free();
+}
+
+TEST_P(CompanyScopeDb, ReceiptsCashMovementsAndTheDashboardsUsersAreTheEnteredCompanys) {
+  EXPECT_EQ(column(openScreen("TfrmCadRECIBOS", "recibos")->sqlSearchMaster, "descricao"),
+            std::vector<std::string>{"SERVICO DA FILIAL"});
+  EXPECT_EQ(column(openScreen("TfrmCadMOVCAIXA", "movcaixa")->sqlSearchMaster, "caixa_id"),
+            std::vector<std::string>{"92"});
+  const auto users = reports::ov_DashboardUsers();
+  ASSERT_TRUE(users);
+  ASSERT_EQ(users->size(), 1u);
+  EXPECT_EQ(users->front().name, fixtures::kSecondCompanyUser);
+}
+
+TEST_P(CompanyScopeDb, TheUsersScreensEmployeeAndLinkLookupsAreTheEnteredCompanys) {
+  auto* screen = dynamic_cast<TfrmCadUSUARIOS*>(openScreen("TfrmCadUSUARIOS", "usuarios"));
+  ASSERT_TRUE(screen);
+  screen->btnNewRegClick(nullptr);
+  ASSERT_EQ(screen->sqlMaster.State(), data::DataSetState::dsInsert);
+  EXPECT_EQ(offered(*screen, "btnLkpfuncionarios", "nome"),
+            std::vector<std::string>{fixtures::kSecondCompanyEmployee});
+  EXPECT_EQ(offered(*screen, "btnLkpusuarios", "nome"),
+            std::vector<std::string>{fixtures::kSecondCompanyUser});
+}
+
+TEST_P(CompanyScopeDb, ChoosingAResponsibleLeavesTheClientsOwnRg) {
+  TfrmCadCLIENTES& screen = clientsScreen();
+  editClient(screen, 21);
+  ASSERT_EQ(offered(screen, "btnLkpclientes", "nome"),
+            std::vector<std::string>{fixtures::kSecondCompanyClient});
+  ASSERT_TRUE(dm_->sqlLookUpSearch.Locate("codigo", {std::int64_t{20}}));
+  frmLookUp_Lite()->SelectRecordInGrid();
+  EXPECT_EQ(screen.sqlMaster.FieldByName("codiclipai").AsInteger(), 20);
+  EXPECT_EQ(screen.sqlMaster.FieldByName("cgf_rg").AsString(), "RG2121");
+  // The responsible's RG shows beside it, read-only.
+  auto& extra = dynamic_cast<ui::DBEdit&>(*screen.FindComponent("edLkpclientes_PesqEXTRA"));
+  ASSERT_TRUE(extra.Field());
+  EXPECT_EQ(extra.Field()->AsString(), "RG2020");
+  EXPECT_TRUE(extra.ReadOnly);
+  session_->resetBatch();
+  screen.btnSaveRegClick(nullptr);
+  EXPECT_EQ(screen.sqlMaster.State(), data::DataSetState::dsBrowse) << session_->resetBatch();
+  EXPECT_EQ(stored("cgf_rg", 21), "RG2121");
+  EXPECT_EQ(stored("codiclipai", 21), "20");
+}
+
+TEST_P(CompanyScopeDb, ACancelledResponsibleSearchKeepsTheLink) {
+  m_->SQLConn.ExecSQL("update clientes set cgf_rg = null where codigo = 21");
+  TfrmCadCLIENTES& screen = clientsScreen();
+  editClient(screen, 21);
+  ASSERT_EQ(offered(screen, "btnLkpclientes", "nome").size(), 1u);
+  // Esc in the popup.
+  ui::EventArgs escape;
+  escape.key = 27;
+  frmLookUp_Lite()->UniFormKeyDown(nullptr, escape);
+  EXPECT_EQ(m_->varC_Lookup_Code, "_ESC_");
+  EXPECT_EQ(screen.sqlMaster.FieldByName("codiclipai").AsInteger(), 20);
+  screen.sqlMaster.FieldByName("fone1").SetAsString("11977776666");
+  screen.btnSaveRegClick(nullptr);
+  EXPECT_EQ(screen.sqlMaster.State(), data::DataSetState::dsBrowse);
+  EXPECT_EQ(stored("fone1", 21), "11977776666");
+  EXPECT_EQ(stored("codiclipai", 21), "20");
+  EXPECT_EQ(stored("cgf_rg", 21), "<null>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CompanyScopeDb,
+                         ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,
+                                           Target::FIREBIRD_TCP),
+                         [](const auto& info) { return dbtest::targetName(info.param); });
+
+}  // namespace
+}  // namespace records
