@@ -10,10 +10,11 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts } from './lib/harness.mjs';
+import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
+import { loginScreenReady } from './lib/login-page.mjs';
 import { BRANCH_USER, SECOND_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import {
-  WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl,
+  WAIT_MS, answered, click, configureLayout, openMenuEntry, screenControl, selector,
 } from './lib/main_screen.mjs';
 
 let browsers;
@@ -49,30 +50,43 @@ const input = async (page, name) => (await control(page, name)) + '-inputEl';
 const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
 const gridRows = async (page) => page.evaluate((s) => [...document.querySelectorAll(`${s} tr.ov-dbgrid-row`)]
   .map((r) => r.textContent.trim()), await control(page, 'dbgSearchCRUD'));
-const popupRows = (page) => page.evaluate(() => [...window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el
-  .querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
 
+// The user of company 2 alone goes straight to the main screen of company 2.
 async function branchScreen(t) {
-  const page = await enterMainScreen(browsers, t, server, { user: BRANCH_USER, company: SECOND_COMPANY });
+  const page = await openLoopbackPage(browsers, t, server.url + '/', { viewport: { width: 1366, height: 768 } });
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  await loginScreenReady(page);
+  await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', BRANCH_USER.email);
+  await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', BRANCH_USER.password);
+  await click(page, 'btnLog_In', 'frmLogin');
+  await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+  assert.match(await page.textContent('body'), new RegExp(SECOND_COMPANY.name));
   return page;
 }
 
-// Clicks a lookup's search button and gives the rows its popup offers; the
-// popup is closed again with Esc.
+// Clicks a lookup's search button and gives the rows its lookup form (the
+// popup, or the modal one) offers; the form is closed again with Esc.
 async function offered(page, button) {
   await press(page, button);
-  await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
-    window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelector('tr.ov-dbgrid-row'), null, { timeout: WAIT_MS });
-  const rows = await popupRows(page);
+  const shown = () => {
+    const form = window.frmLookUp_Lite?.config.shown ? window.frmLookUp_Lite
+      : window.frmLookUp?.config.shown ? window.frmLookUp : null;
+    const grid = form && (form.dbgSearchCRUDLookUpLite ?? form.dbgSearchCRUDLookUp);
+    return grid && grid.el.querySelector('tr.ov-dbgrid-row') ? grid : null;
+  };
+  await page.waitForFunction(shown, null, { timeout: WAIT_MS });
+  const rows = await page.evaluate(`[...(${shown})().el.querySelectorAll('tr.ov-dbgrid-row')]
+    .map((r) => r.textContent.trim())`);
   await answered(page, () => page.keyboard.press('Escape'));
-  await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+  await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown && !window.frmLookUp?.config.shown, null,
+    { timeout: WAIT_MS });
   return rows;
 }
 
+// `rows` hold each of `wanted` and no name or e-mail of company 1's clients.
 const only = (rows, wanted, what) => {
   for (const name of wanted) assert.ok(rows.some((r) => r.includes(name)), `${what}: ${name} in ${rows.join(' / ')}`);
-  for (const name of firstCompanyClients())
+  for (const name of [...firstCompanyClients(), ...sql("select email from clientes where codiemp = 1 and email <> ''")])
     assert.ok(!rows.some((r) => r.includes(name)), `${what}: ${name} not in ${rows.join(' / ')}`);
 };
 
@@ -117,7 +131,11 @@ test('the clients report and its client search print and offer the second compan
   }), null, { timeout: WAIT_MS });
   only(await offered(page, 'btnLkpclientes'), SECOND_CLIENTS, 'report client popup');
 
-  for (const model of ['Rel. Clientes - Simples', 'Rel. Clientes - Completa']) {
+  for (const [model, wanted] of [
+    ['Rel. Clientes - Simples', SECOND_CLIENTS],
+    // The full report shows the clients by code and e-mail.
+    ['Rel. Clientes - Completa', ['filial@example.com', 'outro.filial@example.com']],
+  ]) {
     const list = await control(page, 'lbxReportOptions');
     const select = await page.evaluate((s) => document.querySelector(s).tagName === 'SELECT', list) ? list : `${list} select`;
     await answered(page, () => page.selectOption(select, { label: model }));
@@ -134,12 +152,12 @@ test('the clients report and its client search print and offer the second compan
     const src = await page.evaluate((s) => document.querySelector(s).src, frame);
     writeFileSync(pdf, await (await page.request.get(src)).body());
     const text = execFileSync('pdftotext', ['-enc', 'UTF-8', '-layout', pdf, '-'], { encoding: 'utf8', timeout: 60_000 });
-    only([text], SECOND_CLIENTS, model);
+    only([text], wanted, model);
     await press(page, 'labExit');
   }
 });
 
-test('receipts, cash movements and the users screen\'s searches are the second company\'s', async (t) => {
+test('receipts and cash movements list the second company\'s rows only', async (t) => {
   const page = await branchScreen(t);
   for (const [caption, wanted, other] of [
     ['Recibos', 'SERVICO DA FILIAL', sql('select descricao from recibos where codiemp = 1')],
@@ -153,19 +171,24 @@ test('receipts, cash movements and the users screen\'s searches are the second c
     assert.ok(other.length > 0 && !other.some((o) => rows[0].includes(` ${o} `)), `${caption}: ${rows[0]}`);
   }
 
+});
+
+test('the users screen\'s employee and link searches offer the second company\'s only', async (t) => {
+  const page = await branchScreen(t);
   await openMenuEntry(page, 'Usuários');
   await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
-  await press(page, 'labNew');
+  await press(page, 'btnNewReg');
   const employees = await offered(page, 'btnLkpfuncionarios');
   assert.ok(employees.some((r) => r.includes('ELISA FILIAL')), employees.join(' / '));
   for (const name of sql('select nome from funcionarios where codiemp = 1'))
     assert.ok(!employees.some((r) => r.includes(name)), `${name} in ${employees.join(' / ')}`);
 
-  await answered(page, () => page.locator(await control(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click());
+  const tabs = await control(page, 'pgComplementData');
+  await answered(page, () => page.locator(`${tabs} .ov-tab`, { hasText: /^Permissões$/ }).click());
   const users = await offered(page, 'btnLkpusuarios');
   const linked = sql('select u.nome from usuarios u join usuarios_empresa ue on ue.codiuser = u.codigo and ue.codiemp = 2');
   for (const name of linked) assert.ok(users.some((r) => r.includes(name)), `${name} in ${users.join(' / ')}`);
   for (const name of sql('select nome from usuarios where codigo not in (select codiuser from usuarios_empresa where codiemp = 2)'))
     assert.ok(!users.some((r) => r.includes(name)), `${name} not in ${users.join(' / ')}`);
-  await press(page, 'labCancel');
+  await press(page, 'btnCancelReg');
 });
