@@ -217,8 +217,8 @@ describe('on SQLite', () => {
     };
     await refused('EMPRESA EXEMPLO LTDA', /Não Posso Excluir a Matriz!/);
     await refused('EMPRESA COM FUNCIONARIO', /Houve Movimentação!.*funcionarios/);
-    // The fixtures' second company has users of its own.
-    await refused('SEGUNDA EMPRESA', /Houve Movimentação!.*usuarios/);
+    // The fixtures' second company has clients and users of its own.
+    await refused('SEGUNDA EMPRESA', /Houve Movimentação!.*clientes/);
     assert.deepEqual(sql('select codigo from empresas order by codigo'), ['1', '2', '3', '4']);
 
     await row('EMPRESA SEM MOVIMENTO').click();
