@@ -86,13 +86,13 @@ class ClientReportsTest : public ReportSessionTest {
     return shown();
   }
 
-  std::string dateOfClient(int code) {
+  std::string dateOfClient(int code, const char* format = "dd/MM/yyyy") {
     const std::vector<data::Value> key{std::int64_t{code}};
     data::MemTable* row =
         dm_->ov_GetRecord(true, false, "select dtcadastro from clientes where codigo = :c", key);
     const auto parts = data::DateTime::Parse(row->FieldByName("dtcadastro").AsString());
     const auto value = ui::encodeDateTime({parts->year, parts->month, parts->day});
-    return ui::formatDateTime(*value, "dd/MM/yyyy");
+    return ui::formatDateTime(*value, format);
   }
 
   int workRows() {
@@ -157,6 +157,16 @@ TEST_F(ClientReportsTest, TheFullReportPrintsTheJoinedColumnsInNameOrder) {
   const auto transportes = text.find("TRANSPORTES EXEMPLO GAMA");
   EXPECT_LT(comercio, jose);
   EXPECT_LT(jose, transportes);
+}
+
+TEST_F(ClientReportsTest, DatesPrintInTheSessionsFormat) {
+  m_->FormatSettings.ShortDateFormat = "MM/dd/yyyy";
+  m_->FormatSettings.DecimalSeparator = ".";
+  m_->FormatSettings.ThousandSeparator = ",";
+  chooseModel(1);
+  const std::string text = show();
+  EXPECT_NE(text.find("Data Cadastro: " + dateOfClient(1, "MM/dd/yyyy")), std::string::npos)
+      << text;
 }
 
 TEST_F(ClientReportsTest, WhatCannotBePrintedIsSaidAndTheMaskGoes) {
