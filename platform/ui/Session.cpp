@@ -845,6 +845,9 @@ void Session::wakeParked() {
 }
 
 void Session::eventBoundary(EventBoundary where) {
+  // The database links no open transaction holds go back to their pools:
+  // a session holds one only during an event, and no dialog waits with one.
+  links_->releaseIdle();
   std::size_t count = std::min(boundaryHookCount.load(), kMaxBoundaryHooks);
   for (std::size_t i = 0; i < count; ++i) {
     EventBoundaryHook hook = boundaryHooks[i].load();

@@ -2,6 +2,7 @@
 // holds no thread; a handler stuck in the kernel does not hold up other
 // sessions; what a handler takes for its thread's travels with it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/data/Connection.h"
+#include "platform/data/LinkLedger.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
@@ -146,6 +150,7 @@ class TfrmWaitMain : public ui::Form {
             .handler("btnSlowClick", &T::btnSlowClick)
             .handler("btnHelloClick", &T::btnHelloClick)
             .handler("btnHoldClick", &T::btnHoldClick)
+            .handler("btnQueryClick", &T::btnQueryClick)
             .build();
     return info;
   }
@@ -169,6 +174,20 @@ class TfrmWaitMain : public ui::Form {
     result().Caption = "slow done";
   }
   void btnHelloClick(ui::Component*) { result().Caption = "hello"; }
+  static inline std::string databaseFile;
+  // Reads the database, asks, and reads it again.
+  void btnQueryClick(ui::Component*) {
+    if (!db_) {
+      db_ = std::make_unique<data::Connection>();
+      db_->SetParams({"DriverID=SQLite", "Database=" + databaseFile});
+    }
+    db_->ExecSQLScalar("select 1");
+    auto* question = ui::create<TfrmWaitQuestion>(nullptr);
+    question->fireCreate();
+    question->ShowModal();
+    db_->ExecSQLScalar("select 2");
+    result().Caption = db_->Connected() ? "read twice" : "closed";
+  }
   // Holds its worker thread until the test lets it go on.
   void btnHoldClick(ui::Component*) {
     std::unique_lock lock(seenMutex);
@@ -179,6 +198,7 @@ class TfrmWaitMain : public ui::Form {
 
  private:
   ui::Label& result() { return *dynamic_cast<ui::Label*>(FindComponent("labResult")); }
+  std::unique_ptr<data::Connection> db_;
 };
 
 const char* const kMainText = R"(object frmWaitMain: TfrmWaitMain
@@ -196,6 +216,9 @@ const char* const kMainText = R"(object frmWaitMain: TfrmWaitMain
   end
   object btnHold: TUniButton
     OnClick = btnHoldClick
+  end
+  object btnQuery: TUniButton
+    OnClick = btnQueryClick
   end
 end
 )";
@@ -363,6 +386,26 @@ TEST_F(DialogWait, AHandlerGoingOnOnAnotherThreadLeavesThatThreadsSessionAlone) 
   EXPECT_EQ(askBefore.session, manager_.find(asker.page.sessionId).get());
   EXPECT_EQ(askAfter.session, askBefore.session);
   EXPECT_EQ(holdAfter.session, manager_.find(holder.page.sessionId).get());
+}
+
+// A session holds a database link only while an event runs: it gives the
+// link back before a dialog waits and when the event ends, and the
+// connection stays open.
+TEST_F(DialogWait, DatabaseLinksGoBackBeforeADialogWaitsAndWhenTheEventEnds) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("ov-dialog-wait-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  TfrmWaitMain::databaseFile = (folder / "links.sqlite").string();
+  Browser browser(manager_);
+  const auto ledger = manager_.find(browser.page.sessionId)->linkLedger();
+  int yes = madeIn(browser.click("btnQuery")->wait(), "btnYes");
+  ASSERT_NE(yes, 0);
+  EXPECT_EQ(ledger->held(), 0u) << "the waiting dialog holds no link";
+  fake::Answer answered = browser.click(yes)->wait();
+  EXPECT_EQ(captionIn(answered, browser.page.ids.at("labResult")), "read twice");
+  EXPECT_EQ(ledger->held(), 0u) << "the ended event holds no link";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(DialogWait, BoundariesComeBeforeADialogWaitsAndWhenTheEventEnds) {
