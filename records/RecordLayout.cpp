@@ -196,8 +196,11 @@ void TfrmBaseCRUD::ov_UpdateLayout() {
     styled("btnSaveReg", cBTN_SAVE_CAPTION, "ButtonGreen", "fas-check", 75, 32);
     styled("btnCancelReg", cBTN_CANCEL_CAPTION, "ButtonRed", "fas-times", 75, 32);
     styled("btnOptions", cBTN_OPTIONS_CAPTION, "ButtonGray", "fas-bars", 75, 32);
+    // The button row now lies over the title card: the quick search must
+    // stay above it to be clicked.
     if (bModelCrud3 && !bSearchComplete)
-      toolkit::ov_BringToFront(&part<ui::Control>("edQuickSearch"));
+      for (const char* name : {"edQuickSearch", "btnQuickSearch"})
+        toolkit::ov_BringToFront(&part<ui::Control>(name));
   } else if (!phone || bModelCrud1) {
     // A vertical icon column on the left; with icon labels it is hidden.
     int y = 0;
