@@ -113,6 +113,8 @@ test('the clients screen and its responsible search list the second company\'s c
   only(rows, ['CLIENTE DA FILIAL'], 'responsible popup');
 
   // Company 1's client 2 typed as the responsible's code finds nothing.
+  // The lookup form's mask goes with it.
+  await page.waitForSelector('.ov-overlay', { state: 'detached', timeout: WAIT_MS });
   const code = await input(page, 'edlkpclientes_CodID');
   await page.fill(code, '');
   await page.click(code);
