@@ -997,6 +997,8 @@
       each(b.create, createControl, 'create');
       each(b.update, (entry) => updateControl(entry, answered), 'update');
       each(b.cookies, setCookie, 'cookie');
+      // The session's posts go under a new id from now on (given at log-in).
+      if (typeof b.session === 'string' && b.session) sessionId = b.session;
       safely('layout', layoutAll);
     } finally {
       held = deferred;
