@@ -11,6 +11,7 @@
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
 #include "records/DetailForm.h"
+#include "records/LookUpForms.h"
 #include "records/LookUpRefresh.h"
 #include "records/SearchFieldList.h"
 
@@ -103,9 +104,7 @@ void TfrmBaseCRUD::FDSchemaAdapter1AfterApplyUpdate() {
 }
 
 void TfrmBaseCRUD::ov_CloseLookUpLite() {
-  if (auto* lookup =
-          dynamic_cast<ui::Form*>(core::sessionRoot(ui::Session::current(), "frmLookUp_Lite")))
-    lookup->Close();
+  records::ov_CloseLookUpLite();
 }
 
 bool TfrmBaseCRUD::ov_TableActionAllowed(int position) {

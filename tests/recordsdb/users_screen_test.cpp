@@ -239,6 +239,26 @@ TEST_P(UsersScreenDb, ACompanyIsLinkedOnceAndTheLastLinkStays) {
   EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", 3), 1);
 }
 
+// A user made as the menu opens the screen, with no key fetched at New: the
+// company link the new record starts with is stored under the key Save
+// gives the user, never under the placeholder.
+TEST_P(UsersScreenDb, ANewUsersCompanyLinkTakesTheKeySaveGivesIt) {
+  part<ui::Edit>("ed_GenNextID_OnNew").Text = "false";
+  screen_->btnNewRegClick(nullptr);
+  ASSERT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsInsert);
+  screen_->sqlMaster.FieldByName("nome").SetAsString("HELENA NOVA");
+  screen_->sqlMaster.FieldByName("email").SetAsString("helena@example.com");
+  save("Helena#2026");
+  const int code = static_cast<int>(data::ValueToInt(
+      m_->SQLConn.ExecSQLScalar("select codigo from usuarios where email = 'helena@example.com'")));
+  EXPECT_GT(code, 0);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c and codiemp = " +
+                      std::to_string(m_->varI_Code_Company),
+                  code),
+            1);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", -1), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, UsersScreenDb,
                          ::testing::Values(Target::SQLITE, Target::FIREBIRD_TCP, Target::PGSQL,
                                            Target::MYSQL),
