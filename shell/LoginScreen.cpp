@@ -88,6 +88,7 @@ const ui::ClassInfo& TfrmLogin::staticClassInfo() {
           .handler("edUserNameEnter", &T::edUserNameEnter)
           .handler("edPasswordEnter", &T::edPasswordEnter)
           .handler("edPasswordExit", &T::edPasswordExit)
+          .handler("edPasswordKeyDown", &T::edPasswordKeyDown)
           .handler("labResetClick", &T::labResetClick)
           .handler("labRegisterClick", &T::labRegisterClick)
           .handler("btnBackClick", &T::btnBackClick)
@@ -267,6 +268,10 @@ void TfrmLogin::UniLoginFormScreenResize(ui::Component*, ui::EventArgs& args) {
 }
 
 // ---- log-in ----
+
+void TfrmLogin::edPasswordKeyDown(ui::Component* sender, ui::EventArgs& args) {
+  if (args.key == 13) btnLog_InClick(sender);
+}
 
 void TfrmLogin::btnLog_InClick(ui::Component*) {
   core::Tmm& m = *core::mm();

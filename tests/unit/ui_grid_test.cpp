@@ -693,6 +693,32 @@ TEST(UiDBControls, ControlsShowTheCurrentRowAsItMoves) {
   EXPECT_EQ(described(*edit, "maxLength"), "20") << "the field's size";
 }
 
+// A screen whose base frees the components in its own destructor, as record
+// screens do: the data source going then runs none of the screen's handlers,
+// whose object is no longer whole.
+TEST(UiDBControls, NoHandlerOfAScreenRunsWhileItIsDestroyed) {
+  struct BaseScreen : ui::Form {
+    BaseScreen() : ui::Form(nullptr) {}
+    ~BaseScreen() override { freeOwned(); }
+  };
+  struct Screen : BaseScreen {
+    int& calls;
+    Screen(data::DataSet& table, int& counter) : calls(counter) {
+      auto* source = ui::make<ui::DataSourceComponent>(this);
+      source->event("OnStateChange") = [this](ui::Component&, ui::EventArgs&) { ++calls; };
+      source->event("OnDataChange") = [this](ui::Component&, ui::EventArgs&) { ++calls; };
+      source->SetDataSet(&table);
+    }
+  };
+  data::MemTable table;
+  fill(table, 2);
+  int calls = 0;
+  auto screen = std::make_unique<Screen>(table, calls);
+  EXPECT_EQ(calls, 2);  // the handlers run while the screen lives
+  screen.reset();
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(UiDBControls, CheckBoxReadsAndWritesItsStoredValues) {
   struct Case {
     const char* checkedValues;
