@@ -70,6 +70,8 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("Xml1Click", &T::Xml1Click)
           .handler("Csv1Click", &T::Csv1Click)
           .handler("btnQuickSearchClick", &T::btnQuickSearchClick)
+          .handler("edQuickSearchKeyDown", &T::edQuickSearchKeyDown)
+          .handler("edSearchCRUD1KeyDown", &T::edSearchCRUD1KeyDown)
           .handler("btnSearchClick", &T::btnSearchClick)
           .handler("btnSearchMoreFiltersClick", &T::btnSearchMoreFiltersClick)
           .handler("cbxSearchCRUDPeriodChange", &T::cbxSearchCRUDPeriodChange)

@@ -151,8 +151,11 @@ void ov_LayoutButtonBar(ui::Component& form, const TOVBarLayout& layout,
     styled("btnSaveReg", captions.save, "ButtonGreen", "fas-check", 75, 32);
     styled("btnCancelReg", captions.cancel, "ButtonRed", "fas-times", 75, 32);
     styled("btnOptions", captions.options, "ButtonGray", "fas-bars", 75, 32);
+    // The button row now lies over the title card: the quick search must
+    // stay above it to be clicked.
     if (layout.modelCrud3 && !layout.searchShown)
-      toolkit::ov_BringToFront(&partOf<ui::Control>(form, "edQuickSearch"));
+      for (const char* name : {"edQuickSearch", "btnQuickSearch"})
+        toolkit::ov_BringToFront(&partOf<ui::Control>(form, name));
   } else if (!phone || layout.modelCrud1) {
     // A vertical icon column on the left; with icon labels it is hidden.
     int y = 0;

@@ -400,6 +400,10 @@ void TfrmBaseCRUD::UniFrameReady(ui::Component* sender) {
     auto* parent = filters.Parent();
     filters.Width = m && m->varB_Mobile_Screen_Portrait && parent ? parent->Width : 326;
     filters.Left = -filters.Width;
+    // It slides over the grid, which keeps its whole width, and reaches
+    // down as far as the grid.
+    filters.Top = 0;
+    if (parent) filters.Height = parent->Height;
   }
   auto& state = part<ui::Control>("labState");
   if (auto* parent = state.Parent()) state.Left = parent->Width - state.Width - 10;

@@ -275,10 +275,13 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
   // 11. The user's access permission.
   if (!dm->ov_PermissionVerify(optionText, base::trim(target.accessName), 1, true, true)) stop();
 
-  // 12. The open-tab limit; the first tab counts.
+  // 12. The open-tab limit; the first tab counts. A link option opens a
+  // browser window and no tab, so the limit is not its concern.
   const auto setting = base::parseInt(base::trim(m->CONFIG_LAYOUT_TAB_MAX_OPENED));
   const long long limit = setting ? *setting : kDefaultTabLimit;
-  if (limit < pageCount) {
+  const bool opensLink =
+      !ui::FindAnyClass(className) && className.find("link:") != std::string::npos;
+  if (limit < pageCount && !opensLink) {
     ui::HideMask(*mainForm);
     std::string text = m->MSG_BUGERROR_MAX_TAB_OPENED;
     if (size_t at = text.find("%s"); at != std::string::npos)

@@ -30,11 +30,10 @@ using json = nlohmann::json;
 namespace {
 // The session of the handler running on this thread; it follows the
 // handler's fiber.
-thread_local void* tlsSession = nullptr;
-[[gnu::noinline]] void*& sessionSlot() {
-  return tlsSession;
+const base::HandlerLocal& currentSession() {
+  static const base::HandlerLocal local;
+  return local;
 }
-const bool sessionCarried = (base::registerHandlerLocal(&sessionSlot), true);
 
 constexpr std::size_t kMaxBoundaryHooks = 8;
 std::array<std::atomic<EventBoundaryHook>, kMaxBoundaryHooks> boundaryHooks{};
@@ -169,14 +168,14 @@ void addEventBoundaryHook(EventBoundaryHook hook) {
 }
 
 Session* Session::current() {
-  return static_cast<Session*>(sessionSlot());
+  return static_cast<Session*>(currentSession().get());
 }
 
 CurrentSessionScope::CurrentSessionScope(Session* session) : saved_(Session::current()) {
-  sessionSlot() = session;
+  currentSession().set(session);
 }
 CurrentSessionScope::~CurrentSessionScope() {
-  sessionSlot() = saved_;
+  currentSession().set(saved_);
 }
 
 std::string encodeCookieName(std::string_view name) {
@@ -869,6 +868,9 @@ void Session::wakeParked() {
 }
 
 void Session::eventBoundary(EventBoundary where) {
+  // The database links no open transaction holds go back to their pools:
+  // a session holds one only during an event, and no dialog waits with one.
+  links_->releaseIdle();
   std::size_t count = std::min(boundaryHookCount.load(), kMaxBoundaryHooks);
   for (std::size_t i = 0; i < count; ++i) {
     EventBoundaryHook hook = boundaryHooks[i].load();

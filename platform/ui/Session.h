@@ -96,6 +96,14 @@ class Session : public std::enable_shared_from_this<Session> {
   // the separators of the session's language.
   char decimalSeparator = '.';
   char thousandSeparator = ',';
+  // The words of the grids' paging bar in the session's language ("Page 2
+  // of 5", and what a grid without rows says).
+  struct PagingWords {
+    std::string page = "Page";
+    std::string of = "of";
+    std::string none = "No records";
+  };
+  PagingWords pagingWords;
 
   DataModule* mainModule() const { return mainModule_; }
   // A session module by class name, case ignored.

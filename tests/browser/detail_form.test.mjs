@@ -165,6 +165,10 @@ for (const [size, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
     await page.waitForFunction((f) => window[f].dbgSearchCRUD.el.textContent.includes('MAR2B08'), V, { timeout: WAIT_MS });
     assert.equal(sql("select placa from clientes_veiculos where codicli = 8"), 'MAR2B08');
     await page.screenshot({ path: `/tmp/detail-list-${viewport.width}.png` });
+    // Each row's own buttons lie inside the screen.
+    const right = await page.locator(`${grid} tr.ov-dbgrid-row button.fa-trash-alt`).first()
+      .evaluate((b) => b.getBoundingClientRect().right);
+    assert.ok(right <= viewport.width, `the row's delete button ends at ${right}`);
 
     // Delete: the question answered; the list is empty again.
     await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'MAR2B08' }).locator('td').first().click());
