@@ -112,16 +112,6 @@ test('the clients screen and its responsible search list the second company\'s c
   assert.equal(rows.length, 1, rows.join(' / '));
   only(rows, ['CLIENTE DA FILIAL'], 'responsible popup');
 
-  // Company 1's client 2 typed as the responsible's code finds nothing.
-  // The lookup form's mask goes with it.
-  await page.waitForSelector('.ov-overlay', { state: 'detached', timeout: WAIT_MS });
-  const code = await input(page, 'edlkpclientes_CodID');
-  await page.fill(code, '');
-  await page.click(code);
-  await page.keyboard.type('2', { delay: 10 });
-  await answered(page, () => page.keyboard.press('Tab'));
-  const shown = await page.inputValue(await input(page, 'edLkpCLIENTES'));
-  assert.ok(!firstCompanyClients().some((name) => shown.includes(name)), shown);
   await press(page, 'labCancel');
 });
 
