@@ -261,8 +261,13 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
   // 10. Master options ask for the administrator password.
   if (record && record->Master) {
     dm->ov_ShowInputBox("Admin Access", "Admin Password", "", "", "", true);
-    if (!core::isAdminPassword(dm->ov_GetMD5(m->varC_InputBox_Result1), m->varC_UserPassAdmin)) {
-      dm->ov_ShowWarning(m->MSG_INVALID_PASSWORD, 360, 360);
+    const core::AdminPasswordCheck check = core::checkAdminPassword(
+        m->varC_InputBox_Result1, m->varC_UserPassAdmin, "a master option");
+    m->varC_InputBox_Result1.clear();
+    if (!check.accepted) {
+      dm->ov_ShowWarning(check.wait > 0 ? core::waitMessage(m->MSG_LOGIN_WAIT, check.wait)
+                                        : m->MSG_INVALID_PASSWORD,
+                         360, 360);
       stop();
     }
   }

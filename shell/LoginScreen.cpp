@@ -11,6 +11,7 @@
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
+#include "core/Themes.h"
 #include "platform/base/Colors.h"
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
@@ -179,6 +180,9 @@ void TfrmLogin::applyCookies(core::Tmm& m) {
   m.varLT_Lang = static_cast<core::TOVLanguagesType>(
       core::tdm_ov::ov_GetIndexFromArray(m.CONFIG_LANGUAGE, ARRAY_LANGUAGES));
   s->setRightToLeft(m.varLT_Lang == core::ltar_SA);
+  // The session's formats were set from the configuration's language; this
+  // browser's choice writes dates, numbers and money its own way.
+  core::applyLanguageFormats(m, s);
 }
 
 void TfrmLogin::fillLanguages(core::Tmm& m) {

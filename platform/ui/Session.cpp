@@ -275,6 +275,22 @@ void Session::addScript(std::string script) {
 void Session::setFocus(Control* control) {
   focusId_ = control ? control->id() : 0;
 }
+void Session::renewPostId() {
+  newPostId_ = manager_.renewPostId(id_);
+}
+
+void Session::allowPicture(std::string path) {
+  // A session shows a few pictures; a bound keeps a runaway page small.
+  constexpr size_t kMostPictures = 10000;
+  std::lock_guard lock(picturesMutex_);
+  if (pictures_.size() < kMostPictures) pictures_.insert(std::move(path));
+}
+
+bool Session::pictureAllowed(std::string_view path) const {
+  std::lock_guard lock(picturesMutex_);
+  return pictures_.find(path) != pictures_.end();
+}
+
 void Session::setCookie(CookieToSet cookie) {
   cookiesToSet_.push_back(std::move(cookie));
 }
@@ -362,6 +378,7 @@ std::string Session::monitorHost() const {
 void Session::setRequestFacts(const http::Request& request) {
   remoteHost_ = request.remoteHost;
   forwardedFor_ = request.forwardedFor;
+  secure_ = request.secure;
   {
     std::lock_guard lock(queueMutex_);
     monitorHost_ = remoteHost_;
@@ -751,7 +768,9 @@ std::string Session::takeBatch(bool reset) {
       batch += std::string(i ? "," : "") +
                "{\"name\":" + base::jsonString(encodeCookieName(c.name)) +
                ",\"value\":" + base::jsonString(value) + ",\"path\":" + base::jsonString(c.path) +
-               ",\"expires\":" + base::jsonString(c.expires) + "}";
+               ",\"expires\":" + base::jsonString(c.expires) +
+               // Over HTTPS a cookie never goes out in the clear.
+               (secure_ ? ",\"secure\":true" : "") + "}";
     }
     batch += "]";
     // The browser has them from now on.
@@ -773,6 +792,10 @@ std::string Session::takeBatch(bool reset) {
   if (!downloadJson_.empty()) {
     batch += ",\"download\":" + downloadJson_;
     downloadJson_.clear();
+  }
+  if (!newPostId_.empty()) {
+    batch += ",\"session\":" + base::jsonString(newPostId_);
+    newPostId_.clear();
   }
   if (terminated_)
     batch += ",\"end\":{\"url\":" + base::jsonString(restart_ ? "/" : "/ov/end?s=" + id_) + "}";
