@@ -161,7 +161,7 @@ std::string between(std::string_view text, std::string_view before, std::string_
 
 Page openPage(int port, const std::string& address) {
   std::string answer =
-      roundTrip(port, "GET / HTTP/1.1\r\nHost: bench\r\nX-Forwarded-For: " + address +
+      roundTrip(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Forwarded-For: " + address +
                           "\r\nConnection: close\r\n\r\n");
   Page page;
   page.status = statusOf(answer);
@@ -175,7 +175,7 @@ Page openPage(int port, const std::string& address) {
 int post(int port, const Page& page, std::string_view path, std::string_view body = "{}") {
   std::string request =
       "POST " + std::string(path) +
-      " HTTP/1.1\r\nHost: bench\r\nConnection: close\r\nX-OV-Session: " + page.session +
+      " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-OV-Session: " + page.session +
       "\r\nCookie: ov_browser=" + page.cookie +
       "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
       "\r\n\r\n" + std::string(body);
@@ -322,7 +322,7 @@ int posts(const Options& o) {
     // Every other post names a live session: its event limit refuses it too.
     std::string session = i % 2 == 0 ? std::string(32, '0') : page.session;
     std::string head =
-        "POST /ov/event HTTP/1.1\r\nHost: bench\r\nX-OV-Session: " + session +
+        "POST /ov/event HTTP/1.1\r\nHost: 127.0.0.1\r\nX-OV-Session: " + session +
         "\r\nCookie: ov_browser=" + page.cookie +
         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(bytes) +
         "\r\n\r\n";
@@ -369,7 +369,7 @@ int idle(const Options& o) {
   // A client waiting behind them all is served once some close.
   int probe = connectTo(o.port, 20);
   if (probe < 0 ||
-      !sendAll(probe, "GET /nothing HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n")) {
+      !sendAll(probe, "GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")) {
     std::printf("the probe could not connect\n");
     return 1;
   }

@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "core/Constants.h"
 #include "platform/base/IniFile.h"
@@ -171,6 +175,34 @@ fs::path setAside(const fs::path& file, std::string_view what) {
   return aside;
 }
 
+// The interrupted makings set aside: only the last few are kept, for a look
+// at why those starts stopped. They never held anyone's data.
+constexpr std::size_t kInterruptedMakingsKept = 3;
+
+void dropOldInterruptedMakings(const fs::path& making) {
+  const std::string prefix = making.filename().string() + ".unfinished-";
+  // Newest last: by the time in the name, then by its "-n".
+  std::vector<std::pair<std::pair<long long, long long>, fs::path>> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(making.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view stamp = std::string_view(name).substr(prefix.size());
+    const size_t dash = stamp.find('-');
+    const auto seconds = base::parseInt(stamp.substr(0, dash));
+    const auto n = dash == std::string_view::npos ? std::optional<long long>(0)
+                                                  : base::parseInt(stamp.substr(dash + 1));
+    if (seconds && n) found.push_back({{*seconds, *n}, entry.path()});
+  }
+  if (found.size() <= kInterruptedMakingsKept) return;
+  std::sort(found.begin(), found.end());
+  found.resize(found.size() - kInterruptedMakingsKept);
+  for (const auto& [stamp, path] : found)
+    if (fs::remove(path, ec))
+      base::logLine(">>> an older interrupted making of the embedded database is removed: " +
+                    path.string());
+}
+
 void syncPath(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string() + " to sync it");
@@ -235,6 +267,7 @@ void ensureEmbeddedDatabase(const std::filesystem::path& filesFolder) {
           ">>> a start before this one was stopped while it made the embedded database; "
           "its unfinished file is kept as " +
           aside.string());
+      dropOldInterruptedMakings(making);
     }
     if (!fs::exists(file, ec)) {
       makeDatabase(file, making, user, password);

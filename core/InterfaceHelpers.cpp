@@ -123,9 +123,11 @@ std::string postalCodeScript(std::string_view service, std::string_view code,
                              std::string_view queryName, std::string_view addressKind) {
   const std::string url = std::string(service) + "/ws/" + std::string(code) + "/json/?callback=?";
   const std::string frame(htmlFrame);
-  // jQuery puts its own callback in place of "?" (JSONP).
-  return "$.getJSON(" + jsonString(url) +
-         ", function(dados) {"
+  // jQuery puts its own callback in place of "?" (JSONP). A service that
+  // cannot be reached, or does not answer in time, is told apart from a
+  // code it does not know.
+  return "$.ajax({url: " + jsonString(url) +
+         ", dataType: \"jsonp\", timeout: 15000}).done(function(dados) {"
          " if (!(\"erro\" in dados)) {"
          " ajaxRequest(" +
          frame +
@@ -145,7 +147,8 @@ std::string postalCodeScript(std::string_view service, std::string_view code,
          frame +
          ", \"_DadosCepErro\", []);"
          " }"
-         "});";
+         "}).fail(function() { ajaxRequest(" +
+         frame + ", \"_DadosCepErro\", [\"unreachable=1\"]); });";
 }
 
 std::string postalCodeServiceAddress(std::string_view setting) {

@@ -144,6 +144,9 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   }
 
   guard.succeeded(email);
+  // The page's posts go under a new session id from here on: an id seen
+  // before the log-in cannot act for the user.
+  s.renewPostId();
 
   const int code = static_cast<int>(memUsers.FieldByName("codigo").AsInteger());
   memUsersPermissions.Close();

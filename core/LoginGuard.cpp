@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "core/Constants.h"
+#include "core/PasswordDigest.h"
+#include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
+#include "platform/base/Text.h"
 #include "platform/ui/Session.h"
 
 namespace core {
@@ -33,6 +36,39 @@ bool isAdminPassword(const std::string& typedDigest, const std::string& adminDig
       ">>> the shipped administrator password was typed: it opens nothing until "
       "admin_password_md5 is changed in the configuration file");
   return false;
+}
+
+namespace {
+
+// The session user's e-mail, the account key of the log-in.
+std::string sessionAccount() {
+  tdm_ov* dm = dm_ov();
+  if (!dm || !dm->memUsers.Active() || dm->memUsers.IsEmpty()) return {};
+  const data::Field* email = dm->memUsers.FindField("email");
+  return email ? base::asciiLower(base::trim(email->AsString())) : std::string();
+}
+
+}  // namespace
+
+AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::string& adminDigest,
+                                      std::string_view place) {
+  LoginGuard& guard = LoginGuard::shared();
+  const std::string address = sessionClientAddress();
+  const std::string account = sessionAccount();
+  const std::string who = " (account \"" + account + "\", address " + address + ")";
+  if (const auto wait = guard.waitFor(address, account); wait.count() > 0) {
+    base::logLine(">>> administrator password at " + std::string(place) +
+                  " refused while it waits " + std::to_string(wait.count()) + " s" + who);
+    return {false, wait.count()};
+  }
+  if (typed.empty()) return {};
+  if (isAdminPassword(passwordDigest(typed), adminDigest)) {
+    guard.succeeded(account);
+    return {true, 0};
+  }
+  guard.failed(address, account);
+  base::logLine(">>> administrator password refused at " + std::string(place) + who);
+  return {};
 }
 
 std::string sessionClientAddress() {

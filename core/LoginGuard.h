@@ -32,6 +32,8 @@ class LoginGuard {
   // A right password forgets the account's failures; the address keeps its
   // own, so one known password does not reset guesses at others.
   void succeeded(const std::string& account);
+  // The per-address counts, which the server's control panel shares.
+  ui::LoginThrottle& addressThrottle() { return byAddress_; }
 
  private:
   ui::LoginThrottle byAddress_{kPerAddress};
@@ -41,6 +43,18 @@ class LoginGuard {
 // Whether a typed password's digest is the administrator digest in force;
 // the shipped digest matches nothing (and the attempt is logged).
 bool isAdminPassword(const std::string& typedDigest, const std::string& adminDigest);
+
+// The administrator password typed into a box of a logged-in session (the
+// settings box, a master option, a superior's release): it waits, counts
+// and is forgotten as a log-in's password does, per client address and per
+// the session user's account, and each refusal is logged (never what was
+// typed). An empty box is no guess.
+struct AdminPasswordCheck {
+  bool accepted = false;
+  long long wait = 0;  // seconds still to wait: nothing was checked
+};
+AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::string& adminDigest,
+                                      std::string_view place);
 
 // The session's client address, as the log-in throttle counts it.
 std::string sessionClientAddress();

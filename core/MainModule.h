@@ -185,8 +185,9 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   std::string MSG_REGISTER_NEW;
   std::string MSG_CONFIRMATION_CODE;
   std::string MSG_EMAIL_DO_NOT_REPLY;
-  std::string MSG_LOGIN_WAIT;         // too many wrong passwords; %s the seconds
-  std::string MSG_CODE_REQUEST_WAIT;  // too many code requests; %s the minutes
+  std::string MSG_LOGIN_WAIT;            // too many wrong passwords; %s the seconds
+  std::string MSG_CODE_REQUEST_WAIT;     // too many code requests; %s the minutes
+  std::string MSG_PASSWORD_BLANK_EDGES;  // a password the log-in could not take back
   std::string ARRAY_BASICS_FLD_ID_NAME;
   std::string ARRAY_BASICS_FLD_DESCRIPTION_NAME;
   std::string ARRAY_BASICS_FLD_ID_ALIAS;

@@ -9,4 +9,9 @@
 
 namespace core {
 std::string passwordDigest(std::string_view text);
-}
+
+// The log-in trims what is typed, so a password that begins or ends with a
+// blank could never be typed back: such a password is refused where one is
+// chosen.
+bool passwordHasBlankEdges(std::string_view password);
+}  // namespace core

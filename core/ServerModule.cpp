@@ -1,5 +1,7 @@
 #include "core/ServerModule.h"
 
+#include "core/LoginGuard.h"
+
 #include "core/Constants.h"
 #include "core/ExceptionReport.h"
 #include "core/PasswordDigest.h"
@@ -91,16 +93,22 @@ void Tsm::readLoadLimits(const base::IniFile& config) {
   MaxSessions = limit("max_sessions", kDefaultMaxSessions);
   MaxSessionsPerAddress = limit("max_sessions_per_address", kDefaultMaxSessionsPerAddress);
   MaxConnectionsPerAddress = limit("max_connections_per_address", kDefaultMaxConnectionsPerAddress);
-  TrustedProxies.clear();
-  std::string proxies = config.readString(kLimitsSection, "trusted_proxies", "");
-  for (char& c : proxies)
-    if (c == ',' || c == ';') c = ' ';
-  for (size_t at = 0; at < proxies.size();) {
-    size_t end = proxies.find(' ', at);
-    if (end == std::string::npos) end = proxies.size();
-    if (end > at) TrustedProxies.push_back(proxies.substr(at, end - at));
-    at = end + 1;
-  }
+  // A list: its items apart by blanks, commas or semicolons.
+  auto list = [&config](std::string_view key) {
+    std::vector<std::string> items;
+    std::string text = config.readString(kLimitsSection, key, "");
+    for (char& c : text)
+      if (c == ',' || c == ';') c = ' ';
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+      if (end > at) items.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return items;
+  };
+  TrustedProxies = list("trusted_proxies");
+  AcceptedHosts = list("accepted_hosts");
 }
 
 bool Tsm::controlPanelPasswordIsDefault() const {
@@ -134,6 +142,10 @@ void Tsm::UniGUIServerModuleControlPanelLogin(std::string_view user, std::string
   accepted = false;
   AdminCredentials admin = adminCredentials(filesFolderPath());
   if (user == admin.userName) accepted = passwordDigest(password) == admin.passwordDigest;
+}
+
+ui::LoginThrottle* Tsm::passwordThrottle() {
+  return &LoginGuard::shared().addressThrottle();
 }
 
 void Tsm::UniGUIServerModuleHTTPCommand(const http::Request& request, ui::RequestMarks& marks) {

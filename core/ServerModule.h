@@ -42,6 +42,7 @@ class Tsm : public ui::ServerModule {
     UniGUIServerModuleControlPanelLogin(user, password, accepted);
     return accepted;
   }
+  ui::LoginThrottle* passwordThrottle() override;
   void onHttpCommand(const http::Request& request, ui::RequestMarks& marks, bool&) override {
     UniGUIServerModuleHTTPCommand(request, marks);
   }

@@ -387,7 +387,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                               "R$",
                                               ".",
                                               ",",
-                                              "0##"};
+                                              "0##",
+                                              "Página",
+                                              "de",
+                                              "Nenhum registro"};
   static constexpr LanguageFormats kEnglish = {"Connection error",
                                                "Retrying ...",
                                                "Invalid session or session time expired",
@@ -397,7 +400,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "US$",
                                                ",",
                                                ".",
-                                               "00##"};
+                                               "00##",
+                                               "Page",
+                                               "of",
+                                               "No records"};
   static constexpr LanguageFormats kBritish = {"Connection error",
                                                "Retrying ...",
                                                "Invalid session or session time expired",
@@ -407,7 +413,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "£",
                                                ".",
                                                ",",
-                                               "0##"};
+                                               "0##",
+                                               "Page",
+                                               "of",
+                                               "No records"};
   static constexpr LanguageFormats kSpanish = {"Error de conexión",
                                                "Reintentando ...",
                                                "Sesión inválida o tiempo de sesión expirado",
@@ -417,7 +426,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "",
                                                ",",
                                                ".",
-                                               "0##"};
+                                               "0##",
+                                               "Página",
+                                               "de",
+                                               "Ningún registro"};
   static constexpr LanguageFormats kFrench = {"Erreur de connexion",
                                               "Réessayer...",
                                               "Session invalide pour la durée de session expirée",
@@ -427,7 +439,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                               "",
                                               ",",
                                               ".",
-                                              "0##"};
+                                              "0##",
+                                              "Page",
+                                              "sur",
+                                              "Aucun enregistrement"};
   static constexpr LanguageFormats kGerman = {"Verbindungsfehler",
                                               "Wiederholen ...",
                                               "Ungültige Sitzung für abgelaufene Sitzungszeit",
@@ -437,7 +452,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                               "",
                                               ",",
                                               ".",
-                                              "0##"};
+                                              "0##",
+                                              "Seite",
+                                              "von",
+                                              "Keine Datensätze"};
   static constexpr LanguageFormats kItalian = {"Errore di connessione",
                                                "Riprova in corso...",
                                                "Sessione non valida per sessione scaduta",
@@ -447,7 +465,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "",
                                                ",",
                                                ".",
-                                               "0##"};
+                                               "0##",
+                                               "Pagina",
+                                               "di",
+                                               "Nessun record"};
   static constexpr LanguageFormats kTurkish = {"Bağlantı hatası",
                                                "Yeniden deneniyor...",
                                                "Süresi dolmuş oturum süresi için geçersiz oturum",
@@ -457,7 +478,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "",
                                                ",",
                                                ".",
-                                               "0##"};
+                                               "0##",
+                                               "Sayfa",
+                                               "/",
+                                               "Kayıt yok"};
   static constexpr LanguageFormats kRussian = {"Ошибка подключения",
                                                "Повторная попытка ...",
                                                "Недействительный сеанс или время сеанса истекло",
@@ -467,7 +491,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "",
                                                ",",
                                                ".",
-                                               "0##"};
+                                               "0##",
+                                               "Страница",
+                                               "из",
+                                               "Нет записей"};
   static constexpr LanguageFormats kArabic = {"خطأ في الإتصال",
                                               "حاول مجددا ...",
                                               "انتهت الجلسة أو وقت الجلسة غير صالح",
@@ -477,7 +504,10 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                               "",
                                               ",",
                                               ".",
-                                              "0##"};
+                                              "0##",
+                                              "صفحة",
+                                              "من",
+                                              "لا توجد سجلات"};
   switch (language) {
     case ltpt_BR:
       return &kBrazil;
@@ -661,6 +691,22 @@ std::string_view sessionEndTemplate() {
 
 // ---- load and save ----
 
+void applyLanguageFormats(Tmm& m, ui::Session* session) {
+  if (const LanguageFormats* language = languageFormats(m.varLT_Lang)) {
+    applyLanguage(m, *language);
+    if (session) {
+      session->dateFormat = pickerDateFormat(m.FormatSettings.ShortDateFormat);
+      session->timeFormat = "HH:mm";
+      session->decimalSeparator = m.FormatSettings.DecimalSeparator.front();
+      session->thousandSeparator = m.FormatSettings.ThousandSeparator.front();
+      session->pagingWords = {std::string(language->pageWord), std::string(language->ofWord),
+                              std::string(language->noRowsWord)};
+    }
+  }
+  m.APP_SQL_DATE_FORMAT =
+      sqlDateFormat(m.FormatSettings.ShortDateFormat, m.CONFIG_DATABASE_FIREDAC);
+}
+
 void loadTheme(Tmm& m, const std::string& filesFolder, std::string_view themeName,
                const ThemeLoadTarget& target) {
   // 1. The theme's colours.
@@ -673,21 +719,9 @@ void loadTheme(Tmm& m, const std::string& filesFolder, std::string_view themeNam
   m.varC_Temp1 = configFilePath(filesFolder);
   readLayoutSettings(m, m.varC_Temp1);
 
-  // 3. The formats and texts of the session language.
-  const LanguageFormats* language = languageFormats(m.varLT_Lang);
-  if (language) {
-    applyLanguage(m, *language);
-    if (target.session) {
-      target.session->dateFormat = pickerDateFormat(m.FormatSettings.ShortDateFormat);
-      target.session->timeFormat = "HH:mm";
-      target.session->decimalSeparator = m.FormatSettings.DecimalSeparator.front();
-      target.session->thousandSeparator = m.FormatSettings.ThousandSeparator.front();
-    }
-  }
-
-  // 5. The date format of SQL literals.
-  m.APP_SQL_DATE_FORMAT =
-      sqlDateFormat(m.FormatSettings.ShortDateFormat, m.CONFIG_DATABASE_FIREDAC);
+  // 3 and 5. The formats and texts of the session language, and the date
+  // format of SQL literals.
+  applyLanguageFormats(m, target.session);
 
   if (!target.server) return;
   ui::ServerModule& server = *target.server;
@@ -710,6 +744,7 @@ void loadTheme(Tmm& m, const std::string& filesFolder, std::string_view themeNam
   }
 
   // Every server-wide change in one step.
+  const LanguageFormats* language = languageFormats(m.varLT_Lang);
   server.withSharedStateLocked([&] {
     if (language)
       server.setConnectionFailureRecovery(

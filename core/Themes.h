@@ -84,6 +84,8 @@ struct LanguageFormats {
   std::string_view thousandSeparator;
   std::string_view decimalSeparator;
   std::string_view floatTail;  // varC_Mask_float ends with it
+  // The grids' paging bar: "Page" 2 "of" 5, and a grid without rows.
+  std::string_view pageWord, ofWord, noRowsWord;
 };
 // Null for the languages without a block (ltUNDEF and ltpt_PT).
 const LanguageFormats* languageFormats(TOVLanguagesType language);
@@ -126,6 +128,12 @@ struct ThemeLoadTarget {
   ui::Session* session = nullptr;      // date, time and number formats
   bool rightToLeft = false;            // the session's right-to-left switch
 };
+
+// Sets the formats and platform texts of the session language m.varLT_Lang
+// (date format, separators, currency; the session's picker and number
+// formats too) and the date format of SQL literals. A language without a
+// block of its own leaves the formats as they are.
+void applyLanguageFormats(Tmm& m, ui::Session* session);
 
 // Loads theme themeName ("" is "active") and the layout settings into m and
 // rebuilds the server-wide state. A control-panel request (request mark 1)

@@ -11,6 +11,7 @@
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Session.h"
 #include "records/DetailForm.h"
+#include "records/LookUpForms.h"
 #include "records/LookUpRefresh.h"
 #include "records/SearchFieldList.h"
 
@@ -69,6 +70,8 @@ const ui::ClassInfo& TfrmBaseCRUD::staticClassInfo() {
           .handler("Xml1Click", &T::Xml1Click)
           .handler("Csv1Click", &T::Csv1Click)
           .handler("btnQuickSearchClick", &T::btnQuickSearchClick)
+          .handler("edQuickSearchKeyDown", &T::edQuickSearchKeyDown)
+          .handler("edSearchCRUD1KeyDown", &T::edSearchCRUD1KeyDown)
           .handler("btnSearchClick", &T::btnSearchClick)
           .handler("btnSearchMoreFiltersClick", &T::btnSearchMoreFiltersClick)
           .handler("cbxSearchCRUDPeriodChange", &T::cbxSearchCRUDPeriodChange)
@@ -103,9 +106,7 @@ void TfrmBaseCRUD::FDSchemaAdapter1AfterApplyUpdate() {
 }
 
 void TfrmBaseCRUD::ov_CloseLookUpLite() {
-  if (auto* lookup =
-          dynamic_cast<ui::Form*>(core::sessionRoot(ui::Session::current(), "frmLookUp_Lite")))
-    lookup->Close();
+  records::ov_CloseLookUpLite();
 }
 
 bool TfrmBaseCRUD::ov_TableActionAllowed(int position) {

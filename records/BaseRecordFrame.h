@@ -77,6 +77,10 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   void btnSearchCRUDClick(ui::Component* sender);
   // The quick-search text looked for in every search field.
   void btnQuickSearchClick(ui::Component* sender);
+  // Enter in the quick-search edit searches as its button does.
+  void edQuickSearchKeyDown(ui::Component* sender, ui::EventArgs& args);
+  // Enter in the filter panel's first content searches as its button does.
+  void edSearchCRUD1KeyDown(ui::Component* sender, ui::EventArgs& args);
   void btnSearchClick(ui::Component* sender);
   void btnSearchMoreFiltersClick(ui::Component* sender);
   void cbxSearchCRUDPeriodChange(ui::Component* sender);

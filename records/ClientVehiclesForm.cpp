@@ -27,8 +27,9 @@ void TfrmCadCLIENTES_VEICULOS::UniFormCreate(ui::Component* sender) {
       "FROM [[table]] tab LEFT JOIN carros c ON c.codigo = tab.codicarro ");
   if (auto* grid = dynamic_cast<ui::Control*>(FindComponent("dbgSearchCRUD")))
     grid->Hint =
-        "[[fieldmasks:grid-resize|placa[[title:Placa|width:110]];veiculo[[title:Veículo]];"
-        "ativo[[title:Ativo|checkbox:S;N|titlealign:c|align:c|width:80]];]]";
+        "[[fieldmasks:grid-resize|placa[[title:Placa|width:110 "
+        "mobile:80]];veiculo[[title:Veículo]];"
+        "ativo[[title:Ativo|checkbox:S;N|titlealign:c|align:c|width:80 mobile:50]];]]";
   TfrmBaseCRUDDetail::UniFormCreate(sender);
 }
 

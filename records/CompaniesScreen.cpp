@@ -50,8 +50,9 @@ void TfrmCadEMPRESAS::UniFrameCreate(ui::Component* sender) {
       "cidades ON cidades.codigo = tab.codicidade ");
   TfrmBaseCRUD::UniFrameCreate(sender);
   ov_AddSearchField(*this, "cbxSearchCRUDField1", "CÓDIGO", ov_KeySearchField(*this));
-  // The companies' name is their description: the table has no "nome".
-  ov_AddSearchField(*this, "cbxSearchCRUDField1", "NOME ou FANTASIA", "tab.descricao");
+  // The companies' name is their description (the table has no "nome"),
+  // listed as "fantasia": the search finds the column's type by that name.
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "NOME ou FANTASIA", "tab.descricao as fantasia");
   ov_AddSearchField(*this, "cbxSearchCRUDField2", "", "");
 }
 

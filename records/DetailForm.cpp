@@ -1,5 +1,5 @@
-// The detail form's creation, its list of the master record's rows and its
-// New, Edit, Save, Cancel, Delete and Close (see DetailForm.h).
+// The detail form's New, Edit, View, Save, Cancel, Delete and Close, their
+// rights, and ov_PrepareDetailForm of the master screen (see DetailForm.h).
 #include "records/DetailForm.h"
 
 #include <algorithm>
@@ -16,8 +16,10 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/Session.h"
 #include "records/BaseRecordFrame.h"
+#include "records/LookUpForms.h"
 #include "records/LookUpRefresh.h"
 #include "records/RecordApply.h"
 #include "records/RecordPages.h"
@@ -53,10 +55,6 @@ void stamp(data::DataSet& record, const char* column, const data::Value& value) 
   if (data::Field* f = record.FindField(column)) f->SetValue(value);
 }
 
-// The foreign-key condition's parameter: the master code is bound, never
-// pasted into the grid query.
-constexpr const char* kMasterParam = "ov_codmaster";
-
 }  // namespace
 
 TfrmBaseCRUDDetail::TfrmBaseCRUDDetail(ui::Component* owner)
@@ -85,10 +83,13 @@ const ui::ClassInfo& TfrmBaseCRUDDetail::staticClassInfo() {
           .definition("records/DetailForm.form")
           .handler("UniFormCreate", &T::UniFormCreate)
           .handler("UniFormBeforeShow", &T::UniFormBeforeShow)
+          .handler("UniFormShow", &T::UniFormShow)
           .handler("UniFormReady", &T::UniFormReady)
           .handler("UniFormKeyDown", &T::UniFormKeyDown)
           .handler("UniFormDestroy", &T::UniFormDestroy)
           .handler("dsMasterStateChange", &T::dsMasterStateChange)
+          .handler("dsMasterDataChange", &T::dsMasterDataChange)
+          .handler("dsSearchMasterStateChange", &T::dsSearchMasterStateChange)
           .handler("btnNewRegClick", &T::btnNewRegClick)
           .handler("btnEditRegClick", &T::btnEditRegClick)
           .handler("dbgSearchCRUDDblClick", &T::dbgSearchCRUDDblClick)
@@ -98,6 +99,9 @@ const ui::ClassInfo& TfrmBaseCRUDDetail::staticClassInfo() {
           .handler("btnCancelRegClick", &T::btnCancelRegClick)
           .handler("btnDeleteRegClick", &T::btnDeleteRegClick)
           .handler("btnCloseFormClick", &T::btnCloseFormClick)
+          .handler("btnOptionsClick", &T::btnOptionsClick)
+          .handler("pgBaseCadControlChangeValue", &T::pgBaseCadControlChangeValue)
+          .handler("timerCloseTimer", &T::timerCloseTimer)
           .handler("Excel1Click", &T::Excel1Click)
           .handler("Html1Click", &T::Html1Click)
           .handler("Xml1Click", &T::Xml1Click)
@@ -115,125 +119,16 @@ std::vector<std::string> TfrmBaseCRUDDetail::keyColumns() const {
                             stateEdit("ed_PK").Text);
 }
 
-void TfrmBaseCRUDDetail::UniFormCreate(ui::Component*) {
-  core::Tmm& m = *core::mm();
+bool TfrmBaseCRUDDetail::ov_TableActionAllowed(int position) {
+  ov_CloseLookUpLite();
   core::tdm_ov& dm = *core::dm_ov();
-  m.varC_Form_Detail = this;
-  part<ui::DataSourceComponent>("dsSearchMaster").SetDataSet(&sqlSearchMaster);
-  part<ui::DataSourceComponent>("dsMaster").SetDataSet(&sqlMaster);
-  m.varC_GridColName.clear();
-  m.varC_FieldMasks.clear();
-  showListPage();
-
-  const std::string table = base::trim(m.varC_Table_Detail);
-  const std::string lowerTable = core::ov_LowerText(table);
-  stateEdit("ed_Table_ItemSel").Text = table;
-  stateEdit("ed_FormOrigin").Text = Name;
-  stateEdit("ed_CodMaster").Text = m.varC_Code_ID;
-  stateEdit("ed_CodMaster").Hint = core::ov_LowerText(base::trim(m.varC_Code_ID_Field));
-  stateEdit("ed_FormOrigin_Tab").Text = m.varC_Selected_FormFrame_Detail;
-  stateEdit("ed_Table_Status").Text.clear();
-  stateEdit("ed_Table_Status_OLD").Text.clear();
-
-  std::string text = base::trim(sqlMaster.SQL());
-  if (text.empty() || text.find(kGridSeparator) == std::string::npos)
-    text = " SELECT [[fields]]     FROM [[table]] tab ";
-  if (text.find(kGridSeparator) == std::string::npos)
-    text += std::string(kGridSeparator) + " SELECT [[fields]] " + " FROM [[table]] tab ";
-
-  m.varC_PK_DetailTable = dm.ov_GetPrimaryKey(lowerTable);
-  const std::string pk = m.varC_PK_DetailTable;
-  stateEdit("ed_PK").Text = pk;
-  Tag = static_cast<int>(base::parseInt(m.varC_Code_ID).value_or(0));
-  part<ui::Label>("labTitleFrm").Caption = m.varC_Selected_FormFrame_Detail;
-  Caption = m.varC_Selected_FormFrame_Detail;
-
-  // The list grid's directives, as the record screen sets them.
-  auto& listGrid = part<ui::DBGrid>("dbgSearchCRUD");
-  const bool showPk = text.find("[[pk-show]]") != std::string::npos;
-  if (showPk) text = ov_ReplaceAll(text, "[[pk-show]]", "[[pk]]");
-  listGrid.Hint = ov_ListGridHint(listGrid, table, showPk);
-  listGrid.Paged = listGrid.Hint.find("no-paged|") == std::string::npos;
-
-  sqlMaster.SetSQL(text);
-  dm.ov_RenderLookUpControls(this);
-  text = sqlMaster.SQL();
-
-  // The master's rows only: "tab.<foreign key> = :ov_codmaster".
-  ui::Edit& where = stateEdit("ed_Where_Search");
-  const std::string foreignKey = stateEdit("ed_CodMaster").Hint;
-  if (!foreignKey.empty()) {
-    if (!base::trim(where.Text).empty() &&
-        !core::ov_LowerText(base::trim(where.Text)).starts_with("where"))
-      where.Text = " WHERE " + where.Text;
-    where.Text += (base::trim(where.Text).empty() ? " WHERE " : " AND ") + std::string("tab.") +
-                  foreignKey + " = :" + kMasterParam;
-  }
-
-  text = ov_ReplaceAll(text, "[[table]]", table);
-  text = ov_ReplaceAll(text, "[[pk]]", pk);
-  TOVTemplateParts parts;
-  try {
-    parts = ov_SplitTemplate(text);
-  } catch (const TOVTemplateError& e) {
-    dm.ov_ShowError(base::htmlEscape(e.what()), 360, 360);
-    return;
-  }
-  const std::vector<std::string> keys = keyColumns();
-  std::string keyConditions;
-  for (const std::string& k : keys) keyConditions += " and tab." + k + " = :" + k;
-  parts.grid = ov_ReplaceAll(parts.grid, "[[allpks]]", ov_KeyColumnList(keys));
-  // Each row's own action buttons, naming this form's buttons.
-  try {
-    const auto& grid = part<ui::Control>("dbgSearchCRUD");
-    parts.grid = ov_ExpandGridButtons(std::move(parts.grid), grid.Name, Name,
-                                      grid.Hint.find("(btns:nobg)") != std::string::npos)
-                     .sql;
-  } catch (const TOVTemplateError& e) {
-    dm.ov_ShowError(base::htmlEscape(e.what()), 360, 360);
-    return;
-  }
-  std::string record = core::RemoveLineBreaks(parts.record) + " WHERE 1 = 1 ";
-  if (base::trim(record).empty() || base::trim(parts.grid).empty()) {
-    std::string message = m.MSG_BUGERROR_DEFAULT_SQL_STATMENT;
-    message = ov_ReplaceAll(message, "%s",
-                            base::trim(parts.grid).empty() ? "sqlSearchMaster" : "sqlMaster");
-    dm.ov_ShowError(message, 360, 360);
-    return;
-  }
-  sqlMaster.SetSQL(record + keyConditions);
-  // Rows are written back by every key column.
-  std::string keyFields;
-  for (const std::string& k : keys) keyFields += (keyFields.empty() ? "" : ";") + k;
-  sqlMaster.SetKeyFields(keyFields);
-  sqlSearchMaster.SetKeyFields(keyFields);
-
-  std::string grid = base::trim(parts.grid);
-  if (!base::trim(where.Text).empty())
-    grid += (core::ov_LowerText(grid).find("where ") == std::string::npos &&
-                     !core::ov_LowerText(where.Text).starts_with(" where")
-                 ? " AND "
-                 : " ") +
-            where.Text;
-  const std::string order = base::trim(stateEdit("ed_Order_Search").Text);
-  grid += " ORDER BY " + ov_TotalOrder(grid, order.empty() ? "tab." + pk + "  DESC " : order, keys);
-  sqlSearchMaster.Close();
-  sqlSearchMaster.SetSQL(core::RemoveLineBreaks(grid));
-  if (!reopenList()) {
-    sqlSearchMaster.Close();
-    return;
-  }
-  part<ui::Label>("labState").Caption = m.LAB_STATE_B;
-}
-
-bool TfrmBaseCRUDDetail::reopenList() {
-  sqlSearchMaster.Close();
-  if (data::Param* master = sqlSearchMaster.FindParam(kMasterParam))
-    master->SetAsInteger(base::parseInt(base::trim(stateEdit("ed_CodMaster").Text)).value_or(0));
-  if (!core::dm_ov()->ov_OpenQuery(sqlSearchMaster, true)) return false;
-  // The action column draws its buttons; the columns fit the grid.
-  toolkit::ov_DBGridUpdateAll(this, false, false, true);
-  return true;
+  const std::string table = core::ov_LowerText(base::trim(stateEdit("ed_Table_ItemSel").Text));
+  // A detail table without a permission column of its own (a client's
+  // vehicles) is kept under its master screen's.
+  const bool ownColumn =
+      dm.memUsersPermissions.Active() && dm.memUsersPermissions.FindField(table) != nullptr;
+  const std::string column = ownColumn || cMasterTable.empty() ? table : cMasterTable;
+  return dm.ov_PermissionVerify(stateEdit("ed_FormOrigin_Tab").Text, column, position, true, true);
 }
 
 void TfrmBaseCRUDDetail::showRecordPage() {
@@ -244,37 +139,11 @@ void TfrmBaseCRUDDetail::showListPage() {
   ov_ShowListPage(*this, "tabSearchDetail");
 }
 
-void TfrmBaseCRUDDetail::dsMasterStateChange(ui::Component*) {
-  if (freeing_) return;
-  core::Tmm& m = *core::mm();
-  const bool busy = editing(sqlMaster);
-  if (sqlMaster.State() == data::DataSetState::dsEdit) {
-    part<ui::Label>("labState").Caption = m.LAB_STATE_E;
-    stateEdit("ed_Table_Status").Text = "E";
-  } else if (sqlMaster.State() == data::DataSetState::dsInsert) {
-    part<ui::Label>("labState").Caption = m.LAB_STATE_I;
-    stateEdit("ed_Table_Status").Text = "I";
-  } else {
-    if (sqlSearchMaster.Active()) part<ui::Label>("labState").Caption = m.LAB_STATE_B;
-    stateEdit("ed_Table_Status").Text = "P";
-  }
-  if (busy) {
-    stateEdit("ed_OldPKValue").Text.clear();
-    stateEdit("ed_Table_Status_OLD").Text.clear();
-  }
-  core::tdm_ov& dm = *core::dm_ov();
-  for (const char* name :
-       {"btnNewReg", "btnEditReg", "btnDeleteReg", "labNew", "labEdit", "labDelete", "labExit"})
-    dm.ov_ObjectEnabled(this, FindComponent(name), !busy);
-  for (const char* name : {"btnSaveReg", "btnCancelReg", "labSave", "labCancel"})
-    dm.ov_ObjectEnabled(this, FindComponent(name), busy);
-}
-
 void TfrmBaseCRUDDetail::btnNewRegClick(ui::Component*) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
+  if (!ov_TableActionAllowed(2)) return;
   const std::string table = base::trim(stateEdit("ed_Table_ItemSel").Text);
-  if (!dm.ov_PermissionVerify(stateEdit("ed_FormOrigin_Tab").Text, table, 2, true, true)) return;
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
   showRecordPage();
@@ -330,10 +199,7 @@ bool TfrmBaseCRUDDetail::openCurrentRow() {
 }
 
 void TfrmBaseCRUDDetail::btnEditRegClick(ui::Component*) {
-  if (!core::dm_ov()->ov_PermissionVerify(stateEdit("ed_FormOrigin_Tab").Text,
-                                          base::trim(stateEdit("ed_Table_ItemSel").Text), 3, true,
-                                          true))
-    return;
+  if (!ov_TableActionAllowed(3)) return;
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
   if (!openCurrentRow()) return;
@@ -350,6 +216,7 @@ void TfrmBaseCRUDDetail::dbgSearchCRUDDblClick(ui::Component*) {
 void TfrmBaseCRUDDetail::btnSaveRegClick(ui::Component*) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
+  ov_CloseLookUpLite();
   if (!editing(sqlMaster)) return;
   if (!toolkit::ov_FormValidate(this, false)) return;
 
@@ -390,6 +257,7 @@ void TfrmBaseCRUDDetail::btnSaveRegClick(ui::Component*) {
 }
 
 void TfrmBaseCRUDDetail::btnCancelRegClick(ui::Component*) {
+  ov_CloseLookUpLite();
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
   try {
@@ -411,8 +279,8 @@ void TfrmBaseCRUDDetail::btnCancelRegClick(ui::Component*) {
 void TfrmBaseCRUDDetail::btnDeleteRegClick(ui::Component*) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
+  if (!ov_TableActionAllowed(4)) return;
   const std::string table = base::trim(stateEdit("ed_Table_ItemSel").Text);
-  if (!dm.ov_PermissionVerify(stateEdit("ed_FormOrigin_Tab").Text, table, 4, true, true)) return;
   sqlMaster.Cancel();
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
@@ -426,10 +294,14 @@ void TfrmBaseCRUDDetail::btnDeleteRegClick(ui::Component*) {
   if (base::trim(stateEdit("ed_Table_Deleted_Field").Text).empty())
     m.varB_OperationProcessed =
         dm.ov_DeleteActiveRecord(table, sqlMaster, sqlSearchMaster, 1, true);
-  if (m.varB_OperationProcessed) showListPage();
+  if (!m.varB_OperationProcessed) return;
+  showListPage();
+  // The last row gone, the not-found panel takes the grid's place.
+  dsSearchMasterStateChange(&part<ui::DataSourceComponent>("dsSearchMaster"));
 }
 
 void TfrmBaseCRUDDetail::btnCloseFormClick(ui::Component*) {
+  ov_CloseLookUpLite();
   auto& pages = part<ui::PageControl>("pgBaseCadControl");
   if (pages.ActivePage() == &part<ui::TabSheet>("tabRegisterDetail")) {
     if (editing(sqlMaster)) sqlMaster.Cancel();
@@ -438,7 +310,17 @@ void TfrmBaseCRUDDetail::btnCloseFormClick(ui::Component*) {
   }
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
-  Close();
+  ov_SlideOutAndClose(400);
+}
+
+void TfrmBaseCRUDDetail::btnOptionsClick(ui::Component* sender) {
+  ov_CloseLookUpLite();
+  auto* at = dynamic_cast<ui::Control*>(sender);
+  part<ui::PopupMenu>("popMenuOptions").PopupBy(at ? *at : part<ui::Button>("btnOptions"));
+}
+
+void TfrmBaseCRUDDetail::pgBaseCadControlChangeValue(ui::Component*) {
+  ov_CloseLookUpLite();
 }
 
 void TfrmBaseCRUDDetail::Excel1Click(ui::Component*) {
@@ -464,24 +346,6 @@ void TfrmBaseCRUDDetail::dbgSearchCRUDDrawColumnCell(ui::Component* sender, ui::
   core::dm_ov()->ov_GridDrawCell(sender, 0, 0, grid.DrawingColumn(), grid.CellAttribs());
 }
 
-void TfrmBaseCRUDDetail::UniFormBeforeShow(ui::Component*) {
-  // The form takes its size first; the browser lays the record page out,
-  // and the block grid places its blocks by the width it will have.
-  toolkit::ov_RenderLayout(this, true, false, true, true, true);
-  const auto& buttons = part<ui::Control>("paBaseButtons");
-  const int width = Width - buttons.Width - 4;
-  if (width > 0)
-    for (const char* name : {"paDataDetail", "sboxGridBlockTab1"})
-      part<ui::Control>(name).Width = width;
-  core::dm_ov()->ov_ResizeBlocks(this, true, true, true);
-}
-
-void TfrmBaseCRUDDetail::UniFormReady(ui::Component*) {
-  core::Tmm& m = *core::mm();
-  toolkit::ov_Translate(this, nullptr, "", m.CONFIG_LANGUAGE);
-  stateEdit("ed_FormOrigin").Text = m.varC_FormSource_Search;
-}
-
 void TfrmBaseCRUDDetail::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key != 27) return;
   core::Tmm& m = *core::mm();
@@ -491,12 +355,8 @@ void TfrmBaseCRUDDetail::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {
   }
   m.varB_Yes = false;
   m.varB_No = true;
-  Close();
-}
-
-void TfrmBaseCRUDDetail::UniFormDestroy(ui::Component*) {
-  if (core::Tmm* m = core::mm(); m && m->varC_Form_Detail == this) m->varC_Form_Detail = nullptr;
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_CloseQuerys(this, false, false);
+  ModalResult = ui::mrNone;
+  ov_SlideOutAndClose(120);
 }
 
 int ov_PrepareDetailForm(TfrmBaseCRUD& pForm, const std::string& pTable_Detail,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/MainModule.h"
+#include "platform/data/DataSet.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "records/BusinessScreens.h"
@@ -57,9 +58,12 @@ void TfrmCadFUNCIONARIOS::UniFrameCreate(ui::Component* sender) {
 }
 
 void TfrmCadFUNCIONARIOS::edLkpUFSEnter(ui::Component*) {
-  const auto& lookup = part<ui::Edit>("edLkpUFS");
+  const auto& lookup = part<ui::DBEdit>("edLkpUFS");
   auto& result = part<ui::Edit>("ed_lkp_teste");
-  const std::string text = lookup.Text;
+  // The lookup edit shows the chosen row's field, not a text of its own.
+  const data::Field* field = lookup.Field();
+  const std::string text =
+      field ? (field->IsNull() ? std::string() : field->AsString()) : lookup.Text.str();
   result.Text = text.empty() ? std::string() : text + " Pk=" + std::to_string(lookup.Tag);
 }
 

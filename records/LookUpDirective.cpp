@@ -182,6 +182,32 @@ std::string ov_LookUpTextOf(std::string_view kind, std::string_view column) {
   return "CAST(" + c + " AS VARCHAR(1000))";
 }
 
+std::string ov_LookUpParamText(std::string_view kind, std::string_view name,
+                               const data::Value& value) {
+  const std::string param = ":" + std::string(name);
+  if (kind != "FIREBIRD" || !std::holds_alternative<std::string>(value)) return param;
+  // 8191 characters: the longest VARCHAR in every character set (32765 bytes).
+  return "CAST(" + param + " AS VARCHAR(8191))";
+}
+
+std::string ov_LookUpFilterText(std::string_view kind, std::string where,
+                                const std::vector<data::Value>& values) {
+  static const std::regex placeholder(R"(:lkp_w(\d+)\b)", std::regex::icase);
+  std::string out;
+  auto from = where.cbegin();
+  for (std::sregex_iterator it(where.begin(), where.end(), placeholder), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    out.append(from, m[0].first);
+    const auto n = base::parseInt(m[1].str());
+    out += n && *n >= 1 && static_cast<size_t>(*n) <= values.size()
+               ? ov_LookUpParamText(kind, m[0].str().substr(1), values[static_cast<size_t>(*n - 1)])
+               : m[0].str();
+    from = m[0].second;
+  }
+  out.append(from, where.cend());
+  return out;
+}
+
 std::vector<std::string> ov_LookUpSearchedColumns(std::string_view searchFields) {
   std::vector<std::string> columns;
   std::string fields(searchFields);

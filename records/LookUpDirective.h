@@ -104,6 +104,17 @@ inline constexpr std::string_view kLookUpFoundColumn = "lkp_found";
 // (DISTINCT, FIRST, a bare "*") or a union of selects.
 std::string ov_LookUpCountedSql(std::string_view sql);
 
+// Where a bound lookup value stands in a condition: ":name", or on Firebird,
+// for a text, the text cast to the widest one. Firebird gives a parameter
+// compared with a column that column's size and refuses a longer text
+// ("string right truncation") where it should simply match nothing.
+std::string ov_LookUpParamText(std::string_view kind, std::string_view name,
+                               const data::Value& value);
+// A filter's conditions with each ":lkp_w<n>" written as ov_LookUpParamText
+// writes it for the n-th value.
+std::string ov_LookUpFilterText(std::string_view kind, std::string where,
+                                const std::vector<data::Value>& values);
+
 // The value a typed code stands for as a key: its integer, or nothing.
 std::optional<data::Value> ov_LookUpKeyValue(std::string_view typed);
 

@@ -525,4 +525,10 @@ TfrmLookUp_Lite* frmLookUp_Lite() {
   return core::sessionDialog<TfrmLookUp_Lite>();
 }
 
+void ov_CloseLookUpLite() {
+  if (auto* lookup =
+          dynamic_cast<ui::Form*>(core::sessionRoot(ui::Session::current(), "frmLookUp_Lite")))
+    lookup->Close();
+}
+
 }  // namespace records

@@ -112,5 +112,8 @@ class TfrmLookUp_Lite : public TOVLookUpFormBase {
 // The session's forms, made on first use.
 TfrmLookUp* frmLookUp();
 TfrmLookUp_Lite* frmLookUp_Lite();
+// Closes the session's popup lookup form when it is open: every action a
+// record form takes for the user starts with it.
+void ov_CloseLookUpLite();
 
 }  // namespace records

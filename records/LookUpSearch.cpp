@@ -404,7 +404,7 @@ void tdm_ov::ov_LookUpSearchFilter(ui::Component* Sender, const std::string& pWh
   if (!where.empty() && !has(base::asciiLower(where), "where")) where = " WHERE " + where;
   std::string fields = pSearchFields;
   if (!fields.empty() && !fields.ends_with(";")) fields += ";";
-  m->varC_Where = where;
+  m->varC_Where = records::ov_LookUpFilterText(m->CONFIG_DATABASE_FIREDAC, where, pWhereParams);
   m->varC_Order = pOrder;
   m->varC_Search_Fields = fields;
   lookupWhereParams = pWhereParams;
@@ -543,7 +543,8 @@ void tdm_ov::DynamicOnExitLkpExtra(ui::Component* Sender) {
       value = records::ov_LookUpKeyValue(typed).value_or(data::Value{});
     }
     if (value) {
-      m->varC_WhereExtra = " tab." + column + " = :lkp_x";
+      m->varC_WhereExtra = " tab." + column + " = " +
+                           records::ov_LookUpParamText(m->CONFIG_DATABASE_FIREDAC, "lkp_x", *value);
       lookupExtraParam = *value;
     }
   }

@@ -138,6 +138,9 @@ void TfrmCadCOMPRAS::UniFrameCreate(ui::Component* sender) {
   }
 
   TfrmBaseCRUD::UniFrameCreate(sender);
+  // The items' empty panel says what the list's says, in the session's language.
+  part<ui::Label>("labNotFound_dbgProdutos").Caption =
+      part<ui::Label>("labNotFound_dbgSearchCRUD").Caption;
   ov_AddSearchField(*this, "cbxSearchCRUDField1", "CÓDIGO", ov_KeySearchField(*this, "CÓDIGO"));
   ov_AddSearchField(*this, "cbxSearchCRUDField1", "FORNECEDOR", "f.nome as Fornecedor");
 

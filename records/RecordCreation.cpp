@@ -4,7 +4,6 @@
 // which lays the screen out, copies the opening contract, expands the
 // template into the record and grid queries and prepares the grids. The
 // ready handler lists the records, or opens the one the launcher asked for.
-#include <filesystem>
 #include <string>
 
 #include "core/HtmlText.h"
@@ -248,11 +247,7 @@ void TfrmBaseCRUD::ov_ExpandSqlTemplate() {
   sqlSearchMasterTag = 1;
   text = ov_ReplaceAll(base::trim(sqlMaster.SQL()), "[[table]]", table);
   if (has(text, "[[pk]]")) {
-    if (has(text, "tab.[[pk]] as ") && !has(text, "[[allpks]]") && dm)
-      dm->ov_ShowError(
-          "Your SQL sentence do not have [[allpks]] statement.<br>When [[pk]] has an ALIAS it "
-          "must have [[allpks]].",
-          360, 360);
+    if (ov_PkAliasWithoutAllPks(text) && dm) dm->ov_ShowError(std::string(kPkAliasError), 360, 360);
     text = ov_ReplaceAll(std::move(text), "[[pk]]", key);
   }
 
@@ -367,18 +362,7 @@ void TfrmBaseCRUD::ov_ReadRowsOnDemand(ui::DBGrid& grid) {
 }
 
 void TfrmBaseCRUD::ov_RemoveGridSettingsMarker() {
-  core::Tmm* m = core::mm();
-  if (!m || m->APP_PATH_CONTROL.empty()) return;
-  const std::string table = base::trim(stateEdit("ed_Table_ItemSel").Text);
-  // The table came from the menu definitions; a name that is no plain one
-  // names no settings file.
-  if (table.empty() || table.find_first_of("/\\") != std::string::npos || has(table, "..")) return;
-  namespace fs = std::filesystem;
-  const fs::path folder(m->APP_PATH_CONTROL);
-  std::error_code ec;
-  if (!fs::exists(folder / ("delete_dbGrid_" + table + ".cfg"), ec)) return;
-  fs::remove(folder / ("delete_dbGrid_" + table + ".cfg"), ec);
-  fs::remove(folder / ("dbGrid_" + table + ".cfg"), ec);
+  records::ov_RemoveGridSettingsMarker("dbGrid_", base::trim(stateEdit("ed_Table_ItemSel").Text));
 }
 
 void TfrmBaseCRUD::ov_FitRecordArea() {
@@ -416,6 +400,10 @@ void TfrmBaseCRUD::UniFrameReady(ui::Component* sender) {
     auto* parent = filters.Parent();
     filters.Width = m && m->varB_Mobile_Screen_Portrait && parent ? parent->Width : 326;
     filters.Left = -filters.Width;
+    // It slides over the grid, which keeps its whole width, and reaches
+    // down as far as the grid.
+    filters.Top = 0;
+    if (parent) filters.Height = parent->Height;
   }
   auto& state = part<ui::Control>("labState");
   if (auto* parent = state.Parent()) state.Left = parent->Width - state.Width - 10;

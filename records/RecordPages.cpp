@@ -1,5 +1,6 @@
 #include "records/RecordPages.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -54,6 +55,22 @@ std::string ov_ListGridHint(const ui::DBGrid& grid, std::string_view table, bool
     hint.insert(at, "table-" + core::ov_LowerText(std::string(table)) + ";");
   }
   return hint;
+}
+
+void ov_RemoveGridSettingsMarker(std::string_view prefix, std::string_view table) {
+  const core::Tmm* m = core::mm();
+  if (!m || m->APP_PATH_CONTROL.empty()) return;
+  // The table came from the menu definitions; a name that is no plain one
+  // names no settings file.
+  if (table.empty() || table.find_first_of("/\\") != std::string_view::npos || has(table, ".."))
+    return;
+  namespace fs = std::filesystem;
+  const fs::path folder(m->APP_PATH_CONTROL);
+  const std::string name = std::string(prefix) + std::string(table) + ".cfg";
+  std::error_code ec;
+  if (!fs::exists(folder / ("delete_" + name), ec)) return;
+  fs::remove(folder / ("delete_" + name), ec);
+  fs::remove(folder / name, ec);
 }
 
 }  // namespace records

@@ -25,4 +25,9 @@ void ov_ShowRecordPage(ui::Component& form, const char* page);
 // shows the key; the table named for the grid settings.
 std::string ov_ListGridHint(const ui::DBGrid& grid, std::string_view table, bool showPk);
 
+// A grid's saved settings asked to be forgotten: when the session's control
+// folder holds "delete_" + prefix + table + ".cfg", it and the settings file
+// prefix + table + ".cfg" are removed.
+void ov_RemoveGridSettingsMarker(std::string_view prefix, std::string_view table);
+
 }  // namespace records

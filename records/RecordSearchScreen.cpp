@@ -25,6 +25,8 @@ namespace {
 // Slide states of the filter panel (its Tag).
 constexpr long long kPanelHidden = 0;
 constexpr long long kPanelShown = -1;
+// Hidden on a phone held upright, where it starts out of sight.
+constexpr long long kPanelPhoneHidden = -2;
 
 std::string withThousands(long long n, const std::string& separator) {
   std::string digits = std::to_string(n < 0 ? -n : n);
@@ -188,6 +190,14 @@ void TfrmBaseCRUD::btnQuickSearchClick(ui::Component* sender) {
   btnSearchCRUDClick(sender);
 }
 
+void TfrmBaseCRUD::edQuickSearchKeyDown(ui::Component* sender, ui::EventArgs& args) {
+  if (args.key == 13) btnQuickSearchClick(sender);
+}
+
+void TfrmBaseCRUD::edSearchCRUD1KeyDown(ui::Component* sender, ui::EventArgs& args) {
+  if (args.key == 13) btnSearchCRUDClick(sender);
+}
+
 void TfrmBaseCRUD::btnSearchClick(ui::Component*) {
   ov_CloseLookUpLite();
   const auto state = sqlMaster.State();
@@ -198,7 +208,8 @@ void TfrmBaseCRUD::btnSearchClick(ui::Component*) {
   pages.setActivePage(&search);
   if (!bModelCrud1) {
     auto& panel = part<ui::Control>("paSearchFilters");
-    if (panel.Tag == kPanelHidden) {
+    // The first tap on a phone opens the panel as every later one does.
+    if (panel.Tag == kPanelHidden || panel.Tag == kPanelPhoneHidden) {
       panel.Tag = kPanelShown;
       panel.Visible = true;
       toolkit::ov_Anim(&panel, "left", "0", "0.4", core::TOVGSAPEase::gsEasePower1, "0.4",

@@ -32,6 +32,11 @@ TOVTemplateParts ov_SplitTemplate(const std::string& text) {
   return parts;
 }
 
+bool ov_PkAliasWithoutAllPks(std::string_view text) {
+  return text.find("tab.[[pk]] as ") != std::string_view::npos &&
+         text.find("[[allpks]]") == std::string_view::npos;
+}
+
 std::string ov_KeyColumnList(const std::vector<std::string>& keys) {
   std::string list;
   for (const std::string& key : keys) list += (list.empty() ? "tab." : ", tab.") + key;

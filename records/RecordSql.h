@@ -41,6 +41,13 @@ struct TOVTemplateParts {
 };
 TOVTemplateParts ov_SplitTemplate(const std::string& text);
 
+// A grid query that names the key under an alias ("tab.[[pk]] as ") loses
+// the key column the record is opened by, unless it lists [[allpks]] too.
+bool ov_PkAliasWithoutAllPks(std::string_view text);
+inline constexpr std::string_view kPkAliasError =
+    "Your SQL sentence do not have [[allpks]] statement.<br>When [[pk]] has an ALIAS it must "
+    "have [[allpks]].";
+
 // "tab.a, tab.b" for the key columns a and b.
 std::string ov_KeyColumnList(const std::vector<std::string>& keys);
 

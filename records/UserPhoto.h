@@ -8,12 +8,17 @@
 
 namespace records {
 
-// The largest photo file taken, and the largest picture side in pixels.
+// The largest photo file taken, and the largest picture side in pixels: a
+// photo shown at most a few hundred pixels wide needs no more, and a
+// picture's decoded size (4 bytes a pixel) stays at 16 MB.
 inline constexpr long long kUserPhotoMaxBytes = 2 * 1024 * 1024;
-inline constexpr unsigned kUserPhotoMaxSide = 4096;
+inline constexpr unsigned kUserPhotoMaxSide = 2048;
+// How many photos the server decodes at once; further checks wait their turn.
+inline constexpr int kUserPhotoDecodesAtOnce = 2;
 
 // "" when the file holds a whole PNG picture within the limits, else why
-// not (for the user).
+// not (for the user). The size comes from the picture's header, so a picture
+// too large is refused before any of it is decoded.
 std::string ov_CheckUserPhoto(const std::filesystem::path& pFile);
 
 // The stored name of user pCode's photo.

@@ -6,6 +6,8 @@
 // in the user's usuarios_restricoes row (inserted when the user has none)
 // and in the rows of every user linked to this one as its group.
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/data/SqlText.h"
 #include "platform/ui/Controls.h"
 #include "records/PermissionStrings.h"
+#include "records/UserEditRights.h"
 #include "records/UsersScreen.h"
 #include "toolkit/RunTimeBlocks.h"
 
@@ -126,6 +129,18 @@ void TfrmCadUSUARIOS::ov_SetPermissionLanguageTexts() {
   cMSG_MASTER_PERMISSION = portuguese
                                ? "Usuário MASTER: todas as permissões e acesso a todas as empresas."
                                : "MASTER user: every permission and access to every company.";
+  cMSG_MASTER_ONLY =
+      portuguese ? "Somente um usuário MASTER pode marcar ou desmarcar MASTER, alterar um usuário "
+                   "MASTER ou trocar a senha de outro usuário. Nada foi gravado."
+                 : "Only a MASTER user may set or clear MASTER, change a MASTER user or change "
+                   "another user's password. Nothing was saved.";
+  cMSG_COMPANY_NOT_HELD =
+      portuguese ? "Você não pode vincular uma empresa em que você mesmo não pode entrar."
+                 : "You cannot link a company you may not enter yourself.";
+  cMSG_GRANT_NOT_HELD = portuguese ? "Você não pode conceder uma permissão que você mesmo não "
+                                     "possui: %s. Nada foi gravado."
+                                   : "You cannot grant a permission you do not hold yourself: %s. "
+                                     "Nothing was saved.";
 }
 
 void TfrmCadUSUARIOS::ov_BuildPermissionEditor() {
@@ -305,6 +320,10 @@ void TfrmCadUSUARIOS::btnTotalClick(ui::Component*) {
 void TfrmCadUSUARIOS::btnMasterClick(ui::Component*) {
   if (!ov_Editing()) return;
   core::Tmm& m = *core::mm();
+  if (!ov_SessionIsMaster()) {
+    core::dm_ov()->ov_ShowSweetAlert(m.MSG_WARNING, cMSG_MASTER_ONLY, "warning", nullptr, "", "");
+    return;
+  }
   sqlMaster.FieldByName("master").SetAsString(m.VALUE_YES);
   ov_SetAllPermissions(true);
   core::dm_ov()->ov_ShowSweetAlert(m.MSG_SUCCESS, cMSG_MASTER_PERMISSION, "success", nullptr, "",
@@ -322,7 +341,8 @@ void TfrmCadUSUARIOS::ov_PermissionStateChange(bool pEditing) {
   auto allowed = [&](int position) {
     return pEditing && dm.ov_PermissionVerify(origin, table, position, true, false);
   };
-  dm.ov_ObjectEnabled(this, &part<ui::Component>("btnMaster"), allowed(kMasterButtonPosition));
+  dm.ov_ObjectEnabled(this, &part<ui::Component>("btnMaster"),
+                      allowed(kMasterButtonPosition) && ov_SessionIsMaster());
   dm.ov_ObjectEnabled(this, &part<ui::Component>("btnTotal"), allowed(kTotalButtonPosition));
 
   // Each switch keeps showing its position of the string being edited.
@@ -410,6 +430,122 @@ std::string TfrmCadUSUARIOS::ov_GetInsertUpdateSQL(const std::string&) {
       {number});
   if (!rows) return {};
   return ov_StorePermissionRow(code, rows->IsEmpty());
+}
+
+bool TfrmCadUSUARIOS::ov_SessionIsMaster() const {
+  const core::Tmm& m = *core::mm();
+  data::MemTable& user = core::dm_ov()->memUsers;
+  return !m.VALUE_YES.empty() && user.Active() && !user.IsEmpty() && user.FindField("master") &&
+         user.FieldByName("master").AsString() == m.VALUE_YES;
+}
+
+bool TfrmCadUSUARIOS::ov_MayStoreUser(bool pPasswordTyped) {
+  core::Tmm& m = *core::mm();
+  core::tdm_ov& dm = *core::dm_ov();
+  if (ov_SessionIsMaster()) return true;
+  auto refuse = [&](const std::string& text) {
+    base::logLine(">>> users screen: user " + std::to_string(m.varI_User) +
+                  " refused saving user " + ov_RecordCode() + ": " + text);
+    dm.ov_ShowSweetAlert(m.MSG_WARNING, text, "warning", nullptr, "", "");
+    return false;
+  };
+  auto readError = [&] {
+    dm.ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    return false;
+  };
+  const bool inserting = sqlMaster.State() == data::DataSetState::dsInsert;
+  const std::int64_t code = base::parseInt(ov_RecordCode()).value_or(0);
+  auto isMaster = [&](const data::Field& flag) { return flag.AsString() == m.VALUE_YES; };
+
+  TOVUserEdit edit;
+  edit.Inserting = inserting;
+  edit.OwnRecord = !inserting && code == m.varI_User;
+  edit.SavesMaster = isMaster(sqlMaster.FieldByName("master"));
+  edit.PasswordTyped = pPasswordTyped;
+  // The stored user and the users of its group, read afresh: the screen's
+  // copy may be older than the database.
+  std::vector<std::int64_t> group;
+  if (!inserting) {
+    data::MemTable* stored =
+        dm.ov_GetRecord(true, false, " select master from usuarios where codigo = :codigo", {code});
+    if (!stored) return readError();
+    edit.WasMaster = !stored->IsEmpty() && isMaster(stored->FieldByName("master"));
+    data::MemTable* members = dm.ov_GetRecord(
+        true, true, " select codigo, master from usuarios where id_grupo = :id_grupo", {code});
+    if (!members) return readError();
+    for (members->First(); !members->Eof(); members->Next()) {
+      group.push_back(members->FieldByName("codigo").AsInteger());
+      edit.TouchesMaster = edit.TouchesMaster || isMaster(members->FieldByName("master"));
+    }
+  }
+  if (ov_UserEditNeedsMaster(edit)) return refuse(cMSG_MASTER_ONLY);
+
+  // Each user whose strings the save writes may gain only what the editor
+  // holds; what it already had stays.
+  auto stringsOf = [&](data::MemTable& row, std::int64_t user) {
+    std::map<std::string, std::string> clear;
+    row.First();
+    for (const std::string& column : varA_Permissions) {
+      const data::Field* field = row.IsEmpty() ? nullptr : row.FindField(column);
+      clear[column] =
+          ov_PermissionStringOf(field && !field->IsNull() ? field->AsString() : std::string(),
+                                std::to_string(user), column);
+    }
+    return clear;
+  };
+  const auto own = stringsOf(dm.memUsersPermissions, m.varI_User);
+  // The first position the editor's strings grant beyond a user's before
+  // and the editor's own, as "COLUMN (position)"; "" when none.
+  auto grantBeyondOwn = [&](const std::map<std::string, std::string>& before) {
+    for (const std::string& column : varA_Permissions) {
+      const auto* strings =
+          dynamic_cast<const ui::Edit*>(FindComponent(std::string(kPermissionEditPrefix) + column));
+      const auto had = before.find(column);
+      if (!strings) continue;
+      if (const int position = ov_GrantBeyondOwn(
+              strings->Text, had == before.end() ? std::string() : had->second, own.at(column)))
+        return base::asciiUpper(column) + " (" + std::to_string(position) + ")";
+    }
+    return std::string();
+  };
+  // A new user had nothing.
+  std::string beyond = inserting ? grantBeyondOwn({}) : std::string();
+  std::vector<std::int64_t> written = group;
+  if (!inserting) written.insert(written.begin(), code);
+  for (const std::int64_t user : written) {
+    if (!beyond.empty()) break;
+    data::MemTable* row = dm.ov_GetRecord(
+        true, false, " select *  from usuarios_restricoes  where codiuser = :codiuser", {user});
+    if (!row) return readError();
+    beyond = grantBeyondOwn(stringsOf(*row, user));
+  }
+  if (!beyond.empty()) return refuse(core::replaceAll(cMSG_GRANT_NOT_HELD, "%s", beyond));
+  return true;
+}
+
+bool TfrmCadUSUARIOS::ov_MayChangeCompanyLinks(std::int64_t pAddedCompany) {
+  core::Tmm& m = *core::mm();
+  core::tdm_ov& dm = *core::dm_ov();
+  if (ov_SessionIsMaster()) return true;
+  auto refuse = [&](const std::string& text) {
+    base::logLine(">>> users screen: user " + std::to_string(m.varI_User) +
+                  " refused changing the companies of user " + ov_RecordCode());
+    dm.ov_ShowSweetAlert(m.MSG_WARNING, text, "warning", nullptr, "", "");
+    return false;
+  };
+  const std::int64_t code = base::parseInt(ov_RecordCode()).value_or(0);
+  data::MemTable* stored =
+      dm.ov_GetRecord(true, false, " select master from usuarios where codigo = :codigo", {code});
+  if (!stored) return refuse(m.varC_LastErrorMsg);
+  if (!stored->IsEmpty() && stored->FieldByName("master").AsString() == m.VALUE_YES)
+    return refuse(cMSG_MASTER_ONLY);
+  if (pAddedCompany == 0) return true;
+  data::MemTable* own = dm.ov_GetRecord(
+      true, false,
+      " select codiemp from usuarios_empresa where codiuser = :codiuser and codiemp = :codiemp",
+      {std::int64_t{m.varI_User}, pAddedCompany});
+  if (!own) return refuse(m.varC_LastErrorMsg);
+  return own->IsEmpty() ? refuse(cMSG_COMPANY_NOT_HELD) : true;
 }
 
 bool TfrmCadUSUARIOS::ov_SavePermissions(const std::string& pState) {

@@ -10,6 +10,7 @@
 
 #include "core/Constants.h"
 #include "core/MainModule.h"
+#include "core/PasswordDigest.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -388,6 +389,14 @@ void TfrmCadUSUARIOS::btnSaveRegClick(ui::Component* sender) {
     return;
   }
 
+  // Refused before anything changes, so the typing stays on screen.
+  if (core::passwordHasBlankEdges(newPassword.Text)) {
+    dm.ov_ShowSweetAlert(m.MSG_WARNING, m.MSG_PASSWORD_BLANK_EDGES, "warning", nullptr, "", "");
+    if (ui::Session* s = ui::Session::current()) s->setFocus(&newPassword);
+    return;
+  }
+  if (!ov_MayStoreUser(!newPassword.Text.empty())) return;
+
   const bool noDigest = base::trim(digest.AsString()).empty();
   newPassword.Hint =
       (noDigest && newPassword.Text.empty()) || (status == "I" && newPassword.Text.empty())
@@ -438,8 +447,32 @@ void TfrmCadUSUARIOS::btnSaveRegClick(ui::Component* sender) {
 }
 
 void TfrmCadUSUARIOS::btnDeleteRegClick(ui::Component* sender) {
-  TfrmBaseCRUD::btnDeleteRegClick(sender);
   core::Tmm& m = *core::mm();
+  // Only a master removes a master user.
+  if (!ov_SessionIsMaster()) {
+    const data::Field* key = sqlSearchMaster.Active() && !sqlSearchMaster.IsEmpty()
+                                 ? sqlSearchMaster.FindField("codigo")
+                                 : nullptr;
+    if (key && !key->IsNull()) {
+      data::MemTable* stored =
+          core::dm_ov()->ov_GetRecord(true, false, " select master from usuarios where codigo = :c",
+                                      {std::int64_t{key->AsInteger()}});
+      if (!stored) {
+        core::dm_ov()->ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "",
+                                         "");
+        return;
+      }
+      if (!m.VALUE_YES.empty() && !stored->IsEmpty() &&
+          stored->FieldByName("master").AsString() == m.VALUE_YES) {
+        base::logLine(">>> users screen: user " + std::to_string(m.varI_User) +
+                      " refused deleting master user " + key->AsString());
+        core::dm_ov()->ov_ShowSweetAlert(m.MSG_WARNING, cMSG_MASTER_ONLY, "warning", nullptr, "",
+                                         "");
+        return;
+      }
+    }
+  }
+  TfrmBaseCRUD::btnDeleteRegClick(sender);
   if (!m.varB_OperationProcessed) return;
   // The links went with the user; this only reports what might be left.
   const auto code = base::parseInt(base::trim(stateEdit("ed_OldPKValue").Text));
@@ -459,7 +492,7 @@ void TfrmCadUSUARIOS::btnAddCompanyClick(ui::Component*) {
     return;
   const std::int64_t company = EMPRESAS.FieldByName("codigo").AsInteger();
   const auto code = base::parseInt(ov_RecordCode());
-  if (!code) return;
+  if (!code || !ov_MayChangeCompanyLinks(company)) return;
   if (USUARIOS_EMPRESA.Locate("codiemp", {company})) {
     dm.ov_ShowSweetAlert(m.MSG_WARNING,
                          "A empresa " +
@@ -488,6 +521,7 @@ void TfrmCadUSUARIOS::btnDelCompanyClick(ui::Component*) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   if (!ov_Editing() || !USUARIOS_EMPRESA.Active() || USUARIOS_EMPRESA.IsEmpty()) return;
+  if (!ov_MayChangeCompanyLinks(0)) return;
   if (USUARIOS_EMPRESA.RecordCount() == 1) {
     dm.ov_ShowSweetAlert(m.MSG_WARNING, "Almost one company must be registered!", "warning",
                          nullptr, "", "");

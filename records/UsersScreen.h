@@ -7,6 +7,7 @@
 // option (UsersPermissionEditor.cpp).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ class TfrmCadUSUARIOS : public TfrmBaseCRUD {
   std::string cMSG_MASTER_PERMISSION;
   std::string cMSG_BUGERROR_PERMISSION_REGISTER;
   std::string cMSG_BUGERROR_RESTRICTION_TABLE;
+  std::string cMSG_MASTER_ONLY;
+  std::string cMSG_GRANT_NOT_HELD;  // %s the option and position
+  std::string cMSG_COMPANY_NOT_HELD;
   int i_NumPermissionFields = -1;
   int i_Pos = 0;
   std::string c_String;
@@ -116,6 +120,17 @@ class TfrmCadUSUARIOS : public TfrmBaseCRUD {
   // The permission row of user pCode, inserted or updated with the editor's
   // strings scrambled under that user's code.
   std::string ov_StorePermissionRow(const std::string& pCode, bool pInsert);
+  // Whether the session's user is a master.
+  bool ov_SessionIsMaster() const;
+  // Whether the session's user may store the edited user as the screen now
+  // holds it (UserEditRights.h), pPasswordTyped telling whether a new
+  // password goes with it; a refusal is shown and nothing is stored.
+  bool ov_MayStoreUser(bool pPasswordTyped);
+  // Whether the session's user may change the edited user's company links,
+  // linking pAddedCompany (0: only unlinking): a non-master changes no
+  // master user's links and links only companies he may enter himself. A
+  // refusal is shown.
+  bool ov_MayChangeCompanyLinks(std::int64_t pAddedCompany);
 };
 
 void registerUsersScreen();

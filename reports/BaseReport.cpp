@@ -23,6 +23,7 @@ const ui::ClassInfo& TfrmBaseReport::staticClassInfo() {
           .handler("UniFormShow", &T::UniFormShow)
           .handler("btnGerarPDFClick", &T::btnGerarPDFClick)
           .handler("btnExitClick", &T::btnExitClick)
+          .handler("ov_DocumentBeforePrint", &T::ov_DocumentBeforePrint)
           .build();
   return info;
 }

@@ -27,6 +27,14 @@ class TfrmBaseReportDefault : public ui::Form, public core::DataSetOwner {
   data::Query sqlMaster;
   data::Query sqlSearchMaster;
 
+  // Before-print handlers of the data texts that print a stored value as
+  // the screens' edits show it: a CPF or CNPJ, a postal code, a phone
+  // number with its area code (the field "DDD" + the digits that end the
+  // text's own field name: DDD1 for FONE1).
+  void ov_DocumentBeforePrint(ui::Component* sender);
+  void ov_PostalCodeBeforePrint(ui::Component* sender);
+  void ov_PhoneBeforePrint(ui::Component* sender);
+
   // The named component of this form, of type T; throws std::logic_error
   // when the definition lacks it.
   template <class T>

@@ -79,11 +79,22 @@ const ui::ClassInfo& TfrmReportClientesCompleto::staticClassInfo() {
   return info;
 }
 
+// The street's type goes before it unless the street's name already begins
+// with it ("RUA" and "RUA EXEMPLO" make "RUA EXEMPLO", not "RUA RUA EXEMPLO").
+std::string clientAddressLine(const std::string& type, const std::string& street,
+                              const std::string& number) {
+  const bool typeNamed = !type.empty() && street.size() >= type.size() &&
+                         base::iequals(std::string_view(street).substr(0, type.size()), type) &&
+                         (street.size() == type.size() || street[type.size()] == ' ');
+  std::string line = typeNamed || type.empty() ? street : type + " " + street;
+  if (!number.empty()) line += (line.empty() ? "" : ", ") + number;
+  return line;
+}
+
 void TfrmReportClientesCompleto::bandDetailMasterBeforePrint(ui::Component*) {
   const data::DataSet* rows = reportOf(*this).dataSet();
-  part<report::TRLLabel>("labEnd").Caption = fieldText(rows, "TipoEndereco") + " " +
-                                             fieldText(rows, "Endereco") + ", " +
-                                             fieldText(rows, "Numero");
+  part<report::TRLLabel>("labEnd").Caption = clientAddressLine(
+      fieldText(rows, "TipoEndereco"), fieldText(rows, "Endereco"), fieldText(rows, "Numero"));
 }
 
 const ui::ClassInfo& TfrmReportMenuClientes::staticClassInfo() {

@@ -57,6 +57,11 @@ class TfrmReportMenuClientes : public TfrmBaseReportMenu {
   void ov_MakeReport(bool fromShowControl);
 };
 
+// The full report's address line: the street's type (unless the street's
+// name begins with it), the street and its number.
+std::string clientAddressLine(const std::string& type, const std::string& street,
+                              const std::string& number);
+
 // Registers the report menus and their report forms; once at start.
 void registerReportMenus();
 

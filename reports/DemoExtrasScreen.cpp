@@ -44,6 +44,11 @@ const ui::ClassInfo& TfrmDEMO_EXTRAS::staticClassInfo() {
 
 void TfrmDEMO_EXTRAS::btnQrCodeClick(ui::Component*) {
   const std::string text = part<ui::Edit>("edQrCodeLink").Text;
+  if (base::trim(text).empty()) {
+    if (core::tdm_ov* dm = core::dm_ov())
+      dm->ov_ShowWarning("Type the text of the QR code.", 360, 360);
+    return;
+  }
   try {
     toolkit::ov_QRCode(&part<ui::Image>("imgQrCode"), text, this);
     toolkit::ov_QRCode(&part<ui::Control>("paQrCode"), text, this);

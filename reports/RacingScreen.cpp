@@ -1,5 +1,6 @@
 #include "reports/RacingScreen.h"
 
+#include <algorithm>
 #include <random>
 
 #include "core/MainModule.h"
@@ -14,6 +15,11 @@ namespace reports {
 namespace {
 
 constexpr int kStartTop = 647;
+// The start button and the lights stand left of the track.
+constexpr int kLightsWidth = 260;
+// On a narrow screen the track goes below the lights, across the width.
+constexpr int kNarrowMargin = 5;
+constexpr int kNarrowTrackTop = 240;
 constexpr const char* kCars[] = {"imgCarYellow", "imgCarBlue", "imgCarRed"};
 constexpr base::Color kLime = 0x00FF00;
 
@@ -58,6 +64,33 @@ void TfrmOVRACING::UniFrameCreate(ui::Component*) {
     car.Left = left;
     car.Top = kStartTop;
   }
+  iStartTop = kStartTop;
+  if (Width < track.Width + kLightsWidth) fitNarrowScreen();
+}
+
+void TfrmOVRACING::fitNarrowScreen() {
+  auto& track = part<ui::Control>("paPista");
+  auto& picture = part<ui::Image>("imgPista");
+  const double scale =
+      std::max(Width - 2 * kNarrowMargin, 100) / static_cast<double>(picture.Width);
+  auto scaled = [scale](int length) { return static_cast<int>(length * scale); };
+  picture.Stretch = true;
+  track.SetBounds(kNarrowMargin, kNarrowTrackTop, scaled(picture.Width), scaled(picture.Height));
+  picture.SetBounds(0, 0, track.Width, track.Height);
+  auto& finish = part<ui::Control>("paFinish");
+  finish.SetBounds(track.Left + scaled(150), track.Top + scaled(37), scaled(finish.Width),
+                   scaled(finish.Height));
+  int left = track.Left + scaled(193);
+  const int gaps[] = {0, 90, 99};
+  for (int i = 0; i < 3; ++i) {
+    auto& car = part<ui::Image>(kCars[i]);
+    left += scaled(gaps[i]);
+    car.Stretch = true;
+    car.SetBounds(left, 0, scaled(car.Width), scaled(car.Height));
+    // At the bottom of the track, as on a wide screen.
+    iStartTop = track.Top + track.Height - car.Height;
+    car.Top = iStartTop;
+  }
 }
 
 void TfrmOVRACING::UniFrameReady(ui::Component*) {
@@ -67,7 +100,7 @@ void TfrmOVRACING::UniFrameReady(ui::Component*) {
 void TfrmOVRACING::btnStartClick(ui::Component*) {
   for (const char* car : kCars) {
     auto& image = part<ui::Control>(car);
-    image.Top = kStartTop;
+    image.Top = iStartTop;
     image.Font.Color = base::clDefault;
   }
   for (const char* light : {"imgRedOFF", "imgYellowOFF", "imgGreenOFF"})

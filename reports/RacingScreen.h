@@ -22,6 +22,11 @@ class TfrmOVRACING : public TfrmDemoFrame {
   std::string StartRace();
 
   int racePushes = 0;  // moves sent to the browser in the last race
+
+ private:
+  // A screen narrower than the track (a phone) shows it scaled to its width.
+  void fitNarrowScreen();
+  int iStartTop = 647;  // the cars' top at the start line
 };
 
 }  // namespace reports

@@ -5,12 +5,14 @@
 #include "core/Constants.h"
 #include "core/DataSetOwner.h"
 #include "core/MainModule.h"
+#include "core/MaskedText.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/MemTable.h"
 #include "platform/report/ReportControls.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
@@ -67,12 +69,52 @@ void fillCompanyBlock(ui::Component& reportForm, core::tdm_ov& dm, const core::T
       label->Caption = std::move(caption);
   };
   set("labRazSoc", text("razsoc"));
-  set("labCnpj", text("cnpj").empty() ? std::string() : "CNPJ: " + text("cnpj"));
-  set("labAddress", joined({joined({text("endereco"), text("numero")}, ", "), text("bairro"),
-                            text("cep").empty() ? std::string() : "CEP " + text("cep")},
-                           " - "));
+  set("labCnpj",
+      text("cnpj").empty() ? std::string() : "CNPJ: " + core::ov_DocumentText(text("cnpj")));
+  set("labAddress",
+      joined({joined({text("endereco"), text("numero")}, ", "), text("bairro"),
+              text("cep").empty() ? std::string()
+                                  : "CEP " + core::ov_MaskedText(core::mtCEP, text("cep"))},
+             " - "));
   set("labEmail", joined({text("email"), text("site")}, "  "));
-  set("labPhone", text("fone1").empty() ? std::string() : "Fone: " + text("fone1"));
+  set("labPhone",
+      text("fone1").empty() ? std::string() : "Fone: " + core::ov_PhoneText("", text("fone1")));
+}
+
+// The link's text in the session language.
+std::string openPdfText() {
+  const core::Tmm* m = core::mm();
+  switch (m ? m->varLT_Lang : core::ltUNDEF) {
+    case core::ltUNDEF:
+    case core::ltpt_BR:
+    case core::ltpt_PT:
+    case core::lttr_TR:
+    case core::ltes_ES:
+      return "Abrir PDF";
+    default:
+      return "Open PDF";
+  }
+}
+
+// Phone browsers show no PDF inside a page (an empty panel, or its first
+// page only): there the frame shows pictures of the pages, as wide as the
+// screen, under a link that opens the PDF itself.
+std::string reportPagesPage(ui::Component& reportForm, const std::string& pdfUrl) {
+  std::string stem = ui::NewCacheFileName("png");
+  stem.resize(stem.size() - 4);
+  const report::PrintFacts facts = report::printToPngPages(reportOf(reportForm), stem, 1.5);
+  std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+      "body{margin:0;background:#e9e9e9;font-family:sans-serif}"
+      "a{display:block;padding:12px;text-align:center;color:#0d6efd;font-size:16px}"
+      "img{display:block;width:100%;margin:0 0 8px;background:#fff;"
+      "box-shadow:0 1px 3px rgba(0,0,0,.3)}</style></head><body>"
+      "<a href=\"" +
+      base::htmlEscape(pdfUrl) + "\" target=\"_blank\" rel=\"noopener\">" + openPdfText() + "</a>";
+  for (int page = 1; page <= facts.pages; ++page)
+    html += "<img alt=\"" + std::to_string(page) + "\" src=\"" +
+            base::htmlEscape(ui::CacheFileUrl(stem + "-" + std::to_string(page) + ".png")) + "\">";
+  return html + "</body></html>";
 }
 
 }  // namespace
@@ -148,6 +190,10 @@ std::string ov_fortesReportShowPDF(ui::Component& reportForm, ui::URLFrame& fram
   ov_fortesReportPrint(reportForm, path);
   std::string url = ui::CacheFileUrl(path);
   frame.URL = url;
+  const core::Tmm* m = core::mm();
+  frame.HTML = m && (m->varB_Mobile_Screen || m->varB_Mobile_Screen_Portrait)
+                   ? reportPagesPage(reportForm, url)
+                   : std::string();
   return url;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and database tests through
-# CTest, then the browser tests through node's test runner. Ends with one
+# CTest, the browser tests through node's test runner, then the platform's
+# unit tests under sanitizers (scripts/sanitizer-tests.sh). Ends with one
 # summary line; exits non-zero when anything failed.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -31,9 +32,17 @@ if [ ${#browser_tests[@]} -gt 0 ]; then
     "${browser_tests[@]}" || browser_status=$?
 fi
 
-if [ $ctest_status -eq 0 ] && [ $browser_status -eq 0 ]; then
-  echo "TESTS: PASSED (unit and database tests, ${#browser_tests[@]} browser test files)"
+# The platform's unit tests again under ASan and UBSan, in a build of their
+# own. After the others, not beside them: on a small machine two builds or
+# two test runs at once only slow each other down and stretch time limits.
+sanitizer_status=0
+"$ROOT/scripts/sanitizer-tests.sh" || sanitizer_status=$?
+
+if [ $ctest_status -eq 0 ] && [ $browser_status -eq 0 ] && [ $sanitizer_status -eq 0 ]; then
+  echo "TESTS: PASSED (unit and database tests, ${#browser_tests[@]} browser test files," \
+    "unit tests under sanitizers)"
   exit 0
 fi
-echo "TESTS: FAILED (ctest exit $ctest_status, browser tests exit $browser_status)"
+echo "TESTS: FAILED (ctest exit $ctest_status, browser tests exit $browser_status," \
+  "sanitizer tests exit $sanitizer_status)"
 exit 1

@@ -37,6 +37,12 @@ CodeRequestLimits& CodeRequestLimits::shared() {
 std::chrono::seconds CodeRequestLimits::waitFor(const std::string& mailAddress,
                                                 const std::string& client, Clock::time_point now) {
   std::lock_guard lock(mutex_);
+  return waitLocked(mailAddress, client, now);
+}
+
+std::chrono::seconds CodeRequestLimits::waitLocked(const std::string& mailAddress,
+                                                   const std::string& client,
+                                                   Clock::time_point now) {
   std::chrono::seconds wait{0};
   if (auto it = byMailAddress_.find(mailAddress); it != byMailAddress_.end()) {
     dropExpired(it->second, now);
@@ -49,12 +55,28 @@ std::chrono::seconds CodeRequestLimits::waitFor(const std::string& mailAddress,
   return wait;
 }
 
-void CodeRequestLimits::sent(const std::string& mailAddress, const std::string& client,
-                             Clock::time_point now) {
+std::chrono::seconds CodeRequestLimits::reserve(const std::string& mailAddress,
+                                                const std::string& client, Clock::time_point now) {
   std::lock_guard lock(mutex_);
+  if (const auto wait = waitLocked(mailAddress, client, now); wait.count() > 0) return wait;
   if (byMailAddress_.size() >= kMaxKeys || byClient_.size() >= kMaxKeys) forgetOld(now);
   byMailAddress_[mailAddress].push_back(now);
   byClient_[client].push_back(now);
+  return std::chrono::seconds(0);
+}
+
+void CodeRequestLimits::release(const std::string& mailAddress, const std::string& client,
+                                Clock::time_point reservedAt) {
+  std::lock_guard lock(mutex_);
+  for (auto [table, key] :
+       {std::pair{&byMailAddress_, &mailAddress}, std::pair{&byClient_, &client}}) {
+    auto it = table->find(*key);
+    if (it == table->end()) continue;
+    auto& times = it->second;
+    if (auto at = std::find(times.rbegin(), times.rend(), reservedAt); at != times.rend())
+      times.erase(std::next(at).base());
+    if (times.empty()) table->erase(it);
+  }
 }
 
 void CodeRequestLimits::forgetOld(Clock::time_point now) {

@@ -262,7 +262,11 @@ void fillPostalCode(const ui::EventArgs& args) {
     return;
   }
   if (failed) {
-    dm().ov_ShowError("Falha na consulta do CEP ou CEP Inválido", 360, 360);
+    dm().ov_ShowError(args.param("unreachable") == "1"
+                          ? "O serviço de consulta do CEP não pôde ser alcançado. Preencha o "
+                            "endereço ou tente de novo mais tarde."
+                          : "Falha na consulta do CEP ou CEP Inválido",
+                      360, 360);
     return;
   }
   const std::string& suffix = request.kind;

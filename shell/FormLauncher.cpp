@@ -261,8 +261,13 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
   // 10. Master options ask for the administrator password.
   if (record && record->Master) {
     dm->ov_ShowInputBox("Admin Access", "Admin Password", "", "", "", true);
-    if (!core::isAdminPassword(dm->ov_GetMD5(m->varC_InputBox_Result1), m->varC_UserPassAdmin)) {
-      dm->ov_ShowWarning(m->MSG_INVALID_PASSWORD, 360, 360);
+    const core::AdminPasswordCheck check = core::checkAdminPassword(
+        m->varC_InputBox_Result1, m->varC_UserPassAdmin, "a master option");
+    m->varC_InputBox_Result1.clear();
+    if (!check.accepted) {
+      dm->ov_ShowWarning(check.wait > 0 ? core::waitMessage(m->MSG_LOGIN_WAIT, check.wait)
+                                        : m->MSG_INVALID_PASSWORD,
+                         360, 360);
       stop();
     }
   }
@@ -270,10 +275,13 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
   // 11. The user's access permission.
   if (!dm->ov_PermissionVerify(optionText, base::trim(target.accessName), 1, true, true)) stop();
 
-  // 12. The open-tab limit; the first tab counts.
+  // 12. The open-tab limit; the first tab counts. A link option opens a
+  // browser window and no tab, so the limit is not its concern.
   const auto setting = base::parseInt(base::trim(m->CONFIG_LAYOUT_TAB_MAX_OPENED));
   const long long limit = setting ? *setting : kDefaultTabLimit;
-  if (limit < pageCount) {
+  const bool opensLink =
+      !ui::FindAnyClass(className) && className.find("link:") != std::string::npos;
+  if (limit < pageCount && !opensLink) {
     ui::HideMask(*mainForm);
     std::string text = m->MSG_BUGERROR_MAX_TAB_OPENED;
     if (size_t at = text.find("%s"); at != std::string::npos)

@@ -11,6 +11,7 @@
 
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
+#include "core/PasswordDigest.h"
 #include "core/ServiceDataModule.h"
 #include "core/WebUtilities.h"
 #include "platform/base/Json.h"
@@ -190,8 +191,14 @@ void TfrmLogin::btnRegisterUserClick(ui::Component*) {
     dm.ov_ShowError("Email já cadastrado!", 360, 360);
     return;
   }
+  auto& password = part<ui::Edit>("edPasswordReg");
+  if (core::passwordHasBlankEdges(password.Text)) {
+    dm.ov_ShowSweetAlert(m.MSG_WARNING, m.MSG_PASSWORD_BLANK_EDGES, "warning", this, "", "");
+    dm.ov_SetFocus(&password);
+    return;
+  }
   if (ov_SendEmailCode(button, m.MSG_REGISTER_NEW, address.Text, part<ui::Edit>("edNameReg").Text,
-                       part<ui::Edit>("edPasswordReg").Text)) {
+                       password.Text)) {
     part<ui::Control>("paKeyBoard").Visible = true;
     button.Enabled = false;
     dm.ov_SetFocus(&part<ui::Edit>("edNameReg"));
@@ -210,7 +217,9 @@ bool TfrmLogin::ov_SendEmailCode(ui::Button& button, const std::string& requestT
   // fresh guesses; a refused request leaves the code before it as it was.
   CodeRequestLimits& limits = CodeRequestLimits::shared();
   const std::string client = core::sessionClientAddress();
-  if (const auto wait = limits.waitFor(normalAddress(address), client); wait.count() > 0) {
+  const std::string email = normalAddress(address);
+  const auto reservedAt = CodeRequestLimits::Clock::now();
+  if (const auto wait = limits.reserve(email, client, reservedAt); wait.count() > 0) {
     base::logLine(">>> confirmation code not mailed: too many requests");
     const auto minutes = std::chrono::ceil<std::chrono::minutes>(wait);
     dm.ov_ShowSweetAlert(m.MSG_WARNING, core::waitMessage(m.MSG_CODE_REQUEST_WAIT, minutes.count()),
@@ -229,8 +238,18 @@ bool TfrmLogin::ov_SendEmailCode(ui::Button& button, const std::string& requestT
     ui::Button& b;
     ~ClearModalResult() { b.ModalResult = ui::mrNone; }
   } clear{button};
+  // The request counts from here on unless its mail does not go out.
+  struct Reservation {
+    CodeRequestLimits& limits;
+    const std::string& email;
+    const std::string& client;
+    CodeRequestLimits::Clock::time_point at;
+    bool mailed = false;
+    ~Reservation() {
+      if (!mailed) limits.release(email, client, at);
+    }
+  } reservation{limits, email, client, reservedAt};
 
-  const std::string email = normalAddress(address);
   if (email.empty()) {
     dm.ov_ShowMessage("Email:" + m.MSG_VALIDATE_OR_BLANK_CONTENT, "info", 360, 360);
     return false;
@@ -248,7 +267,7 @@ bool TfrmLogin::ov_SendEmailCode(ui::Button& button, const std::string& requestT
   m.varB_OperationProcessed = sendRegistrationMail(
       m, email, codeMail(requestType, code.spaced(), m.MSG_EMAIL_DO_NOT_REPLY));
   if (!m.varB_OperationProcessed) return false;
-  limits.sent(email, client);
+  reservation.mailed = true;
   emailCode_ = std::move(code);
   dm.ov_ShowSweetAlert("Email", m.MSG_CONFIRMATION_CODE, "success", this, "", "");
   return true;

@@ -11,6 +11,7 @@
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
+#include "core/Themes.h"
 #include "platform/base/Colors.h"
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
@@ -87,6 +88,7 @@ const ui::ClassInfo& TfrmLogin::staticClassInfo() {
           .handler("edUserNameEnter", &T::edUserNameEnter)
           .handler("edPasswordEnter", &T::edPasswordEnter)
           .handler("edPasswordExit", &T::edPasswordExit)
+          .handler("edPasswordKeyDown", &T::edPasswordKeyDown)
           .handler("labResetClick", &T::labResetClick)
           .handler("labRegisterClick", &T::labRegisterClick)
           .handler("btnBackClick", &T::btnBackClick)
@@ -178,6 +180,9 @@ void TfrmLogin::applyCookies(core::Tmm& m) {
   m.varLT_Lang = static_cast<core::TOVLanguagesType>(
       core::tdm_ov::ov_GetIndexFromArray(m.CONFIG_LANGUAGE, ARRAY_LANGUAGES));
   s->setRightToLeft(m.varLT_Lang == core::ltar_SA);
+  // The session's formats were set from the configuration's language; this
+  // browser's choice writes dates, numbers and money its own way.
+  core::applyLanguageFormats(m, s);
 }
 
 void TfrmLogin::fillLanguages(core::Tmm& m) {
@@ -263,6 +268,10 @@ void TfrmLogin::UniLoginFormScreenResize(ui::Component*, ui::EventArgs& args) {
 }
 
 // ---- log-in ----
+
+void TfrmLogin::edPasswordKeyDown(ui::Component* sender, ui::EventArgs& args) {
+  if (args.key == 13) btnLog_InClick(sender);
+}
 
 void TfrmLogin::btnLog_InClick(ui::Component*) {
   core::Tmm& m = *core::mm();

@@ -59,6 +59,8 @@ class TfrmLogin : public ui::LoginForm {
   void edUserNameEnter(ui::Component* sender) {}
   void edPasswordEnter(ui::Component* sender) {}
   void edPasswordExit(ui::Component* sender) {}
+  // Enter in the password edit logs in as the button below it does.
+  void edPasswordKeyDown(ui::Component* sender, ui::EventArgs& args);
 
   // Registration and password reset (LoginRegistration.cpp).
   void labResetClick(ui::Component* sender);

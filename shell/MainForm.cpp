@@ -59,11 +59,10 @@ std::uint32_t tickCount() {
 // The administrator's password opens the settings. Its digest is a setting of
 // the configuration file, read at each try so that a change counts at once;
 // the shipped password opens nothing.
-bool settingsPasswordAccepted(const std::string& password) {
-  if (password.empty()) return false;
+core::AdminPasswordCheck settingsPasswordCheck(const std::string& password) {
   const std::string wanted =
       core::adminCredentials(ui::serverModule()->filesFolderPath()).passwordDigest;
-  return core::isAdminPassword(core::dm_ov()->ov_GetMD5(password), wanted);
+  return core::checkAdminPassword(password, wanted, "the settings box");
 }
 
 // The administrator may now edit the settings (and the translation files)
@@ -423,11 +422,13 @@ void TMainForm::btnCfgClick(ui::Component*) {
   core::Tmm& m = state();
   core::tdm_ov& dm = services();
   dm.ov_ShowInputBox("Admin Access", "Admin Password", "", "", "", true);
-  if (settingsPasswordAccepted(m.varC_InputBox_Result1)) {
+  const core::AdminPasswordCheck check = settingsPasswordCheck(m.varC_InputBox_Result1);
+  if (check.accepted)
     openSettingsScreen();
-  } else {
+  else if (check.wait > 0)
+    dm.ov_ShowWarning(core::waitMessage(m.MSG_LOGIN_WAIT, check.wait), 360, 360);
+  else
     dm.ov_ShowWarning(m.MSG_INVALID_PASSWORD, 360, 360);
-  }
   m.varC_InputBox_Result1.clear();
 }
 

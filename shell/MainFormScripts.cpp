@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 #include "platform/http/Url.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Session.h"
 
 namespace shell {
 
@@ -22,6 +23,10 @@ std::string userPictureHtml(std::string_view avatar, const std::string& pictures
   const std::string source =
       name.empty() ? std::string(kDefaultUserPictureUrl)
                    : std::string(kUserPicturesUrl) + http::percentEncode(name, "-._~");
+  // The server gives the photo only to the browser of a session that shows it.
+  if (!name.empty())
+    if (ui::Session* session = ui::Session::current())
+      session->allowPicture("/" + std::string(kUserPicturesUrl) + name);
   return "<img id=\"" + base::htmlEscape(id) + "\" class=\"" + base::htmlEscape(classes) +
          "\" src=\"" + base::htmlEscape(source) + "\" alt=\"User Img\">";
 }

@@ -130,6 +130,12 @@ void ov_Anim(ui::Component* pObj, std::string_view pProp, std::string_view pValu
   if (const int rotate = intOrZero(pRotate); rotate > 0)
     extra += ", rotate: " + std::to_string(rotate);
   if (const int scale = intOrZero(pScale); scale > 0) extra += ", scale: " + std::to_string(scale);
+  // A place or size the animation ends on stays the control's: a later
+  // layout of the form would put it back otherwise.
+  if (pProp == "left" || pProp == "top" || pProp == "width" || pProp == "height")
+    extra += ", onComplete: function() { ov.keepPlace(window[" +
+             base::jsonString(control->JSName()) + "], " + base::jsonString(pProp) + ", " +
+             base::jsonString(pValue) + "); }";
   s->addScript("gsap.to(" + elementOf(*control) +
                ", {  duration: " + numberText(pDuration).value_or("0") + ", " + ease + "  " +
                base::jsonString(pProp) + ":" + valueText(pValue) + extra + "});");

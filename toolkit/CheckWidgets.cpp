@@ -153,6 +153,21 @@ std::string flags(bool checked, bool disabled) {
   return std::string(checked ? "checked=\"\" " : "") + (disabled ? "disabled=\"\" " : "");
 }
 
+// The caption the label showed before it became a widget: it stands beside
+// the box. A label already rendered keeps it inside its markup.
+std::string widgetCaption(const ui::Label& label) {
+  const std::string& caption = label.Caption;
+  constexpr std::string_view open = "class=\"custom-control-label\"";
+  constexpr std::string_view close = "</label></div>";
+  if (const auto at = caption.find(open); at != std::string::npos) {
+    const auto start = caption.find('>', at);
+    const auto end = caption.rfind(close);
+    if (start == std::string::npos || end == std::string::npos || end <= start) return "";
+    return caption.substr(start + 1, end - start - 1);
+  }
+  return label.TextConversionHTML ? caption : base::htmlEscape(caption);
+}
+
 void showFieldError(const std::string& field, const std::exception& e) {
   if (auto* dm = core::dm_ov())
     dm->ov_ShowError(base::htmlEscape(field) + " " + base::htmlEscape(e.what()), 360, 360);
@@ -195,6 +210,7 @@ void renderCheckOrSwitch(LabelRender& r) {
     return;
   }
 
+  const std::string caption = widgetCaption(label);
   const std::string id = kind + "_" + label.Name + "__" + r.suffix;
   const std::string head = check ? "<div class=\"custom-control custom-checkbox\">"
                                  : "<div class=\"custom-control custom-switch " + extra + "\">";
@@ -206,7 +222,7 @@ void renderCheckOrSwitch(LabelRender& r) {
                             (check ? "chk=" : "swt=") + label.Name, "field=" + field,
                             "query=" + (ds ? ds->Name() : std::string()), "form=" + r.form->Name}) +
       " id=\"" + escapeAttribute(id) + "\"><label class=\"custom-control-label\" for=\"" +
-      escapeAttribute(id) + "\"></label></div>";
+      escapeAttribute(id) + "\">" + caption + "</label></div>";
 }
 
 void renderRadioOption(LabelRender& r) {
@@ -243,6 +259,7 @@ void renderRadioOption(LabelRender& r) {
 
   std::string number = sequence;
   number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+  const std::string caption = widgetCaption(label);
   const std::string id = "customRadio" + label.Name + "__" + r.suffix;
   label.TextConversionHTML = true;
   label.Caption =
@@ -253,7 +270,8 @@ void renderRadioOption(LabelRender& r) {
                      {"bsrgp=" + label.Name, "field=" + field, "value=" + value, "radio=" + number,
                       "query=" + (ds ? ds->Name() : std::string()), "form=" + r.form->Name}) +
       " name=\"" + escapeAttribute(id) + "\" id=\"" + escapeAttribute(id) +
-      "\"><label class=\"custom-control-label\" for=\"" + escapeAttribute(id) + "\"></label></div>";
+      "\"><label class=\"custom-control-label\" for=\"" + escapeAttribute(id) + "\">" + caption +
+      "</label></div>";
 }
 
 }  // namespace toolkit::widgets

@@ -2,6 +2,7 @@
 // date pickers, and the routine that puts one mask on one edit.
 #include <string>
 
+#include "core/MaskedText.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Controls.h"
@@ -24,23 +25,6 @@ constexpr NamedMask kNamedMasks[] = {
     {"date", mtDATE}, {"cep", mtCEP},   {"phoneddd", mtPHONEDDD}, {"phone", mtPHONE},
     {"cpf", mtCPF},   {"cnpj", mtCNPJ}, {"carplate", mtCARPLATE},
 };
-
-std::string_view patternOf(TOVMaskType type) {
-  switch (type) {
-    case mtCNPJ:
-      return "99.999.999/9999-99";
-    case mtCPF:
-      return "999.999.999-99";
-    case mtCEP:
-      return "99.999-999";
-    case mtPHONE:
-      return "99999-9999";
-    case mtPHONEDDD:
-      return "(99)99999-9999";
-    default:
-      return {};
-  }
-}
 
 }  // namespace
 
@@ -106,7 +90,7 @@ void tdm_ov::ov_MaskAdjust(ui::Component* pDbEdit, TOVMaskType pMaskType,
           "\"AAA-9A99\";          }";
       break;
     default:
-      send(patternOf(pMaskType));
+      send(ov_MaskPattern(pMaskType));
       break;
   }
 }

@@ -50,7 +50,9 @@ std::string markerArgument(std::string_view text, size_t at, std::string_view ma
 // Column captions and the header title of a grid's directives; the hint
 // keeps the translated text without its marker, so a second run finds
 // nothing to do.
-void translateGridDirectives(ui::Component& c, const std::string& key, const base::IniFile& file,
+// Without a file (null) every caption is its column name and every header
+// keeps its title.
+void translateGridDirectives(ui::Component& c, const std::string& key, const base::IniFile* file,
                              std::string& hint) {
   std::string scan = hint;
   for (;;) {
@@ -62,13 +64,14 @@ void translateGridDirectives(ui::Component& c, const std::string& key, const bas
     if (title != std::string::npos) {
       const std::string column = markerArgument(scan, title, kTitleMarker);
       if (!column.empty()) {
-        const std::string caption = file.readString("grid-col-caption", key + "." + column, column);
+        const std::string caption =
+            file ? file->readString("grid-col-caption", key + "." + column, column) : column;
         hint = core::replaceAll(hint, std::string(kTitleMarker) + column + ")", "title:" + caption);
       }
       scan.erase(0, title + kTitleMarker.size());
     } else {
       const std::string before = c.hasProperty("Title") ? stringProperty(c, "Title") : "";
-      const std::string translated = file.readString("grid-header", key, before);
+      const std::string translated = file ? file->readString("grid-header", key, before) : before;
       if (c.hasProperty("Title")) c.setProperty("Title", translated);
       hint = core::replaceAll(hint, std::string(kHeaderMarker) + before + ")",
                               "grid-header:" + translated);
@@ -112,7 +115,7 @@ void translateComponent(ui::Component& c, const std::string& formClass, const ba
   std::string hint = ov_NormalizeHintProperty(c.Hint);
   const std::string key = formClass + "." + c.Name;
   if (contains(hint, ":translate("))
-    translateGridDirectives(c, key, file, hint);
+    translateGridDirectives(c, key, &file, hint);
   else if (contains(hint, "lkpfilter-empty:") && contains(hint, "<translate>"))
     translateLookupFilter(c, key, file);
 
@@ -154,14 +157,22 @@ void ov_Translate(ui::Component* pForm, ui::Component*, const std::string&,
 
   // The language becomes part of a path only when it is one of the codes:
   // a browser's language header must not lead anywhere else.
-  if (!core::isLanguageCode(pLang)) return;
   const std::filesystem::path path =
       folder + pLang + "/" + translationFileName(pForm->Name) + ".ini";
   std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return;
+  const std::string& formClass = pForm->ClassName();
+  if (!core::isLanguageCode(pLang) || !std::filesystem::is_regular_file(path, ignored)) {
+    // No translation for this screen: its grid directives still name their
+    // columns, or the titles would show the directive itself.
+    for (const auto& owned : pForm->ownedComponents()) {
+      std::string hint = ov_NormalizeHintProperty(owned->Hint);
+      if (contains(hint, ":translate(") && !contains(owned->ClassName(), "TAction"))
+        translateGridDirectives(*owned, formClass + "." + owned->Name, nullptr, hint);
+    }
+    return;
+  }
   const base::IniFile file(path);
 
-  const std::string& formClass = pForm->ClassName();
   const auto& owned = pForm->ownedComponents();
   for (size_t i = 0; i < owned.size(); ++i) {
     ui::Component& c = *owned[i];

@@ -154,7 +154,7 @@ void clickTab(const ui::EventArgs& args, const TabCloser& closeTab) {
     if (args.eventName != "bspills") return;
     for (int i = pages->PageCount() - 1; i > 0; --i) {
       ui::TabSheet* page = pages->Pages(i);
-      if (page->TabVisible && page->Hint.find("closebtn:false") == std::string::npos) close(*page);
+      if (page->TabVisible && page->Name != "tabDashBoard") close(*page);
     }
   } else if (base::startsWith(tab, "Tab")) {
     if (!onBar || !sheet->Enabled || tab != "Tab" + std::to_string(sheet->PageIndex())) return;

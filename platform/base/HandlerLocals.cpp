@@ -1,36 +1,40 @@
 #include "platform/base/HandlerLocals.h"
 
-#include <array>
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 namespace base {
 namespace {
-// Constant-initialised, so registrations from other files' static
-// initialisers find them ready whatever the order.
-std::mutex registration;
-std::array<HandlerLocalSlot, kMaxHandlerLocals> slots{};
-std::atomic<std::size_t> slotCount{0};
+std::atomic<std::size_t> placesTaken{0};
+
+// Constant-initialised: no guard on the way in.
+thread_local HandlerLocalValues threadValues{};
+
+// Makes the enclosing function neither const nor pure to the optimiser, so
+// that no caller can take one call's result for another's: each call reads
+// the thread it runs on.
+inline void readsTheThreadAfresh() {
+  asm volatile("" ::: "memory");
+}
 }  // namespace
 
-void registerHandlerLocal(HandlerLocalSlot slot) {
-  std::lock_guard lock(registration);
-  std::size_t count = slotCount.load(std::memory_order_relaxed);
-  for (std::size_t i = 0; i < count; ++i)
-    if (slots[i] == slot) return;
-  // More slots than the table holds is a programming error found at start.
-  if (count >= kMaxHandlerLocals) std::abort();
-  slots[count] = slot;
-  slotCount.store(count + 1, std::memory_order_release);
+HandlerLocal::HandlerLocal() : index_(placesTaken.fetch_add(1)) {
+  if (index_ >= kMaxHandlerLocals) std::abort();
 }
 
-std::size_t handlerLocalCount() {
-  return slotCount.load(std::memory_order_acquire);
+[[gnu::noinline]] void* HandlerLocal::get() const {
+  readsTheThreadAfresh();
+  return threadValues[index_];
 }
 
-HandlerLocalSlot handlerLocal(std::size_t index) {
-  return slots[index];
+[[gnu::noinline]] void HandlerLocal::set(void* value) const {
+  readsTheThreadAfresh();
+  threadValues[index_] = value;
+}
+
+[[gnu::noinline]] void swapHandlerLocals(HandlerLocalValues& values) {
+  readsTheThreadAfresh();
+  threadValues.swap(values);
 }
 
 }  // namespace base

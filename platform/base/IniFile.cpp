@@ -34,7 +34,9 @@ std::string readWholeFile(const std::filesystem::path& path) {
   std::ostringstream buffer;
   buffer << in.rdbuf();
   std::string text = buffer.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // UTF-8 byte-order mark
+  // UTF-8 byte-order marks, however many: the writer writes none, so a mark
+  // left in the first line would change what it means after a write.
+  while (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   return text;
 }
 

@@ -11,16 +11,15 @@
 namespace base {
 namespace {
 
-thread_local void* tlsOrigin = nullptr;  // the innermost LogOrigin's info
-
-[[gnu::noinline]] void*& originSlot() {
-  return tlsOrigin;
+// The innermost LogOrigin's info; it follows the handler's fiber.
+const HandlerLocal& currentOrigin() {
+  static const HandlerLocal local;
+  return local;
 }
-const bool originCarried = (registerHandlerLocal(&originSlot), true);
 
 const LogOriginInfo& origin() {
   static const LogOriginInfo none;
-  const void* current = originSlot();
+  const void* current = currentOrigin().get();
   return current ? *static_cast<const LogOriginInfo*>(current) : none;
 }
 
@@ -51,12 +50,13 @@ std::string timestamp() {
 
 }  // namespace
 
-LogOrigin::LogOrigin(LogOriginInfo origin) : origin_(std::move(origin)), saved_(originSlot()) {
-  originSlot() = &origin_;
+LogOrigin::LogOrigin(LogOriginInfo origin)
+    : origin_(std::move(origin)), saved_(currentOrigin().get()) {
+  currentOrigin().set(&origin_);
 }
 
 LogOrigin::~LogOrigin() {
-  originSlot() = saved_;
+  currentOrigin().set(saved_);
 }
 
 const LogOriginInfo& currentLogOrigin() {

@@ -23,6 +23,7 @@ struct Request {
   std::string bodyFile;      // where a body streamed to a file lies ("" when in body)
   std::string remoteHost;    // peer address
   std::string forwardedFor;  // the client named by a trusted proxy, if any
+  bool secure = false;       // came over HTTPS: a trusted proxy says so (X-Forwarded-Proto)
   bool keepAlive = true;
 
   // The address of the client: the one a trusted proxy named, else the peer.

@@ -344,6 +344,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     r.body.clear();
     r.bodyFile.clear();
     r.forwardedFor.clear();
+    r.secure = false;
     reader_.emplace(r);
     reader_->header_limit(static_cast<std::uint32_t>(options_.maxHeaderBytes));
     // The plan sets the limit, after the head (none would refuse every body
@@ -407,9 +408,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     Request& request = *current_;
     request.remoteHost = remoteHost_;
-    if (isTrusted(options_.trustedProxies, remoteHost_))
+    if (isTrusted(options_.trustedProxies, remoteHost_)) {
       request.forwardedFor =
           forwardedClient(request.header("X-Forwarded-For"), options_.trustedProxies);
+      // The scheme the browser used reached the proxy; the first proxy's word
+      // counts.
+      const std::string_view proto = request.header("X-Forwarded-Proto");
+      request.secure = base::iequals(base::trimView(proto.substr(0, proto.find(','))), "https");
+    }
     request.keepAlive = reader_->keep_alive();
     headOnly_ = reader_->verb() == bhttp::verb::head;
     keepAlive_ = request.keepAlive;

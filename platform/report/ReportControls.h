@@ -139,7 +139,7 @@ class TRLSystemInfo : public TRLCustomText {
   std::string currentText() const override;
 };
 
-// A picture file (PNG), path relative to the report's picture folder.
+// A picture file (PNG or JPEG), path relative to the report's picture folder.
 class TRLImage : public TRLCustomControl {
  public:
   explicit TRLImage(ui::Component* owner);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/data/DataSet.h"
+#include "platform/report/PictureFile.h"
 #include "platform/report/ReportControls.h"
 #include "platform/ui/Pickers.h"
 
@@ -81,22 +82,28 @@ std::vector<std::pair<TRLCustomControl*, Rect>> placeChildren(const ui::Control&
   return placed;
 }
 
-// The drawing side: one cairo context on the PDF file.
+// The drawing side: one cairo context on the PDF file or the page picture.
 class Painter {
  public:
+  // A PDF file of pages of widthPx by heightPx.
   Painter(const std::string& path, double widthPx, double heightPx)
       : surface_(cairo_pdf_surface_create(path.c_str(), widthPx * kPointsPerPixel,
                                           heightPx * kPointsPerPixel)) {
-    if (const cairo_status_t status = cairo_surface_status(surface_);
-        status != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface_);
-      throw ReportError("O arquivo do relatório não pôde ser criado: " + path + " (" +
-                        cairo_status_to_string(status) + ")");
-    }
+    failUnlessMade(path);
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "ORVENTAPLISTO");
-    cr_ = cairo_create(surface_);
-    cairo_scale(cr_, kPointsPerPixel, kPointsPerPixel);
-    layout_ = pango_cairo_create_layout(cr_);
+    startDrawing(kPointsPerPixel);
+  }
+  // PNG pictures of the pages, "<pngStem>-<page>.png", scale times the
+  // page's size; one picture surface is drawn, written and cleared for
+  // each page in turn.
+  Painter(const std::string& pngStem, double widthPx, double heightPx, double scale)
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                            static_cast<int>(widthPx * scale + 0.5),
+                                            static_cast<int>(heightPx * scale + 0.5))),
+        pngStem_(pngStem) {
+    failUnlessMade(pngStem + "-1.png");
+    startDrawing(scale);
+    clearPage();
   }
   ~Painter() {
     for (auto& [key, font] : fonts_) pango_font_description_free(font);
@@ -110,10 +117,19 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  void setPageSize(double widthPx, double heightPx) {
-    cairo_pdf_surface_set_size(surface_, widthPx * kPointsPerPixel, heightPx * kPointsPerPixel);
+  void endPage() {
+    if (pngStem_.empty()) {
+      cairo_show_page(cr_);
+      return;
+    }
+    cairo_surface_flush(surface_);
+    const std::string path = pngStem_ + "-" + std::to_string(++pagesWritten_) + ".png";
+    if (const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
+        status != CAIRO_STATUS_SUCCESS)
+      throw ReportError("A página do relatório não pôde ser escrita: " + path + " (" +
+                        cairo_status_to_string(status) + ")");
+    clearPage();
   }
-  void endPage() { cairo_show_page(cr_); }
   void finish() {
     cairo_surface_finish(surface_);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
@@ -144,6 +160,28 @@ class Painter {
   }
 
  private:
+  void failUnlessMade(const std::string& path) {
+    if (const cairo_status_t status = cairo_surface_status(surface_);
+        status != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface_);
+      throw ReportError("O arquivo do relatório não pôde ser criado: " + path + " (" +
+                        cairo_status_to_string(status) + ")");
+    }
+  }
+  // Drawing is in screen pixels; scale turns them into the surface's units.
+  void startDrawing(double scale) {
+    cr_ = cairo_create(surface_);
+    cairo_scale(cr_, scale, scale);
+    layout_ = pango_cairo_create_layout(cr_);
+  }
+  void clearPage() {
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+  }
+
   void drawPart(TRLCustomControl& part, const Rect& r) {
     if (auto* text = dynamic_cast<TRLCustomText*>(&part)) {
       text->printText = text->currentText();
@@ -287,12 +325,8 @@ class Painter {
   cairo_surface_t* pictureOf(const std::string& path) {
     auto it = pictures_.find(path);
     if (it != pictures_.end()) return it->second;
-    cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(picture);
-      picture = nullptr;  // a missing logo leaves its place empty
-    }
-    return pictures_.emplace(path, picture).first->second;
+    // A missing or unreadable picture leaves its place empty.
+    return pictures_.emplace(path, readPicture(path)).first->second;
   }
 
   void drawImage(const TRLImage& image, const Rect& r) {
@@ -428,6 +462,8 @@ class Painter {
   std::vector<GlyphRun> pending_;
 
   cairo_surface_t* surface_;
+  std::string pngStem_;  // empty for a PDF
+  int pagesWritten_ = 0;
   cairo_t* cr_ = nullptr;
   PangoLayout* layout_ = nullptr;
   std::map<std::string, PangoFontDescription*> fonts_;
@@ -543,22 +579,47 @@ class BandWalk {
 
 }  // namespace
 
-PrintFacts printToPdf(TRLReport& report, const std::string& path) {
+namespace {
+
+// The layout pass finds the page count (the "last page number" texts need
+// it), then the drawing pass paints; what the failed drawing left is
+// removed.
+template <class MakePainter, class Remove>
+PrintFacts printWith(TRLReport& report, const MakePainter& makePainter, const Remove& remove) {
   BandWalk walk(report);
   report.printedAt = ui::nowDateTime();
   report.lastPageNumber = 0;
-  // The layout pass: page count only.
   report.lastPageNumber = walk.run(nullptr).pages;
   try {
-    Painter painter(path, walk.pageWidth(), walk.pageHeight());
-    PrintFacts facts = walk.run(&painter);
-    painter.finish();
+    std::unique_ptr<Painter> painter = makePainter(walk.pageWidth(), walk.pageHeight());
+    PrintFacts facts = walk.run(painter.get());
+    painter->finish();
     return facts;
   } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    remove(report.lastPageNumber);
     throw;
   }
+}
+
+}  // namespace
+
+PrintFacts printToPdf(TRLReport& report, const std::string& path) {
+  return printWith(
+      report, [&](double w, double h) { return std::make_unique<Painter>(path, w, h); },
+      [&](int) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+      });
+}
+
+PrintFacts printToPngPages(TRLReport& report, const std::string& stem, double scale) {
+  return printWith(
+      report, [&](double w, double h) { return std::make_unique<Painter>(stem, w, h, scale); },
+      [&](int pages) {
+        std::error_code ignored;
+        for (int page = 1; page <= pages; ++page)
+          std::filesystem::remove(stem + "-" + std::to_string(page) + ".png", ignored);
+      });
 }
 
 }  // namespace report

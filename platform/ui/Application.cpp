@@ -18,6 +18,7 @@
 #include "platform/data/ConnectionPool.h"
 #include "platform/http/Server.h"
 #include "platform/http/StaticFiles.h"
+#include "platform/ui/AcceptedHosts.h"
 #include "platform/ui/ControlPanel.h"
 #include "platform/ui/FileUpload.h"
 #include "platform/ui/LoginThrottle.h"
@@ -193,6 +194,14 @@ void Application::stop() {
 void Application::dispatch(const std::shared_ptr<http::Exchange>& exchange) {
   const http::Request& request = exchange->request();
   base::LogOrigin origin({request.remoteHost, request.forwardedFor});
+  if (!hostAccepted(request, module_->AcceptedHosts)) {
+    base::logLine(">>> request refused: host \"" +
+                  hostOfHeader(request.header("Host")).substr(0, 100) +
+                  "\" is not one of accepted_hosts");
+    exchange->respond(http::Response::text(
+        421, "Misdirected Request: this server does not answer to that host name.\n"));
+    return;
+  }
   // Session routes answer from a worker thread (their events run unmarked);
   // the rest answer here, through the module's HTTP command hook.
   if (impl_->sessions && impl_->sessions->handle(exchange)) return;
@@ -216,15 +225,22 @@ http::Response Application::handle(const http::Request& request) {
       return impl_->staticFiles->serve(request, std::string_view(path).substr(7));
     for (const auto& [prefix, pictures] : impl_->pictures)
       if (path.rfind(prefix, 0) == 0 && path.size() > prefix.size()) {
-        if (!isPictureFile(path)) return http::Response::text(404, "Not Found\n");
+        // Only to a browser whose session showed it: a user's photo is no
+        // public file.
+        if (!isPictureFile(path) || !impl_->sessions ||
+            !impl_->sessions->pictureShown(request, path))
+          return http::Response::text(404, "Not Found\n");
         http::Response r = pictures->serve(request, std::string_view(path).substr(prefix.size()));
         // Another folder below the same parent is no picture folder.
         if (r.status != 403) return r;
       }
     if (path == "/favicon.ico" && !module_->Favicon.empty())
       return impl_->staticFiles->serve(request, module_->Favicon);
-    if (path == "/server" || path.rfind("/server/", 0) == 0)
-      return controlPanel(*module_, impl_->sessions.get(), impl_->panelLogins, request);
+    if (path == "/server" || path.rfind("/server/", 0) == 0) {
+      LoginThrottle* shared = module_->passwordThrottle();
+      return controlPanel(*module_, impl_->sessions.get(), shared ? *shared : impl_->panelLogins,
+                          request);
+    }
     return http::Response::text(404, "Not Found\n");
   } catch (const std::exception& e) {
     bool handled = false;

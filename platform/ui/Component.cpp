@@ -168,7 +168,12 @@ bool propToBool(const PropValue& v, bool& out) {
 bool propToInt(const PropValue& v, long long& out) {
   if (auto n = std::get_if<long long>(&v)) return out = *n, true;
   if (auto b = std::get_if<bool>(&v)) return out = *b ? 1 : 0, true;
-  if (auto d = std::get_if<double>(&v)) return out = static_cast<long long>(*d), true;
+  if (auto d = std::get_if<double>(&v)) {
+    // A number no long long holds (or not a number) is refused, not cast.
+    constexpr double kBound = 9223372036854775808.0;  // 2^63
+    if (!(*d >= -kBound && *d < kBound)) return false;
+    return out = static_cast<long long>(*d), true;
+  }
   if (auto s = std::get_if<std::string>(&v)) {
     if (auto p = base::parseInt(*s)) return out = *p, true;
   }
@@ -233,6 +238,14 @@ Component::~Component() {
 }
 
 void Component::freeOwned() {
+  // Only destructors free what a component owns: from here no handler of it
+  // or of what it owns may run (a data source freed last would otherwise
+  // report its state to a screen that is half gone).
+  std::function<void(Component&)> dropHandlers = [&](Component& c) {
+    c.events_.clear();
+    for (auto& owned : c.owned_) dropHandlers(*owned);
+  };
+  dropHandlers(*this);
   // Last made, first freed: later components may refer to earlier ones.
   while (!owned_.empty()) {
     auto last = std::move(owned_.back());

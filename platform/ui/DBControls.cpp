@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "platform/base/EditMask.h"
 #include "platform/base/Json.h"
@@ -145,41 +146,73 @@ std::string group(std::string digits, char separator) {
   return digits;
 }
 
-// A plain number with the chosen decimal separator.
+// The decimal and grouping marks numbers are written and typed with: the
+// current session's, or the process's outside a session.
+char decimalMark() {
+  const Session* session = Session::current();
+  return session ? session->decimalSeparator : decimalSeparator.load();
+}
+char groupingMark() {
+  const Session* session = Session::current();
+  return session ? session->thousandSeparator : thousandsSeparator.load();
+}
+
+// A plain number with the decimal mark of the session.
 std::string plainNumber(const data::Value& v) {
   std::string text = data::ValueToString(v);
-  const char point = decimalSeparator.load();
+  const char point = decimalMark();
   if (point != '.')
     for (char& c : text)
       if (c == '.') c = point;
   return text;
 }
 
-// A number as a person typed it, in the plain form fields read ("1234.5").
-// Edits show numbers with the process's decimal separator, while a session's
-// language may write them the other way ("1.234,50" in Brazil), and a comma
-// read as a thousands mark would turn 10,50 into 1050. So a text with both
-// marks takes the later one as its decimal separator, and a lone comma is
-// decimal where the session writes decimals with one; otherwise the
-// process's separators hold.
-std::string typedNumber(std::string_view typed) {
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A number as a person typed it, in the plain form fields read ("-1234.5"),
+// or nothing when the text is no number in the session's writing: an
+// optional sign, digits, the decimal mark at most once, and grouping marks
+// only between whole groups of three digits before it ("1.234,5" in
+// Brazil). A text in the other writing is refused rather than guessed at:
+// "1,5" where the comma groups would otherwise become 15.
+std::optional<std::string> typedNumber(std::string_view typed) {
   const std::string text = base::trim(typed);
-  char point = decimalSeparator.load(), thousands = thousandsSeparator.load();
-  const size_t lastDot = text.rfind('.'), lastComma = text.rfind(',');
-  if (lastDot != std::string::npos && lastComma != std::string::npos) {
-    point = lastDot > lastComma ? '.' : ',';
-    thousands = point == '.' ? ',' : '.';
-  } else if (lastComma != std::string::npos && text.find(',') == lastComma) {
-    if (const Session* session = Session::current(); session && session->decimalSeparator == ',') {
-      point = ',';
-      thousands = '.';
+  const char point = decimalMark(), grouping = groupingMark();
+  std::string plain;
+  size_t at = 0;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+    if (text[at] == '-') plain += '-';
+    ++at;
+  }
+  std::string whole;
+  int groupDigits = 0;
+  bool grouped = false;
+  for (; at < text.size() && text[at] != point; ++at) {
+    const char c = text[at];
+    if (isDigit(c)) {
+      whole += c;
+      ++groupDigits;
+    } else if (c == grouping && groupDigits > 0 && groupDigits <= 3 &&
+               (!grouped || groupDigits == 3)) {
+      grouped = true;
+      groupDigits = 0;
+    } else {
+      return std::nullopt;
     }
   }
-  std::string plain;
-  for (char c : text) {
-    if (c == thousands) continue;
-    plain += c == point ? '.' : c;
+  if (grouped && groupDigits != 3) return std::nullopt;
+  std::string decimals;
+  if (at < text.size()) {
+    for (++at; at < text.size(); ++at) {
+      if (!isDigit(text[at])) return std::nullopt;
+      decimals += text[at];
+    }
   }
+  if (whole.empty() && decimals.empty()) return std::nullopt;
+  plain += whole.empty() ? "0" : whole;
+  if (!decimals.empty()) plain += "." + decimals;
   return plain;
 }
 
@@ -301,15 +334,12 @@ std::string formatNumber(const data::Value& value, std::string_view format) {
   whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
   if (static_cast<int>(whole.size()) < p.intZeros)
     whole.insert(0, static_cast<size_t>(p.intZeros) - whole.size(), '0');
-  const Session* session = Session::current();
-  if (p.grouped)
-    whole = group(whole, session ? session->thousandSeparator : thousandsSeparator.load());
+  if (p.grouped) whole = group(whole, groupingMark());
   std::string out = p.prefix;
   // The negative section writes its own sign, if any.
   if (negative && pick != 1) out += '-';
   out += whole;
-  if (!decimals.empty())
-    out += (session ? session->decimalSeparator : decimalSeparator.load()) + decimals;
+  if (!decimals.empty()) out += decimalMark() + decimals;
   return out + p.suffix;
 }
 
@@ -379,7 +409,9 @@ bool setFieldFromText(data::Field& field, std::string_view text) {
       if (!days) return false;
       field.SetAsDateTime(fromDayCount(*days));
     } else if (data::IsFloatType(type) || data::IsIntegerType(type)) {
-      field.SetAsString(typedNumber(text));
+      const std::optional<std::string> number = typedNumber(text);
+      if (!number) return false;
+      field.SetAsString(*number);
     } else {
       field.SetAsString(text);
     }

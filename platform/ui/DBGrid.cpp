@@ -9,6 +9,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
+#include "platform/ui/Session.h"
 
 namespace ui {
 
@@ -453,6 +454,10 @@ void DBGrid::describe(PropWriter& out) const {
                                                       : RecordTotal());
   out.add("pageSize", pageRows());
   out.add("pagingBar", ShowPagingToolbar && pageRows() > 0);
+  const Session::PagingWords words = session() ? session()->pagingWords : Session::PagingWords{};
+  out.add("pageWord", words.page);
+  out.add("ofWord", words.of);
+  out.add("noRowsWord", words.none);
   out.add("sortField", sortField_);
   out.add("sortDesc", sortDescending_);
   out.add("forceFit", ForceFit);

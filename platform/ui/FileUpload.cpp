@@ -94,17 +94,18 @@ std::string safeUploadName(std::string_view clientName) {
     name.push_back(kept ? static_cast<char>(c) : '_');
     i += std::min(length, base.size() - i);
   }
+  // Cut first: the cut may bring two dots together.
+  if (name.size() > kMaxNameBytes) {
+    size_t dot = name.rfind('.');
+    std::string ext = dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
+    name = name.substr(0, kMaxNameBytes - ext.size()) + ext;
+  }
   // No "..", and nothing hidden or taken for an option.
   for (size_t at; (at = name.find("..")) != std::string::npos;) name.erase(at, 1);
   size_t start = name.find_first_not_of(".-");
   name = start == std::string::npos ? std::string() : name.substr(start);
   while (!name.empty() && name.back() == '.') name.pop_back();
   if (name.find_first_not_of('_') == std::string::npos) return "upload-" + base::randomHex(6);
-  if (name.size() > kMaxNameBytes) {
-    size_t dot = name.rfind('.');
-    std::string ext = dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
-    name = name.substr(0, kMaxNameBytes - ext.size()) + ext;
-  }
   return name;
 }
 

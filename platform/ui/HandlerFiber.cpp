@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <array>
 #include <boost/context/fiber.hpp>
 #include <new>
 #include <stdexcept>
@@ -74,7 +73,7 @@ struct HandlerFiber::Impl {
   bool parked = false;
   bool stopping = false;
   // The fiber's handler-local values while it is off a thread.
-  std::array<void*, base::kMaxHandlerLocals> locals{};
+  base::HandlerLocalValues locals{};
   ExceptionState exceptions;
 };
 
@@ -82,38 +81,34 @@ namespace {
 
 thread_local HandlerFiber::Impl* tlsFiber = nullptr;
 
-// Read after a fiber may have moved to another thread: never inlined, so the
-// thread's address is taken afresh.
-[[gnu::noinline]] HandlerFiber::Impl*& fiberSlot() {
+// The fiber running on this thread. Read and written by value through calls
+// the optimiser cannot see into (the empty asm), so that code a fiber runs
+// never keeps one thread's address across a switch.
+[[gnu::noinline]] HandlerFiber::Impl* runningFiber() {
+  asm volatile("" ::: "memory");
   return tlsFiber;
+}
+[[gnu::noinline]] void setRunningFiber(HandlerFiber::Impl* fiber) {
+  asm volatile("" ::: "memory");
+  tlsFiber = fiber;
 }
 
 // On the thread: puts the fiber's handler state in place, runs the fiber until
 // it comes back, and takes its state away again.
 void switchIn(HandlerFiber::Impl& f) {
-  std::array<void*, base::kMaxHandlerLocals> threadLocals;
-  std::size_t count = base::handlerLocalCount();
-  for (std::size_t i = 0; i < count; ++i) {
-    void*& slot = base::handlerLocal(i)();
-    threadLocals[i] = slot;
-    slot = f.locals[i];
-  }
+  base::swapHandlerLocals(f.locals);
   ExceptionState& exceptions = threadExceptionState();
   ExceptionState threadExceptions = exceptions;
   exceptions = f.exceptions;
-  HandlerFiber::Impl* outer = fiberSlot();
-  fiberSlot() = &f;
+  HandlerFiber::Impl* outer = runningFiber();
+  setRunningFiber(&f);
 
   f.fiber = std::move(f.fiber).resume();
 
-  fiberSlot() = outer;
+  setRunningFiber(outer);
   f.exceptions = exceptions;
   exceptions = threadExceptions;
-  for (std::size_t i = 0; i < count; ++i) {
-    void*& slot = base::handlerLocal(i)();
-    f.locals[i] = slot;
-    slot = threadLocals[i];
-  }
+  base::swapHandlerLocals(f.locals);
 }
 
 }  // namespace
@@ -165,7 +160,7 @@ std::unique_ptr<HandlerFiber> HandlerFiber::enter(std::unique_ptr<HandlerFiber> 
 }
 
 void HandlerFiber::park(ParkAction action) {
-  Impl* f = fiberSlot();
+  Impl* f = runningFiber();
   if (!f) throw std::logic_error("only a handler on a fiber can wait");
   if (f->stopping) throw FiberUnwind();
   f->parkAction = std::move(action);
@@ -176,7 +171,7 @@ void HandlerFiber::park(ParkAction action) {
 }
 
 bool HandlerFiber::onFiber() {
-  return fiberSlot() != nullptr;
+  return runningFiber() != nullptr;
 }
 
 }  // namespace ui

@@ -7,8 +7,8 @@
 // the fiber to a worker again, which may be another thread.
 //
 // What a handler takes to be its thread's (the current session, the log
-// origin, the exception being handled, every slot registered with
-// base::registerHandlerLocal) travels with its fiber.
+// origin, every base::HandlerLocal, the exception being handled) travels with
+// its fiber.
 #pragma once
 
 #include <cstddef>

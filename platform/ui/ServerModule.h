@@ -21,6 +21,8 @@
 
 namespace ui {
 
+class LoginThrottle;
+
 enum class ServerOption : unsigned {
   AutoPlatformSwitch = 1u << 0,
   RestartSessionOnTimeout = 1u << 1,
@@ -86,6 +88,11 @@ class ServerModule {
   virtual bool onControlPanelLogin(std::string_view user, std::string_view password) {
     return false;
   }
+  // The per-address throttle of the application's own password checks,
+  // which the control panel's wrong passwords then share, so guesses split
+  // between the panel and the application earn no extra tries; null: the
+  // panel keeps a throttle of its own.
+  virtual LoginThrottle* passwordThrottle() { return nullptr; }
   // Whether the control panel still has its shipped password: it then
   // answers only on loopback.
   virtual bool controlPanelPasswordIsDefault() const { return false; }
@@ -112,6 +119,11 @@ class ServerModule {
   int MaxConnectionsPerAddress = 0;  // open connections of one peer address
   // Proxy addresses whose X-Forwarded-For names the client.
   std::vector<std::string> TrustedProxies;
+  // The host names the pages and the control panel answer to besides the
+  // loopback ones ("localhost", 127.x.x.x, "::1"): a request naming another
+  // host is refused, so a page of another site cannot reach the server by
+  // pointing its own name at it.
+  std::vector<std::string> AcceptedHosts;
 
   http::MimeTable& mimeTable() { return mimeTable_; }
   const http::MimeTable& mimeTable() const { return mimeTable_; }

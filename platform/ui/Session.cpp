@@ -30,11 +30,10 @@ using json = nlohmann::json;
 namespace {
 // The session of the handler running on this thread; it follows the
 // handler's fiber.
-thread_local void* tlsSession = nullptr;
-[[gnu::noinline]] void*& sessionSlot() {
-  return tlsSession;
+const base::HandlerLocal& currentSession() {
+  static const base::HandlerLocal local;
+  return local;
 }
-const bool sessionCarried = (base::registerHandlerLocal(&sessionSlot), true);
 
 constexpr std::size_t kMaxBoundaryHooks = 8;
 std::array<std::atomic<EventBoundaryHook>, kMaxBoundaryHooks> boundaryHooks{};
@@ -169,14 +168,14 @@ void addEventBoundaryHook(EventBoundaryHook hook) {
 }
 
 Session* Session::current() {
-  return static_cast<Session*>(sessionSlot());
+  return static_cast<Session*>(currentSession().get());
 }
 
 CurrentSessionScope::CurrentSessionScope(Session* session) : saved_(Session::current()) {
-  sessionSlot() = session;
+  currentSession().set(session);
 }
 CurrentSessionScope::~CurrentSessionScope() {
-  sessionSlot() = saved_;
+  currentSession().set(saved_);
 }
 
 std::string encodeCookieName(std::string_view name) {
@@ -276,6 +275,22 @@ void Session::addScript(std::string script) {
 void Session::setFocus(Control* control) {
   focusId_ = control ? control->id() : 0;
 }
+void Session::renewPostId() {
+  newPostId_ = manager_.renewPostId(id_);
+}
+
+void Session::allowPicture(std::string path) {
+  // A session shows a few pictures; a bound keeps a runaway page small.
+  constexpr size_t kMostPictures = 10000;
+  std::lock_guard lock(picturesMutex_);
+  if (pictures_.size() < kMostPictures) pictures_.insert(std::move(path));
+}
+
+bool Session::pictureAllowed(std::string_view path) const {
+  std::lock_guard lock(picturesMutex_);
+  return pictures_.find(path) != pictures_.end();
+}
+
 void Session::setCookie(CookieToSet cookie) {
   cookiesToSet_.push_back(std::move(cookie));
 }
@@ -363,6 +378,7 @@ std::string Session::monitorHost() const {
 void Session::setRequestFacts(const http::Request& request) {
   remoteHost_ = request.remoteHost;
   forwardedFor_ = request.forwardedFor;
+  secure_ = request.secure;
   {
     std::lock_guard lock(queueMutex_);
     monitorHost_ = remoteHost_;
@@ -752,7 +768,9 @@ std::string Session::takeBatch(bool reset) {
       batch += std::string(i ? "," : "") +
                "{\"name\":" + base::jsonString(encodeCookieName(c.name)) +
                ",\"value\":" + base::jsonString(value) + ",\"path\":" + base::jsonString(c.path) +
-               ",\"expires\":" + base::jsonString(c.expires) + "}";
+               ",\"expires\":" + base::jsonString(c.expires) +
+               // Over HTTPS a cookie never goes out in the clear.
+               (secure_ ? ",\"secure\":true" : "") + "}";
     }
     batch += "]";
     // The browser has them from now on.
@@ -774,6 +792,10 @@ std::string Session::takeBatch(bool reset) {
   if (!downloadJson_.empty()) {
     batch += ",\"download\":" + downloadJson_;
     downloadJson_.clear();
+  }
+  if (!newPostId_.empty()) {
+    batch += ",\"session\":" + base::jsonString(newPostId_);
+    newPostId_.clear();
   }
   if (terminated_)
     batch += ",\"end\":{\"url\":" + base::jsonString(restart_ ? "/" : "/ov/end?s=" + id_) + "}";
@@ -846,6 +868,9 @@ void Session::wakeParked() {
 }
 
 void Session::eventBoundary(EventBoundary where) {
+  // The database links no open transaction holds go back to their pools:
+  // a session holds one only during an event, and no dialog waits with one.
+  links_->releaseIdle();
   std::size_t count = std::min(boundaryHookCount.load(), kMaxBoundaryHooks);
   for (std::size_t i = 0; i < count; ++i) {
     EventBoundaryHook hook = boundaryHooks[i].load();

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,6 +96,14 @@ class Session : public std::enable_shared_from_this<Session> {
   // the separators of the session's language.
   char decimalSeparator = '.';
   char thousandSeparator = ',';
+  // The words of the grids' paging bar in the session's language ("Page 2
+  // of 5", and what a grid without rows says).
+  struct PagingWords {
+    std::string page = "Page";
+    std::string of = "of";
+    std::string none = "No records";
+  };
+  PagingWords pagingWords;
 
   DataModule* mainModule() const { return mainModule_; }
   // A session module by class name, case ignored.
@@ -116,6 +125,16 @@ class Session : public std::enable_shared_from_this<Session> {
   void addScript(std::string script);
   void setFocus(Control* control);
   void setCookie(CookieToSet cookie);
+  // The pictures of the server's picture folders (their decoded paths,
+  // "/uploads/usuarios/user_7.png") that this session's pages show: such a
+  // picture goes only to a browser one of whose sessions showed it. Safe
+  // from any thread.
+  void allowPicture(std::string path);
+  // A new id for the page's posts, sent with the next batch: the id the page
+  // had no longer posts. The session's own id() stays. Called at log-in, so
+  // that an id seen before cannot act for the user logged in.
+  void renewPostId();
+  bool pictureAllowed(std::string_view path) const;
   // A cookie of the current request; names are encoded as setCookie does.
   std::string cookie(std::string_view name) const;
   // The current request's cookies in the order the browser sent them: names
@@ -299,6 +318,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::vector<std::string> scripts_;
   std::vector<CookieToSet> cookiesToSet_;
   std::vector<std::pair<std::string, std::string>> requestCookies_;
+  bool secure_ = false;    // the browser's requests come over HTTPS
+  std::string newPostId_;  // for the next batch
   int focusId_ = 0;
   std::string downloadJson_;
   bool rtl_ = false;
@@ -329,6 +350,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Work waiting for the session, and who does it.
   mutable std::mutex queueMutex_;
+  mutable std::mutex picturesMutex_;
+  std::set<std::string, std::less<>> pictures_;
   std::vector<Work> inbox_;               // rarely more than one: no deque's block per session
   std::unique_ptr<HandlerFiber> parked_;  // a handler waiting for the user
   bool running_ = false;

@@ -174,6 +174,10 @@ void SessionManager::remove(const std::string& id) {
         perAddress_.erase(n);
       addressOf_.erase(a);
     }
+    if (auto p = postIdOf_.find(id); p != postIdOf_.end()) {
+      sessionOfPostId_.erase(p->second);
+      postIdOf_.erase(p);
+    }
   }
   // The last owner frees the session's components; the worker still inside
   // it holds its own reference until it returns.
@@ -234,7 +238,27 @@ std::shared_ptr<Session> SessionManager::authorised(const http::Request& request
 std::shared_ptr<Session> SessionManager::sessionOfPost(const http::Request& request) const {
   std::string id(request.header("X-OV-Session"));
   if (id.empty()) id = request.queryParam("s");
-  return authorised(request, id);
+  return authorised(request, sessionIdOfPost(id, request.path == "/ov/alive"));
+}
+
+std::string SessionManager::sessionIdOfPost(const std::string& postId, bool heartbeat) const {
+  std::shared_lock lock(mutex_);
+  if (auto it = sessionOfPostId_.find(postId); it != sessionOfPostId_.end()) return it->second;
+  // A session given a new post id no longer posts under its first one; a
+  // heartbeat sent before the page learnt the new id only keeps it alive.
+  if (!heartbeat && postIdOf_.contains(postId)) return {};
+  return postId;
+}
+
+std::string SessionManager::renewPostId(const std::string& id) {
+  std::string renewed = base::randomHex(16);
+  std::lock_guard lock(mutex_);
+  if (!sessions_.contains(id)) return renewed;
+  auto& current = postIdOf_[id];
+  if (!current.empty()) sessionOfPostId_.erase(current);
+  current = renewed;
+  sessionOfPostId_[renewed] = id;
+  return renewed;
 }
 
 namespace {
@@ -386,6 +410,21 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
   return true;
 }
 
+bool SessionManager::tokenInUse(const std::string& token) const {
+  std::shared_lock lock(mutex_);
+  return std::any_of(sessions_.begin(), sessions_.end(),
+                     [&](const auto& entry) { return entry.second->browserToken() == token; });
+}
+
+bool SessionManager::pictureShown(const http::Request& request, std::string_view path) const {
+  const std::string token = request.cookie(kBrowserCookie);
+  if (!isHexToken(token, 32)) return false;
+  std::shared_lock lock(mutex_);
+  return std::any_of(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
+    return entry.second->browserToken() == token && entry.second->pictureAllowed(path);
+  });
+}
+
 bool SessionManager::admit(const std::string& sessionId, const std::string& address) {
   std::lock_guard lock(mutex_);
   int total = module_.MaxSessions;
@@ -402,7 +441,9 @@ bool SessionManager::admit(const std::string& sessionId, const std::string& addr
 void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange) {
   const http::Request& request = exchange->request();
   std::string token = request.cookie(kBrowserCookie);
-  bool newToken = !isHexToken(token, 32);
+  // A token is taken only from a browser this server gave it to (one of its
+  // live sessions holds it): one a page or another site planted is replaced.
+  bool newToken = !isHexToken(token, 32) || !tokenInUse(token);
   if (newToken) token = base::randomHex(16);
   auto session = std::make_shared<Session>(*this, base::randomHex(16), token);
   if (!admit(session->id(), request.clientAddress())) {
@@ -427,7 +468,8 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
                                     session->heartbeatInterval().count());
     if (newToken)
       page.headers.emplace_back("Set-Cookie", std::string(kBrowserCookie) + "=" + token +
-                                                  "; Path=/; HttpOnly; SameSite=Strict");
+                                                  "; Path=/; HttpOnly; SameSite=Strict" +
+                                                  (exchange->request().secure ? "; Secure" : ""));
     exchange->respond(std::move(page));
   });
 }

@@ -85,13 +85,25 @@ class SessionManager {
   // Ends one session as its own end would (its browser then gets the
   // session-end page); false when there is no such session.
   bool terminate(const std::string& id);
+  // Whether a live session of the request's browser showed the picture at
+  // `path` (Session::allowPicture).
+  bool pictureShown(const http::Request& request, std::string_view path) const;
+  // Gives session `id` a new id for its posts (at log-in) and returns it:
+  // the id its page had until then no longer posts, save a heartbeat
+  // already on its way. The session's own id (its files and resources)
+  // stays.
+  std::string renewPostId(const std::string& id);
 
  private:
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
   // Counts a new session against the caps; false when a cap is reached.
   bool admit(const std::string& sessionId, const std::string& address);
+  // Whether a live session holds this browser token.
+  bool tokenInUse(const std::string& token) const;
   std::shared_ptr<Session> authorised(const http::Request& request, const std::string& id) const;
   std::shared_ptr<Session> sessionOfPost(const http::Request& request) const;
+  // The session a post's id stands for; "" when that id may not post.
+  std::string sessionIdOfPost(const std::string& postId, bool heartbeat) const;
 
   ServerModule& module_;
   WorkerPool workers_;
@@ -100,6 +112,9 @@ class SessionManager {
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
   std::unordered_map<std::string, std::string> addressOf_;  // session id -> client address
   std::unordered_map<std::string, int> perAddress_;         // live sessions per address
+  // Renewed post ids: post id -> session id, and session id -> post id.
+  std::unordered_map<std::string, std::string> sessionOfPostId_;
+  std::unordered_map<std::string, std::string> postIdOf_;
   struct Reaper;
   std::unique_ptr<Reaper> reaper_;
 };

@@ -41,8 +41,15 @@ const sql = (query) => execFileSync('sqlite3', ['-separator', '|', server.databa
 const pad = (n) => String(n).padStart(2, '0');
 const brDate = (d) => `${pad(d.getDate())}/${pad(d.getMonth() + 1)}/${d.getFullYear()}`;
 
-async function reportMenu(t, user) {
-  const page = await enterMainScreen(browsers, t, server, user ? { user } : {});
+const PHONE = {
+  viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+  userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +
+    '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1',
+};
+const DESKTOP = { viewport: { width: 1366, height: 768 } };
+
+async function reportMenu(t, user, contextOptions = {}) {
+  const page = await enterMainScreen(browsers, t, server, { ...(user ? { user } : {}), contextOptions });
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await openMenuEntry(page, 'Rel. Clientes');
   await page.waitForFunction(() => Object.values(window).some((c) => {
@@ -193,3 +200,80 @@ test('a user without position 3 is refused the complete report only', async (t) 
   await pick(page, 'lbxReportOptions', 'Rel. Clientes - Simples');
   assert.match(await showReport(page), /FULANO DE TAL/);
 });
+
+// Every caption of the options tab is shown whole: no text is cut by its
+// own box, and no control passes the right edge of its block.
+async function cutCaptions(page) {
+  return page.evaluate(() => {
+    const tab = Object.values(window).find((c) => {
+      try { return c?.config?.name === 'tabSearch' && c.el.offsetParent !== null; } catch { return false; }
+    }).el;
+    const blocks = Object.values(window).filter((c) => {
+      try { return /^ovBlock/.test(c?.config?.name) && tab.contains(c.el); } catch { return false; }
+    }).map((c) => c.el);
+    if (blocks.length < 3) return ['the option blocks are missing'];
+    const cut = [];
+    for (const el of tab.querySelectorAll('*')) {
+      const own = [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim());
+      if (!own || el.offsetParent === null) continue;
+      const text = el.textContent.trim();
+      if (el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX !== 'visible') cut.push(`${text}: cut`);
+      const box = el.getBoundingClientRect();
+      const edge = blocks.find((b) => b.contains(el))?.getBoundingClientRect();
+      if (edge && (box.right > edge.right + 1 || box.left < edge.left - 1)) cut.push(`${text}: past its block`);
+      if (box.right > innerWidth + 1) cut.push(`${text}: past the screen`);
+    }
+    return cut;
+  });
+}
+
+for (const [size, options] of [['1366x768', DESKTOP], ['390x844', PHONE]]) {
+  test(`at ${size} the report menu shows its captions whole and prints the client report`, async (t) => {
+    const page = await reportMenu(t, null, options);
+    await page.screenshot({ path: join(tmpdir(), `report-menu-${size}.png`) });
+    assert.deepEqual(await cutCaptions(page), []);
+
+    // Chosen and asked for as a person does: a tap on a phone, a click on
+    // a desktop.
+    const press = (selector) => (options.hasTouch ? page.tap(selector) : page.click(selector));
+    const list = await control(page, 'lbxReportOptions');
+    const model = page.locator(`${list} :text-is("Rel. Clientes - Simples")`).first();
+    await model.scrollIntoViewIfNeeded();
+    await answered(page, () => (options.hasTouch ? model.tap() : model.click()));
+    const show = await control(page, 'labShowReport');
+    const button = await page.locator(show).boundingBox();
+    assert.ok(button.x >= 0 && button.x + button.width <= options.viewport.width, JSON.stringify(button));
+    await answered(page, () => press(show));
+
+    const frame = await control(page, 'UniURLFrameReport');
+    let pdfAddress;
+    if (options.hasTouch) {
+      // A phone shows no PDF inside a page: the pages come as pictures as
+      // wide as the screen, under a link to the PDF itself.
+      await page.waitForFunction((s) => {
+        const images = [...(document.querySelector(s).contentDocument?.images ?? [])];
+        return images.length > 0 && images.every((img) => img.complete && img.naturalWidth > 1000);
+      }, frame, { timeout: WAIT_MS });
+      const inner = page.frameLocator(frame);
+      const picture = await inner.locator('img').first().boundingBox();
+      assert.ok(picture.width > 300 && picture.x >= 0 && picture.x + picture.width <= 390, JSON.stringify(picture));
+      pdfAddress = new URL(await inner.locator('a').getAttribute('href'), server.url).href;
+    } else {
+      await page.waitForFunction((s) => /\.pdf/.test(document.querySelector(s).getAttribute('src') || ''), frame,
+        { timeout: WAIT_MS });
+      pdfAddress = await page.evaluate((s) => document.querySelector(s).src, frame);
+    }
+    const area = await page.locator(frame).boundingBox();
+    assert.ok(area.x >= 0 && area.x + area.width <= options.viewport.width && area.width > 350 && area.height > 500,
+      JSON.stringify(area));
+    const pdf = join(folder, `report-${size}.pdf`);
+    writeFileSync(pdf, await (await page.request.get(pdfAddress)).body());
+    const text = execFileSync('pdftotext', ['-enc', 'UTF-8', '-layout', pdf, '-'], { encoding: 'utf8', timeout: 60_000 });
+    assert.match(text, /FULANO DE TAL/);
+    if (options.hasTouch) {
+      const pages = Number(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }).match(/Pages:\s+(\d+)/)[1]);
+      assert.equal(await page.frameLocator(frame).locator('img').count(), pages);
+    }
+    await page.screenshot({ path: join(tmpdir(), `report-shown-${size}.png`) });
+  });
+}

@@ -203,9 +203,22 @@ test('the phone button calls the first phone, and script text typed there runs n
   const phone = await input(page, 'edPhone');
   // A stored value need not have passed the mask.
   await page.evaluate((sel) => window.$(sel).inputmask('remove'), phone);
-  await page.fill(phone, '1";window.__x=1;"');
+  await page.fill(phone, '+551";window.__x=1;"');
+  // A "tel:" address opens no page: the browser itself tells where the page
+  // asked to go.
+  const devtools = await page.context().newCDPSession(page);
+  await devtools.send('Page.enable');
+  let limit;
+  const called = new Promise((resolve) => {
+    devtools.on('Page.frameRequestedNavigation', (e) => resolve(e.url));
+    limit = setTimeout(() => resolve('no address asked for'), WAIT_MS);
+  });
   await press(page, 'btnSendZap');
-  // The script ran (the page tried the phone's address) and nothing else did.
+  // The phone's digits and plus sign, and the digit of the script text: the
+  // script text went in as text, and ran nothing.
+  const address = await called;
+  clearTimeout(limit);
+  assert.equal(address, 'tel://+5511');
   assert.equal(await page.evaluate(() => window.__x), undefined);
   await press(page, 'labCancel');
 });
@@ -257,7 +270,8 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   await page.screenshot({ path: '/tmp/clients-revisions-1366.png' }).catch(() => {});
   await answered(page, async () => page.click(await inR('btnNewReg')));
   await answered(page, async () => page.click(await inR('btnLkpclientes_veiculos')));
-  await choose(page, 'EXE2B02').catch(() => {});
+  await choose(page, 'EXE2B02');
+  assert.equal(await page.inputValue(await inR('edlkpclientes_veiculos_PesqEXTRA') + '-inputEl'), 'EXE2B02');
   await answered(page, async () => page.click(await inR('btnLkpclientes_veiculos')));
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
   const offered = await popupRows(page);

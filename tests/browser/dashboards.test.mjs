@@ -140,14 +140,21 @@ describe('dashboards over the embedded Firebird', () => {
       };
     });
     // A resize, then the dashboard leaves the page (as when the main screen
-    // closes): whatever the resize started runs on an element out of the page.
+    // closes): whatever the resize started runs on an element out of the page,
+    // and must not draw there.
     await page.evaluate(() => {
+      const chart = document.getElementById('chart_db');
+      window.testDrawnAfterRemoval = [];
+      new MutationObserver((records) => window.testDrawnAfterRemoval.push(...records.map((r) =>
+        `${r.type} ${r.attributeName ?? ''} on ${r.target.nodeName}`)))
+        .observe(chart, { subtree: true, childList: true, attributes: true, characterData: true });
       window.dispatchEvent(new Event('resize'));
-      document.getElementById('chart_db').parentElement.remove();
+      chart.parentElement.remove();
       window.testTimersAtRemoval = [...window.testPendingTimers];
     });
     await page.waitForFunction(() => window.testTimersAtRemoval.every((id) => !window.testPendingTimers.has(id)),
       null, { timeout: WAIT_MS });
+    assert.deepEqual(await page.evaluate(() => window.testDrawnAfterRemoval), [], 'nothing drawn after the removal');
     assert.deepEqual(page.errors, []);
   });
 

@@ -1,16 +1,17 @@
 // The demonstration screens of the "MEGA DEMO" menu group on the product's
-// main screen: each opens without a script error or a failed request (the
-// public video service is blocked), and the wizard, the race, the clipboard
-// and the chat behave.
+// main screen: each opens its tab or form without a script error or a failed
+// request (the public video service is blocked), and the wizard, the race,
+// the clipboard and the chat behave.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
-import { WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl } from './lib/main_screen.mjs';
+import {
+  WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl, tabsOf,
+} from './lib/main_screen.mjs';
 
 const ENTRIES = ['Buttons', 'Forms', 'bsPill / bsTabs', 'Messages / Dyn.Align', 'Tool Tips', 'Panels / Cards',
   'Video / Cam / Image', 'Extras', 'Form ( open in tab )', 'Form ( open MODAL )', 'OV Racing', 'OV Blocks', 'Fish Fact'];
-
 let browsers;
 let server;
 before(async () => {
@@ -25,8 +26,8 @@ after(async () => {
 
 // The main screen with the docked menu; no failed request and no script
 // error may be seen before the test ends.
-async function mainScreen(t) {
-  configureLayout(server, 'menu_type=3\r\n');
+async function mainScreen(t, layout = 'menu_type=3\r\n') {
+  configureLayout(server, layout);
   const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1360, height: 800 } } });
   // The video card embeds a public video service: its address stays, the
   // request goes nowhere here.
@@ -57,19 +58,29 @@ const pressIn = async (page, name) => answered(page, async () => page.click(awai
 
 describe('the MEGA DEMO group', () => {
   test('every entry opens', async (t) => {
-    const page = await mainScreen(t);
+    // Room for a tab per entry besides the first.
+    const page = await mainScreen(t, `menu_type=3\r\ntabs_max_open=${ENTRIES.length + 1}\r\n`);
     for (const entry of ENTRIES) {
       await openMenuEntry(page, entry);
-      await page.waitForTimeout(300);
+      // The modal form shows over the tabs; every other entry is the active
+      // tab, its caption the entry's (as the tabs write it, each word capitalised).
+      if (entry === 'Form ( open MODAL )') {
+        await page.waitForFunction(() => window.frmDEMOWithFormMODAL?.config?.shown, null, { timeout: WAIT_MS });
+      } else {
+        await page.waitForFunction((caption) => [...window.MainForm.pgGeneral.el.querySelectorAll(':scope > .ov-tabbar > .ov-tab')]
+          .some((tab) => !tab.hidden && tab.classList.contains('ov-tab-active') &&
+            tab.textContent.replace('\u00d7', '').trim().toLowerCase() === caption.toLowerCase()), entry, { timeout: WAIT_MS })
+          .catch(async () => assert.fail(`${entry} shows no tab of its own: ${JSON.stringify(await tabsOf(page, 'MainForm'))}`));
+      }
+      // Only the family's greeting may show; a refusal would say why here.
       if (await page.locator('.swal2-popup').count()) {
+        assert.match(await page.locator('.swal2-popup').textContent(), /Do More\. Better and Fast!/, entry);
         await answered(page, () => page.locator('.swal2-confirm').click());
       }
       const message = await page.evaluate(() => window.frmMessage?.memoMensagem?.el?.textContent ?? '');
       assert.equal(message, '', `${entry} opened without a message`);
-      if (entry === 'Form ( open MODAL )') {
-        await page.waitForFunction(() => window.frmDEMOWithFormMODAL?.config?.shown, null, { timeout: WAIT_MS });
+      if (entry === 'Form ( open MODAL )')
         await answered(page, async () => page.click('#' + await page.evaluate(() => window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
-      }
     }
   });
 

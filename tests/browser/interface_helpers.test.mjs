@@ -130,6 +130,8 @@ test('the postal-code look-up asks the service for the digits and answers the ma
   await context.route(`${CEP_SERVICE}/**`, async (route) => {
     const url = new URL(route.request().url());
     asked.push(url.pathname);
+    // A service that cannot be reached.
+    if (url.pathname === '/ws/22222222/json/') return route.abort('connectionrefused');
     const answer = url.pathname === '/ws/01001000/json/'
       ? { cep: '01001-000', logradouro: 'Praça da Sé', bairro: 'Sé', localidade: 'São Paulo', uf: 'SP',
         ibge: '3550308', gia: '1004' }
@@ -146,6 +148,7 @@ test('the postal-code look-up asks the service for the digits and answers the ma
         '_DadosCep rua=Praça da Sé bairro=Sé cidade=São Paulo uf=SP ibge=3550308 gia=1004 ' +
         'form=MainForm qry=qryAddress tipocep=_cob'],
       ['99999-999', '/ws/99999999/json/', '_DadosCepErro'],
+      ['22222-222', '/ws/22222222/json/', '_DadosCepErro unreachable=1'],
     ];
     for (const [typed, path, answer] of cases) {
       await page.fill(cep, typed);
@@ -161,7 +164,7 @@ test('the postal-code look-up asks the service for the digits and answers the ma
     await ping(page);
     await ping(page);
     assert.equal(asked.length, count);
-    assert.equal(await text(page, 'labCep'), '_DadosCepErro');
+    assert.equal(await text(page, 'labCep'), '_DadosCepErro unreachable=1');
   } finally {
     await context.close();
   }

@@ -39,8 +39,8 @@ after(async () => {
   await app?.stop();
 });
 
-async function logIn(email, password) {
-  const page = await browser.newPage();
+// Types the e-mail and password and presses the button, as a person does.
+async function typeLogIn(page, email, password) {
   await page.goto(app.url + '/');
   await page.waitForFunction(() => window.frmLogin && window.frmLogin.btnLog_In);
   const id = (name) => page.evaluate((n) => '#' + window.frmLogin[n].config.jsName + '_id', name);
@@ -48,7 +48,12 @@ async function logIn(email, password) {
   await page.fill((await id('edPassword')) + '-inputEl', password);
   await page.click(await id('btnLog_In'));
   await page.waitForFunction(() => window.frmLogin.labResult.el.textContent !== '');
-  const result = await page.evaluate(() => window.frmLogin.labResult.el.textContent);
+  return page.evaluate(() => window.frmLogin.labResult.el.textContent);
+}
+
+async function logIn(email, password) {
+  const page = await browser.newPage();
+  const result = await typeLogIn(page, email, password);
   await page.close();
   return result;
 }
@@ -64,4 +69,19 @@ test('a wrong password and an unknown e-mail are refused', async () => {
   // The session speaks pt_BR: the texts of its message table.
   assert.equal(await logIn('teste.ana@example.com', 'wrong'), 'failed: Senha inválida');
   assert.equal(await logIn('nobody@example.com', 'segredo'), 'failed: Usuário inválido / Não Cadastrado');
+});
+
+test('a log-in gives the page a new session id, and the one before it no longer posts', async () => {
+  const page = await browser.newPage();
+  await page.goto(app.url + '/');
+  await page.waitForFunction(() => window.ov?.sessionId);
+  const first = await page.evaluate(() => window.ov.sessionId);
+  assert.equal(await typeLogIn(page, 'teste.ana@example.com', 'segredo'), 'user ANA TESTE companies: SEGUNDA EMPRESA');
+  const renewed = await page.evaluate(() => window.ov.sessionId);
+  assert.notEqual(renewed, first);
+  const treeStatus = (id) => page.evaluate(async (s) =>
+    (await fetch('/ov/tree', { method: 'POST', headers: { 'X-OV-Session': s } })).status, id);
+  assert.equal(await treeStatus(first), 410);
+  assert.equal(await treeStatus(renewed), 200);
+  await page.close();
 });

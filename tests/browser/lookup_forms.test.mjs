@@ -1,7 +1,7 @@
 // The modal lookup form on the product's companies screen over the seeded
 // embedded database, as a person sees it open: it comes in at the top of the
 // screen and slides down to the centre, and after "Limpar" has slid it out
-// of sight the next search brings it back to the centre.
+// of sight, choosing nothing, the next search brings it back to the centre.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import { WAIT_MS, answered, openRecordScreen, productOverFixtures, screenControl, watchedMainScreen } from './lib/main_screen.mjs';
@@ -40,7 +40,21 @@ async function openCitySearch(page) {
 test('the modal lookup form slides down from the top to the centre, also after Limpar', async (t) => {
   const page = await watchedMainScreen(product, t, { contextOptions: { viewport: { width: 1366, height: 768 } } });
   await openRecordScreen(page, 'Empresas', 'EMPRESA EXEMPLO');
+  const grid = await screenControl(page, 'dbgSearchCRUD');
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'EMPRESA EXEMPLO' }).first().click());
   await answered(page, async () => page.click(await screenControl(page, 'btnEditReg')));
+
+  // The company's city, as its name and code edits show it.
+  const city = async () => {
+    const shown = [];
+    for (const name of ['edLkpCIDADES', 'edlkpcidades_CodID'])
+      shown.push(await page.inputValue((await screenControl(page, name)) + '-inputEl'));
+    return shown;
+  };
+  await page.waitForFunction((sel) => document.querySelector(sel)?.value === 'SÃO PAULO',
+    (await screenControl(page, 'edLkpCIDADES')) + '-inputEl', { timeout: WAIT_MS });
+  const stored = await city();
+  assert.deepEqual(stored, ['SÃO PAULO', '1']);
 
   const first = await openCitySearch(page);
   assert.ok(first.tops[0] < first.centre / 2, `starts near the top: ${first.tops.slice(0, 5)}`);
@@ -50,6 +64,7 @@ test('the modal lookup form slides down from the top to the centre, also after L
   const clear = await page.evaluate(() => '#' + window.frmLookUp.btnLkpClear.config.jsName + '_id');
   await answered(page, () => page.click(clear));
   await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+  assert.deepEqual(await city(), stored, 'Limpar wrote nothing');
 
   const again = await openCitySearch(page);
   assert.ok(again.tops[0] < again.centre / 2, `starts near the top again: ${again.tops.slice(0, 5)}`);

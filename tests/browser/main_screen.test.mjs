@@ -79,6 +79,8 @@ describe('after the log-in', () => {
     for (const [path, status] of [['uploads/usuarios/notes.txt', 404], ['uploads/other/x.png', 404],
       ['uploads/usuarios/ana%20%22x%22.png', 200]])
       assert.equal((await page.request.get(server.url + '/' + path)).status(), status, path);
+    // A photo goes only to the browser of a session that shows it.
+    assert.equal((await fetch(server.url + '/uploads/usuarios/ana%20%22x%22.png')).status, 404);
     assert.deepEqual(page.errors, []);
   });
 

@@ -101,3 +101,33 @@ test('a title-bar toolbar on a desktop shows every button whole', async (t) => {
     assert.ok(needed <= shown, `${name}: ${needed} > ${shown}`);
   }
 });
+
+// Screens beside the record screens on a phone held upright: the race's
+// track, the modal client form's two columns and the users screen's notice
+// stay inside the screen, the notice's text whole.
+test('the race, the modal form demo and the users screen\'s notice fit a phone held upright', async (t) => {
+  const page = await watchedMainScreen(product, t, { contextOptions: { viewport: PHONE } });
+  const greeting = page.locator('.swal2-popup', { hasText: 'Do More. Better and Fast!' });
+  const closeGreeting = async () => {
+    await greeting.waitFor({ timeout: WAIT_MS });
+    await answered(page, () => page.click('.swal2-confirm'));
+  };
+  await openMenuEntry(page, 'OV Racing');
+  await page.waitForFunction(() => Object.keys(window).some((k) => {
+    try { return window[k]?.config?.name === 'imgPista' && window[k].el.isConnected; } catch { return false; }
+  }), null, { timeout: WAIT_MS });
+  assert.deepEqual(await pastTheEdge(page), [], 'the race');
+
+  await openMenuEntry(page, 'Form ( open MODAL )');
+  await page.waitForFunction(() => window.frmDEMOWithFormMODAL?.config?.shown, null, { timeout: WAIT_MS });
+  assert.deepEqual(await pastTheEdge(page), [], 'the modal form');
+  await answered(page, async () => page.click('#' + await page.evaluate(() =>
+    window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
+  if (await greeting.count()) await closeGreeting();
+
+  await openMenuEntry(page, 'Usuários');
+  const notice = await screenControl(page, 'labAlert');
+  await page.locator(notice).waitFor({ state: 'attached', timeout: WAIT_MS });
+  const [needed, shown] = await page.locator(notice).evaluate((el) => [el.scrollHeight, el.clientHeight]);
+  assert.ok(needed <= shown + 1, `the notice needs ${needed} px and shows ${shown}`);
+});

@@ -54,14 +54,14 @@ async function choose(page, button, text) {
 
 // An item as a person enters it: into the quantity (which starts the item
 // at 1), the product from its lookup (which brings its sale price as the
-// unit price), then "V".
+// unit price, shown in the session's writing), then "V".
 async function addItem(page, qtde, product, salePrice) {
   const qty = await input(page, 'edQtde');
   await answered(page, () => page.click(qty));
   await page.waitForFunction((s) => document.querySelector(s)?.value === '1', qty, { timeout: WAIT_MS });
   await page.fill(qty, qtde);
   await choose(page, 'btnLkpprodutos', product);
-  await page.waitForFunction(([s, p]) => Number(document.querySelector(s)?.value) === p,
+  await page.waitForFunction(([s, p]) => document.querySelector(s)?.value === p,
     [await input(page, 'edVALORUNIT'), salePrice], { timeout: WAIT_MS });
   assert.equal(await page.inputValue(qty), qtde);
   await press(page, 'btnOk');
@@ -77,8 +77,8 @@ test('a new purchase with two items is stored with its key, company, date and it
   await page.waitForFunction(() => window.MainForm.paNotFound_dbgProdutos.el.offsetParent !== null, null,
     { timeout: WAIT_MS });
   await choose(page, 'btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
-  await addItem(page, '2', 'PARAFUSO DEZ', 10);
-  await addItem(page, '1.5', 'ARRUELA UM E MEIO', 1.5);
+  await addItem(page, '2', 'PARAFUSO DEZ', '10');
+  await addItem(page, '1,5', 'ARRUELA UM E MEIO', '1,5');
   await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 2,
     null, { timeout: WAIT_MS });
   const summary = await summaryText(page);
@@ -161,11 +161,11 @@ test('a price typed while the product code is still being looked up stays as typ
   });
   const price = await input(page, 'edVALORUNIT');
   await page.click(price);
-  await page.fill(price, '12.5');
+  await page.fill(price, '12,5');
   release();
   await page.waitForFunction((s) => document.querySelector(s)?.value === 'PORCA TRES',
     await input(page, 'edLkpPRODUTOS'), { timeout: WAIT_MS });
-  assert.equal(await page.inputValue(price), '12.5');
+  assert.equal(await page.inputValue(price), '12,5');
   // The typed price is the item's.
   await press(page, 'btnOk');
   await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,

@@ -7,10 +7,12 @@ import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
 import { configName, freePort, launchBrowser, startServer } from './lib/harness.mjs';
 
-// A raw GET, so that paths reach the server exactly as written.
-function rawGet(port, path) {
+// A raw GET, so that paths reach the server exactly as written (and, when
+// given, the Host header too).
+function rawGet(port, path, hostHeader) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, path, method: 'GET' }, (res) => {
+    const headers = hostHeader ? { Host: hostHeader } : {};
+    const req = http.request({ host: '127.0.0.1', port, path, method: 'GET', headers }, (res) => {
       let body = '';
       res.on('data', (d) => (body += d));
       res.on('end', () => resolve({ status: res.statusCode, body, headers: res.headers }));
@@ -151,6 +153,22 @@ test('the page names its icon, and the icon is served there and at /favicon.ico'
       assert.match(icon.headers['content-type'], /^image\/svg\+xml/, path);
       assert.match(icon.body, /^<svg /, path);
     }
+  } finally {
+    await server.stop();
+    server.cleanup();
+  }
+});
+
+test('pages and the control panel answer only to loopback names and accepted_hosts', async () => {
+  const port = await freePort();
+  const server = await startServer({ config: `[App]\r\napp_port=${port}\r\n[Server]\r\naccepted_hosts=erp.example.test\r\n` });
+  try {
+    for (const host of [`localhost:${port}`, `127.0.0.1:${port}`, `[::1]:${port}`, `erp.example.test:${port}`])
+      assert.equal((await rawGet(server.port, '/', host)).status, 200, host);
+    // Another site's name pointed at this server gets nothing its page could read.
+    for (const path of ['/', '/server', '/files/css/ov.css'])
+      assert.equal((await rawGet(server.port, path, `attacker.example:${port}`)).status, 421, path);
+    assert.match(server.logText(), /host "attacker\.example" is not one of accepted_hosts/);
   } finally {
     await server.stop();
     server.cleanup();

@@ -35,7 +35,8 @@ before(async () => {
   browsers = await launchBrowserContexts();
   // The docked menu, whose entries the tests open.
   server = await startServerWithFixtures('sqlite', {
-    sections: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n[Layout]\r\nmenu_type=3\r\n`,
+    sections: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\ntrusted_proxies=127.0.0.1\r\n` +
+      '[Layout]\r\nmenu_type=3\r\n',
   });
 });
 after(async () => {
@@ -392,6 +393,34 @@ describe('application settings', () => {
     assert.equal(await page.evaluate(() => window.frmTranslate.el.classList.contains('form-noborder')), true);
   });
 
+  // The guesses come from an address of their own (the test's loopback
+  // client is a trusted proxy naming it), which then waits as after wrong
+  // log-ins.
+  test('wrong guesses at the settings box wait as the log-in does, and each is logged without the guess', async (t) => {
+    const page = await enterMain(browsers, t, server, { contextOptions: {
+      viewport: { width: 1360, height: 800 }, extraHTTPHeaders: { 'X-Forwarded-For': '203.0.113.7' } } });
+    const mark = server.logText().length;
+    const guess = async (password) => {
+      await click(page, 'MainForm', 'btnCfg');
+      await page.waitForFunction(() => window.frmInputBox?.ed1 && window.frmInputBox.el.offsetParent !== null, null, WAIT);
+      await fill(page, 'frmInputBox', 'ed1', password);
+      await click(page, 'frmInputBox', 'btnOk');
+      await messageShown(page);
+      const text = await messageText(page);
+      await closeMessage(page);
+      return text;
+    };
+    for (let i = 1; i <= 5; ++i) assert.doesNotMatch(await guess(`Wrong#Guess${i}`), /Too many|Muitas/);
+    // The right password waits too now: the settings stay closed.
+    assert.match(await guess(ADMIN_PASSWORD), /Too many wrong tries|Muitas tentativas erradas/);
+    assert.equal(await page.evaluate(() => !!window.frmThemes && document.body.contains(window.frmThemes.el)), false);
+    const log = server.logText().slice(mark);
+    assert.equal((log.match(/administrator password refused at the settings box/g) ?? []).length, 5);
+    assert.match(log, /refused while it waits/);
+    assert.doesNotMatch(log, /Wrong#Guess|Settings#Test1/);
+    assert.match(log, /address 203\.0\.113\.7/);
+  });
+
   // Last: the installation speaks English from here on.
   test('a language change applies the whole screen and starts a new session in that language', async (t) => {
     const page = await enterMainScreen(t);
@@ -416,3 +445,4 @@ describe('application settings', () => {
       /^admin@example\.com$/);
   });
 });
+

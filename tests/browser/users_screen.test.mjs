@@ -138,11 +138,10 @@ const popupRows = (page) => page.evaluate(() => [...window.frmLookUp_Lite.dbgSea
 const checked = async (page, name) => page.evaluate((s) =>
   document.querySelector(`${s} input[type=checkbox]`).checked, await screenControl(page, name));
 
-// Opens the group link's popup and chooses the user named `name`; gives the
-// names the popup offered.
-async function linkGroup(page, name) {
-  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
-  await answered(page, async () => page.click(await screenControl(page, 'btnLkpusuarios')));
+// Opens the popup of the lookup search button `button` and chooses the row
+// naming `name`; gives the rows the popup offered.
+async function chooseInPopup(page, button, name) {
+  await answered(page, async () => page.click(await screenControl(page, button)));
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelector('tr.ov-dbgrid-row'), null, { timeout: WAIT_MS });
   const offered = await popupRows(page);
@@ -152,12 +151,22 @@ async function linkGroup(page, name) {
   return offered;
 }
 
+// Links the user named `name` as the group; gives the names offered.
+async function linkGroup(page, name) {
+  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  return chooseInPopup(page, 'btnLkpusuarios', name);
+}
+
 test('the employee and the group link are looked up by name, never offering the user itself', async (t) => {
   const page = await usersScreen(t);
   await editUser(page, 'DIEGO AMOSTRA');
   // The seed's users have no password yet: Save asks for one.
   await page.fill(await inputOf(page, 'edNewPassword'), 'Diego#2026');
   assert.equal(await inputValue(page, 'edLkpFUNCIONARIOS'), 'DIEGO AMOSTRA');
+  const employees = await chooseInPopup(page, 'btnLkpfuncionarios', 'CARLA TESTE');
+  for (const name of ['ANA EXEMPLO', 'BRUNO MODELO', 'CARLA TESTE'])
+    assert.ok(employees.some((r) => r.includes(name)), employees.join(' / '));
+  assert.equal(await inputValue(page, 'edLkpFUNCIONARIOS'), 'CARLA TESTE');
   // (The rename test may have given user 2 a longer name.)
   assert.match(await inputValue(page, 'edLkpUSUARIOS'), /^ANA EXEMPLO/);
   const offered = await linkGroup(page, 'BRUNO MODELO');
@@ -166,7 +175,7 @@ test('the employee and the group link are looked up by name, never offering the 
   assert.equal(await inputValue(page, 'edLkpUSUARIOS'), 'BRUNO MODELO');
   await save(page);
   await page.waitForFunction(() => window.MainForm.dbgSearchCRUD.el.offsetParent !== null, null, { timeout: WAIT_MS });
-  assert.deepEqual(sql('select id_grupo from usuarios where codigo = 5'), ['3']);
+  assert.deepEqual(sql('select codifunc, id_grupo from usuarios where codigo = 5'), ['3|3']);
 
   // A new user starts with every switch off; linked to a user without
   // stored rights (who may do everything) the switches show those rights.

@@ -206,10 +206,12 @@ test('tab and pill bars show seven tabs, move by arrows, activate and close shee
   await page.waitForFunction(() => window.MainForm.labActive.el.textContent.endsWith(' 9'));
   assert.deepEqual((await bar(page, 'labPills')).tabs, ['Sheet 0', 'Sheet 2', ...sheets(3, 7)]);
 
+  // Close-all closes every sheet but the first, a sheet without a close
+  // icon too.
   await page.click(await inside(page, 'labPills', 'button:has(.fa-window-close)'));
-  await page.waitForFunction(() => window.MainForm.labActive.el.textContent.endsWith(' 2'));
-  assert.deepEqual((await bar(page, 'labPills')).tabs, ['Sheet 0', 'Sheet 2']);
-  assert.deepEqual((await bar(page, 'labTabs')).tabs, ['Sheet 0', 'Sheet 2']);
+  await page.waitForFunction(() => window.MainForm.labActive.el.textContent.endsWith(' 1'));
+  assert.deepEqual((await bar(page, 'labPills')).tabs, ['Sheet 0']);
+  assert.deepEqual((await bar(page, 'labTabs')).tabs, ['Sheet 0']);
 });
 
 test('charts draw in Chromium with their palettes and labels as text', LIMIT, async (t) => {

@@ -140,12 +140,14 @@ TEST(InterfaceScripts, PostalCodeLookUp) {
   const std::string script = postalCodeScript("https://viacep.com.br", "01001000", "O2B",
                                               "frmCadClientes", "sqlClientes", "_cob");
   EXPECT_EQ(script,
-            R"($.getJSON("https://viacep.com.br/ws/01001000/json/?callback=?", function(dados) {)"
+            R"($.ajax({url: "https://viacep.com.br/ws/01001000/json/?callback=?", dataType: )"
+            R"("jsonp", timeout: 15000}).done(function(dados) {)"
             R"( if (!("erro" in dados)) { ajaxRequest(O2B, "_DadosCep", ["rua=" + )"
             R"(dados.logradouro, "bairro=" + dados.bairro, "cidade=" + dados.localidade, )"
             R"("uf=" + dados.uf, "ibge=" + dados.ibge, "gia=" + dados.gia, "form=" + )"
             R"("frmCadClientes", "qry=" + "sqlClientes", "tipocep=" + "_cob"]); } else { )"
-            R"(ajaxRequest(O2B, "_DadosCepErro", []); }});)");
+            R"(ajaxRequest(O2B, "_DadosCepErro", []); }}).fail(function() { )"
+            R"(ajaxRequest(O2B, "_DadosCepErro", ["unreachable=1"]); });)");
   EXPECT_TRUE(balanced(script));
   // Names cannot break out of their texts.
   const std::string odd =

@@ -157,6 +157,31 @@ TEST_F(EmbeddedStart, FilesFoundAreReportedAndOnlyEmptyOrInvalidOnesAreMadeAgain
   }
 }
 
+// Interrupted first starts, one after another, leave only the last few of
+// their files behind; nothing else beside the database goes.
+TEST_F(EmbeddedStart, OnlyTheLastInterruptedMakingsAreKept) {
+  const std::string kept[] = {"ov_db.fdb.making.unfinished-400",
+                              "ov_db.fdb.making.unfinished-400-1"};
+  const std::string dropped[] = {"ov_db.fdb.making.unfinished-90",
+                                 "ov_db.fdb.making.unfinished-300"};
+  const std::string others[] = {"ov_db.fdb.unfinished-10", "ov_db.fdb.making.unfinished-x"};
+  for (const auto* names : {&kept, &dropped, &others})
+    for (const std::string& name : *names)
+      std::ofstream(files_ / "database" / name, std::ios::binary) << name;
+  std::ofstream(making_, std::ios::binary) << "an interrupted start's";
+  const std::string log = start();
+  EXPECT_TRUE(complete(db_)) << log;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(files_ / "database" / name)) << name;
+  for (const std::string& name : others)
+    EXPECT_TRUE(fs::exists(files_ / "database" / name)) << name;
+  for (const std::string& name : dropped) {
+    EXPECT_FALSE(fs::exists(files_ / "database" / name)) << name;
+    EXPECT_TRUE(has(log, name)) << log;
+  }
+  // This start's own file is the newest of the three kept.
+  EXPECT_EQ(filesStarting("ov_db.fdb.making.unfinished-").size(), 4u);  // 3 kept and "-x"
+}
+
 // A database made before a column was added to the schema gets it at the
 // next start, its rows kept; then starts are silent again.
 TEST_F(EmbeddedStart, ADatabaseMadeBeforeTheRevisionsPlateGetsTheColumnKeepingItsRows) {

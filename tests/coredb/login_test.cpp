@@ -189,6 +189,14 @@ class Login : public ::testing::Test {
     });
   }
 
+  // A log-in at the log-in screen: "in", or the error it showed.
+  std::string logIn(const std::string& email, const std::string& password) {
+    m_->varB_LoginProcessed = false;
+    dm_->ov_ProcessLogin(email, password, false);
+    browser();
+    return m_->varB_LoginProcessed ? std::string("in") : m_->varC_LastErrorMsg;
+  }
+
   ui::ServerModule server_;
   ui::SessionManager manager_{server_, 1};
   std::unique_ptr<ui::Session> session_;
@@ -461,12 +469,6 @@ TEST_F(Permissions, ShippedAdministratorPasswordOpensNothing) {
 // the superior's box alike.
 TEST_F(Permissions, WrongPasswordsWaitPerAddressAndPerAccount) {
   const std::string waitText = "Muitas tentativas erradas. Tente de novo em 60 segundos.";
-  auto logIn = [&](const std::string& email, const std::string& password) {
-    m_->varB_LoginProcessed = false;
-    dm_->ov_ProcessLogin(email, password, false);
-    browser();
-    return m_->varB_LoginProcessed ? std::string("in") : m_->varC_LastErrorMsg;
-  };
   for (int i = 1; i <= 5; ++i)
     EXPECT_EQ(logIn("fabio@example.com", "wrong"), "Senha inválida") << i;
   EXPECT_EQ(logIn("fabio@example.com", "senha1"), waitText) << "the sixth try from the address";
@@ -493,6 +495,25 @@ TEST_F(Permissions, WrongPasswordsWaitPerAddressAndPerAccount) {
   answerInputBox("admin@example.com", "admin");
   EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
   EXPECT_TRUE(has(browser(), waitText));
+}
+
+// A right password forgets the account's failures: the wrong ones before
+// it no longer count toward the account's wait.
+TEST_F(Permissions, ARightPasswordStartsTheAccountsCountAgain) {
+  // An account of this test's own: the server's count outlives a test.
+  const std::string email = "h" + base::randomHex(4) + "@example.com";
+  m_->SQLConn.ExecSQL(
+      "insert into usuarios (codigo, codiemp, nome, email, senha, master) values (9, 1, "
+      "'HELENA', :e, :s, 'N')",
+      {email, core::passwordDigest("HELENAcerta1")});
+  auto fromAnotherAddress = [&](const std::string& password) {
+    moveTo(randomAddress());
+    return logIn(email, password);
+  };
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(fromAnotherAddress("wrong"), "Senha inválida") << i;
+  EXPECT_EQ(fromAnotherAddress("certa1"), "in");
+  EXPECT_EQ(fromAnotherAddress("wrong"), "Senha inválida");
+  EXPECT_EQ(fromAnotherAddress("certa1"), "in");
 }
 
 }  // namespace

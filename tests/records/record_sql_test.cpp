@@ -48,6 +48,15 @@ TEST(RecordSql, KeyColumnsInKeyOrder) {
             " and tab.itemdate = :table_pk2 and tab.seq = :table_pk3");
 }
 
+// A key shown under another name must come with every key column as well,
+// or the record cannot be opened from its row.
+TEST(RecordSql, AKeyAliasWithoutAllKeysIsADesignError) {
+  EXPECT_TRUE(ov_PkAliasWithoutAllPks("select tab.[[pk]] as \"CODE\", tab.nome from t tab"));
+  EXPECT_FALSE(
+      ov_PkAliasWithoutAllPks("select tab.[[pk]] as \"CODE\", [[allpks]], tab.nome from t tab"));
+  EXPECT_FALSE(ov_PkAliasWithoutAllPks("select tab.[[pk]], tab.nome from t tab"));
+}
+
 TEST(RecordSql, GridButtonsBecomeOneHtmlColumn) {
   const TOVGridButtons edo = ov_ExpandGridButtons("select [[grid-btn:edo]] tab.codigo from t tab",
                                                   "dbgSearchCRUD", "frmCadX", false);

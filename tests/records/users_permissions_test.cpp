@@ -3,6 +3,7 @@
 // changes its string, which column a menu line edits, which uploads are
 // taken as photos.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,33 @@ TEST_F(UserPhotoTest, OnlyAWholePngWithinTheLimitsIsTaken) {
   EXPECT_NE(ov_CheckUserPhoto(write("cut.png", png.substr(0, png.size() / 2))), "");
   EXPECT_NE(ov_CheckUserPhoto(write("big.png", png + std::string(kUserPhotoMaxBytes, '\0'))), "");
   EXPECT_NE(ov_CheckUserPhoto(folder_ / "missing.png"), "");
+}
+
+// A grey PNG of the given size, as an upload would bring it.
+std::string greyPng(unsigned width, unsigned height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_GRAY;
+  const std::vector<png_byte> pixels(static_cast<size_t>(width) * height, 0x80);
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+  std::string bytes(size, '\0');
+  EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr));
+  png_image_free(&image);
+  return bytes;
+}
+
+TEST_F(UserPhotoTest, APictureLargerThanAPhotoNeedsIsRefusedByItsHeader) {
+  EXPECT_EQ(ov_CheckUserPhoto(write("square.png", greyPng(2048, 2048))), "");
+  for (auto [width, height] : {std::pair{2049u, 1u}, std::pair{1u, 2049u}})
+    EXPECT_NE(ov_CheckUserPhoto(write("large.png", greyPng(width, height))).find("2048 pixels"),
+              std::string::npos)
+        << width << "x" << height;
+  // Only the header: refused for its size, not for the missing picture.
+  const std::string header = greyPng(4096, 4096).substr(0, 33);
+  EXPECT_NE(ov_CheckUserPhoto(write("header.png", header)).find("2048 pixels"), std::string::npos);
 }
 
 TEST_F(UserPhotoTest, APhotoIsStoredUnderTheUsersNameAndReplacesTheOldOne) {

@@ -20,6 +20,7 @@
 #include "records/ClientVehiclesForm.h"
 #include "records/ClientsScreen.h"
 #include "tests/recordsdb/ProductSchemaDb.h"
+#include "toolkit/FormValidation.h"
 
 namespace records {
 namespace {
@@ -165,6 +166,40 @@ TEST_P(ClientsScreenDb, TheResponsibleClientIsAnotherAndACityOfTheChosenState) {
   state.Text = "RJ' or '1'='1";
   EXPECT_EQ(offered(*screen_, "btnLkpcidades__entrega", "descricao", city),
             std::vector<std::string>{});
+}
+
+// The main city lookup filters by its directive ("lkpfilter:quoted(...)"),
+// by the state the state lookup shows: its text is bound, so a state lists
+// its cities and a state whose name is no state's abbreviation lists none,
+// without an error, however long or quoted the name.
+TEST_P(ClientsScreenDb, TheCityDirectiveBindsTheStateShown) {
+  m_->SQLConn.ExecSQL(
+      "insert into cidades (codigo, descricao, uf, codiibge) values (90, 'CAMPINAS', 'SP', "
+      "3509502)");
+  m_->SQLConn.ExecSQL("insert into ufs (codigo, descricao) values (90, 'XX'' OR ''a''=''a')");
+  m_->SQLConn.ExecSQL("insert into ufs (codigo, descricao) values (91, '''')");
+  screen_->btnEditRegClick(nullptr);
+  ASSERT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsEdit);
+  auto& state = dynamic_cast<ui::Control&>(*screen_->FindComponent("edLkpUFS"));
+  const auto directive = [](ui::Component&, ui::Component* b) {
+    core::dm_ov()->DynamicBtnClick(b);
+  };
+  struct Case {
+    int state;
+    std::string shown;
+    std::vector<std::string> cities;
+  };
+  const Case cases[] = {
+      {26, "SP", {"CAMPINAS", "SÃO PAULO"}}, {90, "XX' OR 'a'='a", {}}, {91, "'", {}}};
+  for (const Case& c : cases) {
+    screen_->sqlMaster.FieldByName("codiuf").SetAsInteger(c.state);
+    dm_->ov_LookUpUpdateData(screen_, nullptr, false);
+    ASSERT_EQ(toolkit::ov_ShownText(state), c.shown);
+    session_->resetBatch();
+    EXPECT_EQ(offered(*screen_, "btnLkpcidades", "descricao", directive), c.cities) << c.shown;
+    EXPECT_EQ(m_->varC_LastErrorMsg, "") << c.shown;
+    EXPECT_EQ(session_->resetBatch().find("Failed to open"), std::string::npos) << c.shown;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ClientsScreenDb,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -86,6 +87,19 @@ class UsersScreenDb : public dbtest::ProductSchemaDb {
     part<ui::Edit>("edNewPassword").Text = password;
     screen_->btnSaveRegClick(nullptr);
     EXPECT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsBrowse) << session_->resetBatch();
+  }
+
+  // A save the rules refuse: the record stays in edit, and the message
+  // shown comes back.
+  std::string refusedSave(const std::string& password = "") {
+    part<ui::Edit>("edNewPassword").Text = password;
+    screen_->btnSaveRegClick(nullptr);
+    EXPECT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsEdit);
+    return session_->resetBatch();
+  }
+  std::string digestOf(int code) {
+    return data::ValueToString(m_->SQLConn.ExecSQLScalar(
+        "select senha from usuarios where codigo = :c", {std::int64_t{code}}));
   }
 
   // A click on a switch, as the widget router hands it over.
@@ -237,6 +251,115 @@ TEST_P(UsersScreenDb, ACompanyIsLinkedOnceAndTheLastLinkStays) {
   screen_->btnDelCompanyClick(nullptr);
   screen_->btnDelCompanyClick(nullptr);
   EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", 3), 1);
+}
+
+TEST_P(UsersScreenDb, ANonMasterGrantsOnlyWhatHeHoldsAndLeavesMastersAndPasswordsAlone) {
+  // Ana may edit users but holds neither clients' position 3 nor the users
+  // screen's master entry (position 5); Carla has a password and lacks
+  // clients' position 3.
+  edit(4);
+  flip("edswt_clientes03");
+  save("Carla#2026");
+  edit(2);
+  flip("edswt_clientes03");
+  flip("edswt_usuarios05");
+  save("Ana#2026x");
+  const std::string carla = digestOf(4);
+  const std::string admin = digestOf(1);
+  logInAs(2);
+
+  // A right she lacks, for Carla or for herself.
+  edit(4);
+  flip("edswt_clientes03");
+  EXPECT_NE(refusedSave().find("não possui: CLIENTES (3)"), std::string::npos);
+  screen_->btnCancelRegClick(nullptr);
+  edit(2);
+  flip("edswt_usuarios05");
+  EXPECT_NE(refusedSave().find("USUARIOS (5)"), std::string::npos);
+  screen_->btnCancelRegClick(nullptr);
+  EXPECT_EQ(stored(4, "clientes"), "11011" + std::string(45, '1'));
+  EXPECT_EQ(stored(2, "usuarios"), "11110" + std::string(45, '1'));
+
+  // The master flag, a master user and another user's password.
+  const std::vector<std::function<void()>> masterOnly{
+      [&] {
+        edit(4);
+        screen_->sqlMaster.FieldByName("master").SetAsString("S");
+      },
+      [&] { edit(1); },
+      [&] {
+        edit(4);
+        part<ui::Edit>("edNewPassword").Text = "Outra#2026";
+      },
+  };
+  for (const auto& change : masterOnly) {
+    change();
+    EXPECT_NE(refusedSave(part<ui::Edit>("edNewPassword").Text).find("Somente um usuário MASTER"),
+              std::string::npos);
+    screen_->btnCancelRegClick(nullptr);
+  }
+  EXPECT_EQ(data::ValueToString(m_->SQLConn.ExecSQLScalar(
+                "select master from usuarios where codigo = :c", {std::int64_t{4}})),
+            "N");
+  EXPECT_EQ(digestOf(4), carla);
+  EXPECT_EQ(digestOf(1), admin);
+  edit(4);
+  screen_->btnMasterClick(nullptr);
+  EXPECT_NE(session_->resetBatch().find("Somente um usuário MASTER"), std::string::npos);
+  EXPECT_EQ(screen_->sqlMaster.FieldByName("master").AsString(), "N");
+  screen_->btnCancelRegClick(nullptr);
+
+  // What she may do: take a right away, and change her own password.
+  edit(4);
+  flip("edswt_clientes04");
+  save();
+  EXPECT_EQ(stored(4, "clientes"), "11001" + std::string(45, '1'));
+  edit(2);
+  save("Ana#Nova2026");
+  EXPECT_EQ(digestOf(2), core::passwordDigest("ANA EXEMPLOAna#Nova2026"));
+
+  // A company she may not enter herself is not hers to give.
+  m_->SQLConn.ExecSQL("insert into empresas (codigo, descricao) values (2, 'SEGUNDA')");
+  screen_->EMPRESAS.Close();
+  dm_->ov_OpenQuery(screen_->EMPRESAS, true);
+  edit(4);
+  ASSERT_TRUE(screen_->EMPRESAS.Locate("codigo", {std::int64_t{2}}));
+  screen_->btnAddCompanyClick(nullptr);
+  EXPECT_NE(session_->resetBatch().find("não pode entrar"), std::string::npos);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", 4), 1);
+}
+
+TEST_P(UsersScreenDb, APasswordWithBlankEdgesIsRefusedAndNothingChanges) {
+  edit(2);
+  save("Ana#2026x");
+  const std::string before = digestOf(2);
+  for (const char* typed : {" Ana#2026y", "Ana#2026y ", "\tAna#2026y"}) {
+    edit(2);
+    EXPECT_NE(refusedSave(typed).find("espaço"), std::string::npos) << typed;
+    EXPECT_EQ(part<ui::Edit>("edNewPassword").Text, typed);
+    screen_->btnCancelRegClick(nullptr);
+    EXPECT_EQ(digestOf(2), before) << typed;
+  }
+}
+
+// A user made as the menu opens the screen, with no key fetched at New: the
+// company link the new record starts with is stored under the key Save
+// gives the user, never under the placeholder.
+TEST_P(UsersScreenDb, ANewUsersCompanyLinkTakesTheKeySaveGivesIt) {
+  part<ui::Edit>("ed_GenNextID_OnNew").Text = "false";
+  screen_->btnNewRegClick(nullptr);
+  ASSERT_EQ(screen_->sqlMaster.State(), data::DataSetState::dsInsert);
+  screen_->sqlMaster.FieldByName("nome").SetAsString("HELENA NOVA");
+  screen_->sqlMaster.FieldByName("email").SetAsString("helena@example.com");
+  save("Helena#2026");
+  const int code = static_cast<int>(data::ValueToInt(
+      m_->SQLConn.ExecSQLScalar("select codigo from usuarios where email = 'helena@example.com'")));
+  EXPECT_GT(code, 0);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c and codiemp = " +
+                      std::to_string(m_->varI_Code_Company),
+                  code),
+            1);
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", -1), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UsersScreenDb,

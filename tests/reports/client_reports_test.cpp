@@ -86,13 +86,13 @@ class ClientReportsTest : public ReportSessionTest {
     return shown();
   }
 
-  std::string dateOfClient(int code) {
+  std::string dateOfClient(int code, const char* format = "dd/MM/yyyy") {
     const std::vector<data::Value> key{std::int64_t{code}};
     data::MemTable* row =
         dm_->ov_GetRecord(true, false, "select dtcadastro from clientes where codigo = :c", key);
     const auto parts = data::DateTime::Parse(row->FieldByName("dtcadastro").AsString());
     const auto value = ui::encodeDateTime({parts->year, parts->month, parts->day});
-    return ui::formatDateTime(*value, "dd/MM/yyyy");
+    return ui::formatDateTime(*value, format);
   }
 
   int workRows() {
@@ -114,6 +114,7 @@ TEST_F(ClientReportsTest, TheFiltersSelectTheirClientsAsBoundValues) {
   EXPECT_EQ(text.find("FULANO DE TAL"), std::string::npos) << text;
   EXPECT_NE(text.find("Período( CADASTRO ) de " + day + " a " + day), std::string::npos) << text;
   EXPECT_NE(text.find("Código Cliente Telefones EMail"), std::string::npos) << text;
+  EXPECT_NE(text.find("(11)90000-0204 (11)30000-0204"), std::string::npos) << text;
   EXPECT_EQ(part<ui::PageControl>("pgBaseCadControl").ActivePage(),
             &part<ui::TabSheet>("tabReport"));
 
@@ -141,15 +142,31 @@ TEST_F(ClientReportsTest, TheFiltersSelectTheirClientsAsBoundValues) {
 TEST_F(ClientReportsTest, TheFullReportPrintsTheJoinedColumnsInNameOrder) {
   chooseModel(1);
   const std::string text = show();
-  for (const char* expected : {"COMÉRCIO EXEMPLO ALFA LTDA", "VAREJO", "DINHEIRO", "SÃO PAULO",
-                               "SP", "RUA RUA EXEMPLO, 110", "Classificação:", "Vendedor(a):"})
+  // Documents, phones and postal codes as the clients screen's edits show
+  // them; the street's type once.
+  for (const char* expected :
+       {"COMÉRCIO EXEMPLO ALFA LTDA", "VAREJO", "DINHEIRO", "SÃO PAULO", "SP",
+        "Endereço: RUA EXEMPLO, 110", "Classificação:", "Vendedor(a):", "99.000.101/0001-20",
+        "900.000.102-19", "(11)90000-0201 (11)30000-0201", "Cep: 00.000-001"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  for (const char* raw : {"RUA RUA", "99000101000120", "11 11900000201", "00000001"})
+    EXPECT_EQ(text.find(raw), std::string::npos) << raw << "\n" << text;
   // By name: COMÉRCIO before JOSÉ before TRANSPORTES.
   const auto comercio = text.find("COMÉRCIO EXEMPLO ALFA");
   const auto jose = text.find("JOSÉ AMOSTRA");
   const auto transportes = text.find("TRANSPORTES EXEMPLO GAMA");
   EXPECT_LT(comercio, jose);
   EXPECT_LT(jose, transportes);
+}
+
+TEST_F(ClientReportsTest, DatesPrintInTheSessionsFormat) {
+  m_->FormatSettings.ShortDateFormat = "MM/dd/yyyy";
+  m_->FormatSettings.DecimalSeparator = ".";
+  m_->FormatSettings.ThousandSeparator = ",";
+  chooseModel(1);
+  const std::string text = show();
+  EXPECT_NE(text.find("Data Cadastro: " + dateOfClient(1, "MM/dd/yyyy")), std::string::npos)
+      << text;
 }
 
 TEST_F(ClientReportsTest, WhatCannotBePrintedIsSaidAndTheMaskGoes) {
@@ -206,6 +223,20 @@ TEST_F(ClientReportsTest, PeriodChoicesFillTheDatesAndLeavingWritesNoRow) {
   menu_->labExitClick(nullptr);
   EXPECT_FALSE(menu_->sqlMaster.Active());
   EXPECT_EQ(workRows(), 0);
+}
+
+TEST(ClientAddressLine, NamesTheStreetsTypeOnce) {
+  const struct {
+    const char *type, *street, *number, *line;
+  } cases[] = {
+      {"RUA", "RUA EXEMPLO", "110", "RUA EXEMPLO, 110"},
+      {"Rua", "RUA EXEMPLO", "110", "RUA EXEMPLO, 110"},
+      {"AVENIDA", "PAULISTA", "1000", "AVENIDA PAULISTA, 1000"},
+      {"RUA", "RUAL DO SOL", "5", "RUA RUAL DO SOL, 5"},
+      {"", "RUA EXEMPLO", "", "RUA EXEMPLO"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(clientAddressLine(c.type, c.street, c.number), c.line) << c.type << " " << c.street;
 }
 
 TEST(ReportMenuTexts, FollowTheSessionLanguage) {

@@ -2,9 +2,13 @@
 // routine's company block and "Sem Cabeçalho", the title of the chosen
 // model, "page / last page" over several pages, a field the query lacks,
 // an empty result, the download name, and a file that cannot be written.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/report/ReportControls.h"
 #include "platform/ui/CacheFiles.h"
@@ -12,6 +16,7 @@
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Pickers.h"
 #include "reports/ReportOutput.h"
+#include "tests/reports/jpeg_fixture.h"
 #include "tests/reports/report_fixture.h"
 
 namespace reports {
@@ -97,10 +102,13 @@ class ListReportTest : public ReportSessionTest {
     return frame;
   }
 
-  // A list of rows cities numbered 1 to rows, printed for the screen.
-  std::filesystem::path print(int rows, bool noHeader, const std::string& name) {
+  // A list of rows cities numbered 1 to rows, printed for the screen; a
+  // logo file given takes the place of the shipped one.
+  std::filesystem::path print(int rows, bool noHeader, const std::string& name,
+                              const std::filesystem::path& logo = {}) {
     auto* form = ui::create<TfrmReportTestList>(nullptr);
     ov_fortesReportHeader(callingScreen(noHeader), form);
+    if (!logo.empty()) form->part<report::TRLImage>("imgLogoReport").PictureFile = logo.string();
     form->sqlMaster.SetSQL(
         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
         std::to_string(rows) +
@@ -128,8 +136,10 @@ TEST_F(ListReportTest, EveryPageCountsItselfAgainstTheLastAndCarriesTheHeader) {
   EXPECT_NE(first.find("1 / " + last), std::string::npos) << first;
   EXPECT_NE(first.find("EMPRESA EXEMPLO LTDA"), std::string::npos);
   EXPECT_NE(first.find("EMPRESA EXEMPLO COMÉRCIO E SERVIÇOS LTDA"), std::string::npos);
-  EXPECT_NE(first.find("CNPJ: 99000000000159"), std::string::npos);
-  EXPECT_NE(first.find("RUA EXEMPLO, 100 - CENTRO - CEP 00000000"), std::string::npos) << first;
+  // The company's numbers as its screen's edits show them.
+  EXPECT_NE(first.find("CNPJ: 99.000.000/0001-59"), std::string::npos) << first;
+  EXPECT_NE(first.find("RUA EXEMPLO, 100 - CENTRO - CEP 00.000-000"), std::string::npos) << first;
+  EXPECT_NE(first.find("Fone: (11)90000-0000"), std::string::npos) << first;
   EXPECT_NE(first.find("Rel. Cidades - Teste"), std::string::npos);
   EXPECT_NE(first.find("ORVENTAPLISTO"), std::string::npos);
   EXPECT_NE(first.find("Código Cidade"), std::string::npos);
@@ -142,6 +152,81 @@ TEST_F(ListReportTest, EveryPageCountsItselfAgainstTheLastAndCarriesTheHeader) {
   const std::string all = pdfText(pdf);
   EXPECT_EQ(all.find("Cidade 77 "), all.rfind("Cidade 77 "));
   EXPECT_EQ(headerBandHeight_, 175);
+}
+
+// Each word pdftotext -bbox finds on page 1: its text and box (points).
+struct PdfWord {
+  std::string text;
+  double top, bottom;
+};
+
+std::vector<PdfWord> firstPageWords(const std::filesystem::path& pdf) {
+  const std::string html =
+      commandOutput("timeout 60 pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' -");
+  static const std::regex word(
+      R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<PdfWord> words;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator();
+       ++it)
+    words.push_back({(*it)[3], std::stod((*it)[1]), std::stod((*it)[2])});
+  return words;
+}
+
+TEST_F(ListReportTest, TheLastRowOfAPageEndsAboveItsFooter) {
+  const auto pdf = print(150, false, "footer");
+  const std::string last = std::to_string(pdfPages(pdf));
+  const std::vector<PdfWord> words = firstPageWords(pdf);
+  // The footer's "1 / N": the lowest "/" with "1" before and N after it.
+  double footerTop = -1;
+  for (std::size_t i = 1; i + 1 < words.size(); ++i)
+    if (words[i].text == "/" && words[i - 1].text == "1" && words[i + 1].text == last)
+      footerTop = std::max(footerTop, std::min({words[i - 1].top, words[i].top, words[i + 1].top}));
+  ASSERT_GT(footerTop, 0) << "no footer \"1 / " << last << "\" on page 1";
+  double rowsBottom = -1;
+  for (const PdfWord& w : words)
+    if (w.text == "Cidade") rowsBottom = std::max(rowsBottom, w.bottom);
+  ASSERT_GT(rowsBottom, 0);
+  EXPECT_LT(rowsBottom, footerTop);
+}
+
+TEST_F(ListReportTest, PicturesPrintFromPngAndJpegFiles) {
+  const std::filesystem::path jpeg = folder_ / "logo.jpg";
+  {
+    std::ofstream out(jpeg, std::ios::binary);
+    out << jpegOf(40, 30, {0x20, 0x60, 0xC0});
+  }
+  const std::filesystem::path damaged = folder_ / "damaged.jpg";
+  {
+    const std::string bytes = jpegOf(40, 30, {0x20, 0x60, 0xC0});
+    std::ofstream out(damaged, std::ios::binary);
+    out << bytes.substr(0, bytes.size() / 2);
+  }
+  const struct {
+    std::filesystem::path logo;
+    const char* listed;  // in pdfimages' line: width, height, colour, encoding
+  } cases[] = {
+      {std::filesystem::path(OV_FILES_DIR) / "images/logo_login.png", " image "},
+      {jpeg, " image 40 30 rgb 3 8 jpeg "},
+      {damaged, nullptr},  // its place stays empty, the report prints
+  };
+  for (const auto& c : cases) {
+    const auto pdf = print(3, false, c.logo.stem().string(), c.logo);
+    std::istringstream lines(commandOutput("timeout 60 pdfimages -list '" + pdf.string() + "'"));
+    std::vector<std::string> images;
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+    }
+    while (std::getline(lines, line)) images.push_back(squeezed(line));
+    if (!c.listed) {
+      EXPECT_TRUE(images.empty()) << c.logo;
+      EXPECT_NE(squeezed(pdfText(pdf)).find("Cidade 3"), std::string::npos);
+      continue;
+    }
+    // "page num type width height color comp bpc enc ..."; a PNG with
+    // transparency adds its mask.
+    ASSERT_FALSE(images.empty()) << c.logo;
+    EXPECT_NE(images[0].find(c.listed), std::string::npos) << images[0];
+  }
 }
 
 TEST_F(ListReportTest, SemCabecalhoLeavesTheCompanyBlockOut) {

@@ -59,7 +59,7 @@ TEST_F(ReceiptTest, ReceiptTwoPrintsTheWholeRowWithTheAmountInWords) {
   for (const char* part :
        {"R E C I B O", "No. 2", "487,50", "FULANO DE TAL", "RUA EXEMPLO, 120 - CENTRO",
         "SERVIÇOS DE MANUTENÇÃO", "REVISÃO PERIÓDICA DO VEÍCULO", "EMPRESA EXEMPLO LTDA",
-        "Cidade Exemplo, ", "99000000000159", "Assinatura",
+        "Cidade Exemplo, ", "Documto: 99.000.000/0001-59", "Assinatura",
         "( Quatrocentos e Oitenta e Sete Reais, e Cinquenta Centavos. )"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   // Both amount texts.

@@ -2,8 +2,11 @@
 // of wrong entries, its expiry and single use; and the two mails' texts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shell/CodeRequestLimits.h"
 #include "shell/EmailCode.h"
@@ -98,19 +101,54 @@ TEST(CodeRequestLimits, PerMailAddressAndPerClientWithinAnHour) {
   auto t = t0;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(limits.waitFor("a@example.com", "192.0.2.1", t).count(), 0) << i;
-    limits.sent("a@example.com", "192.0.2.1", t);
+    EXPECT_EQ(limits.reserve("a@example.com", "192.0.2.1", t).count(), 0) << i;
     t += 10min;
   }
+  EXPECT_EQ(limits.reserve("a@example.com", "192.0.2.1", t), 30min) << "refused, not counted";
   EXPECT_EQ(limits.waitFor("a@example.com", "192.0.2.1", t), 30min) << "the fourth in the hour";
   EXPECT_EQ(limits.waitFor("a@example.com", "192.0.2.9", t), 30min) << "from any client";
   EXPECT_EQ(limits.waitFor("b@example.com", "192.0.2.1", t).count(), 0) << "another address";
 
   // Ten addresses from one client: the eleventh waits, other clients do not.
-  for (int i = 0; i < 7; ++i) limits.sent("c" + std::to_string(i) + "@example.com", "192.0.2.1", t);
+  for (int i = 0; i < 7; ++i)
+    limits.reserve("c" + std::to_string(i) + "@example.com", "192.0.2.1", t);
   EXPECT_GT(limits.waitFor("new@example.com", "192.0.2.1", t).count(), 0);
   EXPECT_EQ(limits.waitFor("new@example.com", "192.0.2.2", t).count(), 0);
   EXPECT_EQ(limits.waitFor("a@example.com", "192.0.2.1", t0 + 1h).count(), 0)
       << "the first is an hour old";
+}
+
+// Requests made at once: each is checked and counted in one step, so no
+// more pass than the limits allow; a mail that did not go out gives its
+// place back.
+TEST(CodeRequestLimits, RequestsAtOnceStayWithinTheLimits) {
+  struct Case {
+    const char* what;
+    int addresses;
+    int granted;
+  };
+  for (const Case& c : {Case{"one address", 1, CodeRequestLimits::kPerMailAddress},
+                        Case{"ten addresses from one client", 10, CodeRequestLimits::kPerClient}}) {
+    CodeRequestLimits limits;
+    std::atomic<int> granted = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> requests;
+    for (int i = 0; i < 30; ++i)
+      requests.emplace_back([&, i] {
+        while (!go) std::this_thread::yield();
+        const std::string address = "p" + std::to_string(i % c.addresses) + "@example.com";
+        if (limits.reserve(address, "192.0.2.1", t0).count() == 0) ++granted;
+      });
+    go = true;
+    for (auto& request : requests) request.join();
+    EXPECT_EQ(granted, c.granted) << c.what;
+  }
+
+  CodeRequestLimits limits;
+  for (int i = 0; i < 3; ++i) limits.reserve("a@example.com", "192.0.2.1", t0 + i * 1s);
+  EXPECT_GT(limits.waitFor("a@example.com", "192.0.2.1", t0 + 3s).count(), 0);
+  limits.release("a@example.com", "192.0.2.1", t0 + 1s);
+  EXPECT_EQ(limits.reserve("a@example.com", "192.0.2.1", t0 + 3s).count(), 0);
 }
 
 TEST(RegistrationMail, CodeAndCompletionTexts) {

@@ -134,6 +134,24 @@ TEST_F(FormTranslationTest, GridDirectivesAreReplacedOnceAndShortColumnNamesAreN
   EXPECT_EQ(other->Hint, "cols: codigo title:codigo");
 }
 
+// A screen without a translation file (pt_BR has none) still names its
+// columns: a title directive never reaches the grid as written.
+TEST_F(FormTranslationTest, WithoutAFileGridColumnsAreTitledByTheirNames) {
+  auto* grid = make<ui::DBGrid>(form_, "grdList");
+  grid->Hint =
+      "[[fieldmasks:código[[ title:translate(codigo)| align:c]];nome[[ title:translate(nome)]];]]";
+  auto* title = make<ui::Label>(form_, "labTitle");
+  title->Hint = "[[translate:]]";
+  title->Caption = "Título";
+  for (const char* language : {"pt_BR", "pt"}) {
+    toolkit::ov_Translate(form_, nullptr, "", language);
+    EXPECT_EQ(grid->Hint.str().find("translate("), std::string::npos) << grid->Hint.str();
+    EXPECT_NE(grid->Hint.str().find("title:codigo|"), std::string::npos) << grid->Hint.str();
+    EXPECT_NE(grid->Hint.str().find("title:nome"), std::string::npos) << grid->Hint.str();
+    EXPECT_EQ(title->Caption, "Título");
+  }
+}
+
 TEST_F(FormTranslationTest, LookupEmptyFilterTextKeepsItsMarker) {
   auto* withEntry = make<ui::Edit>(form_, "edUF");
   withEntry->Hint = "[[lkpfilter-empty:Selecione uma UF<translate>]]";

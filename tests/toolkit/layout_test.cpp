@@ -321,7 +321,9 @@ TEST_F(LayoutTest, AnimationAndCalloutScriptsCarryTextsEncoded) {
   EXPECT_EQ(sent[1], "gsap.to(document.getElementById(\"" + id +
                          "\"), {  duration: 1, ease: \"back.out(0.8)\",   \"x\":100});");
   EXPECT_EQ(sent[2], "gsap.to(document.getElementById(\"" + id +
-                         "\"), {  duration: 1,   \"left\":\"\\\"+=5\", rotate: 90, scale: 2});");
+                         "\"), {  duration: 1,   \"left\":\"\\\"+=5\", rotate: 90, scale: 2, " +
+                         "onComplete: function() { ov.keepPlace(window[\"" + label->JSName() +
+                         "\"], \"left\", \"\\\"+=5\"); }});");
   EXPECT_EQ(sent[3], "$(\"#" + id + "\").animate({\"left\": \"95%\\\"\"}, 400, function() { " +
                          "ov.keepPlace(window[\"" + label->JSName() +
                          "\"], \"left\", \"95%\\\"\"); });");

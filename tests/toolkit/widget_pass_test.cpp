@@ -124,6 +124,21 @@ TEST_F(WidgetPassTest, BoundSwitchFollowsFieldAndDataSetState) {
   EXPECT_TRUE(has(swt->Caption, "checked=\"\" disabled=\"\" class"));
 }
 
+// The label's own caption stands beside its box, switch or option, through
+// every later render (full or update); a plain caption is shown as text.
+TEST_F(WidgetPassTest, ChecksSwitchesAndOptionsKeepTheirCaptions) {
+  auto* chk = label("chkFacultativo", "[[bschk:0 field:ativo]]", "Facultativo");
+  auto* swt = label("swtFederal", "[[bsswt:0*]]", "Federal <b>&</b>");
+  auto* option = label("bsrgpTipo01_M_db", "", "Municipal");
+  for (bool update : {false, true, false}) {
+    render(update);
+    EXPECT_TRUE(has(chk->Caption, "\">Facultativo</label></div>")) << chk->Caption;
+    EXPECT_TRUE(has(swt->Caption, "\">Federal &lt;b&gt;&amp;&lt;/b&gt;</label></div>"))
+        << swt->Caption;
+    EXPECT_TRUE(has(option->Caption, "\">Municipal</label></div>")) << option->Caption;
+  }
+}
+
 TEST_F(WidgetPassTest, BoundCheckBoxOnAMissingFieldKeepsItsState) {
   auto* chk = label("chkFalta", "[[bschk:1 field:inexistente ds:dsMaster]]");
   chk->Tag = 1;

@@ -235,7 +235,7 @@ TEST_F(HttpServerTest, HandlerGetsTheRequestDecoded) {
   Client client(port());
   client.send(
       "POST /a%20b/c?x=1&y=%41 HTTP/1.1\r\nHost: test\r\n"
-      "X-Forwarded-For: 203.0.113.9\r\nContent-Length: 5\r\n\r\nhello");
+      "X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-Proto: https\r\nContent-Length: 5\r\n\r\nhello");
   auto reply = client.receive();
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->result_int(), 200);
@@ -250,6 +250,7 @@ TEST_F(HttpServerTest, HandlerGetsTheRequestDecoded) {
   EXPECT_EQ(r.body, "hello");
   EXPECT_EQ(r.remoteHost, "127.0.0.1");
   EXPECT_EQ(r.forwardedFor, "") << "the peer is no trusted proxy";
+  EXPECT_FALSE(r.secure) << "only a trusted proxy tells the scheme";
   EXPECT_EQ(r.clientAddress(), "127.0.0.1");
   EXPECT_TRUE(r.keepAlive);
 }
@@ -257,6 +258,7 @@ TEST_F(HttpServerTest, HandlerGetsTheRequestDecoded) {
 TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
   std::mutex mutex;
   std::vector<std::string> clients;
+  std::vector<bool> secure;
   ServerOptions options;
   options.trustedProxies = {"127.0.0.1", "10.0.0.7"};
   start(
@@ -264,6 +266,7 @@ TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
         {
           std::lock_guard lock(mutex);
           clients.push_back(exchange->request().clientAddress());
+          secure.push_back(exchange->request().secure);
         }
         exchange->respond(Response::text(200, "ok"));
       },
@@ -274,6 +277,9 @@ TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
       // A client may put anything first: the right-most untrusted address counts.
       {"X-Forwarded-For: 1.2.3.4, 203.0.113.9, 10.0.0.7\r\n", "203.0.113.9"},
       {"X-Forwarded-For: 10.0.0.7\r\n", "10.0.0.7"},
+      // The scheme the browser used, as the proxy tells it.
+      {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-Proto: https\r\n", "203.0.113.9"},
+      {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-Proto: http\r\n", "203.0.113.9"},
   };
   Client client(port());
   for (const auto& [header, expected] : cases) {
@@ -283,6 +289,7 @@ TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
   std::lock_guard lock(mutex);
   ASSERT_EQ(clients.size(), std::size(cases));
   for (size_t i = 0; i < clients.size(); ++i) EXPECT_EQ(clients[i], cases[i].second) << i;
+  EXPECT_EQ(secure, (std::vector<bool>{false, false, false, false, true, false}));
 }
 
 // The planner sees the head before any of the body is read.

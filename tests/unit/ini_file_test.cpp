@@ -169,6 +169,43 @@ TEST_F(IniFileTest, SectionValuesComeInFileOrderFromEveryPartOfTheSection) {
   EXPECT_EQ(ini.readSectionValues("missing"), Pairs{});
 }
 
+// Every section's values, in file order.
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> meaning(
+    const IniFile& ini) {
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+  for (const auto& section : ini.readSections())
+    out.emplace_back(section, ini.readSectionValues(section));
+  return out;
+}
+
+TEST_F(IniFileTest, AWriteChangesTheMeaningOfNothingElse) {
+  using namespace std::string_literals;
+  const std::string inputs[] = {
+      // Two byte-order marks, stray bytes, a NUL and a blank section name.
+      "\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=v\n\xEF\xFF'=x\n[  ]\n k[= \xE0\x9D"
+      "2 \n\t\xE0\xCD\0\0"
+      "4"s,
+      "\xEF\xBB\xBF[App]\r\nx=1\r\n"s,
+      "k=before any section\n[s]\r\r\nv=2\r\r\n"s,
+  };
+  for (const std::string& input : inputs) {
+    put(input);
+    IniFile ini(file_);
+    const auto before = meaning(ini);
+    ini.writeString("written", "w", "1");
+    IniFile again(file_);
+    again.writeString("written", "w", "2");
+    IniFile after(file_);
+    EXPECT_EQ(after.readString("written", "w", ""), "2");
+    auto now = meaning(after);
+    ASSERT_FALSE(now.empty());
+    now.pop_back();  // the section written
+    EXPECT_EQ(now, before) << input;
+  }
+  put("\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=v\n");
+  EXPECT_EQ(IniFile(file_).readString("a", "k", ""), "v");
+}
+
 TEST_F(IniFileTest, WritingIntoAMissingFolderThrows) {
   const auto target = folder_ / "missing" / "settings.ini";
   IniFile ini(target);

@@ -350,7 +350,7 @@ TEST_F(UiOwnership, AFreedChildLeavesItsParent) {
 // browser holds, and its fingerprints match a full description's.
 TEST(UiPropWriter, ChangesModeWritesOnlyTheChangedProperties) {
   ui::Form form(nullptr);
-  auto* label = new ui::Label(&form);
+  auto* label = ui::make<ui::Label>(&form);
   label->setParent(&form);
   label->Caption = "before";
   label->Width = 120;

@@ -2,12 +2,15 @@
 // holds no thread; a handler stuck in the kernel does not hold up other
 // sessions; what a handler takes for its thread's travels with it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/data/Connection.h"
+#include "platform/data/LinkLedger.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
@@ -102,6 +107,24 @@ constexpr const char* kQuestionKey = "ui_dialog_wait_test/frmWaitQuestion.form";
 std::atomic<int> slowHandlersIn{0};
 std::atomic<int> askHandlersUnwound{0};
 
+// What the asking and the holding handler saw, for the test of a handler
+// that goes on on another thread.
+struct Seen {
+  std::thread::id thread;
+  ui::Session* session = nullptr;
+};
+std::mutex seenMutex;
+std::condition_variable holdReleased;
+bool holdRelease = false;
+std::atomic<bool> holding{false};
+Seen askBefore, askAfter, holdAfter;
+
+// Not inlined: the C library declares the thread's id a constant, and the
+// compiler would read it once for both sides of a wait.
+[[gnu::noinline]] Seen seenNow() {
+  return {std::this_thread::get_id(), ui::Session::current()};
+}
+
 class TfrmWaitQuestion : public ui::Form {
  public:
   using ui::Form::Form;
@@ -126,6 +149,8 @@ class TfrmWaitMain : public ui::Form {
             .handler("btnAskClick", &T::btnAskClick)
             .handler("btnSlowClick", &T::btnSlowClick)
             .handler("btnHelloClick", &T::btnHelloClick)
+            .handler("btnHoldClick", &T::btnHoldClick)
+            .handler("btnQueryClick", &T::btnQueryClick)
             .build();
     return info;
   }
@@ -137,7 +162,9 @@ class TfrmWaitMain : public ui::Form {
     } unwound;
     auto* question = ui::create<TfrmWaitQuestion>(nullptr);
     question->fireCreate();
+    askBefore = seenNow();
     int answer = question->ShowModal();
+    askAfter = seenNow();
     result().Caption = answer == ui::mrYes ? "answer yes" : "answer other";
   }
   void btnSlowClick(ui::Component*) {
@@ -147,9 +174,31 @@ class TfrmWaitMain : public ui::Form {
     result().Caption = "slow done";
   }
   void btnHelloClick(ui::Component*) { result().Caption = "hello"; }
+  static inline std::string databaseFile;
+  // Reads the database, asks, and reads it again.
+  void btnQueryClick(ui::Component*) {
+    if (!db_) {
+      db_ = std::make_unique<data::Connection>();
+      db_->SetParams({"DriverID=SQLite", "Database=" + databaseFile});
+    }
+    db_->ExecSQLScalar("select 1");
+    auto* question = ui::create<TfrmWaitQuestion>(nullptr);
+    question->fireCreate();
+    question->ShowModal();
+    db_->ExecSQLScalar("select 2");
+    result().Caption = db_->Connected() ? "read twice" : "closed";
+  }
+  // Holds its worker thread until the test lets it go on.
+  void btnHoldClick(ui::Component*) {
+    std::unique_lock lock(seenMutex);
+    holding = true;
+    holdReleased.wait_for(lock, 10s, [] { return holdRelease; });
+    holdAfter = seenNow();
+  }
 
  private:
   ui::Label& result() { return *dynamic_cast<ui::Label*>(FindComponent("labResult")); }
+  std::unique_ptr<data::Connection> db_;
 };
 
 const char* const kMainText = R"(object frmWaitMain: TfrmWaitMain
@@ -164,6 +213,12 @@ const char* const kMainText = R"(object frmWaitMain: TfrmWaitMain
   end
   object btnHello: TUniButton
     OnClick = btnHelloClick
+  end
+  object btnHold: TUniButton
+    OnClick = btnHoldClick
+  end
+  object btnQuery: TUniButton
+    OnClick = btnQueryClick
   end
 end
 )";
@@ -301,6 +356,56 @@ TEST_F(DialogWait, EndingASessionUnwindsItsWaitingHandler) {
   ASSERT_TRUE(manager_.terminate(browser.page.sessionId));
   EXPECT_TRUE(eventually([] { return askHandlersUnwound == 1; }));
   EXPECT_TRUE(eventually([&] { return manager_.find(browser.page.sessionId) == nullptr; }));
+}
+
+// A handler parks on a worker, that worker takes another session's handler,
+// and the first goes on on another worker and ends its event there: each
+// keeps its own session, before and after.
+TEST_F(DialogWait, AHandlerGoingOnOnAnotherThreadLeavesThatThreadsSessionAlone) {
+  Browser asker(manager_), holder(manager_);
+  holding = false;
+  holdRelease = false;
+  int yes = madeIn(asker.click("btnAsk")->wait(), "btnYes");
+  ASSERT_NE(yes, 0);
+  auto held = holder.click("btnHold");
+  ASSERT_TRUE(eventually([] { return holding.load(); }));
+
+  // The holding worker sleeps in the kernel: the pool takes another for the answer.
+  fake::Answer answered = asker.click(yes)->wait();
+  EXPECT_EQ(captionIn(answered, asker.page.ids.at("labResult")), "answer yes");
+  {
+    std::lock_guard lock(seenMutex);
+    holdRelease = true;
+  }
+  holdReleased.notify_all();
+  held->wait();
+
+  std::lock_guard lock(seenMutex);
+  ASSERT_EQ(holdAfter.thread, askBefore.thread) << "the holder runs where the asker parked";
+  EXPECT_NE(askAfter.thread, askBefore.thread) << "the asker goes on on another worker";
+  EXPECT_EQ(askBefore.session, manager_.find(asker.page.sessionId).get());
+  EXPECT_EQ(askAfter.session, askBefore.session);
+  EXPECT_EQ(holdAfter.session, manager_.find(holder.page.sessionId).get());
+}
+
+// A session holds a database link only while an event runs: it gives the
+// link back before a dialog waits and when the event ends, and the
+// connection stays open.
+TEST_F(DialogWait, DatabaseLinksGoBackBeforeADialogWaitsAndWhenTheEventEnds) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("ov-dialog-wait-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  TfrmWaitMain::databaseFile = (folder / "links.sqlite").string();
+  Browser browser(manager_);
+  const auto ledger = manager_.find(browser.page.sessionId)->linkLedger();
+  int yes = madeIn(browser.click("btnQuery")->wait(), "btnYes");
+  ASSERT_NE(yes, 0);
+  EXPECT_EQ(ledger->held(), 0u) << "the waiting dialog holds no link";
+  fake::Answer answered = browser.click(yes)->wait();
+  EXPECT_EQ(captionIn(answered, browser.page.ids.at("labResult")), "read twice");
+  EXPECT_EQ(ledger->held(), 0u) << "the ended event holds no link";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(DialogWait, BoundariesComeBeforeADialogWaitsAndWhenTheEventEnds) {

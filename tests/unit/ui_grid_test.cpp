@@ -693,6 +693,32 @@ TEST(UiDBControls, ControlsShowTheCurrentRowAsItMoves) {
   EXPECT_EQ(described(*edit, "maxLength"), "20") << "the field's size";
 }
 
+// A screen whose base frees the components in its own destructor, as record
+// screens do: the data source going then runs none of the screen's handlers,
+// whose object is no longer whole.
+TEST(UiDBControls, NoHandlerOfAScreenRunsWhileItIsDestroyed) {
+  struct BaseScreen : ui::Form {
+    BaseScreen() : ui::Form(nullptr) {}
+    ~BaseScreen() override { freeOwned(); }
+  };
+  struct Screen : BaseScreen {
+    int& calls;
+    Screen(data::DataSet& table, int& counter) : calls(counter) {
+      auto* source = ui::make<ui::DataSourceComponent>(this);
+      source->event("OnStateChange") = [this](ui::Component&, ui::EventArgs&) { ++calls; };
+      source->event("OnDataChange") = [this](ui::Component&, ui::EventArgs&) { ++calls; };
+      source->SetDataSet(&table);
+    }
+  };
+  data::MemTable table;
+  fill(table, 2);
+  int calls = 0;
+  auto screen = std::make_unique<Screen>(table, calls);
+  EXPECT_EQ(calls, 2);  // the handlers run while the screen lives
+  screen.reset();
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(UiDBControls, CheckBoxReadsAndWritesItsStoredValues) {
   struct Case {
     const char* checkedValues;
@@ -810,47 +836,78 @@ TEST(UiFieldText, GroupedFormatsWriteTheUnitsOfSmallAmounts) {
   EXPECT_EQ(ui::formatNumber(0.0, "0,0"), "0");
 }
 
-// What a typed number stores: a Brazilian session's "10,50" is ten and a
-// half, never 1050, while the plain form the edit shows still reads as shown.
-TEST(UiFieldText, TypedNumbersKeepTheirDecimalsInEitherWriting) {
+// What a typed number stores: a text in the session's writing is read as
+// written ("10,50" in Brazil is ten and a half, never 1050), and one in the
+// other writing is refused, never guessed at ("1,5" in English is no 15).
+TEST(UiFieldText, TypedNumbersReadInTheSessionsWritingOnly) {
   ui::ServerModule module;
   ui::SessionManager manager(module, 1);
   ui::Session brazil(manager, base::randomHex(16), base::randomHex(16));
   brazil.decimalSeparator = ',';
   brazil.thousandSeparator = '.';
+  ui::Session english(manager, base::randomHex(16), base::randomHex(16));
+  english.decimalSeparator = '.';
+  english.thousandSeparator = ',';
   struct Case {
     const char* typed;
-    bool inBrazil;
-    double stored;
+    ui::Session* session;
+    std::optional<double> stored;  // none: refused
   };
   const Case cases[] = {
-      {"10,50", true, 10.5},
-      {"12.5", true, 12.5},
-      {"1.234,50", true, 1234.5},
-      {"1,234.50", true, 1234.5},
-      {"1.234.567,5", true, 1234567.5},
-      {"1,234", false, 1234},
-      {"1,234.50", false, 1234.5},
-      {"12.5", false, 12.5},
-      {"1.234,50", false, 1234.5},
-      {" 7 ", false, 7},
+      {"10,50", &brazil, 10.5},
+      {"1.234,50", &brazil, 1234.5},
+      {"1.234.567,5", &brazil, 1234567.5},
+      {"-1234,56", &brazil, -1234.56},
+      {"1.234", &brazil, 1234},
+      {",5", &brazil, 0.5},
+      {"12.5", &brazil, std::nullopt},
+      {"1,234.50", &brazil, std::nullopt},
+      {"1.234,5,6", &brazil, std::nullopt},
+      {"1,5", &english, std::nullopt},
+      {"1,234", &english, 1234},
+      {"1,234.50", &english, 1234.5},
+      {"-1234.56", &english, -1234.56},
+      {" 7 ", &english, 7},
+      {"1.5", &english, 1.5},
+      {"1234,56", &english, std::nullopt},
+      {"1,23,4", &english, std::nullopt},
+      {"12a", &english, std::nullopt},
+      {"-", &english, std::nullopt},
+      {"1.234,50", nullptr, std::nullopt},  // outside a session: the process's writing
+      {"1,234.5", nullptr, 1234.5},
   };
   for (const Case& c : cases) {
     std::optional<ui::CurrentSessionScope> scope;
-    if (c.inBrazil) scope.emplace(&brazil);
+    if (c.session) scope.emplace(c.session);
     data::MemTable t;
     t.AddFieldDef(data::FieldDef{"price", FieldType::ftFloat});
     t.CreateDataSet();
     t.Append();
-    ASSERT_TRUE(ui::setFieldFromText(t.FieldByName("price"), c.typed)) << c.typed;
-    EXPECT_DOUBLE_EQ(t.FieldByName("price").AsFloat(), c.stored)
-        << c.typed << (c.inBrazil ? " in Brazil" : "");
+    t.FieldByName("price").SetAsFloat(99);
+    const bool taken = ui::setFieldFromText(t.FieldByName("price"), c.typed);
+    EXPECT_EQ(taken, c.stored.has_value()) << c.typed;
+    EXPECT_DOUBLE_EQ(t.FieldByName("price").AsFloat(), c.stored.value_or(99)) << c.typed;
   }
+}
+
+// The edit shows a number in the session's writing, so what it shows reads
+// back as the same number.
+TEST(UiFieldText, EditTextRoundTripsInTheSessionsWriting) {
+  ui::ServerModule module;
+  ui::SessionManager manager(module, 1);
+  ui::Session brazil(manager, base::randomHex(16), base::randomHex(16));
+  brazil.decimalSeparator = ',';
+  brazil.thousandSeparator = '.';
+  ui::CurrentSessionScope scope(&brazil);
   data::MemTable t;
   t.AddFieldDef(data::FieldDef{"price", FieldType::ftFloat});
   t.CreateDataSet();
   t.Append();
-  EXPECT_FALSE(ui::setFieldFromText(t.FieldByName("price"), "1.234,5,6"));
+  t.FieldByName("price").SetAsFloat(-1234.56);
+  const std::string shown = ui::fieldEditText(t.FieldByName("price"));
+  EXPECT_EQ(shown, "-1234,56");
+  ASSERT_TRUE(ui::setFieldFromText(t.FieldByName("price"), shown));
+  EXPECT_DOUBLE_EQ(t.FieldByName("price").AsFloat(), -1234.56);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // shows, tree nodes and the browser events these controls handle themselves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -188,6 +189,12 @@ TEST(UiSpinEdit, BrowserValuesAreClampedToTheLimits) {
       {0, 0, -5LL, true, -5},  // equal limits: none
       {0, 0, 1000000000000LL, true, 2147483647},
       {10, 3, 99LL, true, 99},  // limits the wrong way round: none
+      {1, 100, 42.9, true, 42},
+      // Numbers no whole number holds are refused like any other bad value.
+      {1, 100, 1e308, false, 5},
+      {1, 100, -1e308, false, 5},
+      {1, 100, 9223372036854775808.0, false, 5},
+      {1, 100, std::nan(""), false, 5},
   };
   for (const auto& c : cases) {
     ui::SpinEdit spin(nullptr);

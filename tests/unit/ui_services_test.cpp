@@ -96,6 +96,9 @@ TEST(UiServices, UploadNamesKeepOnlySafeCharactersOfTheLastPart) {
   std::string longName = ui::safeUploadName(std::string(300, 'a') + ".pdf");
   EXPECT_EQ(longName.size(), 120u);
   EXPECT_TRUE(longName.ends_with("a.pdf"));
+  // A cut that ends on a dot brings no "..".
+  EXPECT_EQ(ui::safeUploadName(std::string(115, 'x') + ".yyyyyyyy.pdf"),
+            std::string(115, 'x') + ".pdf");
 }
 
 TEST(UiServices, StoredUploadsGetASuffixUnlessTheyOverwrite) {

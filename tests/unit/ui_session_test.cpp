@@ -639,6 +639,57 @@ TEST_F(UiSession, APostNeedsTheBrowserOfTheSession) {
   EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ran: btnShown");
 }
 
+// A new page keeps the browser token only when a live session of this server
+// holds it (another tab); a token the server never gave out is replaced, and
+// over HTTPS the cookie is Secure.
+TEST_F(UiSession, ABrowserTokenIsTakenOnlyWhenThisServerIssuedIt) {
+  auto withToken = [](const std::string& token, bool secure = false) {
+    http::Request page = pageRequest();
+    page.headers.emplace_back("Cookie", std::string(ui::kBrowserCookie) + "=" + token);
+    page.secure = secure;
+    return page;
+  };
+  const Answer tab = exchange(withToken(token_));
+  EXPECT_EQ(tab.status, 200);
+  EXPECT_EQ(tab.header("Set-Cookie"), "") << "another tab of the same browser";
+
+  const std::string planted(32, 'b');
+  const fake::Page page = fake::readPage(exchange(withToken(planted)));
+  EXPECT_NE(page.token, planted);
+  EXPECT_NE(page.token, token_);
+  EXPECT_EQ(rawPost(postOf(json::array()), planted, page.sessionId).status, 410);
+
+  const Answer secure = exchange(withToken(planted, true));
+  EXPECT_NE(secure.header("Set-Cookie").find("; Secure"), std::string::npos);
+  EXPECT_EQ(fake::readPage(exchange(pageRequest())).token.size(), 32u);
+  EXPECT_EQ(exchange(pageRequest()).header("Set-Cookie").find("Secure"), std::string::npos);
+}
+
+// At log-in the page's posts change to a new id: the first one no longer
+// posts (a heartbeat already sent under it is still answered), the new one
+// still needs the session's browser, and a second renewal retires the first.
+TEST_F(UiSession, ARenewedPostIdIsTheOneThatPosts) {
+  const json body = postOf(json::array({event(id("btnShown"), "click")}));
+  const std::string renewed = manager_.renewPostId(sessionId_);
+  EXPECT_NE(renewed, sessionId_);
+  EXPECT_EQ(rawPost(body, token_, sessionId_).status, 410);
+  EXPECT_EQ(rawPost(body, token_, sessionId_, "/ov/tree").status, 410);
+  EXPECT_EQ(rawPost(json::object(), token_, sessionId_, "/ov/alive").status, 200);
+  EXPECT_EQ(rawPost(body, std::string(32, 'a'), renewed).status, 410);
+  EXPECT_EQ(rawPost(body, token_, renewed).status, 200);
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ran: btnShown");
+  const std::string again = manager_.renewPostId(sessionId_);
+  EXPECT_EQ(rawPost(body, token_, renewed).status, 410);
+  EXPECT_EQ(rawPost(body, token_, again).status, 200);
+
+  // The session's batch tells the page its new id.
+  manager_.find(sessionId_)->renewPostId();
+  const std::string told =
+      json::parse(manager_.find(sessionId_)->resetBatch()).value("session", "");
+  EXPECT_EQ(rawPost(body, token_, again).status, 410);
+  EXPECT_EQ(rawPost(body, token_, told).status, 200);
+}
+
 // A parameter of the wrong type is left out: the rest of the post runs and
 // the browser gets no error.
 TEST_F(UiSession, BadlyTypedEventParametersAreIgnored) {

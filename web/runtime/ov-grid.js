@@ -108,10 +108,11 @@
       e.stopPropagation();
       loadPage(ctl, input.value);
     });
+    const word = Object.assign(make('span'), { textContent: 'Page' });
     const of = make('span', 'ov-dbgrid-page-count');
     const info = make('span', 'ov-dbgrid-page-info');
     bar.append(barButton('\u00AB', 'First page', 'first'), barButton('\u25C0', 'Previous page', 'prior'),
-      Object.assign(make('span'), { textContent: 'Page' }), input, of,
+      word, input, of,
       barButton('\u25B6', 'Next page', 'next'), barButton('\u00BB', 'Last page', 'last'),
       barButton('\u21BB', 'Refresh', 'refresh'), info);
     bar.addEventListener('click', (e) => {
@@ -121,7 +122,7 @@
       const target = { first: 1, prior: page - 1, next: page + 1, last: pageCount, refresh: page }[b.dataset.go];
       if (target) loadPage(ctl, target);
     });
-    Object.assign(ctl, { _pageInput: input, _pageCount: of, _pageInfo: info });
+    Object.assign(ctl, { _pageWord: word, _pageInput: input, _pageCount: of, _pageInfo: info });
     return bar;
   }
 
@@ -135,11 +136,12 @@
     runClientEvent(ctl, 'pagingBar.beforeInit', config);
     ctl._bar.hidden = !!config.hidden;
     ctl._pageInput.value = String(page);
-    ctl._pageCount.textContent = `of ${pages}`;
+    ctl._pageWord.textContent = c.pageWord ?? 'Page';
+    ctl._pageCount.textContent = `${c.ofWord ?? 'of'} ${pages}`;
     const total = num(c.total);
     const first = total ? (page - 1) * size + 1 : 0;
     const last = size ? Math.min(total, page * size) : total;
-    ctl._pageInfo.textContent = total ? `${first} - ${last} of ${total}` : 'No records';
+    ctl._pageInfo.textContent = total ? `${first} - ${last} ${c.ofWord ?? 'of'} ${total}` : c.noRowsWord ?? 'No records';
     for (const b of ctl._bar.querySelectorAll('button')) {
       const go = b.dataset.go;
       b.disabled = (go === 'first' || go === 'prior') ? page <= 1 : (go === 'next' || go === 'last') ? page >= pages : false;
@@ -533,6 +535,9 @@
       total: (ctl) => { refreshBar(ctl); sizeSpacers(ctl); },
       pageSize: (ctl) => { refreshBar(ctl); rowsToDraw(ctl); },
       pagingBar: refreshBar,
+      pageWord: refreshBar,
+      ofWord: refreshBar,
+      noRowsWord: refreshBar,
       clientEvents: refreshBar,
       forceFit: (ctl) => { ctl._fitStale = true; },
       title: (ctl, v) => { ctl._title.textContent = v ?? ''; ctl._title.hidden = !v; },

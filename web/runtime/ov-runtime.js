@@ -417,6 +417,16 @@
     else if (ctl.inputEl.inputmask) $(ctl.inputEl).inputmask('remove');
   }
 
+  // The named masks the screens ask the plug-in for by name. "date" is day,
+  // month and year as digits between slashes, which fits every session's
+  // date format (dd/MM/yyyy or MM/dd/yyyy): the server reads the order.
+  // Without the alias the plug-in would take the name itself as a pattern.
+  function addMaskAliases() {
+    const plugin = window.Inputmask;
+    if (!plugin || typeof plugin.extendAliases !== 'function') return;
+    safely('mask aliases', () => plugin.extendAliases({ date: { mask: '99/99/9999' } }));
+  }
+
   function setMaxLength(ctl, v) {
     if (num(v) > 0) ctl.inputEl.maxLength = v;
     else ctl.inputEl.removeAttribute('maxlength');
@@ -434,7 +444,18 @@
         safely('caret', () => input.setSelectionRange(at, at));
       }
     }
-    recordChange(ctl, { text: input.value });
+    if (!unfinished(input)) recordChange(ctl, { text: input.value });
+  }
+
+  // A text still being typed that the server could only refuse, which would
+  // put the field's value back under the typing: a masked edit not yet
+  // filled in, or a lone sign. It goes to the server once it is finished,
+  // or when the edit is left (`change`).
+  function unfinished(input) {
+    const value = input.value;
+    if (value === '-' || value === '+') return true;
+    const mask = input.inputmask;
+    return !!(mask && value !== '' && typeof mask.isComplete === 'function' && !mask.isComplete());
   }
 
   // Plug-ins such as Inputmask write the value and announce it through
@@ -442,7 +463,9 @@
   function hearPlugins(ctl) {
     const $ = window.jQuery;
     if (!$) return;
-    $(ctl.inputEl).on('input change', (e) => { if (!e.originalEvent) recordChange(ctl, { text: ctl.inputEl.value }); });
+    $(ctl.inputEl).on('input change', (e) => {
+      if (!e.originalEvent && (e.type === 'change' || !unfinished(ctl.inputEl))) recordChange(ctl, { text: ctl.inputEl.value });
+    });
   }
 
   function onTextChange(ctl, e) {
@@ -997,6 +1020,8 @@
       each(b.create, createControl, 'create');
       each(b.update, (entry) => updateControl(entry, answered), 'update');
       each(b.cookies, setCookie, 'cookie');
+      // The session's posts go under a new id from now on (given at log-in).
+      if (typeof b.session === 'string' && b.session) sessionId = b.session;
       safely('layout', layoutAll);
     } finally {
       held = deferred;
@@ -1459,6 +1484,7 @@
     for (const key of ['error', 'retry']) {
       if (data.recovery && typeof data.recovery[key] === 'string') recovery[key] = data.recovery[key];
     }
+    addMaskAliases();
     listen();
     aliveSeconds = Number(data.alive) || 0;
     scheduleAlive();

@@ -1,0 +1,106 @@
+// The edit decoration's masks seen from a browser: the core test
+// application's form TfrmEditMasks (tests/coreapp) has one data-aware edit
+// per mask kind of the "mask:" directive, bound to a memory table. A person
+// clicks into each edit and types, the edit shows the masked text, Tab
+// leaves it, and "Post" stores the record: the stored value is read back.
+// Dates are typed in the order of the session's language (Portuguese and
+// English sessions, chosen by the browser's language).
+import assert from 'node:assert/strict';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts, startApp } from './lib/harness.mjs';
+
+const WAIT_MS = 20_000;
+let app;
+let browsers;
+
+before(async () => {
+  app = await startApp('tests/coreapp/ov_core_test_app', { env: { OV_TEST_MAIN: 'TfrmEditMasks' } });
+  browsers = await launchBrowserContexts();
+});
+
+after(async () => {
+  await browsers?.close();
+  await app?.stop();
+});
+
+// Edit, keys typed, the text the edit shows, the stored value's key and value.
+const MASKS = {
+  pt_BR: [
+    ['edData', '14122026', '14/12/2026', 'data', '2026-12-14'],
+    ['edPlainDate', '14122026', '14/12/2026', 'plaindate', '14/12/2026'],
+    ['edValor', '1234,56', '1234,56', 'valor', '1234.56'],
+  ],
+  en_US: [
+    ['edData', '12142026', '12/14/2026', 'data', '2026-12-14'],
+    ['edPlainDate', '12142026', '12/14/2026', 'plaindate', '12/14/2026'],
+    ['edValor', '1234.56', '1234.56', 'valor', '1234.56'],
+  ],
+  // Either language.
+  both: [
+    ['edCep', '01310100', '01.310-100', 'cep', '01.310-100'],
+    ['edPhoneddd', '11987654321', '(11)98765-4321', 'phoneddd', '(11)98765-4321'],
+    ['edPhone', '987654321', '98765-4321', 'phone', '98765-4321'],
+    ['edCpf', '12345678909', '123.456.789-09', 'cpf', '123.456.789-09'],
+    ['edCnpj', '11222333000181', '11.222.333/0001-81', 'cnpj', '11.222.333/0001-81'],
+    ['edCarplate', 'ABC1D23', 'ABC-1D23', 'carplate', 'ABC-1D23'],
+    ['edCustom', 'XY123', 'XY-123', 'custom', 'XY-123'],
+  ],
+};
+
+async function openForm(t, locale) {
+  const context = await browsers.newContext({ locale, viewport: { width: 1366, height: 768 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(String(err)));
+  page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') &&
+    errors.push(m.text()));
+  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
+  await page.goto(app.url + '/');
+  await page.waitForFunction(() => window.MainForm?.btnPost?.el, null, { timeout: WAIT_MS });
+  return page;
+}
+
+const inputOf = async (page, name) =>
+  '#' + await page.evaluate((n) => window.MainForm[n].config.jsName, name) + '_id-inputEl';
+
+// Posts the record; the stored values once the answer is in.
+async function post(page) {
+  const before = await page.evaluate(() => window.MainForm.labPosts.el.textContent);
+  await page.click('#' + await page.evaluate(() => window.MainForm.btnPost.config.jsName) + '_id');
+  await page.waitForFunction((b) => window.MainForm.labPosts.el.textContent !== b, before, { timeout: WAIT_MS });
+  return JSON.parse(await page.evaluate(() => window.MainForm.labStored.el.textContent));
+}
+
+for (const [language, locale] of [['pt_BR', 'pt-BR'], ['en_US', 'en-US']]) {
+  test(`${language}: each mask kind shapes what is typed and the record stores it`, async (t) => {
+    const page = await openForm(t, locale);
+    const cases = [...MASKS[language], ...MASKS.both];
+    for (const [edit, keys, shown] of cases) {
+      const input = await inputOf(page, edit);
+      await page.click(input);
+      await page.keyboard.type(keys);
+      assert.equal(await page.inputValue(input), shown, `${edit} while typed`);
+      await page.keyboard.press('Tab');
+    }
+    const stored = await post(page);
+    for (const [edit, , shown, key, value] of cases) {
+      assert.equal(stored[key], value, `${edit} stored`);
+      assert.equal(await page.inputValue(await inputOf(page, edit)), shown, `${edit} after the post`);
+    }
+  });
+}
+
+test('en_US: a number in the other writing is refused and the stored value stays', async (t) => {
+  const page = await openForm(t, 'en-US');
+  const input = await inputOf(page, 'edValor');
+  await page.click(input);
+  await page.keyboard.type('2.5');
+  await page.keyboard.press('Tab');
+  assert.equal((await post(page)).valor, '2.5');
+  await page.click(input, { clickCount: 3 });
+  await page.keyboard.type('1,5');
+  await page.keyboard.press('Tab');
+  assert.equal((await post(page)).valor, '2.5');
+  await page.waitForFunction((s) => document.querySelector(s).value === '2.5', input, { timeout: WAIT_MS });
+});

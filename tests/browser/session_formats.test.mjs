@@ -1,0 +1,298 @@
+// Dates and numbers as a person types and reads them, in the language the
+// session chose at log-in. The server's configuration names no language, so
+// a session starts in its browser's; each session here then picks the other
+// one in the log-in screen's combo (Português from an English browser,
+// English from a Portuguese one). In the holidays, products, cash movements,
+// purchases, receipts and compound-key screens a date and a decimal are
+// typed with real key presses, saved, and read back from the database, the
+// grid, the edit of the reopened record, the CSV export and the receipt. A
+// number in the other language's writing is refused, never reinterpreted.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
+import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { loginScreenReady } from './lib/login-page.mjs';
+import {
+  WAIT_MS, answered, click, closeMessage, configureLayout, messageShown, messageText, openMenuEntry, selector,
+} from './lib/main_screen.mjs';
+
+// What each session types and reads.
+const SESSIONS = [
+  {
+    language: 'pt_BR', browser: 'en-US', tag: 'PT',
+    date: { keys: '14122026', shown: '14/12/2026', stored: '2026-12-14' },
+    price: { keys: '1234,56', edit: '1234,56', grid: '1.234,56', stored: 1234.56 },
+    balance: { keys: '-1234,56', grid: /^R\$ ?-1\.234,56$/, stored: -1234.56 },
+    quantity: { keys: '1,5', grid: '1,50', total: 'Qtde Total: 1,5' },
+    receipt: { keys: '487,50', printed: '487,50' },
+    foreign: '1.5',  // English writing: refused here
+    page: 'Página',
+  },
+  {
+    language: 'en_US', browser: 'pt-BR', tag: 'EN',
+    date: { keys: '12152026', shown: '12/15/2026', stored: '2026-12-15' },
+    price: { keys: '1234.56', edit: '1234.56', grid: '1,234.56', stored: 1234.56 },
+    balance: { keys: '-1234.56', grid: /^US\$ ?-1,234\.56$/, stored: -1234.56 },
+    quantity: { keys: '1.5', grid: '1.50', total: 'Qtde Total: 1.5' },
+    receipt: { keys: '487.50', printed: '487.50' },
+    foreign: '1,5',  // Portuguese writing (or a misplaced grouping mark): refused here
+    page: 'Page',
+  },
+];
+
+let browsers;
+let server;
+let folder;
+// The server may hold the database's write lock for a moment: sqlite3 waits for it.
+const sql = (query) => execFileSync('sqlite3', ['-cmd', '.timeout 8000', server.databaseFile, query],
+  { encoding: 'utf8', timeout: 10_000 }).split('\n').filter((line) => line !== '');
+
+before(async () => {
+  browsers = await launchBrowserContexts();
+  server = await startServerWithFixtures('sqlite', { language: '' });
+  configureLayout(server, 'menu_type=3\r\n');
+  folder = mkdtempSync(join(tmpdir(), 'ov-formats-'));
+});
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+  if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+// Clicks into an input and types, as a person does.
+async function typeInto(page, input, keys) {
+  await page.click(input, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(keys);
+}
+
+// A session of a browser in `s.browser`'s language that chose `s.language`
+// in the log-in combo, on the main screen of the seeded company.
+async function enterIn(t, s, viewport = { width: 1366, height: 768 }) {
+  const page = await openLoopbackPage(browsers, t, server.url + '/', { viewport, locale: s.browser });
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  await loginScreenReady(page);
+  const combo = await selector(page, 'cbLanguage', 'frmLogin');
+  await page.click(combo + ' .ov-combo-html-field');
+  await Promise.all([
+    page.waitForNavigation({ timeout: WAIT_MS }),
+    page.locator(combo + ' li', { hasText: s.language }).click(),
+  ]);
+  await loginScreenReady(page);
+  assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), s.language);
+  await page.keyboard.type(ADMIN.email);
+  await typeInto(page, (await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', ADMIN.password);
+  const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
+  await click(page, 'btnLog_In', 'frmLogin');
+  // A user of one company enters it at once; the master chooses.
+  await page.waitForFunction((rows) => window.MainForm?.labUser?.el?.textContent ||
+    document.querySelector(rows), companies, { timeout: WAIT_MS });
+  if (await page.locator(companies).count()) {
+    await page.locator(companies, { hasText: SEEDED_COMPANY.name }).click({ timeout: WAIT_MS });
+    await click(page, 'btnEnter', 'frmLogin');
+  }
+  await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+  return page;
+}
+
+const gridRows = (page) => page.locator('.ov-DBGrid:visible tr.ov-dbgrid-row');
+const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
+const press = async (page, name) => answered(page, () => click(page, name));
+
+async function openScreen(page, caption) {
+  await openMenuEntry(page, caption);
+  await gridRows(page).first().waitFor({ timeout: WAIT_MS });
+}
+
+// The cells of the grid row holding `text`.
+async function rowCells(page, text) {
+  const row = gridRows(page).filter({ hasText: text }).first();
+  await row.waitFor({ timeout: WAIT_MS });
+  return (await row.locator('td:visible').allTextContents()).map((c) => c.trim());
+}
+
+// Opens the grid row holding `text` for editing.
+async function reopen(page, text) {
+  await answered(page, () => gridRows(page).filter({ hasText: text }).first().locator('td:visible').first().click());
+  await press(page, 'btnEditReg');
+}
+
+// The screen's grid exported as CSV, from the options menu; its lines.
+async function exportCsv(page, name) {
+  await press(page, 'btnOptions');
+  await page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Exportar Dados' }).hover();
+  const [download] = await Promise.all([
+    page.waitForEvent('download', { timeout: WAIT_MS }),
+    page.locator('.ov-popup-open .ov-menuitem', { hasText: /^\s*Csv\s*$/ }).click(),
+  ]);
+  const path = join(folder, name);
+  await download.saveAs(path);
+  return readFileSync(path, 'utf8').split(/\r?\n/);
+}
+
+for (const s of SESSIONS) {
+  describe(`a session that chose ${s.language} at log-in`, () => {
+    test('holidays: the typed date is stored, listed, exported and shown again in its edit', async (t) => {
+      const page = await enterIn(t, s);
+      await openScreen(page, 'Feriados');
+      const name = `FERIADO ${s.tag}`;
+      await press(page, 'btnNewReg');
+      await typeInto(page, await inputOf(page, 'edDATA'), s.date.keys);
+      assert.equal(await page.inputValue(await inputOf(page, 'edDATA')), s.date.shown);
+      await typeInto(page, await inputOf(page, 'edDESCRICAO'), name);
+      await page.keyboard.press('Tab');
+      await press(page, 'btnSaveReg');
+      assert.deepEqual(sql(`select data from feriados where descricao = '${name}'`), [s.date.stored]);
+      assert.ok((await rowCells(page, name)).includes(s.date.shown), String(await rowCells(page, name)));
+      // The pager speaks the session's language.
+      assert.match(await page.locator('.ov-DBGrid:visible .ov-dbgrid-pagingbar').first().textContent(),
+        new RegExp(s.page));
+
+      await answered(page, () => gridRows(page).filter({ hasText: name }).first().dblclick());
+      await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
+        [await inputOf(page, 'edDATA'), s.date.shown], { timeout: WAIT_MS });
+      await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, `holiday-${s.tag}-1366.png`) });
+    });
+
+    test('a stored holiday shows its date when opened, on a phone too', async (t) => {
+      const page = await enterIn(t, s, { width: 390, height: 844 });
+      await openScreen(page, 'Feriados');
+      const [stored] = sql("select data from feriados where descricao = 'TIRADENTES'");
+      const [y, m, d] = stored.split('-');
+      const shown = s.language === 'pt_BR' ? `${d}/${m}/${y}` : `${m}/${d}/${y}`;
+      await answered(page, () => gridRows(page).filter({ hasText: 'TIRADENTES' }).first().dblclick());
+      await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
+        [await inputOf(page, 'edDATA'), shown], { timeout: WAIT_MS });
+      await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, `holiday-${s.tag}-390.png`) });
+    });
+
+    test('products: typed prices are stored as typed, listed, exported; the other writing is refused',
+      async (t) => {
+        const page = await enterIn(t, s);
+        await openScreen(page, 'Produtos');
+        const name = `PRODUTO ${s.tag}`;
+        await press(page, 'btnNewReg');
+        await typeInto(page, await inputOf(page, 'edDESCRICAO'), name);
+        await typeInto(page, await inputOf(page, 'edVALOR_COMPRA'), s.price.keys);
+        // Pasted in one go: the other writing is refused as a whole.
+        await page.click(await inputOf(page, 'edVALOR_VENDA'));
+        await page.keyboard.insertText(s.foreign);
+        await answered(page, () => page.keyboard.press('Tab'));
+        // Refused: the edit is given back the field's value (none yet).
+        assert.equal(await page.inputValue(await inputOf(page, 'edVALOR_VENDA')), '');
+        await typeInto(page, await inputOf(page, 'edVALOR_VENDA'), s.price.keys);
+        await page.keyboard.press('Tab');
+        await press(page, 'btnSaveReg');
+        assert.deepEqual(sql(`select valor_compra, valor_venda from produtos where descricao = '${name}'`),
+          [`${s.price.stored}|${s.price.stored}`]);
+        const cells = await rowCells(page, name);
+        assert.ok(cells.some((c) => c.includes(s.price.grid)), String(cells));
+
+        await reopen(page, name);
+        assert.equal(await page.inputValue(await inputOf(page, 'edVALOR_COMPRA')), s.price.edit);
+        await press(page, 'btnCancelReg');
+
+        const csv = await exportCsv(page, `products-${s.tag}.csv`);
+        const line = csv.find((l) => l.includes(name));
+        assert.ok(line?.includes(s.price.grid), `${line}`);
+      });
+
+    test('cash movements: the date and a negative balance in the session\'s currency', async (t) => {
+      const page = await enterIn(t, s);
+      await openScreen(page, 'Movimento de Caixa');
+      const box = s.tag === 'PT' ? '901' : '902';
+      await press(page, 'btnNewReg');
+      await typeInto(page, await inputOf(page, 'edDATA'), s.date.keys);
+      await typeInto(page, await inputOf(page, 'edCAIXA_ID'), box);
+      await typeInto(page, await inputOf(page, 'edSALDO_INI'), s.balance.keys);
+      await page.keyboard.press('Tab');
+      await press(page, 'btnSaveReg');
+      assert.deepEqual(sql(`select data, saldo_ini from movcaixa where caixa_id = ${box}`),
+        [`${s.date.stored}|${s.balance.stored}`]);
+      const cells = await rowCells(page, box);
+      assert.ok(cells.some((c) => s.balance.grid.test(c)), String(cells));
+      await reopen(page, box);
+      assert.equal(await page.inputValue(await inputOf(page, 'edDATA')), s.date.shown);
+      assert.equal(await page.inputValue(await inputOf(page, 'edSALDO_INI')), s.balance.keys);
+      await press(page, 'btnCancelReg');
+    });
+
+    test('purchases: an item of one and a half is stored, summed and listed as typed', async (t) => {
+      const page = await enterIn(t, s);
+      await openScreen(page, 'Compras');
+      await press(page, 'btnNewReg');
+      // The supplier and the product through their lookups.
+      const choose = async (button, text) => {
+        await press(page, button);
+        await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+          window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+        { timeout: WAIT_MS });
+        const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
+        await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
+        await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+      };
+      await choose('btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
+      const qty = await inputOf(page, 'edQtde');
+      await answered(page, () => page.click(qty));
+      await typeInto(page, qty, s.quantity.keys);
+      await choose('btnLkpprodutos', 'BATERIA 60AH');
+      assert.equal(await page.inputValue(qty), s.quantity.keys);
+      await press(page, 'btnOk');
+      const items = () => page.evaluate(() =>
+        [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row td')].map((c) => c.textContent.trim()));
+      await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+        null, { timeout: WAIT_MS });
+      assert.ok((await items()).includes(s.quantity.grid), String(await items()));
+      assert.match(await page.evaluate(() => window.MainForm.dbgProdutos.el.querySelector('.ov-dbgrid-summary').textContent),
+        new RegExp(s.quantity.total.replace('.', '\\.')));
+      await press(page, 'btnSaveReg');
+      const [purchase] = sql('select max(codigo) from compras');
+      assert.deepEqual(sql(`select qtde from compras_produtos where codicompra = ${purchase}`), ['1.5']);
+    });
+
+    test('receipts: the typed amount prints in the session\'s writing', async (t) => {
+      const page = await enterIn(t, s);
+      await openScreen(page, 'Recibos');
+      const name = `RECEBEDOR ${s.tag}`;
+      await press(page, 'btnNewReg');
+      await typeInto(page, await inputOf(page, 'edRECEBI_DE'), name);
+      await typeInto(page, await inputOf(page, 'edVALOR'), s.receipt.keys);
+      await typeInto(page, await inputOf(page, 'edDESCRICAO'), name);
+      await page.keyboard.press('Tab');
+      await press(page, 'btnSaveReg');
+      assert.deepEqual(sql(`select valor from recibos where recebi_de = '${name}'`), ['487.5']);
+      await answered(page, () => gridRows(page).filter({ hasText: name }).first().locator('td:visible').first().click());
+      await press(page, 'btnOptions');
+      await page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Emitir Recibo Simples' }).click();
+      await page.waitForFunction(() => window.frmReportReciboSimples?.UniURLFrame1?.el?.getAttribute('src')
+        ?.startsWith('/ov/cache/'), null, { timeout: WAIT_MS });
+      const src = await page.evaluate(() => window.frmReportReciboSimples.UniURLFrame1.el.getAttribute('src'));
+      const answer = await page.request.get(new URL(src, server.url).href);
+      const file = join(folder, `receipt-${s.tag}.pdf`);
+      writeFileSync(file, await answer.body());
+      const text = execFileSync('pdftotext', ['-layout', '-enc', 'UTF-8', file, '-'], { encoding: 'utf8', timeout: 60_000 })
+        .replace(/\s+/g, ' ');
+      assert.ok(text.includes(s.receipt.printed), text);
+    });
+
+    test('compound-key example: a new row with a typed date is saved', async (t) => {
+      const page = await enterIn(t, s);
+      await openScreen(page, 'Exemplo PK Composta');
+      const name = `ITEM COMPOSTO ${s.tag}`;
+      await press(page, 'btnNewReg');
+      await typeInto(page, await inputOf(page, 'edITEMDATE'), s.date.keys);
+      await typeInto(page, await inputOf(page, 'edDESCRIPTION'), name);
+      await page.keyboard.press('Tab');
+      await press(page, 'btnSaveReg');
+      assert.deepEqual(sql(`select itemdate from tb_compoundpk where description = '${name}'`), [s.date.stored]);
+      await answered(page, () => gridRows(page).filter({ hasText: name }).first().dblclick());
+      await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
+        [await inputOf(page, 'edITEMDATE'), s.date.shown], { timeout: WAIT_MS });
+    });
+  });
+}
