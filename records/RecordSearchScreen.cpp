@@ -147,6 +147,10 @@ void TfrmBaseCRUD::btnSearchCRUDClick(ui::Component*) {
   const auto& statement = std::get<TOVSearchStatement>(built);
   sqlSearchMaster.Close();
   sqlSearchMaster.SetSQL(statement.sql);
+  // The whole list is opened alike by everyone: its count is kept for the
+  // process. What a user searched for is counted each time.
+  sqlSearchMaster.SetKeepCount(!request.filter1 && !request.filter2 && !request.dateRange &&
+                               request.quickText.empty());
   for (size_t i = 0; i < statement.params.size(); ++i)
     sqlSearchMaster.ParamByName("ov_s" + std::to_string(i + 1)).SetValue(statement.params[i]);
   m.varDW_LastTick =

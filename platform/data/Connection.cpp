@@ -9,12 +9,15 @@
 // of that directly.
 #include "platform/data/Connection.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/base/Text.h"
 #include "platform/data/ConnectionPool.h"
 #include "platform/data/Driver.h"
 #include "platform/data/LinkLedger.h"
+#include "platform/data/SqlText.h"
+#include "platform/data/TableWrites.h"
 #include "platform/data/TextFold.h"
 
 namespace data {
@@ -46,6 +49,12 @@ namespace {
 
 std::atomic<std::uint64_t> schemaChanges{0};
 
+// One text per database, whichever connection and user reach it.
+std::string IdentityOf(const ConnectionConfig& c) {
+  return std::string(DriverKindName(c.kind)) + "|" + FoldCase(c.server) + "|" +
+         std::to_string(c.port) + "|" + c.database;
+}
+
 }  // namespace
 
 std::uint64_t SchemaChangesRun() {
@@ -65,6 +74,10 @@ struct Connection::Impl {
   bool autoReconnect = true;
   // A statement of the open transaction may have changed the schema.
   bool schemaChangedInTransaction = false;
+  // The database the link is to (DatabaseIdentity), and the tables the open
+  // transaction wrote: noted again when it ends.
+  std::string identity;
+  std::vector<std::string> writtenInTransaction;
 
   ~Impl() { Close(); }
 
@@ -104,6 +117,7 @@ struct Connection::Impl {
     const ConnectionConfig config = Config();
     lease = BorrowLink(config);
     kind = config.kind;
+    identity = IdentityOf(config);
     if (!opened) inTransaction = false;
     opened = true;
     if (lease.shared()) {
@@ -193,8 +207,27 @@ struct Connection::Impl {
     const ParsedSql parsed = ParseSql(sql);
     CheckValueCount(parsed, values);
     const SchemaCount count(*this, MayChangeSchema(sql));
+    const std::string written = WrittenTable(sql);
+    const WriteNote note(*this, written);
     return WithReconnect([&] { return driver().Execute(parsed, values); });
   }
+
+  // Notes the table a statement wrote when it ends, failed or not, and keeps
+  // it for the end of its transaction.
+  struct WriteNote {
+    Impl& impl;
+    std::string_view table;
+    WriteNote(Impl& i, std::string_view t) : impl(i), table(t) {}
+    WriteNote(const WriteNote&) = delete;
+    WriteNote& operator=(const WriteNote&) = delete;
+    ~WriteNote() {
+      if (table.empty()) return;
+      NoteTableWrite(impl.identity, table);
+      auto& kept = impl.writtenInTransaction;
+      if (impl.inTransaction && std::find(kept.begin(), kept.end(), table) == kept.end())
+        kept.emplace_back(table);
+    }
+  };
 
   // Counts a statement that may change the schema when it ends, failed or
   // not (a failed one may have done part of its work): by its text, or by
@@ -218,12 +251,16 @@ struct Connection::Impl {
     inTransaction = false;
     if (schemaChangedInTransaction) ++schemaChanges;
     schemaChangedInTransaction = false;
+    for (const std::string& table : writtenInTransaction) NoteTableWrite(identity, table);
+    writtenInTransaction.clear();
   }
 
   void Stream(std::string_view sql, const std::vector<Value>& values, RowSink& sink) {
     const ParsedSql parsed = ParseSql(sql);
     CheckValueCount(parsed, values);
     const SchemaCount count(*this, MayChangeSchema(sql));
+    const std::string written = WrittenTable(sql);
+    const WriteNote note(*this, written);
     // Notes whether anything went out: what went out cannot be taken back.
     class Watch final : public RowSink {
      public:
@@ -255,6 +292,7 @@ struct Connection::Impl {
 struct Connection::Prepared::State {
   bool parsedOnce = false;
   bool changesSchema = false;
+  std::string writes;  // WrittenTable of the text
   std::string text;
   ParsedSql parsed;
 };
@@ -273,10 +311,12 @@ Result Connection::Impl::RunPrepared(Connection::Prepared::State& st, std::strin
     st.parsed = ParseSql(sql);
     st.text = std::string(sql);
     st.changesSchema = MayChangeSchema(sql);
+    st.writes = WrittenTable(sql);
     st.parsedOnce = true;
   }
   CheckValueCount(st.parsed, values);
   const SchemaCount count(*this, st.changesSchema);
+  const WriteNote note(*this, st.writes);
   return WithReconnect([&] {
     // The link keeps its statements: whichever link this run got, it
     // prepares the text there once.
@@ -292,6 +332,16 @@ Connection::Connection(DriverKind kind) : Connection() {
   impl_->kind = kind;
 }
 Connection::~Connection() = default;
+
+std::string Connection::DatabaseIdentity() const {
+  return IdentityOf(impl_->Config());
+}
+
+bool Connection::OthersMayWrite() const {
+  const ConnectionConfig c = impl_->Config();
+  if (c.kind == DriverKind::SQLITE) return false;
+  return !(c.kind == DriverKind::FIREBIRD && c.server.empty());
+}
 
 DriverKind Connection::Kind() const {
   if (impl_->opened) return impl_->kind;

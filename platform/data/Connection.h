@@ -102,6 +102,14 @@ class Connection {
   DriverKind Kind() const;
   void SetKind(DriverKind kind);  // closes the connection
 
+  // One text per database (kind, server, port and database), the same for
+  // every connection to it.
+  std::string DatabaseIdentity() const;
+  // Whether programs other than this one may write the database: a database
+  // server may have other clients, an embedded Firebird database or an
+  // SQLite file is this process's own.
+  bool OthersMayWrite() const;
+
   // The parameter list. A "DriverID=" line chooses the kind when the
   // connection opens. Changing parameters takes effect on the next Open.
   const std::vector<std::string>& Params() const;

@@ -7,13 +7,19 @@
 
 #include "platform/base/Text.h"
 #include "platform/data/Catalogue.h"
+#include "platform/data/KeptCounts.h"
 #include "platform/data/RowChanged.h"
 #include "platform/data/SqlText.h"
+#include "platform/data/TableWrites.h"
 #include "platform/data/TextFold.h"
 
 namespace data {
 
 namespace {
+
+// How long a kept count of a database other programs may write is given
+// again: their rows show in the count a moment later, never much later.
+constexpr std::chrono::seconds kCountHeldOnServers{3};
 
 bool SameValues(const std::vector<Value>& a, const std::vector<Value>& b) {
   if (a.size() != b.size()) return false;
@@ -300,8 +306,23 @@ std::vector<std::vector<Value>> Query::FetchRange(std::int64_t offset, std::int6
 std::int64_t Query::CountAll() {
   if (windowSql_.empty()) return DataSet::CountAll();
   if (!conn_) throw DatabaseError(Name() + ": no connection");
-  return ValueToInt(
-      conn_->ExecSQLScalar("select count(*) from (" + sql_ + ") ov_counted", windowParams_));
+  const std::string counting = "select count(*) from (" + sql_ + ") ov_counted";
+  // A transaction sees its own writes, which nobody else may see yet.
+  if (!keepCount_ || conn_->InTransaction())
+    return ValueToInt(conn_->ExecSQLScalar(counting, windowParams_));
+
+  const std::string database = conn_->DatabaseIdentity();
+  std::string key = database + '\n' + sql_;
+  for (const Value& v : windowParams_)
+    key += '\n' + std::to_string(v.index()) + ':' + ValueToString(v);
+  const std::uint64_t stamp = TableWriteStamp(database, TablesRead(sql_));
+  // Other programs' writes are not seen: on a server a count is held briefly.
+  const auto maxAge =
+      conn_->OthersMayWrite() ? kCountHeldOnServers : std::chrono::steady_clock::duration::max();
+  if (auto kept = FindKeptCount(key, stamp, maxAge)) return *kept;
+  const std::int64_t count = ValueToInt(conn_->ExecSQLScalar(counting, windowParams_));
+  StoreKeptCount(key, stamp, count);
+  return count;
 }
 
 // ---- master-detail -------------------------------------------------------

@@ -107,6 +107,11 @@ class Query : public DataSet {
   // Any other statement is read whole.
   int FetchWindow() const { return fetchWindow_; }
   void SetFetchWindow(int rows) { fetchWindow_ = std::max(rows, 0); }
+  // Whether the count of a windowed result may be shared with the process's
+  // other queries of the same statement and values (KeptCounts.h): for a
+  // list the user has not filtered, which many people open alike.
+  bool KeepCount() const { return keepCount_; }
+  void SetKeepCount(bool on) { keepCount_ = on; }
 
   const std::string& UpdateTableName() const { return updateTable_; }
   void SetUpdateTableName(std::string t);
@@ -155,6 +160,7 @@ class Query : public DataSet {
   std::vector<data::Value> lastMasterValues_;
   std::unique_ptr<UpdatePlan> plan_;
   int fetchWindow_ = 0;
+  bool keepCount_ = false;
   std::string windowSql_;                  // the statement with its row window
   std::vector<data::Value> windowParams_;  // the values it was opened with
 };

@@ -1,6 +1,7 @@
 // SQL text scanning for parameters and table names (see SqlText.h).
 #include "platform/data/SqlText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <initializer_list>
 
@@ -219,6 +220,73 @@ bool MayChangeSchema(std::string_view sql) {
        {"create", "alter", "drop", "recreate", "rename", "do", "call", "execute"})
     if (first == verb) return true;
   return false;
+}
+
+namespace {
+
+// The name that starts at tokens[j] (schema.table: the table), folded; ""
+// when tokens[j] is no name.
+std::string NameAt(const std::vector<Token>& tokens, std::size_t j) {
+  if (j >= tokens.size()) return {};
+  if (!tokens[j].quoted && !IsIdentStart(tokens[j].text[0])) return {};
+  std::string name = tokens[j].text;
+  while (j + 2 < tokens.size() && tokens[j + 1].text == "." && !tokens[j + 1].quoted) {
+    j += 2;
+    name = tokens[j].text;
+  }
+  return FoldCase(name);
+}
+
+// The name after the first top-level `word`, or "*" when there is none.
+std::string NameAfter(const std::vector<Token>& tokens, std::size_t from, std::string_view word) {
+  for (std::size_t i = from; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.quoted || t.depth != 0 || !EqualsFolded(t.text, word)) continue;
+    std::string name = NameAt(tokens, i + 1);
+    return name.empty() ? "*" : name;
+  }
+  return "*";
+}
+
+}  // namespace
+
+std::string WrittenTable(std::string_view sql) {
+  const std::vector<Token> tokens = Tokens(sql, 64);
+  std::size_t first = 0;
+  while (first < tokens.size() && tokens[first].text == "(") ++first;
+  if (first >= tokens.size()) return {};
+  const std::string verb = FoldCase(tokens[first].text);
+  for (const char* reads :
+       {"select", "show", "explain", "describe", "desc", "values", "set", "pragma", "use", "begin",
+        "start", "commit", "rollback", "savepoint", "release", "end", "lock"})
+    if (verb == reads) return {};
+  if (verb == "insert" || verb == "replace" || verb == "merge" || verb == "upsert")
+    return NameAfter(tokens, first + 1, "into");
+  if (verb == "delete") return NameAfter(tokens, first + 1, "from");
+  if (verb == "update") {
+    std::size_t j = first + 1;
+    if (j < tokens.size() && EqualsFolded(tokens[j].text, "or"))
+      return NameAfter(tokens, j, "into");  // UPDATE OR INSERT INTO t
+    while (j < tokens.size() && !tokens[j].quoted &&
+           (EqualsFolded(tokens[j].text, "low_priority") || EqualsFolded(tokens[j].text, "ignore")))
+      ++j;
+    std::string name = NameAt(tokens, j);
+    return name.empty() ? "*" : name;
+  }
+  return "*";
+}
+
+std::vector<std::string> TablesRead(std::string_view sql) {
+  const std::vector<Token> tokens = Tokens(sql);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.quoted || !(EqualsFolded(t.text, "from") || EqualsFolded(t.text, "join"))) continue;
+    std::string name = NameAt(tokens, i + 1);
+    if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end())
+      out.push_back(std::move(name));
+  }
+  return out;
 }
 
 bool IsWindowableSelect(std::string_view sql) {

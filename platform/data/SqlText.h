@@ -46,6 +46,17 @@ std::string FirstKeyword(std::string_view sql);
 // ALTER, DROP, RECREATE or RENAME, or runs code that can (DO, CALL, EXECUTE).
 bool MayChangeSchema(std::string_view sql);
 
+// The table a statement writes, lower-cased and without its schema: the
+// target of INSERT, UPDATE (Firebird's UPDATE OR INSERT too), DELETE, MERGE
+// or REPLACE. "" for a statement that writes no table (SELECT, SHOW, SET,
+// a transaction statement), "*" for one whose target cannot be told from
+// its text (schema changes, procedures, WITH, anything else).
+std::string WrittenTable(std::string_view sql);
+
+// Every table named after FROM or JOIN, at any depth, lower-cased and
+// without its schema, each once.
+std::vector<std::string> TablesRead(std::string_view sql);
+
 // A single SELECT that ends in its own ORDER BY and has no row limit, lock
 // or second statement: one that can be read a window at a time by adding a
 // row offset and count at its end, in the same order each time.

@@ -48,6 +48,34 @@ TEST(SqlText, ParametersOutsideLiteralsCommentsAndCasts) {
   EXPECT_EQ(p.Find("P2"), 1);
 }
 
+TEST(SqlText, TheTablesAStatementWritesAndReads) {
+  const std::vector<std::pair<const char*, const char*>> written = {
+      {"insert into Clientes (a) values (1)", "clientes"},
+      {"INSERT OR REPLACE INTO public.\"Items\" values (1)", "items"},
+      {"insert ignore into t2 select * from t1", "t2"},
+      {"update cidades set nome = 'x' where codigo = 1", "cidades"},
+      {"update low_priority t3 set a = 1", "t3"},
+      {"UPDATE OR INSERT INTO feriados (codigo) VALUES (1) MATCHING (codigo)", "feriados"},
+      {"delete from compras_itens where codcompra = :c", "compras_itens"},
+      {"merge into alvo using origem on (1 = 1) when matched then delete", "alvo"},
+      {"select * from t where a = 'delete from x'", ""},
+      {"  (select 1)", ""},
+      {"commit", ""},
+      {"set names utf8", ""},
+      {"alter table t add c integer", "*"},
+      {"execute procedure limpa", "*"},
+      {"with x as (delete from t returning *) select * from x", "*"},
+      {"insert t values (1)", "*"},
+  };
+  for (const auto& [sql, table] : written) EXPECT_EQ(WrittenTable(sql), table) << sql;
+
+  EXPECT_EQ(TablesRead("select c.a from public.Clientes c left join cidades d on d.id = c.id "
+                       "where c.x in (select y from UFS) and c.b = 'from z' order by 1"),
+            (std::vector<std::string>{"clientes", "cidades", "ufs"}));
+  EXPECT_EQ(TablesRead("select count(*) from (select a from t join t on 1 = 1) q"),
+            (std::vector<std::string>{"t"}));
+}
+
 TEST(SqlText, FirstTableAfterFrom) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"select a from clientes c join x on x.id = c.id", "clientes"},

@@ -137,6 +137,57 @@ TEST_P(RecordScreenDb, ATiedOrderListsEachRowOnceAcrossTheWindowsOfAList) {
   }
 }
 
+TEST_P(RecordScreenDb, TheWholeListsKeptCountFollowsEveryWriteAndASearchStillCounts) {
+  data::Query& grid = frame_->sqlSearchMaster;
+  grid.SetFetchWindow(3);
+  part<ui::ComboBox>("cbxSearchCRUDFieldDate").ItemIndex = -1;
+  filter(kDescription, kContains, "");
+  auto listed = [&] {
+    frame_->btnSearchCRUDClick(nullptr);
+    EXPECT_FALSE(grid.AllRowsFetched());
+    return grid.RecordCount();
+  };
+  const int rows = static_cast<int>(std::size(records::dbfixture::kRows));
+  ASSERT_EQ(listed(), rows);
+  EXPECT_TRUE(grid.KeepCount());
+  EXPECT_EQ(listed(), rows);
+
+  // A record saved through the screen.
+  frame_->btnNewRegClick(nullptr);
+  frame_->sqlMaster.FieldByName("descricao").SetAsString("NOVO");
+  frame_->btnSaveRegClick(nullptr);
+  ASSERT_EQ(count("descricao = 'NOVO'"), 1);
+  EXPECT_EQ(listed(), rows + 1);
+
+  // A record deleted by the screen's record query, as its Delete does.
+  data::Query record(&m_->SQLConn);
+  record.SetSQL("select * from " + table_ + " where codigo = 1");
+  record.SetUpdateTableName(table_);
+  record.SetKeyFields("codigo");
+  record.Open();
+  record.Delete();
+  ASSERT_EQ(record.ApplyUpdates(0), 0);
+  EXPECT_EQ(listed(), rows);
+
+  // Another connection writes, in a transaction: seen once it commits.
+  data::Connection other(m_->SQLConn.Kind());
+  other.SetParams(m_->SQLConn.Params());
+  other.StartTransaction();
+  other.ExecSQL("insert into " + table_ + " (codigo, descricao) values (90, 'OUTRA')");
+  other.ExecSQL("insert into " + table_ + " (codigo, descricao) values (91, 'OUTRA')");
+  other.Commit();
+  EXPECT_EQ(listed(), rows + 2);
+  other.ExecSQL("delete from " + table_ + " where codigo = 91");
+  EXPECT_EQ(listed(), rows + 1);
+  other.Close();
+
+  // What a user searched for is counted each time.
+  filter(kDescription, kContains, "OUTRA");
+  frame_->btnSearchCRUDClick(nullptr);
+  EXPECT_FALSE(grid.KeepCount());
+  EXPECT_EQ(grid.RecordCount(), 1);
+}
+
 TEST_P(RecordScreenDb, NewTakesTheNextKeyAndACollidingSaveMovesOn) {
   filter(kDescription, kContains, "");
   frame_->btnSearchCRUDClick(nullptr);
