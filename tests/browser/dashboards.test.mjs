@@ -199,14 +199,15 @@ describe('dashboards over the embedded Firebird', () => {
       return key && window[key].el.textContent.trim();
     }));
     assert.deepEqual(legend.map((text) => text.replace(/^.* \[/, '[')), ['[JAN]', '[FEV]', '[MAR]', '[ABR]', '[MAI]']);
-    // Every user: the seed's five with their own photos, the fixtures' two,
-    // whose photos are missing, with ours.
+    // Every user of the entered company: the seed's five with their own
+    // photos and the fixtures' one linked to it, whose photo is missing, with
+    // ours. The users of company 2 alone are not listed.
     await page.waitForFunction(() => {
       const photos = [...document.querySelectorAll('img.mini-avatar')];
-      return photos.length === 7 && photos.every((img) => img.complete && img.naturalWidth > 0);
+      return photos.length === 6 && photos.every((img) => img.complete && img.naturalWidth > 0);
     }, null, { timeout: WAIT_MS });
     assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('img.mini-avatar')].map((i) => i.getAttribute('src'))),
-      [...[1, 2, 3, 4, 5].map((n) => `uploads/usuarios/avatar_${n}.png`), 'files/images/user.svg', 'files/images/user.svg']);
+      [...[1, 2, 3, 4, 5].map((n) => `uploads/usuarios/avatar_${n}.png`), 'files/images/user.svg']);
     assert.deepEqual(failedRequests(page), []);
   });
 
@@ -281,17 +282,19 @@ describe('dashboards over the embedded Firebird', () => {
     });
 });
 
-describe('the people lists take every user, their names as text', () => {
+describe('the people lists take every user of the company, their names as text', () => {
   let server;
   before(async () => {
-    // The seed's five users and a sixth whose name is markup that would run
-    // a script and whose photo names a file outside the pictures folder.
+    // The seed's five users and a sixth of the same company whose name is
+    // markup that would run a script and whose photo names a file outside the
+    // pictures folder.
     server = await startDashboardServer(
       'delete from usuarios_restricoes where codiuser in (90, 91);\n' +
       'delete from usuarios_empresa where codiuser in (90, 91);\n' +
       'delete from usuarios where codigo in (90, 91);\n' +
       "insert into usuarios (codigo, codiemp, nome, email, master, avatar) values " +
-      "(6, 1, '<img src=x onerror=window.__x=1>', 'sexto@example.com', 'N', '../../etc/passwd');\ncommit;\n");
+      "(6, 1, '<img src=x onerror=window.__x=1>', 'sexto@example.com', 'N', '../../etc/passwd');\n" +
+      'insert into usuarios_empresa (codiuser, codiemp) values (6, 1);\ncommit;\n');
   });
   after(async () => {
     await server?.stop();
