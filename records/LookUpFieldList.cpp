@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CompanyScope.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/SharedTypes.h"
@@ -150,6 +151,11 @@ void tdm_ov::ov_RenderLookUpControls(ui::Component* pForm) {
       for (const std::string& column :
            records::ov_AuditColumns(mainModule().SQLConn, base::trim(table->Text)))
         add(column);
+    // A table kept per company takes the entered company's number on a new
+    // row, or the row would be missing from the company's own lists.
+    if (table && !core::ov_CompanyCondition(base::trim(table->Text), "tab").empty() &&
+        !base::iequals(base::trim(table->Text), "usuarios"))
+      add("codiemp");
     std::string list;
     for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
     master->SetSQL(records::ov_ReplaceAll(master->SQL(), "[[fields]]", list));

@@ -105,6 +105,7 @@ test('the delete button of row 3 asks first: No keeps the row, Yes removes that 
 
 test('a user who may not delete employees is refused; the superior\'s password releases the delete', async (t) => {
   sql("insert into funcionarios (codigo, codiemp, nome, ativo, vendedor, tipo) values (60, 1, 'EVA AVULSA', 'S', 'N', 'E')");
+  const employees = Number(sql('select count(*) from funcionarios')[0]);
   const page = await mainScreen(t, FIXTURE_USER);
   await openScreen(page, 'Funcionários');
   await answered(page, () => gridRows(page).filter({ hasText: 'EVA AVULSA' }).locator('td').first().click());
@@ -128,7 +129,7 @@ test('a user who may not delete employees is refused; the superior\'s password r
   await page.waitForFunction(() => !window.MainForm.dbgSearchCRUD.el.textContent.includes('EVA AVULSA'),
     null, { timeout: WAIT_MS });
   assert.deepEqual(sql('select nome from funcionarios where codigo = 60'), []);
-  assert.equal(Number(sql('select count(*) from funcionarios')[0]), 4);
+  assert.equal(Number(sql('select count(*) from funcionarios')[0]), employees - 1);
   await page.waitForFunction(() => !window.frmInputBox, null, { timeout: WAIT_MS });
 });
 

@@ -183,8 +183,11 @@ for (const s of SESSIONS) {
         await page.click(await inputOf(page, 'edVALOR_VENDA'));
         await page.keyboard.insertText(s.foreign);
         await answered(page, () => page.keyboard.press('Tab'));
-        // Refused: the edit is given back the field's value (none yet).
-        assert.equal(await page.inputValue(await inputOf(page, 'edVALOR_VENDA')), '');
+        // Refused: the edit is given back the field's value (none yet), by
+        // the answer to the Tab or one already on its way.
+        const sale = await inputOf(page, 'edVALOR_VENDA');
+        await page.waitForFunction((css) => document.querySelector(css)?.value === '', sale,
+          { timeout: WAIT_MS });
         await typeInto(page, await inputOf(page, 'edVALOR_VENDA'), s.price.keys);
         await page.keyboard.press('Tab');
         await press(page, 'btnSaveReg');
