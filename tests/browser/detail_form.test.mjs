@@ -227,7 +227,7 @@ test('a user refused insert and delete on clients may only edit a client\'s vehi
   assert.doesNotMatch(await status(page, V), /cadastro/);
 
   await pressIn(page, V, 'btnEditReg');
-  assert.match(await status(page, V), /edição/);
+  await page.waitForFunction((f) => /edição/.test(window[f].labState.el.textContent), V, { timeout: WAIT_MS });
   await pressIn(page, V, 'btnCancelReg');
   await pressIn(page, V, 'labExit');
   await closed(page, V);
