@@ -1,7 +1,11 @@
 #include "core/CompanyScope.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/TableColumns.h"
 #include "platform/base/Text.h"
 
 namespace core {
@@ -22,9 +26,13 @@ std::string ov_CompanyCondition(const std::string& table, const std::string& ali
   // The catalogue question leaves the session's error and state as they were.
   const std::string lastError = m->varC_LastErrorMsg;
   const bool processed = m->varB_OperationProcessed;
-  const bool scoped = dm->ov_FieldExists(true, "codiemp", name);
+  const bool connected = dm->ov_ConnectFireDAC(m->CONFIG_DATABASE_FIREDAC, m->SQLConn, false);
   m->varC_LastErrorMsg = lastError;
   m->varB_OperationProcessed = processed;
+  if (!connected) return {};
+  // Kept per table, as a lookup asks at every search.
+  const std::vector<std::string> columns = ov_TableColumns(m->SQLConn, name);
+  const bool scoped = std::find(columns.begin(), columns.end(), "codiemp") != columns.end();
   return scoped ? prefix + "codiemp = " + company : std::string();
 }
 

@@ -1,7 +1,6 @@
 // The audit columns a table has (ARRAY_DO_NOT_SHOW_DBGRID): a record query
-// names them so that a save can stamp them. Asked of the catalogue once per
-// database and table and kept for the process while they can be trusted
-// (see AuditColumns.cpp for how stale they may get).
+// names them so that a save can stamp them. They come from the kept
+// columns of core::ov_TableColumns.
 #pragma once
 
 #include <string>
