@@ -22,11 +22,6 @@ bool has(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-bool active(data::DataSetState s) {
-  return s == data::DataSetState::dsBrowse || s == data::DataSetState::dsEdit ||
-         s == data::DataSetState::dsInsert;
-}
-
 }  // namespace
 
 void TfrmBaseCRUDDetail::ov_UpdateLayout() {
@@ -101,7 +96,7 @@ void TfrmBaseCRUDDetail::ov_SetBarGeometry() {
 void TfrmBaseCRUDDetail::dsSearchMasterStateChange(ui::Component* sender) {
   if (freeing_) return;
   auto* source = dynamic_cast<ui::DataSourceComponent*>(sender);
-  if (!source || !active(source->Source().State())) return;
+  if (!source || source->Source().State() == data::DataSetState::dsInactive) return;
   toolkit::ov_DSReactiveCheck(this, source);
   // Once the grid has drawn its rows its hint holds its column list alone:
   // the grid and the not-found panel follow the list here too.
@@ -119,7 +114,7 @@ void TfrmBaseCRUDDetail::dsMasterStateChange(ui::Component* sender) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   if (auto* source = dynamic_cast<ui::DataSourceComponent*>(sender);
-      source && active(source->Source().State()))
+      source && source->Source().State() != data::DataSetState::dsInactive)
     toolkit::ov_DSReactiveCheck(this, source);
   if (sqlMaster.Active()) dm.ov_BootStrapRender(this, true, nullptr);
 

@@ -27,17 +27,13 @@ bool has(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-bool active(data::DataSetState s) {
-  return s == data::DataSetState::dsBrowse || s == data::DataSetState::dsEdit ||
-         s == data::DataSetState::dsInsert;
-}
-
 }  // namespace
 
 void TfrmBaseCRUD::dsSearchMasterStateChange(ui::Component* sender) {
   if (freeing_) return;
   auto* source = dynamic_cast<ui::DataSourceComponent*>(sender);
-  if (source && active(source->Source().State())) toolkit::ov_DSReactiveCheck(this, source);
+  if (source && source->Source().State() != data::DataSetState::dsInactive)
+    toolkit::ov_DSReactiveCheck(this, source);
 }
 
 void TfrmBaseCRUD::dsMasterStateChange(ui::Component*) {
@@ -46,8 +42,10 @@ void TfrmBaseCRUD::dsMasterStateChange(ui::Component*) {
   core::tdm_ov* dm = core::dm_ov();
   auto& source = part<ui::DataSourceComponent>("dsMaster");
   const data::DataSetState state = sqlMaster.State();
-  if (active(state)) toolkit::ov_DSReactiveCheck(this, &source);
-  if (state != data::DataSetState::dsInactive && dm) dm->ov_BootStrapRender(this, true, nullptr);
+  if (state != data::DataSetState::dsInactive) {
+    toolkit::ov_DSReactiveCheck(this, &source);
+    if (dm) dm->ov_BootStrapRender(this, true, nullptr);
+  }
   ov_DefaultTitleForm();
 
   auto& label = part<ui::Label>("labState");

@@ -251,15 +251,16 @@ std::string NameAfter(const std::vector<Token>& tokens, std::size_t from, std::s
 }  // namespace
 
 std::string WrittenTable(std::string_view sql) {
-  const std::vector<Token> tokens = Tokens(sql, 64);
-  std::size_t first = 0;
-  while (first < tokens.size() && tokens[first].text == "(") ++first;
-  if (first >= tokens.size()) return {};
-  const std::string verb = FoldCase(tokens[first].text);
+  // Every statement passes here: a read is told by its first word alone.
+  const std::string verb = FirstKeyword(sql);
+  if (verb.empty()) return {};
   for (const char* reads :
        {"select", "show", "explain", "describe", "desc", "values", "set", "pragma", "use", "begin",
         "start", "commit", "rollback", "savepoint", "release", "end", "lock"})
     if (verb == reads) return {};
+  const std::vector<Token> tokens = Tokens(sql, 64);
+  std::size_t first = 0;
+  while (first < tokens.size() && tokens[first].text == "(") ++first;
   if (verb == "insert" || verb == "replace" || verb == "merge" || verb == "upsert")
     return NameAfter(tokens, first + 1, "into");
   if (verb == "delete") return NameAfter(tokens, first + 1, "from");
