@@ -72,6 +72,8 @@ class Session {
 
   apply(batch) {
     if (batch.seq) this.seq = batch.seq;
+    // The session's posts go under a new id from log-in on, as the page's do.
+    if (typeof batch.session === 'string' && batch.session) this.sessionId = batch.session;
     for (const id of batch.destroy ?? []) {
       const known = this.byId.get(id);
       if (known && this.byName.get(known.name) === id) this.byName.delete(known.name);
@@ -296,6 +298,8 @@ const unhandled = server.logText().split('\n').filter((line) => line.includes('>
 for (const line of unhandled) noteError(new Error(line.replace(/^.*>>> /, 'server log: ')));
 for (const [text, count] of stats.errorTexts) console.log(`error x${count}: ${text}`);
 console.log(`errors in all: ${stats.errors}`);
+// Read before the server is stopped: stopping it settles `died` too.
+const failed = died !== null || stats.errors > 0;
 if (died !== null) {
   console.log(`THE SERVER DIED (${died}) after ${((performance.now() - started) / 1000).toFixed(1)} s`);
   console.log(server.output().stderr.split('\n').slice(-30).join('\n'));
@@ -305,4 +309,4 @@ if (died !== null) {
 server.cleanup();
 clearTimeout(deadline);
 agent.destroy();
-process.exit(died !== null || stats.errors > 0 ? 1 : 0);
+process.exit(failed ? 1 : 0);
