@@ -135,7 +135,12 @@ class Session {
     }
     const shown = batches.flatMap((b) => b.create ?? []).find((c) => /SweetAlert|MessageDlg|ShowMessage/i.test(c.cls) ||
       (c.props?.name ?? '').startsWith('frmMessage'));
-    if (shown) throw new FlowError(`a message was shown: ${JSON.stringify(shown).slice(0, 300)}`);
+    if (shown) {
+      // The message's words are in the captions and texts of what the answer made.
+      const words = batches.flatMap((b) => b.create ?? []).flatMap((c) => [c.props?.caption, c.props?.text, c.props?.html])
+        .filter((w) => typeof w === 'string' && w.trim()).join(' | ');
+      throw new FlowError(`a message was shown: ${words.slice(0, 400) || JSON.stringify(shown).slice(0, 300)}`);
+    }
     const alerted = batches.flatMap((b) => b.scripts ?? []).find((text) => /\balert\(|swal/i.test(text));
     if (alerted) throw new FlowError(`an alert was shown: ${alerted.slice(0, 300)}`);
     if (this.loaded.length) {
