@@ -138,7 +138,9 @@ class Session {
     if (shown) {
       // The message's words are in the captions and texts of what the answer made.
       const words = batches.flatMap((b) => b.create ?? []).flatMap((c) => [c.props?.caption, c.props?.text, c.props?.html])
-        .filter((w) => typeof w === 'string' && w.trim()).join(' | ');
+        .filter((w) => typeof w === 'string' && w.trim())
+        .map((w) => w.replace(/<style[\s\S]*?<\/style>/gi, ' ').replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ').trim())
+        .filter(Boolean).join(' | ');
       throw new FlowError(`a message was shown: ${words.slice(0, 400) || JSON.stringify(shown).slice(0, 300)}`);
     }
     const alerted = batches.flatMap((b) => b.scripts ?? []).find((text) => /\balert\(|swal/i.test(text));
