@@ -304,6 +304,11 @@ console.log(`rss before ${rssBefore.toFixed(1)} MB, after ${died === null ? rssA
 const unhandled = server.logText().split('\n').filter((line) => line.includes('>>> unhandled'));
 for (const line of unhandled) noteError(new Error(line.replace(/^.*>>> /, 'server log: ')));
 for (const [text, count] of stats.errorTexts) console.log(`error x${count}: ${text}`);
+// The server logs the report of each exception a handler raised: show the last few.
+if (stats.errors > 0) {
+  const reports = server.logText().split('\n').filter((line) => line.includes('Class:'));
+  for (const line of reports.slice(-5)) console.log(`server log: ${line.replace(/<[^>]*>/g, ' ').slice(0, 600)}`);
+}
 console.log(`errors in all: ${stats.errors}`);
 // Read before the server is stopped: stopping it settles `died` too.
 const failed = died !== null || stats.errors > 0;
