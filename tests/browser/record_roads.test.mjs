@@ -242,6 +242,14 @@ async function walk(page, screen, size) {
   }
   await press(page, 'Edit');
   await waitState(page, /edi/, `${what}, edit`);
+  // Buttons with an icon and a caption (Salva, Cancela) keep both on one line.
+  const wrapped = await page.evaluate(() => [...document.querySelectorAll('.ov-button > span > i + span')]
+    .filter((caption) => {
+      if (!caption.offsetParent || !caption.textContent.trim()) return false;
+      const middle = (el) => { const box = el.getBoundingClientRect(); return box.top + box.height / 2; };
+      return Math.abs(middle(caption) - middle(caption.previousElementSibling)) > 6;
+    }).map((caption) => caption.textContent));
+  assert.deepEqual(wrapped, [], `${what}: captions below their icons`);
   const [field, changed] = screen.edit ?? [];
   if (field) {
     await page.locator(await control(page, field)).waitFor({ state: 'visible', timeout: WAIT_MS });
