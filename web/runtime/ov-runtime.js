@@ -979,6 +979,9 @@
         break;
       case 'alLeft':
         placeKept(k, a.x + ml, a.y + mt, w, a.h - mt - mb);
+        // A panel slid wholly out to the left (a filter panel after its
+        // search) leaves its room to the controls beside it.
+        if (slidOutLeft(k, w)) break;
         a.x += ml + w + mr;
         a.w -= ml + w + mr;
         break;
@@ -1012,6 +1015,8 @@
     placeKept(k, x, y, auto && auto[0] ? null : w, auto && auto[1] ? null : h);
   }
 
+  const slidOutLeft = (k, w) => w > 0 && k._kept?.left != null && k._kept.left <= -w;
+
   // Where the layout puts a control, moved by what an animation of the
   // server's moved it from there (see keepPlace).
   function placeKept(k, x, y, w, h) {
@@ -1029,7 +1034,11 @@
     // x counts from the right edge in right-to-left mode (see place)
     const key = { left: rtl ? null : 'left', right: rtl ? 'left' : null, top: 'top', width: 'width', height: 'height' }[prop];
     if (!key || ctl._placed[key] == null) return;
+    const wasOut = slidOutLeft(ctl, num(ctl.config.width));
     ctl._kept = { ...ctl._kept, [key]: parseFloat(value) - ctl._placed[key] };
+    // An aligned panel that slid out of its place, or back into it, gives
+    // or takes the room of its neighbours.
+    if (ctl.config.align === 'alLeft' && wasOut !== slidOutLeft(ctl, num(ctl.config.width))) layoutAll();
   }
 
   // ---- batches ----
