@@ -27,6 +27,9 @@ void TfrmCadMOVCAIXA::UniFrameCreate(ui::Component* sender) {
           " " + number + "]]; ]]");
   ov_AddSearchField(*this, "cbxSearchCRUDFieldDate", "DATA", "tab.data");
   TfrmBaseCRUD::UniFrameCreate(sender);
+  // Without search fields a search would list every row whatever was typed.
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "CÓDIGO", ov_KeySearchField(*this));
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "ID CAIXA", "tab.caixa_id");
 }
 
 }  // namespace records

@@ -19,6 +19,9 @@ void TfrmCadTB_COMPOUNDPK::UniFrameCreate(ui::Component* sender) {
                    "tab ",
                    {}, {}, "[[fieldmasks:grid-resize|]]");
   TfrmBaseCRUD::UniFrameCreate(sender);
+  // Without search fields a search would list every row whatever was typed.
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "CÓDIGO", "tab.id");
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "DESCRIÇÃO", "tab.description");
 }
 
 }  // namespace records

@@ -5,6 +5,7 @@
 #include "core/ServiceDataModule.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Session.h"
 #include "reports/dashboards/DashboardParts.h"
 
 namespace reports {
@@ -14,19 +15,19 @@ namespace {
 struct FeaturedProduct {
   const char* name;
   bool isNew;
-  const char* price;
-  const char* sales;
-  const char* change;
+  double price;
+  double sales;
+  double change;  // per cent
   const char* changeClass;
   bool up;
   const char* item;
 };
 
 constexpr FeaturedProduct kFeatured[] = {
-    {"Produto 1", false, "R$ 15,00", "1.000", "12%", "text-success", true, "prod1"},
-    {"Produto 2", false, "R$ 19,00", "123", "0.5%", "text-warning", false, "prod2"},
-    {"Produto 3", false, "R$ 35,00", "198", "3%", "text-danger", false, "prod3"},
-    {"Produto 4", true, "R$ 28,00", "87", "63%", "text-success", true, "prod4"},
+    {"Produto 1", false, 15.0, 1000, 12, "text-success", true, "prod1"},
+    {"Produto 2", false, 19.0, 123, 0.5, "text-warning", false, "prod2"},
+    {"Produto 3", false, 35.0, 198, 3, "text-danger", false, "prod3"},
+    {"Produto 4", true, 28.0, 87, 63, "text-success", true, "prod4"},
 };
 
 constexpr double kCurve[] = {8107.85, 8128.0,  8122.9,  8165.5,  8340.7, 8423.7,  8423.5,
@@ -54,9 +55,10 @@ std::string ov_FeaturedProductsHtml() {
                 "<tr><td><img src=\"files/images/default-150x150.png\" alt=\"\" "
                 "class=\"ov-dashboard-thumb\">") +
             p.name + (p.isNew ? " <span class=\"badge bg-danger\">novo</span>" : "") + "</td><td>" +
-            p.price + "</td><td><small class=\"" + p.changeClass +
-            " mr-1\"><i class=\"fas fa-arrow-" + (p.up ? "up" : "down") + "\"></i> " + p.change +
-            "</small> " + p.sales +
+            ov_DashboardMoney(p.price) + "</td><td><small class=\"" + p.changeClass +
+            " mr-1\"><i class=\"fas fa-arrow-" + (p.up ? "up" : "down") + "\"></i> " +
+            ov_DashboardNumber(p.change, "0.#") + "%</small> " +
+            ov_DashboardNumber(p.sales, "#,##0") +
             "</td><td><a href=\"#\" class=\"text-muted\" onclick=\"ajaxRequest( MainForm.htmlFrame "
             ", '_dashboard', ['item=" +
             p.item + "']);return false;\"><i class=\"fas fa-search\"></i></a></td></tr>";
@@ -68,6 +70,20 @@ std::string ov_FeaturedProductsHtml() {
          "<tbody>" +
          rows + "</tbody></table></div></div>";
 }
+
+namespace {
+
+// The curve's axis and tips write its values with the session's marks.
+std::string curveLabelFormatter() {
+  const ui::Session* s = ui::Session::current();
+  const std::string decimal(1, s ? s->decimalSeparator : '.');
+  const std::string grouping(1, s ? s->thousandSeparator : ',');
+  return "function (v) { var p = Number(v).toFixed(2).split('.');"
+         " return p[0].replace(/\\B(?=(\\d{3})+(?!\\d))/g, " +
+         base::jsonString(grouping) + ") + " + base::jsonString(decimal) + " + p[1]; }";
+}
+
+}  // namespace
 
 std::string ov_SalesCurveHtml() {
   std::string values, days;
@@ -107,7 +123,9 @@ std::string ov_SalesCurveHtml() {
          days +
          "],"
          "    xaxis: { type: 'datetime' },"
-         "    yaxis: { opposite: true },"
+         "    yaxis: { opposite: true, labels: { formatter: " +
+         curveLabelFormatter() +
+         " } },"
          "    legend: { horizontalAlign: 'left' }"
          "    });"
          "    chart.render();"

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ServiceDataModule.h"
@@ -17,7 +18,13 @@ namespace {
 
 const std::vector<std::string_view> kSpecialties = {"Cardiologista", "Endocrinologista",
                                                     "Fonoaudiólogo", "Pneumologista", "Pediátra"};
-const std::vector<std::string_view> kScores = {"9.2", "8.7", "7.9", "7.3", "7.0"};
+const std::vector<double> kScores = {9.2, 8.7, 7.9, 7.3, 7.0};
+
+// The takings of the day, week, month and year, by their labels.
+constexpr std::pair<const char*, double> kTakings[] = {{"labTodayAmount", 43454},
+                                                       {"labWeekAmount", 232154},
+                                                       {"labMonthAmount", 1343632},
+                                                       {"labYearAmount", 19343864}};
 
 constexpr int kFirstRowBlock = 141;
 }  // namespace
@@ -37,6 +44,8 @@ const ui::ClassInfo& TfrmDashboardHOSPITAL::staticClassInfo() {
 
 void TfrmDashboardHOSPITAL::UniFrameCreate(ui::Component*) {
   ov_DashboardCreate(this, "ovBlock120", "ovBlock140");
+  for (const auto& [label, amount] : kTakings)
+    ov_Part<ui::Label>(this, label).Caption = ov_DashboardMoney(amount);
 }
 
 void TfrmDashboardHOSPITAL::UniFrameReady(ui::Component*) {
@@ -69,13 +78,13 @@ void TfrmDashboardHOSPITAL::ov_UpdateCharts() {
                             base::htmlEscape(ov_ListEntry(kSpecialties, r.row))))
                       specialty->Anchors = ui::TAnchors{true, true, true, false};
                   // Past the fifth user there is no score to show.
-                  const std::string_view score = ov_ListEntry(kScores, r.row);
-                  if (r.badge && !score.empty())
+                  const bool scored = r.row >= 1 && r.row <= static_cast<int>(kScores.size());
+                  if (r.badge && scored)
                     ov_Badge(this, r.badge, r.n + 2,
                              {35, 13, "[[center:parent y|round:all]]",
                               core::ov_HtmlToColor("#A6CAF0", base::clDefault),
                               core::ov_HtmlToColor("#0000FF", base::clDefault), 16},
-                             std::string(score));
+                             ov_DashboardNumber(kScores[r.row - 1], "0.0"));
                 });
 }
 

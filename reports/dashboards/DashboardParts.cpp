@@ -14,6 +14,7 @@
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/Session.h"
 #include "shell/MainFormScripts.h"
@@ -97,6 +98,16 @@ std::string ov_ProductsServicesBars(data::DataSet& rows, std::string_view id) {
   return toolkit::ov_GraphBars(rows, id, "Produtos;Serviços", false, true, false, colour("#188EC7"),
                                colour("#142F8B"), colour("#142F8B"), colour("#E38D37"),
                                colour("#D8680B"), colour("#D8680B"));
+}
+
+std::string ov_DashboardMoney(double pValue) {
+  const core::Tmm* m = core::mm();
+  return (m ? m->FormatSettings.CurrencyString : std::string("R$")) + " " +
+         ov_DashboardNumber(pValue, "#,##0.00");
+}
+
+std::string ov_DashboardNumber(double pValue, std::string_view pFormat) {
+  return ui::formatNumber(data::Value(pValue), pFormat);
 }
 
 std::string_view ov_LegendColour(int row) {

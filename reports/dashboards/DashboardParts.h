@@ -49,6 +49,12 @@ std::string ov_ChartFailureHtml(std::string_view reason);
 // ("Serviços", value2), in the dashboards' blue and orange.
 std::string ov_ProductsServicesBars(data::DataSet& rows, std::string_view id);
 
+// A money value as the session writes it ("R$ 15,00" in Portuguese, "US$
+// 15.00" in English), and a number by a display format ("#,##0", "0.0")
+// with the session's marks.
+std::string ov_DashboardMoney(double pValue);
+std::string ov_DashboardNumber(double pValue, std::string_view pFormat);
+
 // The colour of legend row `row` (from 1) with the greens palette: the same
 // colour the doughnut gives that row's slice.
 std::string_view ov_LegendColour(int row);
