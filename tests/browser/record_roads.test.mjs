@@ -163,12 +163,21 @@ async function search(page, text, how) {
   const content = (await control(page, 'edSearchCRUD1')) + '-inputEl';
   const panel = await control(page, 'paSearchFilters');
   // A screen just opened may still be placing its title card, and the
-  // filter panel may still be sliding out after the last search.
+  // filter panel may still be sliding out after the last search: the way
+  // in is the one that stays reachable for a third of a second.
+  await page.evaluate(() => { window.roadsWay = null; });
   const way = await page.waitForFunction(([check, sliding, ...selectors]) => {
     const reaches = eval(check); // eslint-disable-line no-eval
-    if (window.gsap?.isTweening(document.querySelector(sliding))) return null;
-    return selectors.find((s) => reaches(s));
-  }, [`(${reachableIn})`, panel, quick, content, opener], { timeout: WAIT_MS }).then((h) => h.jsonValue());
+    const now = window.gsap?.isTweening(document.querySelector(sliding)) ? null
+      : selectors.find((s) => reaches(s)) ?? null;
+    const seen = window.roadsWay;
+    if (!now || seen?.way !== now) {
+      window.roadsWay = { way: now, since: performance.now() };
+      return null;
+    }
+    return performance.now() - seen.since > 300 ? now : null;
+  }, [`(${reachableIn})`, panel, quick, content, opener], { timeout: WAIT_MS, polling: 50 })
+    .then((h) => h.jsonValue());
   if (way === quick) {
     await type(page, 'edQuickSearch', text);
     if (how === 'Enter') await answered(page, () => page.keyboard.press('Enter'));
