@@ -137,6 +137,7 @@ const TableRow kTable[] = {
     {"MSG_WELCOME", "Bem Vindo ", "Welcome "},
     {"MSG_DELETE", "Exclusão", "Delete"},
     {"MSG_USER", "Usuário", "User"},
+    {"MSG_OPEN_PDF", "Abrir PDF", "Open PDF"},
     {"MSG_DATE_INTERVALS_TODAY", "Hoje", "Today"},
     {"MSG_DATE_INTERVALS_YESTERDAY", "Ontem", "Yesterday"},
     {"MSG_DATE_INTERVALS_BEFORE_YESTERDAY", "Antes de Ontem", "Before Yesterday"},
