@@ -28,6 +28,9 @@ void TfrmOVBlocks::UniFrameCreate(ui::Component*) {
 void TfrmOVBlocks::UniFrameReady(ui::Component*) {
   core::tdm_ov* dm = core::dm_ov();
   if (!dm) return;
+  // The scroll box fills the frame in the browser; its blocks take their
+  // columns from its width, which is the design's until set here.
+  part<ui::Control>("sboxGridBlock").Width = Width;
   dm->ov_ResizeBlocks(this, true, true, true);
   dm->ov_SetFocus(&part<ui::Control>("edDtCad"));
 }
