@@ -135,7 +135,14 @@ class Session {
     }
     const shown = batches.flatMap((b) => b.create ?? []).find((c) => /SweetAlert|MessageDlg|ShowMessage/i.test(c.cls) ||
       (c.props?.name ?? '').startsWith('frmMessage'));
-    if (shown) throw new FlowError(`a message was shown: ${JSON.stringify(shown).slice(0, 300)}`);
+    if (shown) {
+      // The message's words are in the captions and texts of what the answer made.
+      const words = batches.flatMap((b) => b.create ?? []).flatMap((c) => [c.props?.caption, c.props?.text, c.props?.html])
+        .filter((w) => typeof w === 'string' && w.trim())
+        .map((w) => w.replace(/<style[\s\S]*?<\/style>/gi, ' ').replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ').trim())
+        .filter(Boolean).join(' | ');
+      throw new FlowError(`a message was shown: ${words.slice(0, 400) || JSON.stringify(shown).slice(0, 300)}`);
+    }
     const alerted = batches.flatMap((b) => b.scripts ?? []).find((text) => /\balert\(|swal/i.test(text));
     if (alerted) throw new FlowError(`an alert was shown: ${alerted.slice(0, 300)}`);
     if (this.loaded.length) {
@@ -297,6 +304,11 @@ console.log(`rss before ${rssBefore.toFixed(1)} MB, after ${died === null ? rssA
 const unhandled = server.logText().split('\n').filter((line) => line.includes('>>> unhandled'));
 for (const line of unhandled) noteError(new Error(line.replace(/^.*>>> /, 'server log: ')));
 for (const [text, count] of stats.errorTexts) console.log(`error x${count}: ${text}`);
+// The server logs the report of each exception a handler raised: show the last few.
+if (stats.errors > 0) {
+  const reports = server.logText().split('\n').filter((line) => line.includes('Class:'));
+  for (const line of reports.slice(-5)) console.log(`server log: ${line.replace(/<[^>]*>/g, ' ').slice(0, 600)}`);
+}
 console.log(`errors in all: ${stats.errors}`);
 // Read before the server is stopped: stopping it settles `died` too.
 const failed = died !== null || stats.errors > 0;

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <semaphore>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -64,15 +63,21 @@ std::string ov_CheckUserPhoto(const std::filesystem::path& pFile) {
       png.image.width != picture->first || png.image.height != picture->second)
     return "A foto deve ser uma imagem PNG.";
   png.image.format = PNG_FORMAT_RGBA;
-  static std::counting_semaphore<kUserPhotoDecodesAtOnce> decodes(kUserPhotoDecodesAtOnce);
-  decodes.acquire();
+  auto& turns = ov_UserPhotoDecodeTurns();
+  turns.acquire();
   struct Turn {
-    ~Turn() { decodes.release(); }
-  } turn;
+    std::counting_semaphore<kUserPhotoDecodesAtOnce>& turns;
+    ~Turn() { turns.release(); }
+  } turn{turns};
   std::vector<png_byte> pixels(PNG_IMAGE_SIZE(png.image));
   if (!png_image_finish_read(&png.image, nullptr, pixels.data(), 0, nullptr))
     return "A foto deve ser uma imagem PNG.";
   return {};
+}
+
+std::counting_semaphore<kUserPhotoDecodesAtOnce>& ov_UserPhotoDecodeTurns() {
+  static std::counting_semaphore<kUserPhotoDecodesAtOnce> turns(kUserPhotoDecodesAtOnce);
+  return turns;
 }
 
 std::string ov_UserPhotoName(long long pCode) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <semaphore>
 #include <string>
 
 namespace records {
@@ -15,6 +16,10 @@ inline constexpr long long kUserPhotoMaxBytes = 2 * 1024 * 1024;
 inline constexpr unsigned kUserPhotoMaxSide = 2048;
 // How many photos the server decodes at once; further checks wait their turn.
 inline constexpr int kUserPhotoDecodesAtOnce = 2;
+
+// The turns of the server's photo decodes: a check holds one while it
+// decodes.
+std::counting_semaphore<kUserPhotoDecodesAtOnce>& ov_UserPhotoDecodeTurns();
 
 // "" when the file holds a whole PNG picture within the limits, else why
 // not (for the user). The size comes from the picture's header, so a picture

@@ -1,9 +1,14 @@
 // A limited user of the second company (tests/fixtures: LIA FILIAL, company
-// 2 alone) on the product's main screen over the fixtures' SQLite database:
-// the clients screen, its responsible-client search (popup and typed code),
-// the clients report and its client search, the receipts, the cash
-// movements and the users screen's employee and link searches show company
-// 2's rows and never company 1's.
+// 2 alone) on the product's main screen over the fixtures' SQLite database.
+// What she may not do is refused, logged and changes nothing: guesses at the
+// settings box wait as wrong log-ins do (and the wait holds for the log-in
+// too); on the users screen she grants no right she lacks, leaves the master
+// flag, master users and others' passwords alone; a client's vehicles take
+// the clients screen's rights, which refuse her the delete. What she reads
+// is company 2's alone: the clients screen, its responsible-client search
+// (popup and typed code), the clients report and its client search, the
+// receipts, the cash movements and the users screen's employee and link
+// searches show company 2's rows and never company 1's.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -13,19 +18,34 @@ import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import { BRANCH_USER, SECOND_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { md5 } from './lib/launcher_host.mjs';
 import {
-  WAIT_MS, answered, click, configureLayout, openMenuEntry, screenControl, selector,
+  WAIT_MS, answered, click, closeMessage, configureLayout, messageShown, messageText, openMenuEntry, screenControl,
+  selector,
 } from './lib/main_screen.mjs';
+import { editUser, flipSwitch } from './lib/users_screen.mjs';
 
 let browsers;
 let server;
 let folder;
 
+// The settings box's password; the loopback client is a trusted proxy, so
+// that a test's guesses come from an address of their own.
+const ADMIN_PASSWORD = 'Filial#Admin1';
+
 before(async () => {
   browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('sqlite');
+  server = await startServerWithFixtures('sqlite', {
+    sections: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\ntrusted_proxies=127.0.0.1\r\n`,
+  });
   configureLayout(server, 'menu_type=3\r\ntabs_max_open=20\r\n');
   folder = mkdtempSync(join(tmpdir(), 'company-scope-'));
+  // A master user of company 2, whom she may not change, and a vehicle of
+  // a client of hers, which she may not delete.
+  sql(`insert into usuarios (codigo, codiemp, nome, email, senha, master) values (94, 2, 'MESTRE DA FILIAL',
+      'mestre.filial@example.com', '${md5('MESTRE DA FILIALsegredo')}', 'S');
+    insert into usuarios_empresa (codiuser, codiemp) values (94, 2);
+    insert into clientes_veiculos (codigo, codicli, codicarro, placa, ativo) values (90, 20, 2, 'FIL2A20', 'S')`);
 });
 
 after(async () => {
@@ -52,8 +72,10 @@ const gridRows = async (page) => page.evaluate((s) => [...document.querySelector
   .map((r) => r.textContent.trim()), await control(page, 'dbgSearchCRUD'));
 
 // The user of company 2 alone goes straight to the main screen of company 2.
-async function branchScreen(t) {
-  const page = await openLoopbackPage(browsers, t, server.url + '/', { viewport: { width: 1366, height: 768 } });
+// `headers` go with each of the page's requests.
+async function branchScreen(t, headers = {}) {
+  const page = await openLoopbackPage(browsers, t, server.url + '/',
+    { viewport: { width: 1366, height: 768 }, extraHTTPHeaders: headers });
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await loginScreenReady(page);
   await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', BRANCH_USER.email);
@@ -183,4 +205,148 @@ test('the users screen\'s employee and link searches offer the second company\'s
   for (const name of sql('select nome from usuarios where codigo not in (select codiuser from usuarios_empresa where codiemp = 2)'))
     assert.ok(!users.some((r) => r.includes(name)), `${name} not in ${users.join(' / ')}`);
   await press(page, 'btnCancelReg');
+});
+
+// The warning on screen, closed by its button; its text.
+async function takeAlert(page) {
+  await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
+  const text = (await page.textContent('.swal2-html-container')).trim();
+  await page.click('.swal2-confirm');
+  await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
+  return text;
+}
+
+// Clicks into the input `inputSelector` and types `text` over what it held.
+async function typeInto(page, inputSelector, text) {
+  await page.click(inputSelector);
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(text, { delay: 10 });
+}
+
+test('guesses at the settings box wait as wrong log-ins do, each refusal is logged, and her log-in waits too',
+  async (t) => {
+    const from = { 'X-Forwarded-For': '203.0.113.55' };
+    const page = await branchScreen(t, from);
+    const mark = server.logText().length;
+    const guess = async (password) => {
+      await click(page, 'btnCfg');
+      await page.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
+      await typeInto(page, (await selector(page, 'ed1', 'frmInputBox')) + '-inputEl', password);
+      await click(page, 'btnOk', 'frmInputBox');
+      await messageShown(page);
+      const text = await messageText(page);
+      await closeMessage(page);
+      return text;
+    };
+    for (let i = 1; i <= 5; ++i) assert.match(await guess(`Palpite#${i}`), /Senha inválida/, `guess ${i}`);
+    // Now the right password waits too: the settings stay closed.
+    assert.match(await guess(ADMIN_PASSWORD), /Muitas tentativas erradas/);
+    assert.equal(await page.evaluate(() => !!window.frmThemes && document.body.contains(window.frmThemes.el)), false);
+    const log = server.logText().slice(mark);
+    const refusals = log.split('\n').filter((line) => line.includes('administrator password refused at the settings box'));
+    assert.equal(refusals.length, 5, log);
+    for (const line of refusals) assert.match(line, /account "lia\.filial@example\.com", address 203\.0\.113\.55/);
+    assert.match(log, /refused while it waits/);
+    assert.doesNotMatch(log, /Palpite#|Filial#Admin1/);
+
+    // The box and the log-in share the count: her own right password waits
+    // at the log-in screen from that address.
+    const login = await openLoopbackPage(browsers, t, server.url + '/', { extraHTTPHeaders: from });
+    await loginScreenReady(login);
+    await typeInto(login, (await selector(login, 'edUserName', 'frmLogin')) + '-inputEl', BRANCH_USER.email);
+    await typeInto(login, (await selector(login, 'edPassword', 'frmLogin')) + '-inputEl', BRANCH_USER.password);
+    await click(login, 'btnLog_In', 'frmLogin');
+    assert.match(await takeAlert(login), /Muitas tentativas erradas/);
+    assert.equal(await login.evaluate(() => !!window.MainForm), false);
+  });
+
+test('on the users screen she grants no right she lacks and leaves the master flag, master users and others\' ' +
+  'passwords alone', async (t) => {
+  const page = await branchScreen(t);
+  await openMenuEntry(page, 'Usuários');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('MESTRE DA FILIAL'), null,
+    { timeout: WAIT_MS });
+  const stored = () => sql('select u.codigo, u.nome, u.senha, u.master, r.clientes, r.usuarios from usuarios u ' +
+    'left join usuarios_restricoes r on r.codiuser = u.codigo order by u.codigo');
+  const before = stored();
+  const mark = server.logText().length;
+  const save = () => answered(page, () => click(page, 'btnSaveReg'));
+  const cancel = () => answered(page, () => click(page, 'btnCancelReg'));
+  const editing = () => page.evaluate(() => window.MainForm.labState.el.textContent.trim());
+  const masterOnly = /^Somente um usuário MASTER pode marcar ou desmarcar MASTER, alterar um usuário MASTER ou trocar a senha de outro usuário\. Nada foi gravado\.$/;
+
+  // Her own clients' delete, which she lacks.
+  await editUser(page, 'LIA FILIAL');
+  await flipSwitch(page, 'edswt_clientes04');
+  await save();
+  assert.match(await takeAlert(page), /não pode conceder uma permissão que você mesmo não possui: CLIENTES \(4\)/);
+  assert.match(await editing(), /edição/i, 'the record stays in edit');
+  await cancel();
+
+  // MASTER and every permission for herself: the buttons are not hers to
+  // press (the save refuses them too, whatever the screen allowed).
+  await editUser(page, 'LIA FILIAL');
+  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  for (const name of ['btnMaster', 'btnTotal']) {
+    const button = page.locator(await selector(page, name));
+    await button.waitFor({ state: 'visible', timeout: WAIT_MS });
+    assert.equal(await button.isEnabled(), false, name);
+  }
+  await cancel();
+
+  // Another user's password: refused, and the typing stays on screen.
+  await editUser(page, 'USUARIO DA FILIAL');
+  const newPassword = (await selector(page, 'edNewPassword')) + '-inputEl';
+  await typeInto(page, newPassword, 'Outra#2026');
+  await save();
+  assert.match(await takeAlert(page), masterOnly);
+  assert.equal(await page.inputValue(newPassword), 'Outra#2026');
+  await cancel();
+
+  // A master user, even unchanged.
+  await editUser(page, 'MESTRE DA FILIAL');
+  await save();
+  assert.match(await takeAlert(page), masterOnly);
+  await cancel();
+
+  assert.deepEqual(stored(), before);
+  const log = server.logText().slice(mark);
+  for (const user of [93, 92, 94])
+    assert.match(log, new RegExp(`users screen: user 93 refused saving user ${user}:`), log);
+  await page.screenshot({ path: '/tmp/company-scope-users.png' }).catch(() => {});
+});
+
+test('a client\'s vehicles take the clients screen\'s rights: the delete she lacks is refused', async (t) => {
+  const V = 'frmCadCLIENTES_VEICULOS';
+  const page = await branchScreen(t);
+  await openMenuEntry(page, 'Clientes');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+  await typeInto(page, await input(page, 'edQuickSearch'), 'CLIENTE DA FILIAL');
+  await press(page, 'btnQuickSearch');
+  const clients = await control(page, 'dbgSearchCRUD');
+  await answered(page, () => page.locator(`${clients} tr.ov-dbgrid-row`, { hasText: 'CLIENTE DA FILIAL' }).first().click());
+  await press(page, 'labOptions');
+  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' }).click());
+  await page.waitForFunction((f) => window[f]?.config.shown && window[f].dbgSearchCRUD.el.textContent.includes('FIL2A20'),
+    V, { timeout: WAIT_MS });
+  const grid = await selector(page, 'dbgSearchCRUD', V);
+  const row = page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'FIL2A20' });
+
+  // The warning, then the superior's release box, which she cancels.
+  const refused = async (action) => {
+    await action();
+    const text = await takeAlert(page);
+    await page.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
+    await answered(page, async () => page.click(await selector(page, 'btnNo', 'frmInputBox')));
+    await page.waitForFunction(() => !window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
+    return text;
+  };
+  await answered(page, () => row.locator('td').first().click());
+  assert.match(await refused(async () => page.click(await selector(page, 'btnDeleteReg', V))),
+    /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);
+  // The row's own delete button asks the same right.
+  assert.match(await refused(() => row.locator('button.fa-trash-alt').click()), /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);
+  assert.deepEqual(sql('select placa from clientes_veiculos where codicli = 20'), ['FIL2A20']);
+  assert.equal(await row.count(), 1);
+  await page.screenshot({ path: '/tmp/company-scope-vehicles.png' }).catch(() => {});
 });

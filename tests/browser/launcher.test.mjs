@@ -180,31 +180,36 @@ describe('the stand-in main screen: a master entry and an entry without its scre
     await app?.stop();
   });
 
-  // The stand-in's page, checked for script errors at the end.
-  async function hostPage(t) {
+  // The stand-in's page (of `host`), checked for script errors at the end.
+  async function hostPage(t, host = app) {
     const context = await browsers.newContext();
     t.after(() => context.close());
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     t.after(() => assert.deepEqual(errors, [], 'no script errors'));
-    await page.goto(app.url + '/');
+    await page.goto(host.url + '/');
     return page;
+  }
+
+  const menuShown = (page) => page.waitForFunction((f) => window[f] && window[f].pgGeneral &&
+    document.querySelector('.ov-tree-row'), FORM, { timeout: WAIT_MS });
+  // Clicks the master entry and types `password` into the box it asks with.
+  async function askMaster(page, password) {
+    await page.click('.ov-tree-row:has-text("Mestre")');
+    await page.waitForFunction(() => window.frmInputBox && window.frmInputBox.config.shown, null, { timeout: WAIT_MS });
+    assert.equal(await page.evaluate(() => window.frmInputBox.labTitleForm.el.textContent), 'Admin Access');
+    await page.click((await selector(page, 'ed1', 'frmInputBox')) + '-inputEl');
+    await page.keyboard.type(password);
+    await click(page, 'btnOk', 'frmInputBox');
+    await page.waitForFunction(() => !window.frmInputBox, null, { timeout: WAIT_MS });
   }
 
   test('asks for the administrator password; a wrong one opens nothing', async (t) => {
     const page = await hostPage(t);
-    await page.waitForFunction((f) => window[f] && window[f].pgGeneral && document.querySelector('.ov-tree-row'),
-      FORM, { timeout: WAIT_MS });
+    await menuShown(page);
     const captions = async () => (await tabsOf(page, FORM)).map((x) => x.caption);
-    const ask = async (password) => {
-      await page.click('.ov-tree-row:has-text("Mestre")');
-      await page.waitForFunction(() => window.frmInputBox && window.frmInputBox.config.shown, null, { timeout: WAIT_MS });
-      assert.equal(await page.evaluate(() => window.frmInputBox.labTitleForm.el.textContent), 'Admin Access');
-      await page.fill((await selector(page, 'ed1', 'frmInputBox')) + '-inputEl', password);
-      await click(page, 'btnOk', 'frmInputBox');
-      await page.waitForFunction(() => !window.frmInputBox, null, { timeout: WAIT_MS });
-    };
+    const ask = (password) => askMaster(page, password);
 
     await ask('wrong');
     await messageShown(page);
@@ -215,6 +220,32 @@ describe('the stand-in main screen: a master entry and an entry without its scre
     await ask(ADMIN_PASSWORD);
     await page.waitForFunction((f) => window[f].pgGeneral.config.tabs.length === 2, FORM, { timeout: WAIT_MS });
     assert.deepEqual(await captions(), ['DashBoard', 'Mestre']);
+  });
+
+  // The box shares the log-in's count of wrong passwords per address: a
+  // stand-in of its own, whose count starts at none.
+  test('wrong passwords at a master entry wait as wrong log-ins do, and each refusal is logged', async (t) => {
+    const own = await startLauncherHost('guard.db', { config: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n` });
+    t.after(() => own.stop());
+    const page = await hostPage(t, own);
+    await menuShown(page);
+    const answer = async (password) => {
+      await askMaster(page, password);
+      await messageShown(page);
+      const text = await messageText(page);
+      await closeMessage(page);
+      return text;
+    };
+    for (let i = 1; i <= 5; ++i) assert.match(await answer(`Errada#${i}`), /Senha inválida/, `guess ${i}`);
+    // Now the right password waits too: nothing opens.
+    assert.match(await answer(ADMIN_PASSWORD), /Muitas tentativas erradas/);
+    assert.deepEqual((await tabsOf(page, FORM)).map((x) => x.caption), ['DashBoard']);
+    const log = own.log();
+    const refusals = log.split('\n').filter((line) => line.includes('administrator password refused at a master option'));
+    assert.equal(refusals.length, 5, log);
+    for (const line of refusals) assert.match(line, /address 127\.0\.0\.1/);
+    assert.match(log, /refused while it waits/);
+    assert.doesNotMatch(log, /Errada#|launcher-admin/);
   });
 
   // Every entry of the shipped menu has its screen: the stand-in's entry

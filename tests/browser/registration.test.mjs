@@ -1,7 +1,8 @@
 // Registration and password reset from the log-in screen, against the
 // product's server with the shared fixtures and a real SMTP server on
 // loopback (npm smtp-server, read back with mailparser): the code is taken
-// from the mail that arrived and typed on the shuffled keypad.
+// from the mail that arrived and typed on the shuffled keypad. Requests sent
+// at once, as a flooding script sends them, stay within the mail limits.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -15,9 +16,10 @@ const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
 const { SMTPServer } = require('smtp-server');
 const { simpleParser } = require('mailparser');
 
-// The loopback mail server: every message it accepted, and a switch that
-// makes it refuse the next ones (a mail that does not go out).
-const mailbox = { received: [], refuse: false };
+// The loopback mail server: every message it accepted, a switch that makes
+// it refuse the next ones (a mail that does not go out), and how long it
+// takes to accept a mail.
+const mailbox = { received: [], refuse: false, delayMs: 0 };
 let smtp;
 let smtpPort;
 let browser;
@@ -38,7 +40,7 @@ before(async () => {
     onData(stream, session, callback) {
       simpleParser(stream).then((mail) => {
         mailbox.received.push({ rcpt: session.envelope.rcptTo.map((a) => a.address), mail });
-        callback();
+        setTimeout(callback, mailbox.delayMs);
       }, callback);
     },
   });
@@ -274,3 +276,107 @@ for (const kind of ['firebird', 'sqlite']) {
     });
   });
 }
+
+// Code requests sent at once, as a script flooding the server sends them:
+// over the raw protocol, many log-in screens each with the register panel
+// filled, whose requests are all released together while the mail server
+// takes its time with each mail. Each request is checked and counted in one
+// step, so no more mails go out than the limits allow.
+describe('code requests sent at once', () => {
+  let server;
+  before(async () => {
+    server = await startServerWithFixtures('sqlite',
+      { sections: mailSection() + '[Server]\r\ntrusted_proxies=127.0.0.1\r\n' });
+  });
+  after(async () => {
+    mailbox.delayMs = 0;
+    await server?.stop();
+    server?.cleanup();
+  });
+
+  // A log-in screen of its own session; its controls by name, from the
+  // batches the server answers.
+  class RawLoginScreen {
+    constructor(client) {
+      this.headers = { 'X-Forwarded-For': client };
+      this.post_ = 0;
+      this.seq = 0;
+      this.ids = new Map();
+      this.alerts = [];
+    }
+
+    apply(batch) {
+      if (batch.seq) this.seq = batch.seq;
+      if (typeof batch.session === 'string' && batch.session) this.session = batch.session;
+      for (const item of batch.create ?? []) if (item.props?.name) this.ids.set(item.props.name, item.id);
+      for (const text of batch.scripts ?? []) if (text.startsWith('ov.services.alert(')) this.alerts.push(text);
+    }
+
+    async open() {
+      const page = await fetch(server.url + '/', { headers: this.headers });
+      assert.equal(page.status, 200);
+      this.headers.Cookie = page.headers.getSetCookie().map((c) => c.split(';')[0]).join('; ');
+      const boot = JSON.parse(/<script type="application\/json" id="ov-boot">(.*?)<\/script>/s.exec(await page.text())[1]);
+      this.session = boot.session;
+      this.apply(boot.batch);
+      await this.post([], [{ id: 0, name: 'screen', params: { width: 1366, height: 768, device: { desktop: true } } }]);
+    }
+
+    id(name) {
+      assert.ok(this.ids.has(name), `the log-in screen has ${name}`);
+      return this.ids.get(name);
+    }
+
+    async post(changes, events) {
+      const answer = await fetch(server.url + '/ov/event', {
+        method: 'POST',
+        headers: { ...this.headers, 'Content-Type': 'application/json', 'X-OV-Session': this.session },
+        body: JSON.stringify({ seq: this.seq, post: ++this.post_, changes, events }),
+        signal: AbortSignal.timeout(WAIT_MS),
+      });
+      assert.equal(answer.status, 200);
+      for (const line of (await answer.text()).split('\n')) if (line.trim()) this.apply(JSON.parse(line));
+    }
+
+    // The register panel opened and filled, as the request's post carries it.
+    async fill(email) {
+      await this.post([], [{ id: this.id('labRegister'), name: 'click', params: {} }]);
+      this.request = [[{ id: this.id('edNameReg'), props: { text: 'Pedido Simultaneo' } },
+        { id: this.id('edUserNameReg'), props: { text: email } },
+        { id: this.id('edPasswordReg'), props: { text: 'Senha#2026' } }],
+      [{ id: this.id('btnRegisterUser'), name: 'click', params: {} }]];
+    }
+  }
+
+  // 30 requests from `client` over the addresses `emails` (in turn), sent
+  // together; the mails that arrived for them.
+  async function requestsAtOnce(client, emails) {
+    const screens = Array.from({ length: 30 }, () => new RawLoginScreen(client));
+    await Promise.all(screens.map(async (screen, i) => {
+      await screen.open();
+      await screen.fill(emails[i % emails.length]);
+    }));
+    const count = mailbox.received.length;
+    await Promise.all(screens.map((screen) => screen.post(...screen.request)));
+    // Every request was answered: the code mailed, or the warning to wait.
+    const told = { mailed: 0, wait: 0 };
+    for (const screen of screens) {
+      assert.equal(screen.alerts.length, 1, screen.alerts.join('\n'));
+      if (screen.alerts[0].includes('Um código foi enviado')) told.mailed++;
+      else if (screen.alerts[0].includes('Muitos pedidos de código')) told.wait++;
+    }
+    const mails = mailbox.received.slice(count).filter((m) => emails.some((e) => m.rcpt.includes(e)));
+    return { mails: mails.length, ...told };
+  }
+
+  test('30 requests at once for one address mail at most three codes', async () => {
+    mailbox.delayMs = 200;
+    assert.deepEqual(await requestsAtOnce('198.51.100.31', ['simultaneo@example.com']), { mails: 3, mailed: 3, wait: 27 });
+  });
+
+  test('30 requests at once over ten addresses from one client mail at most ten codes', async () => {
+    mailbox.delayMs = 200;
+    const emails = Array.from({ length: 10 }, (_, i) => `cliente${i}@example.com`);
+    assert.deepEqual(await requestsAtOnce('198.51.100.32', emails), { mails: 10, mailed: 10, wait: 20 });
+  });
+});

@@ -14,6 +14,7 @@ import {
   WAIT_MS, answered, click, closeMessage, messageShown, messageText, openMenuEntry,
   productOverFixtures, screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
+import { checked, editUser, flipSwitch } from './lib/users_screen.mjs';
 
 const product = productOverFixtures();
 
@@ -30,23 +31,6 @@ async function usersScreen(t, contextOptions = {}) {
   return page;
 }
 
-// Selects the grid row of `name` and opens it for editing.
-async function editUser(page, name) {
-  const grid = await selector(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
-  await answered(page, () => click(page, 'btnEditReg'));
-  // The editor is loaded once the e-mail, the log-in's key, is locked: the
-  // name it then holds is the one a rename is told from.
-  await page.waitForFunction(() => window.MainForm.labState.el.textContent.trim() !== '' &&
-    window.MainForm.edLogin.el.offsetParent !== null && window.MainForm.edEmail.config.enabled === false,
-  null, { timeout: WAIT_MS });
-  // Its lookups, refreshed, then take the focus by a timer the answer set:
-  // a field filled before it fires could lose its text to the employee
-  // lookup, the last one shown.
-  await page.waitForFunction(() => window.MainForm.edLkpFUNCIONARIOS.el.contains(document.activeElement), null,
-    { timeout: WAIT_MS });
-}
-
 async function save(page) {
   await answered(page, () => click(page, 'btnSaveReg'));
 }
@@ -60,29 +44,6 @@ async function logIn(t, email, password) {
   await click(page, 'btnLog_In', 'frmLogin');
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
   return page;
-}
-
-// Shows the permission switches (tab, inner tab, the option's block, which
-// starts collapsed) and clicks switch `name`.
-async function flipSwitch(page, name) {
-  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
-  await page.locator(await selector(page, 'UniPageControl1') + ' .ov-tab', { hasText: 'Lista de Permissões' }).click();
-  // Made at run time: found among the page's controls by name.
-  const swt = await screenControl(page, name);
-  // Block n is "ovBlock" + (399 + 2n) and opens with "lb_ovcollapse_" + n.
-  const block = await page.evaluate((s) => {
-    const el = document.querySelector(s).parentElement.closest('[id$="_id"]');
-    const key = el.id.slice(0, -3);
-    return window[key]?.config?.name ?? Object.values(window).find((c) => c?.el === el)?.config?.name;
-  }, swt);
-  const n = (Number(block.replace('ovBlock', '')) - 399) / 2;
-  // Every block starts collapsed.
-  await answered(page, async () => page.click(await screenControl(page, `lb_ovcollapse_${String(n).padStart(2, '0')}`)));
-  // Opening a block folds the one opened before: both resize over 0.3 s, so
-  // the switch moves and is clipped meanwhile. The click waits until the
-  // switch stands still and is the element under the pointer, as a person
-  // clicks what they see.
-  await answered(page, () => page.locator(swt).click());
 }
 
 test('a renamed user is asked for a password again and logs in with it', async (t) => {
@@ -135,8 +96,6 @@ test('switches turned off are stored and enforced for the user', async (t) => {
 const inputValue = async (page, name) => page.inputValue(await inputOf(page, name));
 const popupRows = (page) => page.evaluate(() => [...window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el
   .querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
-const checked = async (page, name) => page.evaluate((s) =>
-  document.querySelector(`${s} input[type=checkbox]`).checked, await screenControl(page, name));
 
 // Opens the popup of the lookup search button `button` and chooses the row
 // naming `name`; gives the rows the popup offered.

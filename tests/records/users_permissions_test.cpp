@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "core/Crypta.h"
 #include "platform/base/Random.h"
@@ -133,6 +136,37 @@ TEST_F(UserPhotoTest, APictureLargerThanAPhotoNeedsIsRefusedByItsHeader) {
   // Only the header: refused for its size, not for the missing picture.
   const std::string header = greyPng(4096, 4096).substr(0, 33);
   EXPECT_NE(ov_CheckUserPhoto(write("header.png", header)).find("2048 pixels"), std::string::npos);
+}
+
+// Uploads checked at once while every decode turn is taken all wait; one
+// turn given back lets them through one after another.
+TEST_F(UserPhotoTest, NoMorePhotosAreDecodedAtOnceThanTheTurnsAllow) {
+  const auto photo = write("photo.png", greyPng(512, 512));
+  std::vector<std::future<std::string>> checks;
+  auto& turns = ov_UserPhotoDecodeTurns();
+  for (int i = 0; i < kUserPhotoDecodesAtOnce; ++i) turns.acquire();
+  // Given back before the checks are waited for, whatever fails.
+  struct Held {
+    std::counting_semaphore<kUserPhotoDecodesAtOnce>& turns;
+    std::ptrdiff_t count = kUserPhotoDecodesAtOnce;
+    ~Held() {
+      if (count > 0) turns.release(count);
+    }
+  } held{turns};
+
+  for (int i = 0; i < 8; ++i)
+    checks.push_back(std::async(std::launch::async, [&] { return ov_CheckUserPhoto(photo); }));
+  EXPECT_EQ(checks.front().wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  for (auto& check : checks)
+    EXPECT_EQ(check.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "a decode ran without a turn";
+
+  turns.release();
+  --held.count;
+  for (auto& check : checks) {
+    ASSERT_EQ(check.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(check.get(), "");
+  }
 }
 
 TEST_F(UserPhotoTest, APhotoIsStoredUnderTheUsersNameAndReplacesTheOldOne) {
