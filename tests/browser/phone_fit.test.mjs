@@ -129,13 +129,17 @@ for (const [size, viewport] of [['390x844', PHONE], ['1366x768', { width: 1366, 
     await shown('edNome');
     await shot('blocks');
     assert.deepEqual(await pastTheEdge(page), [], 'the blocks');
-    // Each edit of the first tab takes most of its block and shows its
-    // caption; a tap on one and keys typed land in it.
+    // (That leaves out what scrolls sideways: the tabs must not.)
+    const tabs = await page.locator(await screenControl(page, 'pgBlocks')).boundingBox();
+    assert.ok(tabs.x >= 0 && tabs.x + tabs.width <= viewport.width + 1, JSON.stringify(tabs));
+    // Each edit of the first tab takes most of its block, inside the tabs;
+    // a tap on one and keys typed land in it.
     const edits = ['edCodigo', 'edDtCad', 'edDtNasc', 'edCpfCnpj', 'edTipoPessoa', 'edInscMunicipal', 'edNome',
       'edFantasia', 'edCep'];
     for (const name of edits) {
       const box = await page.locator(await screenControl(page, name)).boundingBox();
-      assert.ok(box.width >= 120 && box.height >= 40, `${name}: ${JSON.stringify(box)}`);
+      assert.ok(box.width >= 120 && box.height >= 40 && box.x + box.width <= tabs.x + tabs.width,
+        `${name}: ${JSON.stringify(box)}`);
     }
     const nome = `${await screenControl(page, 'edNome')}-inputEl`;
     await page.locator(nome).click();
