@@ -33,9 +33,9 @@
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBGrid.h"
-#include "records/BaseRecordFrame.h"
-#include "records/LookUpDirective.h"
-#include "records/LookUpForms.h"
+#include "records/frame/BaseRecordFrame.h"
+#include "records/lookups/LookUpDirective.h"
+#include "records/lookups/LookUpForms.h"
 
 namespace {
 

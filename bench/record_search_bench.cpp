@@ -37,7 +37,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
-#include "records/BaseRecordFrame.h"
+#include "records/frame/BaseRecordFrame.h"
 
 namespace {
 

@@ -331,13 +331,13 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // master code of a detail form and the table's key columns; then runs the
   // control pass over the form.
   void ov_RenderLookUpControls(ui::Component* pForm);
-  // The lookup groups of a form's lookup edits (records/LookUpControls.cpp).
+  // The lookup groups of a form's lookup edits (records/lookups/LookUpControls.cpp).
   void ov_LookUpControlsVisible(ui::Component* pFrame, ui::Component* pLkp, bool pState);
   void ov_LookUpControlsEnabled(ui::Component* pFrame, ui::Component* pLkp, bool pState);
   void ov_LookUpControlsClear(ui::Component* pFrame, ui::Component* pLkp);
   // A companion edit's value changed: copies it into its master column.
   void DynamicOnChangeValueForSetDS(ui::Component* Sender);
-  // ---- lookup search (records/LookUpSearch.cpp) ----
+  // ---- lookup search (records/lookups/LookUpSearch.cpp) ----
   // The search button's click: the filtered search of the edit's
   // "lkpfilter:" items, else the popup or modal search.
   void DynamicBtnClick(ui::Component* Sender);
@@ -367,7 +367,7 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // varC_WhereExtra's ":lkp_x".
   std::vector<data::Value> lookupWhereParams;
   data::Value lookupExtraParam;
-  // ---- lookup write-back and refresh (records/LookUpWriteBack.cpp) ----
+  // ---- lookup write-back and refresh (records/lookups/LookUpWriteBack.cpp) ----
   void ov_UpdateLookupCalled(ui::Component* pFrame, const std::string& pTemp, int pTag,
                              data::DataSet* pSQLMaster, data::Query* lkpQuery,
                              ui::Component* LkpDBEdit, ui::Component* LkpDBCod,
@@ -384,7 +384,7 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   void ov_UpdateDetailField(int pErrors, const std::string& pStatus, data::Query& pQuery,
                             const std::string& pField, long long pValue);
 
-  // ---- record deletion (records/RecordDeletion.cpp) ----
+  // ---- record deletion (records/frame/RecordDeletion.cpp) ----
   // The table that still uses a record; "" when none does (always, here).
   std::string ov_HasCodeRegistered(const std::string& pTable, const std::string& pId);
   // Asks the delete question (a preset varB_Yes skips it; a set
@@ -458,7 +458,7 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // Adds to (or, for an empty pField, resets to one empty entry) the list
   // pName of pFrame. Search lists: pDescription is the caption, pField the
   // column expression, kept in the server-side twin list pName + "_Fields"
-  // (records/SearchFieldList.h); cbxSearchCRUDField1 fills both filters and
+  // (records/frame/SearchFieldList.h); cbxSearchCRUDField1 fills both filters and
   // selects their second entry once there is one; every call selects
   // "Contém" in cbxSearchCRUDOpt1. Report list "lbxReportOptions": pField
   // is the caption, pDescription the report form (cbxModelReport_form).
@@ -467,7 +467,7 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // A browser keydown handler that lets only digits and editing keys through.
   static std::string ov_ExtEvtKeyDownOnlyNumbers();
   // Sets varD_DtIni and varD_DtEnd to the interval a MSG_DATE_INTERVALS_
-  // label of the session language names, for today (records/DateIntervals.h);
+  // label of the session language names, for today (records/frame/DateIntervals.h);
   // any other label leaves them as they are.
   void ov_ReportDateInterval(const std::string& pLabel);
 

@@ -702,6 +702,18 @@ void applyLanguageFormats(Tmm& m, ui::Session* session) {
       session->pagingWords = {std::string(language->pageWord), std::string(language->ofWord),
                               std::string(language->noRowsWord)};
     }
+  } else {
+    // A language without formats of its own writes as a new session does,
+    // not as the language of a load before (the browser's, at log-in) did.
+    m.FormatSettings = {};
+    m.varC_Mask_float.clear();
+    if (session) {
+      session->dateFormat = "dd/MM/yyyy";
+      session->timeFormat = "HH:mm";
+      session->decimalSeparator = '.';
+      session->thousandSeparator = ',';
+      session->pagingWords = {};
+    }
   }
   m.APP_SQL_DATE_FORMAT =
       sqlDateFormat(m.FormatSettings.ShortDateFormat, m.CONFIG_DATABASE_FIREDAC);

@@ -583,6 +583,10 @@ void DBEdit::describe(PropWriter& out) const {
   out.add("fieldLabelAlign", FieldLabelAlign);
   out.add("fieldLabelWidth", FieldLabelWidth);
   out.add("inputType", InputType);
+  // A number is written once it is typed in full (see the runtime's
+  // deferTyping): a part of one is another number, or none.
+  out.add("deferTyping",
+          f && (data::IsIntegerType(f->DataType()) || data::IsFloatType(f->DataType())));
 }
 
 bool DBEdit::acceptBrowserValue(std::string_view prop, const PropValue& value) {

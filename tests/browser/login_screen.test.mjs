@@ -74,9 +74,9 @@ for (const kind of ['firebird', 'sqlite']) {
       await focusedControl(page, 'edUserName');
     });
 
-    test('a user of two companies chooses one; editing the e-mail after log-in changes nobody', async (t) => {
+    test('a user of two companies logs in by Enter and chooses one; editing the e-mail after log-in changes nobody', async (t) => {
       const page = await openLogin(t, server);
-      await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password);
+      await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password, { by: 'Enter' });
       assert.deepEqual(await companiesShown(page), [SEEDED_COMPANY.name, SECOND_COMPANY.name]);
       // A page script puts the master's e-mail into the edit, as typed.
       await page.evaluate(async (email) => {

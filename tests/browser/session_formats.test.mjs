@@ -7,6 +7,10 @@
 // typed with real key presses, saved, and read back from the database, the
 // grid, the edit of the reopened record, the CSV export and the receipt. A
 // number in the other language's writing is refused, never reinterpreted.
+// Numbers are typed slowly too: a number edit writes its value once it is
+// left, never a part of what is being typed. The dashboards write money and
+// numbers in the session's currency and marks, and every language that
+// writes dates day first with a four-digit year reads a typed date so.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -26,9 +30,11 @@ const SESSIONS = [
     language: 'pt_BR', browser: 'en-US', tag: 'PT',
     date: { keys: '14122026', shown: '14/12/2026', stored: '2026-12-14' },
     price: { keys: '1234,56', edit: '1234,56', grid: '1.234,56', stored: 1234.56 },
-    balance: { keys: '-1234,56', grid: /^R\$ ?-1\.234,56$/, stored: -1234.56 },
-    quantity: { keys: '1,5', grid: '1,50', total: 'Qtde Total: 1,5' },
+    balance: { keys: '-1234,56', grid: /^R\$ ?-1\.234,56$/, number: '-1.234,56', stored: -1234.56 },
+    quantity: { keys: '1,5', grid: '1,50', total: 'Qtde Total: 1,5', line: '688,50' },
+    purchase: { typed: '30/11/2026', stored: '2026-11-30' },
     receipt: { keys: '487,50', printed: '487,50' },
+    dashboard: { price: 'R$ 15,00', sales: '1.000', change: '0,5%', today: 'R$ 43.454,00', score: '9,2', axis: '9.000,00' },
     foreign: '1.5',  // English writing: refused here
     page: 'Página',
   },
@@ -36,9 +42,11 @@ const SESSIONS = [
     language: 'en_US', browser: 'pt-BR', tag: 'EN',
     date: { keys: '12152026', shown: '12/15/2026', stored: '2026-12-15' },
     price: { keys: '1234.56', edit: '1234.56', grid: '1,234.56', stored: 1234.56 },
-    balance: { keys: '-1234.56', grid: /^US\$ ?-1,234\.56$/, stored: -1234.56 },
-    quantity: { keys: '1.5', grid: '1.50', total: 'Qtde Total: 1.5' },
+    balance: { keys: '-1234.56', grid: /^US\$ ?-1,234\.56$/, number: '-1,234.56', stored: -1234.56 },
+    quantity: { keys: '1.5', grid: '1.50', total: 'Qtde Total: 1.5', line: '688.50' },
+    purchase: { typed: '11/30/2026', stored: '2026-11-30' },
     receipt: { keys: '487.50', printed: '487.50' },
+    dashboard: { price: 'US$ 15.00', sales: '1,000', change: '0.5%', today: 'US$ 43,454.00', score: '9.2', axis: '9,000.00' },
     foreign: '1,5',  // Portuguese writing (or a misplaced grouping mark): refused here
     page: 'Page',
   },
@@ -64,12 +72,15 @@ after(async () => {
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
 
-// Clicks into an input and types, as a person does.
-async function typeInto(page, input, keys) {
+// Clicks into an input and types, as a person does; `delay` ms between keys
+// types as slowly as a person may, so that the answers to each key's post
+// come back while the typing goes on.
+async function typeInto(page, input, keys, delay = 0) {
   await page.click(input, { clickCount: 3 });
   await page.keyboard.press('Backspace');
-  await page.keyboard.type(keys);
+  await page.keyboard.type(keys, { delay });
 }
+const SLOWLY = 250;
 
 // A session of a browser in `s.browser`'s language that chose `s.language`
 // in the log-in combo, on the main screen of the seeded company.
@@ -122,9 +133,22 @@ async function reopen(page, text) {
   await press(page, 'btnEditReg');
 }
 
-// The screen's grid exported as CSV, from the options menu; its lines.
-async function exportCsv(page, name) {
-  await press(page, 'btnOptions');
+// The CSV line holding all of `texts`.
+function csvLine(csv, ...texts) {
+  const line = csv.find((l) => texts.every((t) => l.includes(t)));
+  assert.ok(line, `no line with ${texts.join(', ')} in:\n${csv.join('\n')}`);
+  return line;
+}
+
+// The screen's grid exported as CSV, from the options menu (of the tool bar,
+// or of the row holding `row` on a screen with buttons in its rows); its lines.
+async function exportCsv(page, name, row) {
+  if (row) {
+    await answered(page, () => gridRows(page).filter({ hasText: row }).first()
+      .locator('button[name^="ov-actbtn-popMenuOptions"]').click());
+  } else {
+    await press(page, 'btnOptions');
+  }
   await page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Exportar Dados' }).hover();
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: WAIT_MS }),
@@ -153,6 +177,8 @@ for (const s of SESSIONS) {
       assert.match(await page.locator('.ov-DBGrid:visible .ov-dbgrid-pagingbar').first().textContent(),
         new RegExp(s.page));
 
+      csvLine(await exportCsv(page, `holidays-${s.tag}.csv`, name), name, s.date.shown);
+
       await answered(page, () => gridRows(page).filter({ hasText: name }).first().dblclick());
       await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
         [await inputOf(page, 'edDATA'), s.date.shown], { timeout: WAIT_MS });
@@ -178,18 +204,26 @@ for (const s of SESSIONS) {
         const name = `PRODUTO ${s.tag}`;
         await press(page, 'btnNewReg');
         await typeInto(page, await inputOf(page, 'edDESCRICAO'), name);
-        await typeInto(page, await inputOf(page, 'edVALOR_COMPRA'), s.price.keys);
-        // Pasted in one go: the other writing is refused as a whole.
-        await page.click(await inputOf(page, 'edVALOR_VENDA'));
-        await page.keyboard.insertText(s.foreign);
-        await answered(page, () => page.keyboard.press('Tab'));
-        // Refused: the edit is given back the field's value (none yet), by
-        // the answer to the Tab or one already on its way.
+        await typeInto(page, await inputOf(page, 'edVALOR_COMPRA'), s.price.keys, SLOWLY);
+        // The other writing, pasted in one go or typed key by key, is
+        // refused as a whole when the edit is left: no part of it is taken.
         const sale = await inputOf(page, 'edVALOR_VENDA');
-        await page.waitForFunction((css) => document.querySelector(css)?.value === '', sale,
-          { timeout: WAIT_MS });
-        await typeInto(page, await inputOf(page, 'edVALOR_VENDA'), s.price.keys);
-        await page.keyboard.press('Tab');
+        for (const enter of [
+          async () => { await page.click(sale); await page.keyboard.insertText(s.foreign); },
+          () => typeInto(page, sale, s.foreign, SLOWLY),
+        ]) {
+          await enter();
+          // Every key's post is answered, and the typing stands.
+          await answered(page, () => page.keyboard.press('Shift'));
+          assert.equal(await page.inputValue(sale), s.foreign);
+          await answered(page, () => page.keyboard.press('Tab'));
+          // Refused: the edit is given back the field's value (none yet), by
+          // the answer to the Tab or one already on its way.
+          await page.waitForFunction((css) => document.querySelector(css)?.value === '', sale,
+            { timeout: WAIT_MS });
+        }
+        // Saved with the cursor still in the edit.
+        await typeInto(page, sale, s.price.keys, SLOWLY);
         await press(page, 'btnSaveReg');
         assert.deepEqual(sql(`select valor_compra, valor_venda from produtos where descricao = '${name}'`),
           [`${s.price.stored}|${s.price.stored}`]);
@@ -200,9 +234,7 @@ for (const s of SESSIONS) {
         assert.equal(await page.inputValue(await inputOf(page, 'edVALOR_COMPRA')), s.price.edit);
         await press(page, 'btnCancelReg');
 
-        const csv = await exportCsv(page, `products-${s.tag}.csv`);
-        const line = csv.find((l) => l.includes(name));
-        assert.ok(line?.includes(s.price.grid), `${line}`);
+        csvLine(await exportCsv(page, `products-${s.tag}.csv`), name, s.price.grid);
       });
 
     test('cash movements: the date and a negative balance in the session\'s currency', async (t) => {
@@ -211,9 +243,8 @@ for (const s of SESSIONS) {
       const box = s.tag === 'PT' ? '901' : '902';
       await press(page, 'btnNewReg');
       await typeInto(page, await inputOf(page, 'edDATA'), s.date.keys);
-      await typeInto(page, await inputOf(page, 'edCAIXA_ID'), box);
-      await typeInto(page, await inputOf(page, 'edSALDO_INI'), s.balance.keys);
-      await page.keyboard.press('Tab');
+      await typeInto(page, await inputOf(page, 'edCAIXA_ID'), box, SLOWLY);
+      await typeInto(page, await inputOf(page, 'edSALDO_INI'), s.balance.keys, SLOWLY);
       await press(page, 'btnSaveReg');
       assert.deepEqual(sql(`select data, saldo_ini from movcaixa where caixa_id = ${box}`),
         [`${s.date.stored}|${s.balance.stored}`]);
@@ -223,40 +254,62 @@ for (const s of SESSIONS) {
       assert.equal(await page.inputValue(await inputOf(page, 'edDATA')), s.date.shown);
       assert.equal(await page.inputValue(await inputOf(page, 'edSALDO_INI')), s.balance.keys);
       await press(page, 'btnCancelReg');
+      // (The list shows no date.)
+      csvLine(await exportCsv(page, `cash-${s.tag}.csv`), `${box};`, s.balance.number);
     });
 
-    test('purchases: an item of one and a half is stored, summed and listed as typed', async (t) => {
-      const page = await enterIn(t, s);
-      await openScreen(page, 'Compras');
-      await press(page, 'btnNewReg');
-      // The supplier and the product through their lookups.
-      const choose = async (button, text) => {
-        await press(page, button);
-        await page.waitForFunction(() => window.frmLookUp?.config.shown &&
-          window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
-        { timeout: WAIT_MS });
-        const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
-        await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
-        await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
-      };
-      await choose('btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
-      const qty = await inputOf(page, 'edQtde');
-      await answered(page, () => page.click(qty));
-      await typeInto(page, qty, s.quantity.keys);
-      await choose('btnLkpprodutos', 'BATERIA 60AH');
-      assert.equal(await page.inputValue(qty), s.quantity.keys);
-      await press(page, 'btnOk');
-      const items = () => page.evaluate(() =>
-        [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row td')].map((c) => c.textContent.trim()));
-      await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
-        null, { timeout: WAIT_MS });
-      assert.ok((await items()).includes(s.quantity.grid), String(await items()));
-      assert.match(await page.evaluate(() => window.MainForm.dbgProdutos.el.querySelector('.ov-dbgrid-summary').textContent),
-        new RegExp(s.quantity.total.replace('.', '\\.')));
-      await press(page, 'btnSaveReg');
-      const [purchase] = sql('select max(codigo) from compras');
-      assert.deepEqual(sql(`select qtde from compras_produtos where codicompra = ${purchase}`), ['1.5']);
-    });
+    test('purchases: a date and an item of one and a half typed slowly are stored, summed, listed and read back',
+      async (t) => {
+        const page = await enterIn(t, s);
+        await openScreen(page, 'Compras');
+        await press(page, 'btnNewReg');
+        const date = (await selector(page, 'edDTCADASTRO')) + ' input:not(.ov-dtp-native)';
+        await typeInto(page, date, s.purchase.typed);
+        // The supplier and the product through their lookups.
+        const choose = async (button, text) => {
+          await press(page, button);
+          await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+            window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+          { timeout: WAIT_MS });
+          const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
+          await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
+          await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+        };
+        await choose('btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
+        const qty = await inputOf(page, 'edQtde');
+        await answered(page, () => page.click(qty));
+        await typeInto(page, qty, s.quantity.keys, SLOWLY);
+        await choose('btnLkpprodutos', 'BATERIA 60AH');
+        assert.equal(await page.inputValue(qty), s.quantity.keys);
+        await press(page, 'btnOk');
+        const items = () => page.evaluate(() =>
+          [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row td')].map((c) => c.textContent.trim()));
+        const summary = () => page.evaluate(() => window.MainForm.dbgProdutos.el.querySelector('.ov-dbgrid-summary').textContent);
+        await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+          null, { timeout: WAIT_MS });
+        // The line total follows the quantity once the edit is left: 1.5 x 459.00.
+        assert.ok((await items()).includes(s.quantity.grid), String(await items()));
+        assert.ok((await items()).includes(s.quantity.line), String(await items()));
+        assert.match(await summary(), new RegExp(s.quantity.total.replace('.', '\\.')));
+        await press(page, 'btnSaveReg');
+        const [purchase] = sql('select max(codigo) from compras');
+        assert.deepEqual(sql(`select dtcadastro from compras where codigo = ${purchase}`), [s.purchase.stored]);
+        assert.deepEqual(sql(`select qtde, totalprod from compras_produtos where codicompra = ${purchase}`),
+          ['1.5|688.5']);
+
+        // Listed, exported and reopened in the session's writing.
+        const cells = await rowCells(page, s.purchase.typed);
+        assert.ok(cells.includes(purchase), String(cells));
+        csvLine(await exportCsv(page, `purchases-${s.tag}.csv`), purchase, s.purchase.typed);
+        await answered(page, () => gridRows(page).filter({ hasText: s.purchase.typed }).first().dblclick());
+        await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
+          [date, s.purchase.typed], { timeout: WAIT_MS });
+        await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+          null, { timeout: WAIT_MS });
+        assert.ok((await items()).includes(s.quantity.grid), String(await items()));
+        assert.ok((await items()).includes(s.quantity.line), String(await items()));
+        await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, `purchase-${s.tag}-1366.png`) });
+      });
 
     test('receipts: the typed amount prints in the session\'s writing', async (t) => {
       const page = await enterIn(t, s);
@@ -283,6 +336,36 @@ for (const s of SESSIONS) {
       assert.ok(text.includes(s.receipt.printed), text);
     });
 
+    test('dashboards: money and numbers in the session\'s currency and writing', async (t) => {
+      const page = await enterIn(t, s);
+      // The e-commerce dashboard of the first tab: the featured products.
+      const featured = page.locator('table.table-valign-middle tbody tr').first();
+      await featured.waitFor({ timeout: WAIT_MS });
+      const cells = (await featured.locator('td').allTextContents()).map((c) => c.replace(/\s+/g, ' ').trim());
+      assert.equal(cells[1], s.dashboard.price);
+      assert.equal(cells[2], `12% ${s.dashboard.sales}`);
+      const second = (await page.locator('table.table-valign-middle tbody tr').nth(1).locator('td').allTextContents())
+        .map((c) => c.replace(/\s+/g, ' ').trim());
+      assert.equal(second[2], `${s.dashboard.change} 123`);
+      // The sales curve's axis.
+      await page.locator('#chart_db .apexcharts-yaxis-label', { hasText: s.dashboard.axis }).first()
+        .waitFor({ timeout: WAIT_MS });
+      await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, `dashboard-${s.tag}-1366.png`) });
+
+      await openMenuEntry(page, 'Hospital');
+      const label = (name) => page.evaluate((n) => Object.values(window)
+        .find((c) => { try { return c?.config?.name === n && c.el?.isConnected; } catch { return false; } })
+        ?.el.textContent.trim(), name);
+      await page.waitForFunction(() => Object.values(window).some((c) => {
+        try { return c?.config?.name === 'labTodayAmount' && c.el?.isConnected; } catch { return false; }
+      }), null, { timeout: WAIT_MS });
+      assert.equal(await label('labTodayAmount'), s.dashboard.today);
+      // The doctors' scores.
+      await page.locator('.ov-dashboard-badge, .ov-label', { hasText: s.dashboard.score }).first()
+        .waitFor({ timeout: WAIT_MS });
+      await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, `hospital-${s.tag}-1366.png`) });
+    });
+
     test('compound-key example: a new row with a typed date is saved', async (t) => {
       const page = await enterIn(t, s);
       await openScreen(page, 'Exemplo PK Composta');
@@ -299,3 +382,32 @@ for (const s of SESSIONS) {
     });
   });
 }
+
+// Languages that write a date day first with a four-digit year: a typed date
+// is read day first, stored, listed and shown again in its edit. A day of 12
+// or less tells a day-first reading from a month-first one.
+describe('languages that write dates as day/month/year', () => {
+  const DAY_FIRST = [
+    { language: 'pt_BR', browser: 'en-US', keys: '05112026', shown: '05/11/2026', stored: '2026-11-05' },
+    { language: 'pt_PT', browser: 'en-US', keys: '06112026', shown: '06/11/2026', stored: '2026-11-06' },
+    { language: 'en_GB', browser: 'pt-BR', keys: '07112026', shown: '07/11/2026', stored: '2026-11-07' },
+  ];
+  for (const d of DAY_FIRST)
+    test(`${d.language}: ${d.shown} is the ${d.stored}`, async (t) => {
+      const page = await enterIn(t, d);
+      await openScreen(page, 'Feriados');
+      const name = `FERIADO ${d.language}`;
+      await press(page, 'btnNewReg');
+      const date = await inputOf(page, 'edDATA');
+      await typeInto(page, date, d.keys);
+      assert.equal(await page.inputValue(date), d.shown);
+      await typeInto(page, await inputOf(page, 'edDESCRICAO'), name);
+      await page.keyboard.press('Tab');
+      await press(page, 'btnSaveReg');
+      assert.deepEqual(sql(`select data from feriados where descricao = '${name}'`), [d.stored]);
+      assert.ok((await rowCells(page, name)).includes(d.shown), String(await rowCells(page, name)));
+      await answered(page, () => gridRows(page).filter({ hasText: name }).first().dblclick());
+      await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v, [date, d.shown],
+        { timeout: WAIT_MS });
+    });
+});

@@ -448,6 +448,26 @@ TEST_F(ThemeTest, TheSessionWritesNumbersWithItsLanguagesSeparators) {
   }
 }
 
+// The log-in's language choice is applied over the browser's: a language
+// without formats of its own takes a new session's, not the browser's.
+TEST_F(ThemeTest, AChosenLanguageWithoutFormatsDropsTheBrowsersFormats) {
+  ui::ServerModule module;
+  ui::SessionManager manager(module, 1);
+  auto session = std::make_shared<ui::Session>(manager, "s", "t");
+  ui::CurrentSessionScope scope(session.get());
+  auto m = std::make_unique<Tmm>(nullptr);
+  m->varLT_Lang = lten_US;
+  loadTheme(*m, files_, "", ThemeLoadTarget{nullptr, session.get(), false});
+  ASSERT_EQ(session->dateFormat, "MM/dd/yyyy");
+  m->varLT_Lang = ltpt_PT;
+  applyLanguageFormats(*m, session.get());
+  EXPECT_EQ(session->dateFormat, "dd/MM/yyyy");
+  EXPECT_EQ(m->FormatSettings.ShortDateFormat, "dd/MM/yyyy");
+  EXPECT_EQ(m->FormatSettings.CurrencyString, "R$");
+  EXPECT_EQ(ui::formatNumber(-1234.5, "#,##0.00"), "-1,234.50");
+  EXPECT_EQ(session->pagingWords.page, "Page");
+}
+
 // ---- the style sheet ----
 
 std::string radius(const std::string& f) {

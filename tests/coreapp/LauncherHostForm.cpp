@@ -10,7 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeMenu.h"
-#include "records/BaseRecordFrame.h"
+#include "records/frame/BaseRecordFrame.h"
 
 namespace coreapp {
 

@@ -5,7 +5,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBGrid.h"
-#include "records/BusinessScreens.h"
+#include "records/screens/BusinessScreens.h"
 
 namespace coreapp {
 

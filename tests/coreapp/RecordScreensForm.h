@@ -6,8 +6,8 @@
 // these holidays first.
 #pragma once
 
-#include "records/BaseRecordFrame.h"
-#include "records/HolidaysScreen.h"
+#include "records/frame/BaseRecordFrame.h"
+#include "records/screens/HolidaysScreen.h"
 
 namespace coreapp {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/data/Connection.h"
-#include "records/AuditColumns.h"
+#include "records/query/AuditColumns.h"
 
 namespace records {
 namespace {

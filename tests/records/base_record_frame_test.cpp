@@ -11,7 +11,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/PageControl.h"
-#include "records/BaseRecordFrame.h"
+#include "records/frame/BaseRecordFrame.h"
 #include "tests/core/core_session_fixture.h"
 
 namespace records {

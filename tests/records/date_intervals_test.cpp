@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/ServiceDataModule.h"
-#include "records/DateIntervals.h"
+#include "records/frame/DateIntervals.h"
 #include "tests/core/core_session_fixture.h"
 
 namespace {

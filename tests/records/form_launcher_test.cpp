@@ -13,7 +13,7 @@
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeMenu.h"
-#include "records/BaseRecordFrame.h"
+#include "records/frame/BaseRecordFrame.h"
 #include "shell/FormLauncher.h"
 #include "tests/core/core_session_fixture.h"
 

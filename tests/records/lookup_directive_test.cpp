@@ -2,7 +2,7 @@
 // forms carry, and the search texts the lookup forms build from them.
 #include <gtest/gtest.h>
 
-#include "records/LookUpDirective.h"
+#include "records/lookups/LookUpDirective.h"
 
 namespace records {
 namespace {

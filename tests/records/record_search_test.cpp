@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "records/RecordSearch.h"
+#include "records/query/RecordSearch.h"
 
 namespace records {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "records/RecordSql.h"
+#include "records/query/RecordSql.h"
 
 namespace records {
 namespace {

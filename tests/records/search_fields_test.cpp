@@ -14,7 +14,7 @@
 #include "platform/ui/FormDefinition.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
-#include "records/SearchFieldList.h"
+#include "records/frame/SearchFieldList.h"
 #include "tests/core/core_session_fixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "core/Crypta.h"
 #include "platform/base/Random.h"
-#include "records/PermissionStrings.h"
-#include "records/UserPhoto.h"
+#include "records/screens/PermissionStrings.h"
+#include "records/screens/UserPhoto.h"
 #include "toolkit/QrImage.h"
 
 namespace records {

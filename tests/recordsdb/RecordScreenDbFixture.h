@@ -18,7 +18,7 @@
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Pickers.h"
-#include "records/BaseRecordFrame.h"
+#include "records/frame/BaseRecordFrame.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/SessionDatabase.h"

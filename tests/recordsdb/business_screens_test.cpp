@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/ui/FormLoader.h"
-#include "records/BaseRecordFrame.h"
-#include "records/BusinessScreens.h"
+#include "records/frame/BaseRecordFrame.h"
+#include "records/screens/BusinessScreens.h"
 #include "tests/recordsdb/ProductSchemaDb.h"
 
 namespace records {

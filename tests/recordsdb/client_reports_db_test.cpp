@@ -15,8 +15,8 @@
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
-#include "records/BaseRecordFrame.h"
-#include "reports/ClientsReportMenu.h"
+#include "records/frame/BaseRecordFrame.h"
+#include "reports/print/ClientsReportMenu.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/ProductSchemaDb.h"
 

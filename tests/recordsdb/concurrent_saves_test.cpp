@@ -14,10 +14,10 @@
 #include "platform/data/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
-#include "records/BusinessScreens.h"
-#include "records/ClientsScreen.h"
-#include "records/DetailForm.h"
-#include "records/RecordApply.h"
+#include "records/frame/DetailForm.h"
+#include "records/frame/RecordApply.h"
+#include "records/screens/BusinessScreens.h"
+#include "records/screens/ClientsScreen.h"
 #include "tests/recordsdb/ProductSchemaDb.h"
 
 namespace records {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/data/Query.h"
-#include "reports/DashboardParts.h"
+#include "reports/dashboards/DashboardParts.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/SessionDatabase.h"

@@ -7,9 +7,9 @@
 #include "core/EmbeddedDatabase.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Exceptions.h"
-#include "records/LookUpControls.h"
-#include "records/LookUpDirective.h"
-#include "records/LookUpForms.h"
+#include "records/lookups/LookUpControls.h"
+#include "records/lookups/LookUpDirective.h"
+#include "records/lookups/LookUpForms.h"
 #include "tests/recordsdb/RecordScreenDbFixture.h"
 
 namespace core {

@@ -10,8 +10,8 @@
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormLoader.h"
-#include "records/BusinessScreens.h"
-#include "records/PurchasesScreen.h"
+#include "records/screens/BusinessScreens.h"
+#include "records/screens/PurchasesScreen.h"
 #include "tests/recordsdb/ProductSchemaDb.h"
 
 namespace records {

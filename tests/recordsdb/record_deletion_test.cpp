@@ -27,7 +27,7 @@
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
-#include "records/BaseRecordFrame.h"
+#include "records/frame/BaseRecordFrame.h"
 #include "tests/db/DatabaseTargets.h"
 
 namespace core {

@@ -15,7 +15,7 @@
 #include "platform/data/ConnectionPool.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
-#include "records/UsersScreen.h"
+#include "records/screens/UsersScreen.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/ProductSchemaDb.h"

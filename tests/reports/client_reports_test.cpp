@@ -14,8 +14,8 @@
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Pickers.h"
-#include "records/DateIntervals.h"
-#include "reports/ClientsReportMenu.h"
+#include "records/frame/DateIntervals.h"
+#include "reports/print/ClientsReportMenu.h"
 #include "tests/reports/report_fixture.h"
 
 namespace reports {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/DashboardECOMMERCE.h"
-#include "reports/DashboardParts.h"
+#include "reports/dashboards/DashboardECOMMERCE.h"
+#include "reports/dashboards/DashboardParts.h"
 
 namespace reports {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
-#include "reports/CameraScreens.h"
-#include "reports/DemoScreens.h"
-#include "reports/RacingScreen.h"
-#include "reports/WizardScreen.h"
+#include "reports/camera/CameraScreens.h"
+#include "reports/demos/DemoScreens.h"
+#include "reports/demos/RacingScreen.h"
+#include "reports/demos/WizardScreen.h"
 #include "tests/core/core_session_fixture.h"
 
 namespace {

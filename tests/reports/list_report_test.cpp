@@ -15,7 +15,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Pickers.h"
-#include "reports/ReportOutput.h"
+#include "reports/print/ReportOutput.h"
 #include "tests/reports/jpeg_fixture.h"
 #include "tests/reports/report_fixture.h"
 

@@ -8,8 +8,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/FormLoader.h"
-#include "reports/ReceiptReport.h"
-#include "reports/ReportOutput.h"
+#include "reports/print/ReceiptReport.h"
+#include "reports/print/ReportOutput.h"
 #include "tests/reports/report_fixture.h"
 
 namespace reports {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/EmbeddedDatabase.h"
-#include "records/BaseRecordFrame.h"
-#include "reports/BaseReportDefault.h"
+#include "records/frame/BaseRecordFrame.h"
+#include "reports/print/BaseReportDefault.h"
 #include "tests/core/core_session_fixture.h"
 
 namespace reports {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/Base64.h"
-#include "reports/SnapshotPicture.h"
+#include "reports/camera/SnapshotPicture.h"
 #include "tests/reports/jpeg_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // place in this build).
 #pragma once
 
-#include "records/BaseRecordFrame.h"
+#include "records/frame/BaseRecordFrame.h"
 
 namespace screens {
 

@@ -26,6 +26,7 @@
   let rtl = false;
   let posting = false;              // a post is under way (or about to start)
   let needTree = false;             // a batch was lost: fetch the whole tree next
+  let flushWanted = false;          // changes to post even without an event
   let ended = false;                // the session is over: post nothing more
   let deferred = null;              // work held until the current batch is laid out
   let zTop = 0;                     // stacking counter of shown forms
@@ -444,7 +445,50 @@
         safely('caret', () => input.setSelectionRange(at, at));
       }
     }
-    if (!unfinished(input)) recordChange(ctl, { text: input.value });
+    if (ctl.config.deferTyping) ctl._unsent = true;
+    else if (!unfinished(input)) recordChange(ctl, { text: input.value });
+  }
+
+  // A number edit bound to data (`deferTyping`) keeps what is typed until the
+  // edit is left, the way a person expects: "1,5" typed slowly is no "1"
+  // stored in passing, nor a "1," refused half-way. Its text goes to the
+  // server on leaving (`change`), with a key that acts on the form (Enter, a
+  // function key, a shortcut), or with the click that left it.
+  function sendTyped(ctl) {
+    if (!ctl._unsent) return;
+    ctl._unsent = false;
+    recordChange(ctl, { text: ctl.inputEl.value });
+  }
+
+  // Keys that only type or move within an edit.
+  const EDITING_KEY = /^(Backspace|Delete|Arrow\w+|Home|End|Shift|Control|Alt|Meta|CapsLock|Dead|Process|Unidentified)$/;
+  function editingKey(e) {
+    if (e.ctrlKey || e.metaKey) return /^[acvxyz]$/i.test(e.key) || EDITING_KEY.test(e.key);
+    return e.key.length === 1 || EDITING_KEY.test(e.key);
+  }
+
+  // A left edit whose text nothing posts yet posts it, so that what hangs on
+  // the value follows at once. A press of the mouse that left it posts its
+  // own click with the text: the post waits until the button is up.
+  let pointerDown = false;
+  let leftUnposted = [];
+  function postLeftTexts() {
+    const left = leftUnposted;
+    leftUnposted = [];
+    if (left.some((ctl) => pending.has(ctl.id))) {
+      flushWanted = true;
+      kick();
+    }
+  }
+  // The edit was left (`change`, or focus gone with the text as it was).
+  function leaveTyped(ctl) {
+    const input = ctl.inputEl;
+    if (ctl._unsent && input.value === (ctl.config.text ?? '')) ctl._unsent = false;
+    else if (input.value !== (ctl.config.text ?? '')) ctl._unsent = true;
+    if (!ctl._unsent) return;
+    sendTyped(ctl);
+    leftUnposted.push(ctl);
+    if (!pointerDown) postLeftTexts();
   }
 
   // A text still being typed that the server could only refuse, which would
@@ -464,12 +508,22 @@
     const $ = window.jQuery;
     if (!$) return;
     $(ctl.inputEl).on('input change', (e) => {
-      if (!e.originalEvent && (e.type === 'change' || !unfinished(ctl.inputEl))) recordChange(ctl, { text: ctl.inputEl.value });
+      if (e.originalEvent) return;
+      if (ctl.config.deferTyping) {
+        if (e.type === 'change') leaveTyped(ctl);
+        else ctl._unsent = true;
+      } else if (e.type === 'change' || !unfinished(ctl.inputEl)) {
+        recordChange(ctl, { text: ctl.inputEl.value });
+      }
     });
   }
 
   function onTextChange(ctl, e) {
-    recordChange(ctl, { text: ctl.inputEl.value });
+    if (ctl.config.deferTyping) {
+      leaveTyped(ctl);
+    } else {
+      recordChange(ctl, { text: ctl.inputEl.value });
+    }
     fire(ctl, 'change', e);
   }
 
@@ -797,6 +851,7 @@
     const sent = answered && answered.sent.get(id);
     const fresh = {};
     for (const [key, value] of Object.entries(props)) {
+      if (key === 'text' && ctl._unsent) continue; // typed, not sent yet: the typing stays
       if (answered && typed && key in typed && !(sent && key in sent && sameValue(sent[key], typed[key]))) continue;
       dropPending(id, key);
       if (ctl._kept) delete ctl._kept[key];
@@ -924,6 +979,9 @@
         break;
       case 'alLeft':
         placeKept(k, a.x + ml, a.y + mt, w, a.h - mt - mb);
+        // A panel slid wholly out to the left (a filter panel after its
+        // search) leaves its room to the controls beside it.
+        if (slidOutLeft(k, w)) break;
         a.x += ml + w + mr;
         a.w -= ml + w + mr;
         break;
@@ -957,6 +1015,8 @@
     placeKept(k, x, y, auto && auto[0] ? null : w, auto && auto[1] ? null : h);
   }
 
+  const slidOutLeft = (k, w) => w > 0 && k._kept?.left != null && k._kept.left <= -w;
+
   // Where the layout puts a control, moved by what an animation of the
   // server's moved it from there (see keepPlace).
   function placeKept(k, x, y, w, h) {
@@ -974,7 +1034,11 @@
     // x counts from the right edge in right-to-left mode (see place)
     const key = { left: rtl ? null : 'left', right: rtl ? 'left' : null, top: 'top', width: 'width', height: 'height' }[prop];
     if (!key || ctl._placed[key] == null) return;
+    const wasOut = slidOutLeft(ctl, num(ctl.config.width));
     ctl._kept = { ...ctl._kept, [key]: parseFloat(value) - ctl._placed[key] };
+    // An aligned panel that slid out of its place, or back into it, gives
+    // or takes the room of its neighbours.
+    if (ctl.config.align === 'alLeft' && wasOut !== slidOutLeft(ctl, num(ctl.config.width))) layoutAll();
   }
 
   // ---- batches ----
@@ -1086,7 +1150,7 @@
   async function pump() {
     const busy = setTimeout(() => document.body.classList.add('ov-busy'), 300);
     try {
-      while (!ended && (needTree || events.length)) {
+      while (!ended && (needTree || events.length || flushWanted)) {
         if (needTree) {
           needTree = false;
           await request('/ov/tree', {}, true);
@@ -1104,6 +1168,7 @@
   }
 
   function takeOutbox() {
+    flushWanted = false;
     posted = { number: posted.number + 1, sent: new Map(pending) };
     const body = {
       seq: lastSeq,
@@ -1223,6 +1288,7 @@
   };
 
   function onKeyDown(ctl, e) {
+    if (ctl._unsent && !editingKey(e)) sendTyped(ctl);
     const params = { key: e.key, keyCode: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey };
     const form = formOf(ctl);
     if (form && form !== ctl && form.config.keyPreview) fire(form, 'keydown', e, params);
@@ -1266,7 +1332,11 @@
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
     // focus moving inside one control is no enter/exit
     focusin: (ctl, e) => { if (!ctl.el.contains(e.relatedTarget)) fire(ctl, 'enter', e); },
-    focusout: (ctl, e) => { if (!ctl.el.contains(e.relatedTarget)) fire(ctl, 'exit', e); },
+    focusout: (ctl, e) => {
+      if (ctl.el.contains(e.relatedTarget)) return;
+      if (ctl._unsent) leaveTyped(ctl);
+      fire(ctl, 'exit', e);
+    },
     keydown: onKeyDown,
     keyup: onKeyUp,
   };
@@ -1279,6 +1349,13 @@
       });
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
+    // The click that ends a press comes after the button is up.
+    document.addEventListener('pointerdown', () => { pointerDown = true; }, true);
+    for (const type of ['pointerup', 'pointercancel'])
+      document.addEventListener(type, () => {
+        pointerDown = false;
+        if (leftUnposted.length) setTimeout(postLeftTexts, 0);
+      }, true);
     window.addEventListener('resize', onResize);
     window.addEventListener('pagehide', () => {
       if (!ended) navigator.sendBeacon(`/ov/close?s=${encodeURIComponent(sessionId)}`);

@@ -37,10 +37,12 @@ export async function openLoginPage(browsers, t, server, cookies = []) {
 export const selector = (page, name) =>
   page.evaluate((n) => '#' + window.frmLogin[n].config.jsName + '_id', name);
 
-export async function logIn(page, email, password) {
+export async function logIn(page, email, password, { by = 'button' } = {}) {
   await page.fill((await selector(page, 'edUserName')) + '-inputEl', email);
   await page.fill((await selector(page, 'edPassword')) + '-inputEl', password);
-  await page.click(await selector(page, 'btnLog_In'));
+  // Enter in the password edit does what the button beside it does.
+  if (by === 'Enter') await page.keyboard.press('Enter');
+  else await page.click(await selector(page, 'btnLog_In'));
 }
 
 // Waits for the session log's line of a completed company choice written

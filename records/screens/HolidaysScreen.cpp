@@ -1,0 +1,36 @@
+#include "records/screens/HolidaysScreen.h"
+
+#include "records/screens/BusinessScreens.h"
+
+namespace records {
+
+const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
+  static const ui::ClassInfo info =
+      ov_ScreenClass<TfrmCadFERIADOS>("TfrmCadFERIADOS", "records/screens/HolidaysScreen.form")
+          .build();
+  return info;
+}
+
+void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
+  ov_PrepareScreen(
+      *this,
+      " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk [grid] SELECT      "
+      "   tab.[[pk]] as \"CÓDIGO\" , tab.data,        tab.descricao as \"DESCRIÇÃO\",         "
+      "tab.facultativo,         case coalesce( tab.tipo, '' )           when 'M' then 'municipal'  "
+      "         when 'E' then 'estadual'           when 'F' then 'federal'         end as Tipo,   "
+      "      [[allpks]] ,        [[grid-btn:edit]]         [[grid-btn:delete]]         "
+      "[[grid-btn:options]]  FROM [[table]] tab ",
+      {}, "tab.descricao",
+      "[[fieldmasks:grid-resize|model-crud:3(btns:nobg)|grid-paginator:center|código[[      "
+      "align:c|      visible:false mobile-v]];data[[    visible:false mobile-v]];tipo[[    "
+      "visible:false mobile]];facultativo[[    checkbox:S;N|    titlealign:c|    align:c|    "
+      "visible:false mobile]];]]");
+  ov_AddSearchField(*this, "cbxSearchCRUDFieldDate", "DATA", "tab.data");
+  TfrmBaseCRUD::UniFrameCreate(sender);
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "CÓDIGO", ov_KeySearchField(*this, "CÓDIGO"));
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "DESCRIÇÃO", "tab.descricao as \"DESCRIÇÃO\"");
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "DATA", "tab.data");
+  ov_AddSearchField(*this, "cbxSearchCRUDField1", "TIPO", "tab.tipo");
+}
+
+}  // namespace records

@@ -1,0 +1,300 @@
+// Every record screen's main road as a person walks it, with the mouse and
+// the keyboard only, on a desktop (1366 by 768) and on a phone held upright
+// (390 by 844): one log-in per size, each screen opened from the main
+// screen's menu; the search by its magnifier and by Enter (the title's quick
+// search where the screen shows one, else the filter panel's), opening a
+// found row (on a phone too, once the filter panel gave the list its room
+// back), editing and saving it, a new record cancelled, and a new record
+// saved, found and deleted.
+import assert from 'node:assert/strict';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from './lib/timed-test.mjs';
+import {
+  WAIT_MS, answered, messageShown, openMenuEntry, productOverFixtures, selector, watchedMainScreen,
+} from './lib/main_screen.mjs';
+
+const product = productOverFixtures('sqlite', 'menu_type=3\r\ntabs_max_open=30\r\n');
+const DESKTOP = { viewport: { width: 1366, height: 768 } };
+const PHONE = {
+  viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+  userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +
+    '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1',
+};
+
+// Menu caption; a text the quick search finds (`shows`: the text the found
+// rows show, when not that); the edit that the edit step changes, with its
+// new text (none: the record is saved as it is); the edits a new record
+// needs, with the text that the list then shows (`listed`); `relist` is
+// searched after the edit when the changed field is not one the list shows.
+// A screen without `fresh` is left at the new record cancelled: its new
+// records need look-ups chosen (the company's and the client's city, the
+// purchase's supplier), which their own tests walk.
+const SCREENS = [
+  { caption: 'Estados', find: 'TO', edit: ['edDescription', 'TO EDITADO'], fresh: { edDescription: 'ZZ' }, listed: 'ZZ' },
+  { caption: 'Cidades', find: 'RECIFE', edit: ['edDESCRICAO', 'RECIFE EDITADA'], fresh: { edDESCRICAO: 'CIDADE NOVA' } },
+  { caption: 'Feriados', find: 'TIRADENTES', edit: ['edDESCRICAO', 'TIRADENTES EDITADO'], fresh: { edDESCRICAO: 'FERIADO NOVO' } },
+  { caption: 'Tabela alfanumérica', find: 'ITEM ALFANUMÉRICO B', edit: ['edDESCRICAO', 'ITEM B EDITADO'],
+    fresh: { edDESCRICAO: 'ITEM NOVO' } },
+  { caption: 'Exemplo PK Composta', find: 'SEGUNDA', edit: ['edDESCRIPTION', 'ITEM COMPOSTO 1 - SEGUNDA EDITADA'],
+    fresh: { edID: '9', edITEMDATE: '01/02/2026', edDESCRIPTION: 'ITEM COMPOSTO NOVO' } },
+  { caption: 'Empresas', find: 'EMPRESA EXEMPLO', edit: ['edBAIRRO', 'BAIRRO EDITADO'], relist: 'EMPRESA EXEMPLO' },
+  { caption: 'Funcionários', find: 'BRUNO', edit: ['edNOME', 'BRUNO EDITADO'], fresh: { edNOME: 'FUNCIONÁRIO NOVO' } },
+  { caption: 'Clientes', find: 'OFICINA MODELO BETA', edit: ['edNOME', 'OFICINA MODELO BETA EDITADA'] },
+  { caption: 'Fornecedores', find: 'MODELO BETA', edit: ['edNOME', 'FORNECEDOR MODELO BETA EDITADO'],
+    fresh: { edNOME: 'FORNECEDOR NOVO' } },
+  { caption: 'Grupos', find: 'LUBRIFICANTES', edit: ['edDescription', 'LUBRIFICANTES EDITADO'],
+    fresh: { edDescription: 'GRUPO NOVO' } },
+  { caption: 'Marcas', find: 'MARCA EXEMPLO C', edit: ['edDescription', 'MARCA EXEMPLO C EDITADA'],
+    fresh: { edDescription: 'MARCA NOVA' } },
+  { caption: 'Produtos', find: 'BATERIA', edit: ['edDESCRICAO', 'BATERIA 70AH'], fresh: { edDESCRICAO: 'PRODUTO NOVO' } },
+  { caption: 'Compras', find: 'MODELO BETA' },
+  { caption: 'Movimento de Caixa', find: '2', edit: ['edCAIXA_ID', '333'],
+    fresh: { edDATA: '01/02/2026', edCAIXA_ID: '777', edSALDO_INI: '55,00' }, listed: '777' },
+  { caption: 'Recibos', find: 'MANUTENÇÃO', edit: ['edDESCRICAO', 'REVISÃO EDITADA'],
+    fresh: { edRECEBI_DE: 'RECEBIDO NOVO', edVALOR: '10,00', edDESCRICAO: 'RECIBO NOVO' } },
+];
+
+// The screen in the main screen's active tab.
+const ACTIVE_SCREEN = `(() => {
+  const sheet = [...window.MainForm.pgGeneral.el.querySelectorAll('.ov-tab-sheet, .ov-TabSheet')]
+    .find((s) => s.offsetParent !== null);
+  return sheet || window.MainForm.pgGeneral.el;
+})()`;
+
+// The selector of the control named `name` on the active screen.
+async function control(page, name) {
+  const found = await page.evaluate(([n, active]) => {
+    const within = eval(active); // eslint-disable-line no-eval
+    for (const key of Object.keys(window)) {
+      try {
+        const c = window[key];
+        if (c?.config?.name === n && c.el && within.contains(c.el)) return `#${c.config.jsName}_id`;
+      } catch {
+        // a frame of another origin
+      }
+    }
+    return null;
+  }, [name, ACTIVE_SCREEN]);
+  assert.ok(found, `no control ${name} on the screen`);
+  return found;
+}
+
+// Whether a click at the centre of the element of selector `s` reaches it
+// (shown, not covered); run in the page.
+function reachableIn(s) {
+  const el = document.querySelector(s);
+  if (!el || !el.offsetParent) return false;
+  const box = el.getBoundingClientRect();
+  if (box.width < 4 || box.height < 4) return false;
+  const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+  return !!hit && el.contains(hit);
+}
+const reachable = (page, selector) => page.evaluate(reachableIn, selector);
+
+// A tap on a phone, a click elsewhere.
+const hit = (page, target) => {
+  const locator = typeof target === 'string' ? page.locator(target) : target;
+  return page.touch ? locator.tap() : locator.click();
+};
+
+const stateText = async (page) => page.locator(await control(page, 'labState')).textContent();
+
+// The rows the active screen's grid shows.
+const gridRows = (page) => page.locator('.ov-DBGrid:visible tr.ov-dbgrid-row');
+const rowTexts = (page) => gridRows(page).allTextContents();
+
+// Whether the title or the button bar offers `role` on the screen as it is.
+async function canPress(page, role) {
+  for (const name of [`lab${role}`, `btn${role}Reg`]) {
+    const selector = await control(page, name).catch(() => null);
+    if (selector && await reachable(page, selector)) return true;
+  }
+  return false;
+}
+
+// Presses the control that does `role` (New, Edit, Delete, Save, Cancel) in
+// this layout: the title's icon, the button bar's button, or the button in
+// the selected grid row.
+async function press(page, role) {
+  const names = [`lab${role}`, `btn${role}Reg`];
+  for (const name of names) {
+    const selector = await control(page, name).catch(() => null);
+    if (selector && await reachable(page, selector)) {
+      await answered(page, () => hit(page, selector));
+      return;
+    }
+  }
+  const inRow = page.locator(`.ov-DBGrid:visible tr.ov-dbgrid-row[aria-selected="true"] button[name^="ov-actbtn-btn${role}Reg"]`);
+  assert.ok(await inRow.count() > 0, `nothing to press for ${role}`);
+  await answered(page, () => hit(page, inRow.first()));
+}
+
+// Types `text` into the edit named `name` as a person does.
+async function type(page, name, text) {
+  const input = (await control(page, name)) + '-inputEl';
+  await hit(page, input);
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Delete');
+  await page.keyboard.type(text);
+}
+
+// Every row the grid shows contains `text`, and it shows some; the list has
+// its whole room back (the filter panel, once it slid out after the search,
+// leaves it no narrower), so its rows can be tapped.
+async function listsOnly(page, text, what) {
+  await page.waitForFunction((t) => {
+    const rows = [...document.querySelectorAll('.ov-DBGrid tr.ov-dbgrid-row')].filter((r) => r.offsetParent);
+    if (!rows.length || !rows.every((r) => r.textContent.toUpperCase().includes(t))) return false;
+    const grid = rows[0].closest('.ov-DBGrid');
+    return grid.getBoundingClientRect().width >= 0.9 * grid.parentElement.getBoundingClientRect().width;
+  }, text.toUpperCase(), { timeout: WAIT_MS }).catch(async () => {
+    const widths = await gridRows(page).evaluateAll((rows) => rows.map((r) => r.getBoundingClientRect().width));
+    assert.fail(`${what}: the list shows ${JSON.stringify(await rowTexts(page))}, ${JSON.stringify(widths)} px wide`);
+  });
+}
+
+// Searches `text`: with the title's quick search where the screen shows it,
+// else in the filter panel that the magnifier opens; `how` is "click" (the
+// magnifier beside the edit) or "Enter".
+async function search(page, text, how) {
+  const quick = (await control(page, 'edQuickSearch')) + '-inputEl';
+  const opener = await control(page, 'btnSearch');
+  const content = (await control(page, 'edSearchCRUD1')) + '-inputEl';
+  const panel = await control(page, 'paSearchFilters');
+  // A screen just opened may still be placing its title card, and the
+  // filter panel may still be sliding out after the last search.
+  const way = await page.waitForFunction(([check, sliding, ...selectors]) => {
+    const reaches = eval(check); // eslint-disable-line no-eval
+    if (window.gsap?.isTweening(document.querySelector(sliding))) return null;
+    return selectors.find((s) => reaches(s));
+  }, [`(${reachableIn})`, panel, quick, content, opener], { timeout: WAIT_MS }).then((h) => h.jsonValue());
+  if (way === quick) {
+    await type(page, 'edQuickSearch', text);
+    if (how === 'Enter') await answered(page, () => page.keyboard.press('Enter'));
+    else await answered(page, async () => hit(page, await control(page, 'btnQuickSearch')));
+    return;
+  }
+  if (way === opener) {
+    await answered(page, () => hit(page, opener));
+    // The panel slides in over the grid.
+    await page.waitForFunction((s) => {
+      const el = document.querySelector(s);
+      const box = el.getBoundingClientRect();
+      const parent = el.parentElement.getBoundingClientRect();
+      return box.width > 0 && Math.abs(box.left - parent.left) < 2 && !window.gsap?.isTweening(el);
+    }, panel, { timeout: WAIT_MS });
+  }
+  await type(page, 'edSearchCRUD1', text);
+  if (how === 'Enter') await answered(page, () => page.keyboard.press('Enter'));
+  else await answered(page, async () => hit(page, await control(page, 'btnSearchCRUD')));
+}
+
+async function waitState(page, pattern, what) {
+  const label = await control(page, 'labState');
+  await page.waitForFunction(([s, p]) => new RegExp(p, 'i').test(document.querySelector(s)?.textContent ?? ''),
+    [label, pattern.source], { timeout: WAIT_MS }).catch(async () => {
+    assert.fail(`${what}: the state reads ${JSON.stringify(await stateText(page))}`);
+  });
+}
+
+// The value the edit named `name` shows.
+const shown = async (page, name) => page.inputValue((await control(page, name)) + '-inputEl');
+
+// Saves; a refusal (a message) fails with its text.
+async function save(page, what) {
+  await press(page, 'Save');
+  const label = await control(page, 'labState');
+  const refusal = () => (window.frmMessage?.config.shown && window.frmMessage.memoMensagem?.el.textContent) ||
+    document.querySelector('.swal2-popup.swal2-show .swal2-html-container')?.textContent;
+  await page.waitForFunction(([s, r]) => eval(r)() || // eslint-disable-line no-eval
+    !/edi|cadastro|inser/i.test(document.querySelector(s)?.textContent ?? ''), [label, `(${refusal})`],
+  { timeout: WAIT_MS });
+  const refused = await page.evaluate(refusal);
+  assert.ok(!refused, `${what}: the save was refused: ${refused}`);
+}
+
+// Opens the first found row: a double click on a desktop; on a phone a tap
+// chooses it and its Edit opens it.
+async function openFirstRow(page) {
+  const cell = gridRows(page).first().locator('td:visible').first();
+  if (page.touch) await answered(page, () => cell.tap());
+  else await answered(page, () => cell.dblclick());
+}
+
+async function walk(page, screen, size) {
+  const what = `${screen.caption} (${size})`;
+  const shows = screen.shows ?? screen.find;
+  await openMenuEntry(page, screen.caption);
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+
+  await search(page, screen.find, 'click');
+  await listsOnly(page, shows, `${what}, searched by the magnifier`);
+  await search(page, screen.find, 'Enter');
+  await listsOnly(page, shows, `${what}, searched by Enter`);
+
+  // Open the found row, then edit it.
+  await openFirstRow(page);
+  if (!await canPress(page, 'Edit')) {
+    // The grid's rows carry Edit: back to the list, and the row's button.
+    await search(page, screen.find, 'click');
+    await answered(page, () => hit(page, gridRows(page).first().locator('td:visible').first()));
+  }
+  await press(page, 'Edit');
+  await waitState(page, /edi/, `${what}, edit`);
+  const [field, changed] = screen.edit ?? [];
+  if (field) {
+    await page.locator(await control(page, field)).waitFor({ state: 'visible', timeout: WAIT_MS });
+    await type(page, field, changed);
+  }
+  await save(page, `${what}, edit`);
+  await waitState(page, /pesquisa|regist|brows|reg\(s\)/, `${what}, saved`);
+  if (field) {
+    await search(page, screen.relist ?? changed, 'Enter');
+    await listsOnly(page, screen.relist ?? changed, `${what}, the edited row`);
+  }
+
+  // A new record, cancelled.
+  await press(page, 'New');
+  await waitState(page, /cadastro|inser/, `${what}, new`);
+  await press(page, 'Cancel');
+  await waitState(page, /pesquisa|regist|brows|reg\(s\)/, `${what}, cancelled`);
+
+  // A new record, saved, found and deleted.
+  if (!screen.fresh) return;
+  await press(page, 'New');
+  await waitState(page, /cadastro|inser/, `${what}, new`);
+  for (const [name, text] of Object.entries(screen.fresh)) await type(page, name, text);
+  await save(page, `${what}, new`);
+  const listed = screen.listed ?? Object.values(screen.fresh).at(-1);
+  await search(page, listed, 'click');
+  await listsOnly(page, listed, `${what}, the new row`);
+  await answered(page, () => hit(page, gridRows(page).first().locator('td:visible').first()));
+  await press(page, 'Delete');
+  await messageShown(page);
+  await answered(page, async () => hit(page, await selector(page, 'btnOk', 'frmMessage')));
+  await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+  // A success alert may follow.
+  if (await page.locator('.swal2-popup.swal2-show').count()) await hit(page, '.swal2-confirm');
+  await page.waitForFunction((t) => ![...document.querySelectorAll('.ov-DBGrid tr.ov-dbgrid-row')]
+    .some((r) => r.offsetParent && r.textContent.includes(t)), listed, { timeout: WAIT_MS });
+}
+
+// One log-in per size; the screens one after the other, each in its tab (a
+// failed screen leaves a picture of the page in the temporary folder).
+for (const [size, options] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+  test(`every record screen's main road on a ${size}`, { timeout: 900_000 }, async (t) => {
+    const page = await watchedMainScreen(product, t, { contextOptions: options });
+    page.touch = !!options.hasTouch;
+    for (const screen of SCREENS) {
+      await t.test(screen.caption, async () => {
+        try {
+          await walk(page, screen, size);
+        } catch (e) {
+          await page.screenshot({ path: join(tmpdir(), `roads-${size}-${screen.caption}.png`) }).catch(() => {});
+          throw e;
+        }
+      });
+    }
+  });
+}
