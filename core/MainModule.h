@@ -233,7 +233,6 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   std::string MSG_WELCOME;
   std::string MSG_DELETE;
   std::string MSG_USER;
-  std::string MSG_OPEN_PDF;  // the link to a report's PDF on a phone
   std::string MSG_DATE_INTERVALS_TODAY;
   std::string MSG_DATE_INTERVALS_YESTERDAY;
   std::string MSG_DATE_INTERVALS_BEFORE_YESTERDAY;

@@ -6,6 +6,7 @@
 #include "core/DataSetOwner.h"
 #include "core/MainModule.h"
 #include "core/MaskedText.h"
+#include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -84,8 +85,8 @@ void fillCompanyBlock(ui::Component& reportForm, core::tdm_ov& dm, const core::T
 // The link's text in the session language; a session without texts of its
 // own keeps the screens' Portuguese.
 std::string openPdfText() {
-  const core::Tmm* m = core::mm();
-  return m && !m->MSG_OPEN_PDF.empty() ? m->MSG_OPEN_PDF : "Abrir PDF";
+  const std::string text = core::ov_SessionText("MSG_OPEN_PDF");
+  return text.empty() ? "Abrir PDF" : text;
 }
 
 // Phone browsers show no PDF inside a page (an empty panel, or its first
