@@ -235,7 +235,11 @@ async function walk(page, screen, size) {
   const what = `${screen.caption} (${size})`;
   const shows = screen.shows ?? screen.find;
   await openMenuEntry(page, screen.caption);
-  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+  // Its tab is the one shown (the controls are looked up in it).
+  await page.waitForFunction((active) => {
+    const grid = window.MainForm.dbgSearchCRUD?.el;
+    return !!grid?.isConnected && eval(active).contains(grid); // eslint-disable-line no-eval
+  }, ACTIVE_SCREEN, { timeout: WAIT_MS });
 
   await search(page, screen.find, 'click');
   await listsOnly(page, shows, `${what}, searched by the magnifier`);
