@@ -190,9 +190,15 @@ std::string unescape(std::string_view text) {
   return out;
 }
 
+// Texts no session field holds: read from the language's file when a
+// screen asks (ov_SessionText).
+constexpr std::string_view kTextsOnDemand[] = {"MSG_OPEN_PDF"};
+
 bool knownField(std::string_view name) {
   for (const TextField& f : textFields())
     if (f.name == name) return true;
+  for (std::string_view text : kTextsOnDemand)
+    if (text == name) return true;
   return arrayEntry(name, kMonths, 12) != 0 || arrayEntry(name, kWeekdays, 7) != 0;
 }
 
@@ -358,6 +364,15 @@ void ov_ConfigTranslateMessages(Tmm& m, const MessageSettings& settings) {
       {"{VALUE_NO}", m.VALUE_NO},
   }};
   for (const auto& [field, text] : withPlaceholders) *field = fillPlaceholders(*text, fills);
+}
+
+std::string ov_SessionText(std::string_view field) {
+  const Tmm* m = mm();
+  if (!m || m->varLT_Lang == ltUNDEF) return {};
+  const MessageBlock block =
+      loadMessageBlock(currentMessageSettings().folder, ARRAY_LANGUAGES[m->varLT_Lang - 1]);
+  const std::string* text = block.find(field);
+  return text ? *text : std::string();
 }
 
 void ov_ConfigTranslateMessages() {

@@ -65,4 +65,9 @@ void ov_ConfigTranslateMessages(Tmm& m, const MessageSettings& settings);
 // The same for the session of the current request, with the server's files.
 void ov_ConfigTranslateMessages();
 
+// A text of the session's language that no session field holds (the phone
+// report page's link, say), read from the language's message file; empty
+// when the file has none or the session has no language.
+std::string ov_SessionText(std::string_view field);
+
 }  // namespace core

@@ -275,13 +275,15 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
   // 11. The user's access permission.
   if (!dm->ov_PermissionVerify(optionText, base::trim(target.accessName), 1, true, true)) stop();
 
-  // 12. The open-tab limit; the first tab counts. A link option opens a
-  // browser window and no tab, so the limit is not its concern.
+  // 12. The open-tab limit; the first tab counts. It counts tabs only: a
+  // link option, a modal form or a screen put into a container opens none.
+  const ui::ClassInfo* cls = ui::FindAnyClass(className);
+  const bool isFrame = cls && cls->inheritsFrom("TUniFrame");
+  const bool isModal = target.modal || pIsModal;
+  const bool opensTab = cls && pages && !pParent && !(isModal && !isFrame);
   const auto setting = base::parseInt(base::trim(m->CONFIG_LAYOUT_TAB_MAX_OPENED));
   const long long limit = setting ? *setting : kDefaultTabLimit;
-  const bool opensLink =
-      !ui::FindAnyClass(className) && className.find("link:") != std::string::npos;
-  if (limit < pageCount && !opensLink) {
+  if (opensTab && limit < pageCount) {
     ui::HideMask(*mainForm);
     std::string text = m->MSG_BUGERROR_MAX_TAB_OPENED;
     if (size_t at = text.find("%s"); at != std::string::npos)
@@ -301,7 +303,6 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
 
   // 13. The class, or the address of a link option.
   m->varC_LastErrorMsg = m->MSG_BUGERROR_MENU_DO_NOT_EXIST;
-  const ui::ClassInfo* cls = ui::FindAnyClass(className);
   bool unregistered = false;
   ui::TabSheet* tab = nullptr;
   try {
@@ -312,11 +313,8 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
     } else if (!cls) {
       unregistered = true;
     } else {
-      const bool isFrame = cls->inheritsFrom("TUniFrame");
-      const bool isModal = target.modal || pIsModal;
-
       // 14. A new tab for the screen.
-      if (pages && !pParent && !(isModal && !isFrame)) {
+      if (opensTab) {
         tab = ui::make<ui::TabSheet>(mainForm);
         tab->setPageControl(pages);
         tab->Closable = true;

@@ -7,10 +7,12 @@
 // container's children continues its parent's row.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/WebUtilities.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/PageControl.h"
 #include "toolkit/BlockGrid.h"
 #include "toolkit/HintDirectives.h"
 
@@ -79,6 +81,26 @@ void widthLimits(ui::Control* b, const blockgrid::Screen& screen, Constraints& k
   }
 }
 
+// The width the browser gives a container of blocks. A page control, its
+// tab sheets and the scroll boxes filling them have no width of their own
+// here (the browser aligns them): inside a block they fill that block, which
+// is placed before the blocks it holds.
+int containerWidth(ui::Control* c) {
+  if (!c) return 0;
+  std::vector<ui::Control*> filling;
+  ui::Control* filled = c;
+  while (filled->Parent() &&
+         (filled->Align == ui::TAlign::alClient || dynamic_cast<ui::TabSheet*>(filled))) {
+    filling.push_back(filled);
+    filled = filled->Parent();
+    if (blockgrid::blockNumber(filled->Name) != 0) {
+      for (ui::Control* inner : filling) inner->Width = filled->Width;
+      return filled->Width;
+    }
+  }
+  return c->Width;
+}
+
 }  // namespace
 
 namespace blockgrid {
@@ -136,7 +158,7 @@ void placeBlocks(ui::Component* /*pFrame*/, const std::vector<ui::Control*>& blo
     const bool Tp = noBorder(b->Hint, "noborder-top", screen.mobile);
 
     if (F == 0 || returnedThrough) {
-      Wc = c ? c->Width : 0;
+      Wc = containerWidth(c);
       U = screen.mobile ? (Wc - B / 2) / N : (Wc - B) / N;
     }
 

@@ -265,7 +265,9 @@ void TfrmCadUSUARIOS::ov_FitToPhone() {
   place("chkSalesMan", kInset + width - kSalesManWidth, 212, kSalesManWidth);
   auto& photo = part<ui::Control>("paPhoto");
   place("paPhoto", kInset + std::max(0, (width - photo.Width) / 2), 364, photo.Width);
-  place("labAlert", kInset, 364 + photo.Height + 12, width, 240);
+  // The notice's text wraps to more lines the narrower the screen: about
+  // 4300 pixels of text in 24-pixel lines, under its title and margins.
+  place("labAlert", kInset, 364 + photo.Height + 12, width, 60 + 24 * (4300 / width + 1));
 
   // Permissões: one button a row, then the companies and the switches.
   int top = 68;

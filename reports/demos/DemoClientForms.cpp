@@ -57,6 +57,13 @@ const ui::ClassInfo& TfrmDEMOWithFormMODAL::staticClassInfo() {
 
 void TfrmDEMOWithFormMODAL::UniFormBeforeShow(ui::Component*) {
   toolkit::ov_RenderLayout(this, true, true, true, true, false);
+  // Sizing fits the window to the screen (a phone's width); the scroll box
+  // filling it, whose width the blocks take their columns from, follows.
+  auto* blocks = dynamic_cast<ui::Control*>(FindComponent("sboxGridBlock"));
+  core::tdm_ov* dm = core::dm_ov();
+  if (!blocks || !dm || blocks->Width == Width) return;
+  blocks->Width = Width;
+  dm->ov_ResizeBlocks(this, true, true, false);
 }
 
 void TfrmDEMOWithFormMODAL::UniFormReady(ui::Component*) {

@@ -6,6 +6,7 @@
 #include "core/DataSetOwner.h"
 #include "core/MainModule.h"
 #include "core/MaskedText.h"
+#include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -81,19 +82,11 @@ void fillCompanyBlock(ui::Component& reportForm, core::tdm_ov& dm, const core::T
       text("fone1").empty() ? std::string() : "Fone: " + core::ov_PhoneText("", text("fone1")));
 }
 
-// The link's text in the session language.
+// The link's text in the session language; a session without texts of its
+// own keeps the screens' Portuguese.
 std::string openPdfText() {
-  const core::Tmm* m = core::mm();
-  switch (m ? m->varLT_Lang : core::ltUNDEF) {
-    case core::ltUNDEF:
-    case core::ltpt_BR:
-    case core::ltpt_PT:
-    case core::lttr_TR:
-    case core::ltes_ES:
-      return "Abrir PDF";
-    default:
-      return "Open PDF";
-  }
+  const std::string text = core::ov_SessionText("MSG_OPEN_PDF");
+  return text.empty() ? "Abrir PDF" : text;
 }
 
 // Phone browsers show no PDF inside a page (an empty panel, or its first

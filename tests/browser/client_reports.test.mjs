@@ -257,6 +257,7 @@ for (const [size, options] of [['1366x768', DESKTOP], ['390x844', PHONE]]) {
       const inner = page.frameLocator(frame);
       const picture = await inner.locator('img').first().boundingBox();
       assert.ok(picture.width > 300 && picture.x >= 0 && picture.x + picture.width <= 390, JSON.stringify(picture));
+      assert.equal(await inner.locator('a').textContent(), 'Abrir PDF');
       pdfAddress = new URL(await inner.locator('a').getAttribute('href'), server.url).href;
     } else {
       await page.waitForFunction((s) => /\.pdf/.test(document.querySelector(s).getAttribute('src') || ''), frame,

@@ -115,6 +115,44 @@ describe('the main screen opens its menu entries', () => {
     assert.equal((await tabs(page)).length, 6);
   });
 
+  // The limit counts tabs: the update entry (a browser window) and the modal
+  // form demonstration open none, so they still open.
+  test('at the limit the entries that open no tab still open', async (t) => {
+    const page = await mainScreen(t, 'tabs_max_open=2\r\n');
+    for (const caption of ['Feriados', 'Cidades']) await openEntry(page, caption);
+    await openEntry(page, 'Estados', false);
+    await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
+    assert.match(await page.evaluate(() => document.querySelector('.swal2-html-container').textContent),
+      /^Max\. de Abas\( 2 \) abertas/);
+    await answered(page, () => page.click('.swal2-confirm'));
+
+    await openEntry(page, /atualiza/);
+    assert.deepEqual(await page.evaluate(() => window.__opened),
+      [['https://orventaplisto.example/atualizacoes', '_blank']]);
+    await openEntry(page, 'Form ( open MODAL )');
+    await page.waitForFunction(() => window.frmDEMOWithFormMODAL?.config?.shown, null, { timeout: WAIT_MS });
+    assert.equal(await page.locator('.swal2-popup.swal2-show').count(), 0);
+    assert.deepEqual((await captions(page)).slice(1), ['Feriados', 'Cidades']);
+  });
+
+  // A tab without its close cross is closed by "close all" as every other
+  // tab but the dashboard.
+  test('close all closes the forms demonstration opened without its close button', async (t) => {
+    const page = await mainScreen(t);
+    await openEntry(page, 'Feriados');
+    await openEntry(page, 'Forms( close btn off )');
+    const greeting = page.locator('.swal2-popup.swal2-show', { hasText: 'Do More. Better and Fast!' });
+    await greeting.waitFor({ timeout: WAIT_MS });
+    await answered(page, () => page.click('.swal2-confirm'));
+    assert.deepEqual((await captions(page)).slice(1), ['Feriados', 'Forms( Close Btn Off )']);
+    const bar = await selector(page, 'bsTabs_Main');
+    // The active pill, the forms demonstration's, offers no close cross.
+    assert.equal(await page.locator(`${bar} button .fa-times`).count(), 0);
+
+    await answered(page, () => page.click(`${bar} button[id$="_closeAllTabs"]`));
+    assert.equal((await tabs(page)).length, 1);
+  });
+
   test('with tabs off the screen before closes', async (t) => {
     const page = await mainScreen(t, 'tabs_off=ON\r\n');
     await openEntry(page, 'Feriados');

@@ -4,6 +4,8 @@
 // panel), and the record bar's buttons of the moment can be tapped (none lies
 // under another control).
 import assert from 'node:assert/strict';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
 import { WAIT_MS, answered, openMenuEntry, productOverFixtures, screenControl, watchedMainScreen } from './lib/main_screen.mjs';
 
@@ -102,32 +104,86 @@ test('a title-bar toolbar on a desktop shows every button whole', async (t) => {
   }
 });
 
-// Screens beside the record screens on a phone held upright: the race's
-// track, the modal client form's two columns and the users screen's notice
-// stay inside the screen, the notice's text whole.
-test('the race, the modal form demo and the users screen\'s notice fit a phone held upright', async (t) => {
-  const page = await watchedMainScreen(product, t, { contextOptions: { viewport: PHONE } });
-  const greeting = page.locator('.swal2-popup', { hasText: 'Do More. Better and Fast!' });
-  const closeGreeting = async () => {
-    await greeting.waitFor({ timeout: WAIT_MS });
-    await answered(page, () => page.click('.swal2-confirm'));
-  };
-  await openMenuEntry(page, 'OV Racing');
-  await page.waitForFunction(() => Object.keys(window).some((k) => {
-    try { return window[k]?.config?.name === 'imgPista' && window[k].el.isConnected; } catch { return false; }
-  }), null, { timeout: WAIT_MS });
-  assert.deepEqual(await pastTheEdge(page), [], 'the race');
+// Screens beside the record screens, on a phone held upright and on a
+// desktop: the race's track, the modal client form's two columns, the block
+// demonstration's edits (wide enough to read and type into) and the users
+// screen's notice stay inside the screen, the notice's text whole.
+for (const [size, viewport] of [['390x844', PHONE], ['1366x768', { width: 1366, height: 768 }]]) {
+  test(`at ${size} the race, the client form demonstrations and the users screen's notice fit`, async (t) => {
+    const page = await watchedMainScreen(product, t, { contextOptions: { viewport } });
+    const greeting = page.locator('.swal2-popup', { hasText: 'Do More. Better and Fast!' });
+    const closeGreeting = async () => {
+      await greeting.waitFor({ timeout: WAIT_MS });
+      await answered(page, () => page.click('.swal2-confirm'));
+    };
+    const shown = (name) => page.waitForFunction((n) => Object.keys(window).some((k) => {
+      try { return window[k]?.config?.name === n && window[k].el.offsetParent !== null; } catch { return false; }
+    }), name, { timeout: WAIT_MS });
+    const shot = (name) => page.screenshot({ path: join(tmpdir(), `fit-${name}-${size}.png`) });
 
-  await openMenuEntry(page, 'Form ( open MODAL )');
-  await page.waitForFunction(() => window.frmDEMOWithFormMODAL?.config?.shown, null, { timeout: WAIT_MS });
-  assert.deepEqual(await pastTheEdge(page), [], 'the modal form');
-  await answered(page, async () => page.click('#' + await page.evaluate(() =>
-    window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
-  if (await greeting.count()) await closeGreeting();
+    await openMenuEntry(page, 'OV Racing');
+    await shown('imgPista');
+    assert.deepEqual(await pastTheEdge(page), [], 'the race');
 
-  await openMenuEntry(page, 'Usuários');
-  const notice = await screenControl(page, 'labAlert');
-  await page.locator(notice).waitFor({ state: 'attached', timeout: WAIT_MS });
-  const [needed, shown] = await page.locator(notice).evaluate((el) => [el.scrollHeight, el.clientHeight]);
-  assert.ok(needed <= shown + 1, `the notice needs ${needed} px and shows ${shown}`);
-});
+    await openMenuEntry(page, 'OV Blocks');
+    await shown('edNome');
+    await shot('blocks');
+    assert.deepEqual(await pastTheEdge(page), [], 'the blocks');
+    // (That leaves out what scrolls sideways: the tabs must not.)
+    const tabs = await page.locator(await screenControl(page, 'pgBlocks')).boundingBox();
+    assert.ok(tabs.x >= 0 && tabs.x + tabs.width <= viewport.width + 1, JSON.stringify(tabs));
+    // Each edit of the first tab takes most of its block, inside the tabs;
+    // a tap on one and keys typed land in it.
+    const edits = ['edCodigo', 'edDtCad', 'edDtNasc', 'edCpfCnpj', 'edTipoPessoa', 'edInscMunicipal', 'edNome',
+      'edFantasia', 'edCep'];
+    for (const name of edits) {
+      const box = await page.locator(await screenControl(page, name)).boundingBox();
+      assert.ok(box.width >= 120 && box.height >= 40 && box.x + box.width <= tabs.x + tabs.width,
+        `${name}: ${JSON.stringify(box)}`);
+    }
+    const nome = `${await screenControl(page, 'edNome')}-inputEl`;
+    await page.locator(nome).click();
+    await page.keyboard.type('ANA DE TAL');
+    assert.equal(await page.locator(nome).inputValue(), 'ANA DE TAL');
+
+    await openMenuEntry(page, 'Form ( open MODAL )');
+    await page.waitForFunction(() => window.frmDEMOWithFormMODAL?.config?.shown, null, { timeout: WAIT_MS });
+    await shot('modal');
+    assert.deepEqual(await pastTheEdge(page), [], 'the modal form');
+    // Its edits stay inside the window and beside each other.
+    const overlaps = await page.evaluate(() => {
+      const form = window.frmDEMOWithFormMODAL;
+      const edge = form.el.getBoundingClientRect();
+      const boxes = Object.values(form).filter((c) => c?.config?.name?.startsWith('ed') && c.el)
+        .map((c) => [c.config.name, c.el.getBoundingClientRect()]);
+      const faults = boxes.filter(([, b]) => b.right > edge.right + 1).map(([n]) => `${n} past the window`);
+      for (const [n, a] of boxes) {
+        for (const [m, b] of boxes) {
+          if (n < m && a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1)
+            faults.push(`${n} over ${m}`);
+        }
+      }
+      return faults;
+    });
+    assert.deepEqual(overlaps, []);
+    await answered(page, async () => page.click('#' + await page.evaluate(() =>
+      window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
+    if (await greeting.count()) await closeGreeting();
+
+    // The notice is on the record tab: a user is opened for editing.
+    await openMenuEntry(page, 'Usuários');
+    await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('ANA EXEMPLO'), null,
+      { timeout: WAIT_MS });
+    await answered(page, async () =>
+      page.locator(`${await screenControl(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`, { hasText: 'ANA EXEMPLO' })
+        .first().click());
+    await answered(page, async () => page.click(await screenControl(page, 'btnEditReg')));
+    await shown('labAlert');
+    const notice = page.locator(await screenControl(page, 'labAlert'));
+    await notice.scrollIntoViewIfNeeded();
+    await shot('users-notice');
+    const [needed, height] = await notice.evaluate((el) =>
+      [Math.ceil((el.querySelector('.alert') ?? el).getBoundingClientRect().height), el.clientHeight]);
+    assert.ok(needed > 100 && needed <= height + 1, `the notice needs ${needed} px and shows ${height}`);
+  });
+}

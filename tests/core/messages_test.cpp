@@ -348,7 +348,8 @@ TEST(SessionMessages, FourLanguagesTakeEnglishWithSpanishToolCaptions) {
 
 TEST(SessionMessages, EveryTranslationKeepsPlaceholdersAndMarkup) {
   const MessageBlock brazil = loadMessageBlock(kShipped, "pt_BR");
-  ASSERT_EQ(brazil.texts.size(), messageFieldNames().size());
+  // Every field, and the one text read on demand.
+  ASSERT_EQ(brazil.texts.size(), messageFieldNames().size() + 1);
   struct Case {
     const char* code;
     std::vector<std::string> absent;  // fields the language has no text for
@@ -376,6 +377,21 @@ TEST(SessionMessages, EveryTranslationKeepsPlaceholdersAndMarkup) {
       EXPECT_FALSE(text.empty()) << c.code << " " << name;
     }
   }
+}
+
+// A text read on demand, not a session field: each language has its own,
+// the four that take English through their base file included.
+TEST(SessionMessages, TheReportLinkTextOfEachLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"pt_BR", "Abrir PDF"}, {"en_US", "Open PDF"},  {"en_GB", "Open PDF"},  {"zn_CH", "Open PDF"},
+      {"tr_TR", "PDF'yi aç"}, {"es_ES", "Abrir PDF"}, {"de_DE", "PDF öffnen"}};
+  for (const auto& [code, text] : cases) {
+    const std::string* found = loadMessageBlock(kShipped, code).find("MSG_OPEN_PDF");
+    ASSERT_NE(found, nullptr) << code;
+    EXPECT_EQ(*found, text) << code;
+  }
+  auto m = translated("tr_TR");
+  EXPECT_EQ(messageField(*m, "MSG_OPEN_PDF"), nullptr);
 }
 
 TEST(SessionMessages, ComposedTexts) {

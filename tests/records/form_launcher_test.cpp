@@ -71,6 +71,22 @@ class TfrmCadFALHA : public records::TfrmBaseCRUD {
   }
 };
 
+// A form a menu option opens modally.
+class TfrmJanela : public ui::Form {
+ public:
+  using Form::Form;
+  static constexpr const char* kFile = "tests/records/untJanela.form";
+  static constexpr const char* kText = "object frmJanela: TfrmJanela\nend\n";
+  static const ui::ClassInfo& staticClassInfo() {
+    static const ui::ClassInfo info =
+        ui::ClassBuilder<TfrmJanela>("TfrmJanela", &ui::Form::staticClassInfo())
+            .definition(kFile)
+            .build();
+    return info;
+  }
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
 using TfrmCadFERIADOS = BareRecordScreen<HolidayNames>;
 using TfrmCadT040001 = BareRecordScreen<TextKeyNames>;
 using TfrmCadBasics = BareRecordScreen<BasicTableNames>;
@@ -89,12 +105,14 @@ class FormLauncherTest : public core::CoreSessionTest {
       for (const auto& [file, text] : {std::pair{HolidayNames::kFile, HolidayNames::kText},
                                        std::pair{TextKeyNames::kFile, TextKeyNames::kText},
                                        std::pair{TfrmCadFALHA::kFile, TfrmCadFALHA::kText},
+                                       std::pair{TfrmJanela::kFile, TfrmJanela::kText},
                                        std::pair{BasicTableNames::kFile, BasicTableNames::kText}})
         ui::registerDefinition(file, text);
       ui::RegisterClass(TfrmCadFERIADOS::staticClassInfo());
       ui::RegisterClass(TfrmCadFALHA::staticClassInfo());
       ui::RegisterClass(TfrmCadT040001::staticClassInfo());
       ui::RegisterClass(TfrmCadBasics::staticClassInfo());
+      ui::RegisterClass(TfrmJanela::staticClassInfo());
     });
   }
 
@@ -288,6 +306,29 @@ TEST_F(FormLauncherTest, TheOpenTabLimitCountsTheFirstTab) {
     EXPECT_EQ(pages_->PageCount(), c.screens + 1) << c.setting;
     EXPECT_TRUE(mentions(scripts(), c.shown)) << c.setting;
   }
+}
+
+// The limit counts tabs: a link option and a modal form open none, so they
+// open when no further tab may.
+TEST_F(FormLauncherTest, AtTheTabLimitWhatOpensNoTabStillOpens) {
+  m_->CONFIG_LAYOUT_TAB_MAX_OPENED = "1";
+  addOption("Outra", "feriados");
+  addOption("Atualizar", "__link:https://example.org/update");
+  addOption("Janela", "__modal_Janela");
+  ASSERT_TRUE(click("Feriados"));
+  scripts();
+  EXPECT_FALSE(click("Outra"));
+  EXPECT_TRUE(mentions(scripts(), "Max. de Abas( 1 )"));
+
+  ASSERT_TRUE(click("Atualizar"));
+  const auto link = scripts();
+  EXPECT_TRUE(mentions(link, "window.open(\"https://example.org/update\", \"_blank\")"));
+  EXPECT_FALSE(mentions(link, "Max. de Abas"));
+  ASSERT_TRUE(click("Janela"));
+  EXPECT_FALSE(mentions(scripts(), "Max. de Abas"));
+  ASSERT_NE(m_->varC_Form_Modal, nullptr);
+  EXPECT_EQ(m_->varC_Form_Modal->Name, "frmJanela");
+  EXPECT_EQ(pages_->PageCount(), 2);
 }
 
 TEST_F(FormLauncherTest, WithTabsOffTheScreenBeforeCloses) {
