@@ -33,8 +33,10 @@ bool numeric(const data::Field& f) {
 }
 
 // A key taken at New or Save may collide with one another session took at
-// the same moment; the save then moves on to the next key, a few times.
-constexpr int kKeyRetries = 5;
+// the same moment; the save then moves on past the highest saved key. Each
+// try reads that again, so a long run of collisions means others keep
+// saving: with a few hundred people saving at once, runs past five were seen.
+constexpr int kKeyRetries = 20;
 
 // The refusal of a save whose record another user saved meanwhile, in the
 // session language.

@@ -94,6 +94,26 @@ async function openDetail(page, item, form) {
   await detailShown(page, form);
 }
 
+// The list on a desktop: every column title reads whole, and the columns
+// take the grid's width instead of leaving half of it empty.
+test('at 1366x768 the list shows its column titles whole across the grid', async (t) => {
+  const page = await clientsScreen(t);
+  await press(page, 'btnQuickSearch');
+  const grid = await control(page, 'dbgSearchCRUD');
+  await page.locator(`${grid} tr.ov-dbgrid-row`).first().waitFor({ timeout: WAIT_MS });
+  const header = await page.locator(grid).evaluate((el) => {
+    const titles = [...el.querySelectorAll('th')].filter((th) => th.offsetParent !== null);
+    return {
+      cut: titles.filter((th) => th.scrollWidth > th.clientWidth + 1).map((th) => th.textContent.trim()),
+      titles: titles.map((th) => th.textContent.trim()),
+      used: titles.reduce((sum, th) => sum + th.getBoundingClientRect().width, 0) / el.clientWidth,
+    };
+  });
+  assert.deepEqual(header.cut, [], JSON.stringify(header.titles));
+  assert.ok(header.titles.length >= 5, JSON.stringify(header.titles));
+  assert.ok(header.used > 0.9, `the columns take ${header.used} of the grid`);
+});
+
 test('a new client is a person with the CPF mask, a company gets the CNPJ one; the postal code fills the address', async (t) => {
   const page = await clientsScreen(t);
   await press(page, 'labNew');

@@ -99,6 +99,44 @@ TEST_P(ConcurrentSavesDb, ANewRowWhoseKeyAnotherSessionSavedTakesTheNextFreeKey)
   }
 }
 
+// Many sessions saving at once: each next key this one moves on to was just
+// taken by someone else, again and again, and the save still finds a free key.
+TEST_P(ConcurrentSavesDb, ASaveOvertakenTenTimesInARowStillFindsAFreeKey) {
+  // SQLite writes one transaction at a time: no other session can save while
+  // this one's transaction is open, so there it saves without one.
+  const bool inTransaction = GetParam() != Target::SQLITE;
+  const int first = dm_->ov_GetNextID(true, "recibos", "codigo", "");
+  data::Query record(&m_->SQLConn);
+  record.SetSQL("select * from recibos where codigo = -1");
+  record.SetUpdateTableName("recibos");
+  record.SetKeyFields("codigo");
+  record.SetCachedUpdates(true);
+  record.Open();
+  record.Insert();
+  record.FieldByName("codigo").SetAsInteger(first);
+  record.FieldByName("codiemp").SetAsInteger(1);
+  record.FieldByName("descricao").SetAsString("MINE");
+  otherSaves(first);
+  constexpr int kOvertaken = 10;
+  std::vector<int> tried;
+  const bool saved =
+      ov_ApplyRecord(record, {.table = "recibos",
+                              .pk = "codigo",
+                              .onNewKey =
+                                  [&](int next) {
+                                    tried.push_back(next);
+                                    if (tried.size() < kOvertaken) otherSaves(next);
+                                  },
+                              .transaction = inTransaction ? &m_->SQLConn : nullptr});
+  ASSERT_TRUE(saved) << m_->varC_LastErrorMsg;
+  EXPECT_EQ(tried.size(), static_cast<size_t>(kOvertaken));
+  EXPECT_EQ(record.FieldByName("codigo").AsInteger(), first + kOvertaken);
+  EXPECT_EQ(
+      base::trim(data::ValueToString(m_->SQLConn.ExecSQLScalar(
+          "select descricao from recibos where codigo = :c", {std::int64_t{first + kOvertaken}}))),
+      "MINE");
+}
+
 TEST_P(ConcurrentSavesDb, AClientAnotherSessionSavedSinceItWasReadIsNotOverwritten) {
   m_->varC_Table_Search = "clientes";
   m_->varC_PK_MasterTable = dm_->ov_GetPrimaryKey("clientes");
