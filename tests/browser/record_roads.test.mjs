@@ -92,6 +92,16 @@ function reachableIn(s) {
 }
 const reachable = (page, selector) => page.evaluate(reachableIn, selector);
 
+// Whether the element of selector `s` is shown inside the window; run in the
+// page. (A tap on it then finds out whether something covers it.)
+function shownIn(s) {
+  const el = document.querySelector(s);
+  if (!el || !el.offsetParent) return false;
+  const box = el.getBoundingClientRect();
+  return box.width >= 4 && box.height >= 4 && box.right > 0 && box.left < window.innerWidth &&
+    box.bottom > 0 && box.top < window.innerHeight;
+}
+
 // A tap on a phone, a click elsewhere.
 const hit = (page, target) => {
   const locator = typeof target === 'string' ? page.locator(target) : target;
@@ -164,7 +174,7 @@ async function search(page, text, how) {
   const panel = await control(page, 'paSearchFilters');
   // A screen just opened may still be placing its title card, and the
   // filter panel may still be sliding out after the last search: the way
-  // in is the one that stays reachable for a third of a second.
+  // in is the one that stays shown for a third of a second.
   await page.evaluate(() => { window.roadsWay = null; });
   const way = await page.waitForFunction(([check, sliding, ...selectors]) => {
     const reaches = eval(check); // eslint-disable-line no-eval
@@ -176,7 +186,7 @@ async function search(page, text, how) {
       return null;
     }
     return performance.now() - seen.since > 300 ? now : null;
-  }, [`(${reachableIn})`, panel, quick, content, opener], { timeout: WAIT_MS, polling: 50 })
+  }, [`(${shownIn})`, panel, quick, content, opener], { timeout: WAIT_MS, polling: 50 })
     .then((h) => h.jsonValue());
   if (way === quick) {
     await type(page, 'edQuickSearch', text);
