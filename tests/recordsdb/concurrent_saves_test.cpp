@@ -54,6 +54,19 @@ class ConcurrentSavesDb : public dbtest::ProductSchemaDb {
                    {std::int64_t{key}});
   }
 
+  // A new receipt of this session's, "MINE", under `key`, not saved yet.
+  void newReceipt(data::Query& record, int key) {
+    record.SetSQL("select * from recibos where codigo = -1");
+    record.SetUpdateTableName("recibos");
+    record.SetKeyFields("codigo");
+    record.SetCachedUpdates(true);
+    record.Open();
+    record.Insert();
+    record.FieldByName("codigo").SetAsInteger(key);
+    record.FieldByName("codiemp").SetAsInteger(1);
+    record.FieldByName("descricao").SetAsString("MINE");
+  }
+
   data::Connection other_;
 };
 
@@ -65,15 +78,7 @@ TEST_P(ConcurrentSavesDb, ANewRowWhoseKeyAnotherSessionSavedTakesTheNextFreeKey)
     SCOPED_TRACE(inTransaction ? "in a transaction" : "without one");
     const int first = dm_->ov_GetNextID(true, "recibos", "codigo", "");
     data::Query record(&m_->SQLConn);
-    record.SetSQL("select * from recibos where codigo = -1");
-    record.SetUpdateTableName("recibos");
-    record.SetKeyFields("codigo");
-    record.SetCachedUpdates(true);
-    record.Open();
-    record.Insert();
-    record.FieldByName("codigo").SetAsInteger(first);
-    record.FieldByName("codiemp").SetAsInteger(1);
-    record.FieldByName("descricao").SetAsString("MINE");
+    newReceipt(record, first);
     // The other session saved the key this one took at New, and saves the
     // next one while this one moves on to it.
     otherSaves(first);
@@ -107,15 +112,7 @@ TEST_P(ConcurrentSavesDb, ASaveOvertakenTenTimesInARowStillFindsAFreeKey) {
   const bool inTransaction = GetParam() != Target::SQLITE;
   const int first = dm_->ov_GetNextID(true, "recibos", "codigo", "");
   data::Query record(&m_->SQLConn);
-  record.SetSQL("select * from recibos where codigo = -1");
-  record.SetUpdateTableName("recibos");
-  record.SetKeyFields("codigo");
-  record.SetCachedUpdates(true);
-  record.Open();
-  record.Insert();
-  record.FieldByName("codigo").SetAsInteger(first);
-  record.FieldByName("codiemp").SetAsInteger(1);
-  record.FieldByName("descricao").SetAsString("MINE");
+  newReceipt(record, first);
   otherSaves(first);
   constexpr int kOvertaken = 10;
   std::vector<int> tried;
