@@ -174,19 +174,22 @@ async function search(page, text, how) {
   const panel = await control(page, 'paSearchFilters');
   // A screen just opened may still be placing its title card, and the
   // filter panel may still be sliding out after the last search: the way
-  // in is the one that stays shown for a third of a second.
+  // in is the one that stays shown (the quick search; a tap then finds out
+  // whether something covers it) or reachable (the filter panel's edit, or
+  // its magnifier) for a third of a second.
   await page.evaluate(() => { window.roadsWay = null; });
-  const way = await page.waitForFunction(([check, sliding, ...selectors]) => {
-    const reaches = eval(check); // eslint-disable-line no-eval
+  const way = await page.waitForFunction(([shownCheck, reachCheck, sliding, quickSearch, ...panelWays]) => {
+    const shows = eval(shownCheck); // eslint-disable-line no-eval
+    const reaches = eval(reachCheck); // eslint-disable-line no-eval
     const now = window.gsap?.isTweening(document.querySelector(sliding)) ? null
-      : selectors.find((s) => reaches(s)) ?? null;
+      : [quickSearch].find(shows) ?? panelWays.find(reaches) ?? null;
     const seen = window.roadsWay;
     if (!now || seen?.way !== now) {
       window.roadsWay = { way: now, since: performance.now() };
       return null;
     }
     return performance.now() - seen.since > 300 ? now : null;
-  }, [`(${shownIn})`, panel, quick, content, opener], { timeout: WAIT_MS, polling: 50 })
+  }, [`(${shownIn})`, `(${reachableIn})`, panel, quick, content, opener], { timeout: WAIT_MS, polling: 50 })
     .then((h) => h.jsonValue());
   if (way === quick) {
     await type(page, 'edQuickSearch', text);
