@@ -249,10 +249,12 @@ async function walk(page, screen, size) {
   const shows = screen.shows ?? screen.find;
   await openMenuEntry(page, screen.caption);
   // Its tab is the one shown (the controls are looked up in it).
-  await page.waitForFunction((active) => {
-    const grid = window.MainForm.dbgSearchCRUD?.el;
-    return !!grid?.isConnected && eval(active).contains(grid); // eslint-disable-line no-eval
-  }, ACTIVE_SCREEN, { timeout: WAIT_MS });
+  await page.waitForFunction(([caption, active]) => {
+    const tab = window.MainForm.pgGeneral.el.querySelector(':scope > .ov-tabbar > .ov-tab.ov-tab-active');
+    const sheet = eval(active); // eslint-disable-line no-eval
+    return tab?.textContent.replace('\u00d7', '').trim().toLowerCase() === caption.toLowerCase() &&
+      sheet !== window.MainForm.pgGeneral.el && !!sheet.querySelector('.ov-DBGrid');
+  }, [screen.caption, ACTIVE_SCREEN], { timeout: WAIT_MS });
 
   await search(page, screen.find, 'click');
   await listsOnly(page, shows, `${what}, searched by the magnifier`);
