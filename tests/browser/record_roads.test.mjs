@@ -27,6 +27,8 @@ const PHONE = {
 // new text (none: the record is saved as it is); the edits a new record
 // needs, with the text that the list then shows (`listed`); `relist` is
 // searched after the edit when the changed field is not one the list shows.
+// Both sizes walk the same server, the phone after the desktop: an edited
+// row still holds what `find` searches.
 // A screen without `fresh` is left at the new record cancelled: its new
 // records need look-ups chosen (the company's and the client's city, the
 // purchase's supplier), which their own tests walk.
@@ -34,7 +36,7 @@ const SCREENS = [
   { caption: 'Estados', find: 'TO', edit: ['edDescription', 'TO EDITADO'], fresh: { edDescription: 'ZZ' }, listed: 'ZZ' },
   { caption: 'Cidades', find: 'RECIFE', edit: ['edDESCRICAO', 'RECIFE EDITADA'], fresh: { edDESCRICAO: 'CIDADE NOVA' } },
   { caption: 'Feriados', find: 'TIRADENTES', edit: ['edDESCRICAO', 'TIRADENTES EDITADO'], fresh: { edDESCRICAO: 'FERIADO NOVO' } },
-  { caption: 'Tabela alfanumérica', find: 'ITEM ALFANUMÉRICO B', edit: ['edDESCRICAO', 'ITEM B EDITADO'],
+  { caption: 'Tabela alfanumérica', find: 'ITEM ALFANUMÉRICO B', edit: ['edDESCRICAO', 'ITEM ALFANUMÉRICO B EDITADO'],
     fresh: { edDESCRICAO: 'ITEM NOVO' } },
   { caption: 'Exemplo PK Composta', find: 'SEGUNDA', edit: ['edDESCRIPTION', 'ITEM COMPOSTO 1 - SEGUNDA EDITADA'],
     fresh: { edID: '9', edITEMDATE: '01/02/2026', edDESCRIPTION: 'ITEM COMPOSTO NOVO' } },
