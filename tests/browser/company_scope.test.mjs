@@ -23,7 +23,7 @@ import {
   WAIT_MS, answered, click, closeMessage, configureLayout, messageShown, messageText, openMenuEntry, screenControl,
   selector,
 } from './lib/main_screen.mjs';
-import { editUser, flipSwitch } from './lib/users_screen.mjs';
+import { editUser, flipSwitch, showTab } from './lib/users_screen.mjs';
 
 let browsers;
 let server;
@@ -197,8 +197,7 @@ test('the users screen\'s employee and link searches offer the second company\'s
   for (const name of sql('select nome from funcionarios where codiemp = 1'))
     assert.ok(!employees.some((r) => r.includes(name)), `${name} in ${employees.join(' / ')}`);
 
-  const tabs = await control(page, 'pgComplementData');
-  await answered(page, () => page.locator(`${tabs} .ov-tab`, { hasText: /^Permissões$/ }).click());
+  await showTab(page, 'pgComplementData', /^Permissões$/);
   const users = await offered(page, 'btnLkpusuarios');
   const linked = sql('select u.nome from usuarios u join usuarios_empresa ue on ue.codiuser = u.codigo and ue.codiemp = 2');
   for (const name of linked) assert.ok(users.some((r) => r.includes(name)), `${name} in ${users.join(' / ')}`);
@@ -286,7 +285,7 @@ test('on the users screen she grants no right she lacks and leaves the master fl
   // MASTER and every permission for herself: the buttons are not hers to
   // press (the save refuses them too, whatever the screen allowed).
   await editUser(page, 'LIA FILIAL');
-  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  await showTab(page, 'pgComplementData', /^Permissões$/);
   for (const name of ['btnMaster', 'btnTotal']) {
     const button = page.locator(await selector(page, name));
     await button.waitFor({ state: 'visible', timeout: WAIT_MS });

@@ -14,7 +14,7 @@ import {
   WAIT_MS, answered, click, closeMessage, messageShown, messageText, openMenuEntry,
   productOverFixtures, screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
-import { checked, editUser, flipSwitch } from './lib/users_screen.mjs';
+import { checked, editUser, flipSwitch, showTab } from './lib/users_screen.mjs';
 
 const product = productOverFixtures();
 
@@ -112,7 +112,7 @@ async function chooseInPopup(page, button, name) {
 
 // Links the user named `name` as the group; gives the names offered.
 async function linkGroup(page, name) {
-  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  await showTab(page, 'pgComplementData', /^Permissões$/);
   return chooseInPopup(page, 'btnLkpusuarios', name);
 }
 
@@ -154,7 +154,7 @@ test('on a phone the photo upload and the permission buttons lie within the scre
     assert.ok(box && box.x >= 0 && box.x + box.width <= width, `${name} at ${JSON.stringify(box)}`);
   };
   await within('btnLoadImg');
-  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
+  await showTab(page, 'pgComplementData', /^Permissões$/);
   await page.locator(await selector(page, 'btnUncheck')).waitFor({ state: 'visible', timeout: WAIT_MS });
   for (const name of ['btnUncheck', 'btnTotal', 'btnBasic', 'btnMaster', 'dbgCompanies']) await within(name);
   // A click lands on the last button, as a person's would.

@@ -19,11 +19,20 @@ export async function editUser(page, name) {
     { timeout: WAIT_MS });
 }
 
+// Shows the tab of page control `pages` whose caption matches `caption` and
+// waits for the server's answer: a click landing while that answer moves the
+// blocks below could reach the wrong element and be lost.
+export async function showTab(page, pages, caption) {
+  const tab = page.locator(await selector(page, pages) + ' .ov-tab', { hasText: caption });
+  if (await tab.getAttribute('aria-selected') === 'true') return;
+  await answered(page, () => tab.click());
+}
+
 // Shows the permission switches (tab, inner tab, the option's block, which
 // starts collapsed) and clicks switch `name`.
 export async function flipSwitch(page, name) {
-  await page.locator(await selector(page, 'pgComplementData') + ' .ov-tab', { hasText: /^Permissões$/ }).click();
-  await page.locator(await selector(page, 'UniPageControl1') + ' .ov-tab', { hasText: 'Lista de Permissões' }).click();
+  await showTab(page, 'pgComplementData', /^Permissões$/);
+  await showTab(page, 'UniPageControl1', /^Lista de Permissões$/);
   // Made at run time: found among the page's controls by name.
   const swt = await screenControl(page, name);
   // Block n is "ovBlock" + (399 + 2n) and opens with "lb_ovcollapse_" + n.
