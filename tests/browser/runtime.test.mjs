@@ -368,6 +368,50 @@ test('an answer sets what the user left alone, keeps what he typed since its pos
   }
 });
 
+// A number edit (deferTyping) of a new record: the post of New is still
+// unanswered when the user types into the key edit, and its answer pre-fills
+// the key with -1. What the user typed stays on screen, and leaving the edit
+// sends the text the edit shows, whatever the answer said meanwhile.
+test('a number edit keeps what is typed while an answer is in flight and sends it when left', async (t) => {
+  const typeNine = (page) => page.keyboard.type('9');
+  const rubOut = (page) => page.keyboard.press('Backspace');
+  const tab = (page) => page.keyboard.press('Tab');
+  const clickAside = (page) => page.mouse.click(600, 500);
+  // What the edit shows first, what the user types, how he leaves, what is shown and sent.
+  const cases = [
+    ['9 into the empty key, Tab', '', [typeNine], tab, '9'],
+    ['9 over the -1 shown, a click aside', '-1', [typeNine], clickAside, '9'],
+    ['9 typed and rubbed out, a click aside', '', [typeNine, rubOut], clickAside, ''],
+  ];
+  for (const [what, shownFirst, keys, leave, typed] of cases) {
+    const page = await open(t, {
+      create: [mainForm(), child(2, 'Edit', 1, { name: 'edID', deferTyping: true, text: shownFirst, events: ['exit'] }),
+        child(4, 'Button', 1, { caption: 'New', events: ['click'], left: 300 })],
+    });
+    let release;
+    const gate = new Promise((resolve) => (release = resolve));
+    server.answer((p) => hasEvent(p, 'click', 4), async (reply) => {
+      await gate;
+      reply({ update: [{ id: 2, props: { text: '-1' } }] });
+    });
+    const mark = server.posts.length;
+    await page.click('#O4_id');
+    await server.waitFor((p) => hasEvent(p, 'click', 4), mark, what);
+    await page.click('#O2_id-inputEl', { clickCount: 3 });
+    for (const key of keys) await key(page);
+    assert.equal(await page.inputValue('#O2_id-inputEl'), typed, what);
+    const answered = server.seq + 1;
+    release();
+    await page.waitForFunction((n) => ov.seq === n, answered, { timeout: 15000 });
+    assert.equal(await page.inputValue('#O2_id-inputEl'), typed, what);
+    const left = server.posts.length;
+    await leave(page);
+    const sent = await server.waitFor((p) => hasEvent(p, 'exit', 2), left, what);
+    assert.deepEqual(sent.body.changes, [{ id: 2, props: { text: typed } }], what);
+    assert.equal(await page.inputValue('#O2_id-inputEl'), typed, what);
+  }
+});
+
 test('scripts run after the batch updated the DOM, a failing one does not stop the rest, focus comes last', async (t) => {
   const page = await open(t, { create: [mainForm(), child(2, 'Label', 1, { caption: 'old' }), child(3, 'Edit', 1, {})] });
   await deliver(page, {

@@ -843,7 +843,10 @@
   // still unsent was changed after that post left, so the server's answer did
   // not know it: the user's value stays (and goes with the next post), unless
   // it is the very value that post carried (a DOM change event repeating it),
-  // which the server has answered: a value it puts back is put back.
+  // which the server has answered: a value it puts back is put back. Text
+  // typed into an edit and not sent yet always stays; the server's text is
+  // still noted, so that leaving the edit sends the typing unless it is
+  // what the server already holds.
   function updateControl({ id, props = {} }, answered) {
     const ctl = controls.get(id);
     if (!ctl) throw new Error(`update of unknown control ${id}`);
@@ -851,7 +854,10 @@
     const sent = answered && answered.sent.get(id);
     const fresh = {};
     for (const [key, value] of Object.entries(props)) {
-      if (key === 'text' && ctl._unsent) continue; // typed, not sent yet: the typing stays
+      if (key === 'text' && ctl._unsent) {
+        ctl.config.text = value;
+        continue;
+      }
       if (answered && typed && key in typed && !(sent && key in sent && sameValue(sent[key], typed[key]))) continue;
       dropPending(id, key);
       if (ctl._kept) delete ctl._kept[key];
