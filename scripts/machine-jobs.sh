@@ -4,7 +4,8 @@
 #   machine-jobs.sh MB_PER_JOB [CORES_PER_JOB]
 # The callers' figures: a compiler at -O2 -g peaks near 1.2 GB on our
 # heaviest units; a browser test file runs a server and a Chromium, about
-# 1 GB and two busy cores. The result is at least 1.
+# 1 GB and one busy core (it waits on its page about half the time). The
+# result is at least 1.
 set -euo pipefail
 mb_per_job="${1:?MB per job}"
 cores_per_job="${2:-1}"

@@ -5,9 +5,12 @@
 # them, a shard per core. Any finding fails the run. Only those tests and
 # the platform they need are built: the rest of the server and the database
 # and browser tests gain little here for their build time.
+#   sanitizer-tests.sh [build|run]   only builds, or only runs what is built
+#                                    (building what is missing); both without
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DIR="${SANITIZER_BUILD_DIR:-$ROOT/build-asan}"
+step="${1:-all}"
 
 if [ ! -f "$DIR/build.ninja" ]; then
   # Clang builds these units in about half the time and memory of g++.
@@ -19,7 +22,9 @@ if [ ! -f "$DIR/build.ninja" ]; then
     -DORVENTAPLISTO_BENCH=OFF >/dev/null
 fi
 # An instrumented compiler at its peak takes about 1 GB.
-ninja -C "$DIR" -j "${BUILD_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 1000)}" platform_unit_tests
+ninja -C "$DIR" -j "${SANITIZER_BUILD_JOBS:-${BUILD_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 1000)}}" \
+  platform_unit_tests
+[ "$step" = build ] && exit 0
 
 shards="${TEST_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 500)}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"

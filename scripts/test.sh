@@ -15,9 +15,26 @@ fi
 
 # Tests pick free ports and temporary folders of their own, so they run side
 # by side: a CTest job per core (fewer where memory is short), and a browser
-# test file (a server and a Chromium) per two cores.
+# test file (a server and a Chromium) per two cores, room for its bursts.
+# A machine of two still runs two files: a file waits on its page about half
+# the time, and keeps less than one core busy on average.
 test_jobs="${TEST_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 500)}"
-browser_jobs="${BROWSER_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 1000 2)}"
+if [ -z "${BROWSER_JOBS:-}" ]; then
+  BROWSER_JOBS=$("$ROOT/scripts/machine-jobs.sh" 1000 2)
+  by_memory=$("$ROOT/scripts/machine-jobs.sh" 1000)
+  [ "$BROWSER_JOBS" -lt 2 ] && [ "$by_memory" -ge 2 ] && BROWSER_JOBS=2
+fi
+browser_jobs="$BROWSER_JOBS"
+
+# The sanitizer build starts now, at the lowest priority: the tests below
+# wait on pages and databases much of the time, and it takes what they leave.
+# It gets half the compilers the machine could run, since the tests hold
+# memory too. Its tests run after the others (below).
+sanitizer_jobs="${SANITIZER_BUILD_JOBS:-$(( ($("$ROOT/scripts/machine-jobs.sh" 1000) + 1) / 2 ))}"
+sanitizer_build_log="$(mktemp)"
+SANITIZER_BUILD_JOBS="$sanitizer_jobs" nice -n 19 "$ROOT/scripts/sanitizer-tests.sh" build \
+  >"$sanitizer_build_log" 2>&1 &
+sanitizer_build=$!
 
 ctest_status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$test_jobs" --timeout 600) || ctest_status=$?
@@ -32,11 +49,18 @@ if [ ${#browser_tests[@]} -gt 0 ]; then
     "${browser_tests[@]}" || browser_status=$?
 fi
 
-# The platform's unit tests again under ASan and UBSan, in a build of their
-# own. After the others, not beside them: on a small machine two builds or
-# two test runs at once only slow each other down and stretch time limits.
+# The platform's unit tests again under ASan and UBSan, in the build made
+# meanwhile. After the others, not beside them: two test runs at once on a
+# small machine only stretch each other's time limits.
 sanitizer_status=0
-"$ROOT/scripts/sanitizer-tests.sh" || sanitizer_status=$?
+if ! wait "$sanitizer_build"; then
+  cat "$sanitizer_build_log"
+  echo "sanitizer tests: the build failed"
+  sanitizer_status=1
+else
+  "$ROOT/scripts/sanitizer-tests.sh" run || sanitizer_status=$?
+fi
+rm -f "$sanitizer_build_log"
 
 if [ $ctest_status -eq 0 ] && [ $browser_status -eq 0 ] && [ $sanitizer_status -eq 0 ]; then
   echo "TESTS: PASSED (unit and database tests, ${#browser_tests[@]} browser test files," \
