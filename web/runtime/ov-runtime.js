@@ -1507,6 +1507,8 @@
   window.ov = {
     get sessionId() { return sessionId; },
     get seq() { return lastSeq; },
+    // A post is under way or queued; `ov:idle` follows once every answer is in.
+    get posting() { return posting; },
     controls,
     post: queueEvent,
     apply: receive,

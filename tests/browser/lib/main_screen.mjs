@@ -65,11 +65,17 @@ export async function watchedMainScreen(product, t, options) {
   return page;
 }
 
-// Runs `action` and waits until the page has every answer it caused.
+// Runs `action` and waits until the page has every answer it caused. The
+// wait is armed once the answers of earlier actions are in: the end of one
+// still under way must not pass for the end of this action's.
 export async function answered(page, action) {
-  await page.evaluate(() => {
-    window.__ovIdle = new Promise((resolve) => document.addEventListener('ov:idle', resolve, { once: true }));
-  });
+  await page.evaluate((ms) => {
+    const idle = () => new Promise((resolve) => document.addEventListener('ov:idle', resolve, { once: true }));
+    const settled = window.ov?.posting ? Promise.race([idle(),
+      new Promise((resolve, reject) => setTimeout(() => reject(new Error('earlier answers never came')), ms))])
+      : Promise.resolve();
+    return settled.then(() => { window.__ovIdle = idle(); });
+  }, WAIT_MS);
   await action();
   await page.evaluate((ms) => Promise.race([window.__ovIdle,
     new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer')), ms))]), WAIT_MS);
