@@ -19,10 +19,11 @@ fi
 # A machine of two still runs two files: a file waits on its page about half
 # the time, and keeps less than one core busy on average.
 test_jobs="${TEST_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 500)}"
+# Jobs of about 1 GB each the machine has cores and memory for.
+gigabyte_jobs=$("$ROOT/scripts/machine-jobs.sh" 1000)
 if [ -z "${BROWSER_JOBS:-}" ]; then
   BROWSER_JOBS=$("$ROOT/scripts/machine-jobs.sh" 1000 2)
-  by_memory=$("$ROOT/scripts/machine-jobs.sh" 1000)
-  [ "$BROWSER_JOBS" -lt 2 ] && [ "$by_memory" -ge 2 ] && BROWSER_JOBS=2
+  [ "$BROWSER_JOBS" -lt 2 ] && [ "$gigabyte_jobs" -ge 2 ] && BROWSER_JOBS=2
 fi
 browser_jobs="$BROWSER_JOBS"
 
@@ -30,7 +31,7 @@ browser_jobs="$BROWSER_JOBS"
 # wait on pages and databases much of the time, and it takes what they leave.
 # It gets half the compilers the machine could run, since the tests hold
 # memory too. Its tests run after the others (below).
-sanitizer_jobs="${SANITIZER_BUILD_JOBS:-$(( ($("$ROOT/scripts/machine-jobs.sh" 1000) + 1) / 2 ))}"
+sanitizer_jobs="${SANITIZER_BUILD_JOBS:-$(( (gigabyte_jobs + 1) / 2 ))}"
 sanitizer_build_log="$(mktemp)"
 SANITIZER_BUILD_JOBS="$sanitizer_jobs" nice -n 19 "$ROOT/scripts/sanitizer-tests.sh" build \
   >"$sanitizer_build_log" 2>&1 &
