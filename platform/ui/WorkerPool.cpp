@@ -44,6 +44,9 @@ struct Task {
   explicit operator bool() const { return run || fiber; }
 };
 
+// The pool whose worker this thread is; empty on other threads.
+thread_local std::weak_ptr<WorkerPool::State> tlsPool;
+
 struct Worker {
   std::binary_semaphore wake{0};
   Task handed;  // written by the submitter before it releases `wake`
@@ -177,6 +180,7 @@ bool nextTask(const std::shared_ptr<WorkerPool::State>& state, Worker& self, Tas
 void workerLoop(std::shared_ptr<WorkerPool::State> state, std::shared_ptr<Worker> self) {
   pthread_setname_np(pthread_self(), "ov-worker");
   self->tid.store(gettid());
+  tlsPool = state;
   std::unique_ptr<HandlerFiber> own;
   Task task;
   while (nextTask(state, *self, task)) {
@@ -300,6 +304,23 @@ void WorkerPool::submit(std::function<void()> task) {
 
 void WorkerPool::resume(std::unique_ptr<HandlerFiber> fiber) {
   hand(state_, Task{nullptr, std::move(fiber)});
+}
+
+namespace {
+// Read afresh at each call: a fiber may have moved to another thread since
+// its caller last looked.
+[[gnu::noinline]] std::shared_ptr<WorkerPool::State> poolOfThisThread() {
+  asm volatile("" ::: "memory");
+  return tlsPool.lock();
+}
+}  // namespace
+
+WorkerPool::Resumer WorkerPool::currentResumer() {
+  std::shared_ptr<State> state = poolOfThisThread();
+  if (!state) return {};
+  return [weak = std::weak_ptr<State>(state)](std::unique_ptr<HandlerFiber> fiber) {
+    if (auto s = weak.lock()) hand(s, Task{nullptr, std::move(fiber)});
+  };
 }
 
 int WorkerPool::threadCount() const {
