@@ -55,7 +55,9 @@ void DeadlineClock::run() {
       due_.erase(due_.begin());
     }
     if (calls.empty()) {
-      changed_.wait_until(lock, due_.begin()->first.first);
+      // A copy: the entry may be cancelled while this waits.
+      const Clock::time_point next = due_.begin()->first.first;
+      changed_.wait_until(lock, next);
       continue;
     }
     lock.unlock();
