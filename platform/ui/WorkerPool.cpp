@@ -77,6 +77,9 @@ struct WorkerPool::State {
   Options options;
   mutable std::mutex mutex;
   std::deque<Task> queue;
+  // Handlers given what they waited for (a database link) go on before new
+  // work: the first `urgent` tasks of the queue, in the order they came.
+  std::size_t urgent = 0;
   std::vector<Worker*> idle;  // the last to go idle is handed work first
   std::vector<std::shared_ptr<Worker>> workers;
   std::vector<std::unique_ptr<HandlerFiber>> spares;
@@ -143,6 +146,7 @@ bool nextTask(const std::shared_ptr<WorkerPool::State>& state, Worker& self, Tas
     if (!state->queue.empty()) {
       task = std::move(state->queue.front());
       state->queue.pop_front();
+      if (state->urgent > 0) --state->urgent;
       return true;
     }
     if (state->stopping) return false;
@@ -280,7 +284,7 @@ WorkerPool::~WorkerPool() {
 }
 
 namespace {
-void hand(const std::shared_ptr<WorkerPool::State>& state, Task task) {
+void hand(const std::shared_ptr<WorkerPool::State>& state, Task task, bool urgent = false) {
   std::unique_lock lock(state->mutex);
   if (!state->idle.empty()) {
     Worker* w = state->idle.back();
@@ -290,7 +294,13 @@ void hand(const std::shared_ptr<WorkerPool::State>& state, Task task) {
     w->wake.release();
     return;
   }
-  state->queue.push_back(std::move(task));
+  if (urgent) {
+    state->queue.insert(state->queue.begin() + static_cast<std::ptrdiff_t>(state->urgent),
+                        std::move(task));
+    ++state->urgent;
+  } else {
+    state->queue.push_back(std::move(task));
+  }
   if (state->threads < state->options.runnableThreads && !state->stopping)
     startThread(state);
   else if (state->queue.size() == 1)
@@ -319,7 +329,7 @@ WorkerPool::Resumer WorkerPool::currentResumer() {
   std::shared_ptr<State> state = poolOfThisThread();
   if (!state) return {};
   return [weak = std::weak_ptr<State>(state)](std::unique_ptr<HandlerFiber> fiber) {
-    if (auto s = weak.lock()) hand(s, Task{nullptr, std::move(fiber)});
+    if (auto s = weak.lock()) hand(s, Task{nullptr, std::move(fiber)}, true);
   };
 }
 

@@ -272,4 +272,35 @@ TEST_F(PoolTurns, HandlersOnFibersWaitParkedAndHoldNoThread) {
   EXPECT_EQ(figures().waiting, 0);
 }
 
+// A handler given its link holds it until it goes on: it goes on before the
+// new work that waits for the workers, so the link comes back soon.
+TEST_F(PoolTurns, AHandlerGivenItsLinkGoesOnBeforeNewWork) {
+  data::SetWakeupMaker(&ui::MakeFiberWakeup);
+  struct Restore {
+    ~Restore() { data::SetWakeupMaker(nullptr); }
+  } restore;
+  ui::WorkerPool workers({.runnableThreads = 1, .maxThreads = 1});
+  Served served;
+  workers.submit([&] {
+    data::Connection c;
+    configure(c);
+    c.Open();
+    served.add(0);
+  });
+  ASSERT_TRUE(eventually([&] { return figures().waiting == 1; }));
+  // The only worker is busy while new work and the link given back come.
+  std::binary_semaphore busy{0}, free{0};
+  workers.submit([&] {
+    busy.release();
+    free.acquire();
+  });
+  busy.acquire();
+  workers.submit([&] { served.add(1); });
+  first_.Close();
+  ASSERT_TRUE(eventually([&] { return figures().waiting == 0; }));
+  free.release();
+  ASSERT_TRUE(eventually([&] { return served.count() == 2; }));
+  EXPECT_EQ(served.order(), (std::vector<int>{0, 1}));
+}
+
 }  // namespace pool_turns_test
