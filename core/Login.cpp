@@ -11,6 +11,7 @@
 
 #include "core/Constants.h"
 #include "core/DatabaseConnection.h"
+#include "core/DatabaseFailure.h"
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/PasswordDigest.h"
@@ -114,9 +115,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     throw;
   } catch (const std::exception& e) {
     // As the record reader reports it.
-    const std::string error = withoutSecret(e.what(), m.CONFIG_DATABASE_PASSWORD);
-    m.varC_LastErrorMsg = m.MSG_BUGERROR_COM_SERVER_FAIL + "<br><br>" + base::htmlEscape(error);
-    base::logLine(">>> ov_ProcessLogin( user ): " + error);
+    m.varC_LastErrorMsg = ov_DatabaseFailure(e, "ov_ProcessLogin( user )").html;
     ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "error", nullptr, "", "");
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "core/Crypta.h"
 #include "core/DatabaseConnection.h"
+#include "core/DatabaseFailure.h"
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -228,9 +229,7 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
     throw;
   } catch (const std::exception& e) {
     // As the record reader reports it.
-    const std::string error = withoutSecret(e.what(), m.CONFIG_DATABASE_PASSWORD);
-    m.varC_LastErrorMsg = m.MSG_BUGERROR_COM_SERVER_FAIL + "<br><br>" + base::htmlEscape(error);
-    base::logLine(">>> ov_PermissionVerify( user ): " + error);
+    m.varC_LastErrorMsg = ov_DatabaseFailure(e, "ov_PermissionVerify( user )").html;
     ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     return false;
   }
