@@ -1055,7 +1055,8 @@ void Session::applyPost(std::string_view body) {
         dispatch(*control, args);
         continue;
       }
-      if (!control || !control->isShowing() || !control->isEnabledInTree()) {
+      if (!control || ((!control->isShowing() || !control->isEnabledInTree()) &&
+                       !control->takesWhileUnreachable(args))) {
         base::logLine(">>> event refused: " + args.browserEvent +
                       " for a control that is gone, "
                       "hidden or disabled");
