@@ -89,7 +89,8 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   // is checked until the wait is over.
   LoginGuard& guard = LoginGuard::shared();
   const LoginGuard::From from = sessionOrigin();
-  if (const auto wait = guard.waitFor(from, email); wait.count() > 0) {
+  LoginGuard::Try attempt = guard.begin(from, email);
+  if (const auto wait = attempt.wait(); wait.count() > 0) {
     base::logLine(">>> log-in refused while it waits " + std::to_string(wait.count()) + " s");
     m.varC_LastErrorMsg = waitMessage(m.MSG_LOGIN_WAIT, wait.count());
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
@@ -125,7 +126,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   memUsers.First();
   const bool found = !memUsers.IsEmpty() && memUsers.FieldByName("email").AsString() == email;
   if (email.empty() || !found) {
-    guard.failed(from, "");
+    attempt.failed(false);
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     focus("edUserName");
@@ -136,7 +137,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     const std::string digest2 = ov_GetMD5(name + password);
     m.varC_Password = base::asciiUpper(memUsers.FieldByName("senha").AsString());
     if (m.varC_Password != digest2) {
-      guard.failed(from, email);
+      attempt.failed();
       m.varC_LastErrorMsg = m.MSG_INVALID_PASSWORD;
       ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
       focus("edPassword");
@@ -144,7 +145,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     }
   }
 
-  guard.succeeded(from, email);
+  attempt.succeeded();
   // This browser may log in as the user again however many wrong passwords
   // others type for him.
   s.setCookie({std::string(kBrowserMarkCookie), guard.markBrowser(from, email), "/",
