@@ -1035,19 +1035,31 @@
     place(k, by(x, 'left'), by(y, 'top'), by(w, 'width'), by(h, 'height'));
   }
 
-  // An animation that ended on a place or size in pixels keeps it through
-  // later layouts, until the server sets that property again. Other values
-  // (percentages, "+=5") stay the animation's alone.
+  // An animation that ended on a place or size keeps it through later
+  // layouts, until the server sets that property again: a value in pixels
+  // as it is, any other (a percentage, "+=5") as the pixels it came to. An
+  // empty value gives the property back to the layout. A container whose
+  // size changed lays its aligned children out in its new client area.
   function keepPlace(ctl, prop, value) {
-    if (!ctl || !ctl._placed || !/^\s*-?\d+(\.\d+)?(px)?\s*$/.test(String(value))) return;
+    if (!ctl || !ctl._placed) return;
     // x counts from the right edge in right-to-left mode (see place)
     const key = { left: rtl ? null : 'left', right: rtl ? 'left' : null, top: 'top', width: 'width', height: 'height' }[prop];
     if (!key || ctl._placed[key] == null) return;
     const wasOut = slidOutLeft(ctl, num(ctl.config.width));
-    ctl._kept = { ...ctl._kept, [key]: parseFloat(value) - ctl._placed[key] };
+    const text = String(value ?? '').trim();
+    if (text === '') {
+      if (ctl._kept) delete ctl._kept[key];
+      const p = ctl._placed;
+      placeKept(ctl, p.left, p.top, p.width, p.height);
+    } else {
+      const reached = /^-?\d+(\.\d+)?(px)?$/.test(text) ? parseFloat(text) : parseFloat(getComputedStyle(ctl.el)[prop]);
+      if (!Number.isFinite(reached)) return;
+      ctl._kept = { ...ctl._kept, [key]: reached - ctl._placed[key] };
+    }
     // An aligned panel that slid out of its place, or back into it, gives
     // or takes the room of its neighbours.
     if (ctl.config.align === 'alLeft' && wasOut !== slidOutLeft(ctl, num(ctl.config.width))) layoutAll();
+    else if (key === 'width' || key === 'height') layoutChildren(ctl);
   }
 
   // ---- batches ----
