@@ -920,4 +920,26 @@ TEST_F(UiSession, RequestCookiesInOrderAndARestartToTheRoot) {
   EXPECT_EQ(json::parse(s->changesBatch())["end"]["url"], "/");
 }
 
+// An HttpOnly cookie never reaches the page's scripts: it goes as a header
+// of the next answer, while a plain cookie goes in the batch as before.
+TEST_F(UiSession, AnHttpOnlyCookieTravelsAsAHeaderNeverInTheBatch) {
+  auto s = manager_.find(sessionId_);
+  ASSERT_TRUE(s);
+  s->setCookie({"ov_mark", "0123abcd", "/", "Fri, 01 Jan 2100 00:00:00 GMT", true});
+  s->setCookie({"plain", "seen", "/", ""});
+  const Answer answer =
+      rawPost(postOf(json::array({event(id("btnShown"), "click")})), token_, sessionId_);
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.header("Set-Cookie"),
+            "ov_mark=0123abcd; Path=/; Expires=Fri, 01 Jan 2100 00:00:00 GMT; HttpOnly; "
+            "SameSite=Strict");
+  EXPECT_EQ(answer.body.find("0123abcd"), std::string::npos) << answer.body;
+  const json batch = json::parse(answer.body);
+  ASSERT_EQ(batch["cookies"].size(), 1u) << answer.body;
+  EXPECT_EQ(batch["cookies"][0]["name"], "plain");
+  // The session reads it as the browser now holds it; it is sent once.
+  EXPECT_EQ(s->cookie("ov_mark"), "0123abcd");
+  EXPECT_EQ(rawPost(postOf(json::array()), token_, sessionId_).header("Set-Cookie"), "");
+}
+
 }  // namespace
