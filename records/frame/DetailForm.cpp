@@ -21,6 +21,7 @@
 #include "platform/ui/Session.h"
 #include "records/frame/BaseRecordFrame.h"
 #include "records/frame/RecordApply.h"
+#include "records/frame/RecordCancel.h"
 #include "records/frame/RecordPages.h"
 #include "records/lookups/LookUpForms.h"
 #include "records/lookups/LookUpRefresh.h"
@@ -29,7 +30,6 @@
 #include "toolkit/DataState.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/FormValidation.h"
-#include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutEntry.h"
 #include "toolkit/LayoutPasses.h"
 
@@ -263,14 +263,7 @@ void TfrmBaseCRUDDetail::btnCancelRegClick(ui::Component*) {
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
   try {
-    for (const auto& owned : ownedComponents()) {
-      ui::Component* c = owned.get();
-      if (c->Hint.find("invalidate:true") != std::string::npos) {
-        toolkit::ov_RemoveCssClass(c, "ov-invalid");
-        c->Hint = toolkit::ov_SetHintProperty("false", "invalidate:", c->Hint, false);
-      }
-    }
-    sqlMaster.Cancel();
+    ov_CancelPendingEdits(*this, *this, sqlSearchMaster);
   } catch (const std::exception& e) {
     core::dm_ov()->ov_ErrorLog(e);
     core::dm_ov()->ov_ShowMessage(core::mm()->MSG_BUGERROR_CLOSE_QUERY, "error", 360, 360);

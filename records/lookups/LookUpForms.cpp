@@ -490,7 +490,13 @@ void TfrmLookUp_Lite::edSearchCRUD1KeyUp(ui::Component*, ui::EventArgs& args) {
   btnLkpSearchClick(this);
 }
 
-void TfrmLookUp_Lite::edSearchCRUD1Exit(ui::Component*) {}
+void TfrmLookUp_Lite::edSearchCRUD1Exit(ui::Component*) {
+  // Tab goes on to the list, not to the screen behind the popup; with
+  // nothing listed the search keeps it.
+  if (!popupOpen() || closing()) return;
+  if (ui::Session* s = session())
+    s->setFocus(grid().Visible ? static_cast<ui::Control*>(&grid()) : &searchEdit());
+}
 
 void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteCellClick(ui::Component*, ui::EventArgs&) {
   SelectRecordInGrid();
