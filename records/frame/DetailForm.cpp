@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/DatabaseFailure.h"
 #include "core/GenericModalForm.h"
 #include "core/HtmlText.h"
 #include "core/MainModule.h"
@@ -64,7 +65,8 @@ TfrmBaseCRUDDetail::TfrmBaseCRUDDetail(ui::Component* owner)
   sqlSearchMaster.SetCachedUpdates(true);
   sqlMaster.SetCachedUpdates(true);
   auto shown = [](data::DataSet&, const data::DatabaseError& e) {
-    if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ShowError(base::htmlEscape(e.what()), 360, 360);
+    if (core::tdm_ov* dm = core::dm_ov())
+      dm->ov_ShowError(core::ov_DatabaseFailure(e, "detail form post").html, 360, 360);
     return data::PostErrorAction::daAbort;
   };
   sqlSearchMaster.OnPostError = shown;

@@ -169,9 +169,9 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
   std::string condition;
   pattern_.clear();
   if (!typed.empty()) {
-    condition = ov_LookUpLikeCondition(m->CONFIG_DATABASE_FIREDAC,
-                                       ov_LookUpSearchedColumns(m->varC_Search_Fields));
     pattern_ = ov_LookUpLikePattern(typed);
+    condition = ov_LookUpLikeCondition(m->CONFIG_DATABASE_FIREDAC,
+                                       ov_LookUpSearchedColumns(m->varC_Search_Fields), pattern_);
   }
   std::string sql = m->varC_SQL_Default_LookUps;
   std::string joiner = " WHERE ";

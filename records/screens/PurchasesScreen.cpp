@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
@@ -260,7 +261,8 @@ void TfrmCadCOMPRAS::COMPRAS_PRODUTOSBeforePost() {
 
 data::PostErrorAction TfrmCadCOMPRAS::COMPRAS_PRODUTOSError(data::DataSet&,
                                                             const data::DatabaseError& error) {
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ShowError(error.what(), 360, 360);
+  if (core::tdm_ov* dm = core::dm_ov())
+    dm->ov_ShowError(core::ov_DatabaseFailure(error, "purchase item post").html, 360, 360);
   return data::PostErrorAction::daAbort;
 }
 

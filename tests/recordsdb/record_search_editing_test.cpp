@@ -22,6 +22,7 @@
 #include "platform/ui/Pickers.h"
 #include "records/frame/BaseRecordFrame.h"
 #include "records/frame/DetailForm.h"
+#include "records/query/ComparedValue.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/RecordScreenDbFixture.h"
@@ -89,6 +90,70 @@ TEST_P(RecordScreenDb, FiltersFindTheirRowsAndRefuseWhatCannotBeCompared) {
   part<ui::Edit>("edQuickSearch").Text = "5";
   frame_->btnQuickSearchClick(nullptr);
   EXPECT_EQ(codes(), std::vector<int>{5});
+}
+
+// A search compares the typed text with fields of every type and width: a
+// text longer than a narrow column, or a number past a small one, simply
+// finds nothing there (Firebird sizes a parameter by the column it meets).
+TEST_P(RecordScreenDb, ASearchMeetsFieldsOfEveryTypeAndWidth) {
+  const std::string table = table_ + "w";
+  tables_.insert(tables_.begin(), table);
+  exec("create table " + table +
+       " (codigo integer not null primary key, data date, descricao varchar(40), tipo char(1), "
+       "nivel smallint, preco numeric(15,2))");
+  for (const std::string& values :
+       {"1, " + dateLiteral("2026-04-21") + ", 'TIRADENTES', 'F', 911, 1.5",
+        "2, " + dateLiteral("2026-11-02") + ", 'FINADOS', 'N', 12, 2",
+        "3, " + dateLiteral("2026-01-25") + ", 'ANIVERSARIO', 'M', 1, 0"})
+    exec("insert into " + table + " (codigo, data, descricao, tipo, nivel, preco) values (" +
+         values + ")");
+  frame_ = openFrame(table);
+  for (const char* field : {"tab.data", "tab.tipo", "tab.nivel", "tab.preco"})
+    dm_->ov_FillSearchFieldsCRUD(frame_, "cbxSearchCRUDField1", field, base::asciiUpper(field + 4));
+  constexpr int kType = 3, kLevel = 4, kPrice = 5;
+  const std::string longText(kWidestComparedText + 1, 'X');
+
+  struct Quick {
+    std::string typed;
+    std::vector<int> found;
+  };
+  const Quick quick[] = {
+      {"TIRADENTES", {1}}, {"M", {3}},          {"911", {1}},
+      {"99999", {}},       {"99999999999", {}}, {"21/04/2026", {1}},
+      {"99/99/9999", {}},  {longText, {}},      {"ANIVERSARIO", {3}},
+  };
+  for (const Quick& c : quick) {
+    filter(kDescription, kContains, "");
+    part<ui::Edit>("edQuickSearch").Text = c.typed;
+    m_->varC_LastErrorMsg.clear();
+    frame_->btnQuickSearchClick(nullptr);
+    const std::string shown = c.typed.substr(0, 20);
+    EXPECT_EQ(m_->varC_LastErrorMsg, "") << shown;
+    EXPECT_TRUE(frame_->sqlSearchMaster.Active()) << shown;
+    EXPECT_EQ(codes(), c.found) << shown;
+  }
+
+  struct Filter {
+    int field, op;
+    std::string content;
+    std::vector<int> found;
+  };
+  const Filter filters[] = {
+      {kType, kEqual, "TIRADENTES", {}},      {kType, kContains, "F", {1}},
+      {kType, kContains, longText, {}},       {kLevel, kGreater, "99999", {}},
+      {kLevel, kEqual, "911", {1}},           {kPrice, kEqual, "1,5", {1}},
+      {kPrice, kGreater, "1,75", {2}},        {kCode, kEqual, "99999999999", {}},
+      {kDescription, kEqual, "FINADOS", {2}},
+  };
+  for (const Filter& c : filters) {
+    filter(c.field, c.op, c.content);
+    m_->varC_LastErrorMsg.clear();
+    frame_->btnSearchCRUDClick(nullptr);
+    const std::string shown = std::to_string(c.field) + " " + c.content.substr(0, 20);
+    EXPECT_EQ(m_->varC_LastErrorMsg, "") << shown;
+    EXPECT_TRUE(frame_->sqlSearchMaster.Active()) << shown;
+    EXPECT_EQ(codes(), c.found) << shown;
+  }
 }
 
 TEST_P(RecordScreenDb, AMarchPeriodReadsTheSameRowsOnEveryKindAndIsNotKept) {
