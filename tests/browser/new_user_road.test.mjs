@@ -1,0 +1,203 @@
+// The road a new user walks on the default installation (the embedded
+// database the server makes), with the mouse, taps and the keyboard only:
+// log-in by Enter, the quick search of the holidays (a text wider than a
+// column finds nothing there, without an error), a receipt and the
+// dashboards; on a desktop and on a phone, in Portuguese and in English. Each size and language walks its part
+// of the road in one session; a step that fails leaves a picture of the page
+// in the temporary folder.
+import assert from 'node:assert/strict';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from './lib/timed-test.mjs';
+import { ADMIN, FIXTURE_USER, SEEDED_COMPANY } from './lib/fixtures.mjs';
+import { openLoopbackPage } from './lib/harness.mjs';
+import { loginScreenReady } from './lib/login-page.mjs';
+import {
+  WAIT_MS, answered, openMenuEntry, productOverFixtures, selector,
+} from './lib/main_screen.mjs';
+
+const product = productOverFixtures('firebird', 'menu_type=3\r\ntabs_max_open=60\r\n');
+
+const DESKTOP = { viewport: { width: 1366, height: 768 } };
+const PHONE = {
+  viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+  userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +
+    '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1',
+};
+// The language cookie the log-in screen's combo writes.
+const inLanguage = (language) => ({
+  storageState: {
+    cookies: [{ name: '_languageORVENTAPLISTO', value: language, domain: '127.0.0.1', path: '/', expires: -1,
+      httpOnly: false, secure: false, sameSite: 'Lax' }],
+    origins: [],
+  },
+});
+
+// A tap on a phone, a click elsewhere.
+const hit = (page, target) => {
+  const locator = typeof target === 'string' ? page.locator(target) : target;
+  return page.touch ? locator.tap() : locator.click();
+};
+// A control of the screen in the main screen's shown tab (others, open in
+// tabs behind it, have controls of the same names).
+const control = async (page, name) => {
+  const found = await page.evaluate((n) => {
+    const sheet = [...window.MainForm.pgGeneral.el.querySelectorAll('.ov-tab-sheet, .ov-TabSheet')]
+      .find((e) => e.offsetParent !== null) ?? window.MainForm.pgGeneral.el;
+    const keys = Object.keys(window).filter((k) => {
+      try {
+        return window[k]?.config?.name === n && window[k].el && sheet.contains(window[k].el);
+      } catch {
+        return false;
+      }
+    });
+    const key = keys.find((k) => window[k].el.offsetParent !== null) ?? keys[0];
+    return key && `#${key}_id`;
+  }, name);
+  assert.ok(found, `the screen has ${name}`);
+  return found;
+};
+const input = async (page, name) => (await control(page, name)) + '-inputEl';
+const press = async (page, name) => answered(page, async () => hit(page, await control(page, name)));
+
+// Types `text` into the edit of selector `s` over what it holds.
+async function typeInto(page, s, text) {
+  await hit(page, s);
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Delete');
+  await page.keyboard.type(text);
+}
+
+// What the page shows as an error: the message form or an alert.
+const errorShown = (page) => page.evaluate(() =>
+  (window.frmMessage?.config.shown && window.frmMessage.memoMensagem?.el.textContent) ||
+  document.querySelector('.swal2-popup.swal2-show.swal2-icon-error')?.textContent || '');
+
+async function logIn(t, { contextOptions, language }) {
+  const page = await openLoopbackPage(product.browsers, t, product.server.url + '/',
+    { ...contextOptions, ...inLanguage(language) });
+  page.touch = !!contextOptions.hasTouch;
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  await loginScreenReady(page);
+  // (The seed's master letter is Portuguese: in English the user of the fixtures.)
+  const user = language === 'pt_BR' ? ADMIN : FIXTURE_USER;
+  await page.keyboard.type(user.email);
+  await hit(page, (await selector(page, 'edPassword', 'frmLogin')) + '-inputEl');
+  await page.keyboard.type(user.password);
+  await page.keyboard.press('Enter');
+  const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
+  await page.waitForFunction((rows) => window.MainForm?.labUser?.el?.textContent || document.querySelector(rows),
+    companies, { timeout: WAIT_MS });
+  if (!await page.evaluate(() => !!window.MainForm?.labUser?.el?.textContent)) {
+    await hit(page, page.locator(companies, { hasText: SEEDED_COMPANY.name }));
+    await hit(page, await selector(page, 'btnEnter', 'frmLogin'));
+  }
+  await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+  return page;
+}
+
+const rows = async (page, grid = 'dbgSearchCRUD') => page.evaluate((g) =>
+  [...document.querySelectorAll(`${g} tr.ov-dbgrid-row`)].map((r) => r.textContent.trim()), await control(page, grid));
+
+async function openScreen(page, caption) {
+  await openMenuEntry(page, caption);
+  await page.waitForFunction((c) => {
+    const tab = window.MainForm.pgGeneral.el.querySelector(':scope > .ov-tabbar > .ov-tab.ov-tab-active');
+    const sheet = [...window.MainForm.pgGeneral.el.querySelectorAll('.ov-tab-sheet, .ov-TabSheet')]
+      .find((e) => e.offsetParent !== null);
+    return tab?.textContent.replace('\u00d7', '').trim().toLowerCase() === c.toLowerCase() &&
+      !!sheet?.querySelector('.ov-DBGrid');
+  }, caption, { timeout: WAIT_MS });
+}
+
+// The quick search of the open screen, by Enter or by its magnifier: the list
+// shows rows, each of them holding `shows`, and no error.
+// A screen without the title's quick search has the filter panel that its
+// magnifier slides in over the list.
+async function quickSearch(page, text, how, shows = text) {
+  const quick = await input(page, 'edQuickSearch');
+  if (await page.locator(quick).isVisible()) {
+    await typeInto(page, quick, text);
+    if (how === 'Enter') await answered(page, () => page.keyboard.press('Enter'));
+    else await press(page, 'btnQuickSearch');
+  } else {
+    const panel = await control(page, 'paSearchFilters');
+    const panelIn = (s) => {
+      const el = document.querySelector(s);
+      const box = el.getBoundingClientRect();
+      return box.width > 0 && Math.abs(box.left - el.parentElement.getBoundingClientRect().left) < 2 &&
+        !window.gsap?.isTweening(el);
+    };
+    // (After a search it slides out again.)
+    await page.waitForFunction((s) => !window.gsap?.isTweening(document.querySelector(s)), panel, { timeout: WAIT_MS });
+    if (!await page.evaluate(panelIn, panel)) await press(page, 'btnSearch');
+    await page.waitForFunction(panelIn, panel, { timeout: WAIT_MS });
+    await typeInto(page, await input(page, 'edSearchCRUD1'), text);
+    if (how === 'Enter') await answered(page, () => page.keyboard.press('Enter'));
+    else await press(page, 'btnSearchCRUD');
+  }
+  assert.equal(await errorShown(page), '', `${text} by ${how}`);
+  await page.waitForFunction(([g, s]) => {
+    const found = [...document.querySelectorAll(`${g} tr.ov-dbgrid-row`)];
+    return (found.length > 0 || s === '911') && found.every((r) => r.textContent.toUpperCase().includes(s));
+  }, [await control(page, 'dbgSearchCRUD'), shows.toUpperCase()], { timeout: WAIT_MS }).catch(async () =>
+    assert.fail(`${text} by ${how}: the list shows ${JSON.stringify(await rows(page))}`));
+}
+
+// (No holiday holds 911: its search finds none, without an error.)
+const SEARCHES = [['Feriados', ['TIRADENTES', 'N', '911']], ['Estados', ['TO']], ['Cidades', ['RECIFE']],
+  ['Produtos', ['BATERIA']], ['Clientes', ['OFICINA']], ['Compras', ['ALFA']]];
+
+async function searches(page) {
+  for (const [caption, texts] of SEARCHES) {
+    await openScreen(page, caption);
+    for (const text of texts)
+      for (const how of ['Enter', 'magnifier']) await quickSearch(page, text, how);
+  }
+}
+
+async function receipt(page) {
+  await openScreen(page, 'Recibos');
+  await quickSearch(page, 'MANUTENÇÃO', 'Enter');
+  await answered(page, () => hit(page, page.locator('.ov-DBGrid:visible tr.ov-dbgrid-row').first()
+    .locator('td:visible').first()));
+  await press(page, 'btnOptions');
+  await hit(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: /Recibo Simples|Simple Receipt/i }));
+  await page.waitForFunction(() => window.frmReportReciboSimples?.UniURLFrame1?.el?.getAttribute('src')
+    ?.startsWith('/ov/cache/'), null, { timeout: WAIT_MS });
+  await answered(page, async () => hit(page, '#' + await page.evaluate(() =>
+    window.frmReportReciboSimples.btnExit.config.jsName) + '_id'));
+}
+
+async function dashboards(page) {
+  for (const entry of ['CRM', 'Hospital', 'School']) {
+    await openMenuEntry(page, entry);
+    await page.waitForFunction(() => [...document.querySelectorAll('svg, canvas')].some((c) => c.offsetParent &&
+      c.getBoundingClientRect().width > 50), null, { timeout: WAIT_MS });
+    assert.equal(await errorShown(page), '', entry);
+  }
+}
+
+const STEPS = { searches, receipt, dashboards };
+// Each size and language walks a part of the road; together they walk all of it.
+const WALKS = [
+  ['desktop', DESKTOP, 'pt_BR', ['searches', 'receipt', 'dashboards']],
+  ['phone', PHONE, 'en_US', ['searches', 'dashboards']],
+  ['desktop', DESKTOP, 'en_US', ['searches', 'dashboards']],
+  ['phone', PHONE, 'pt_BR', ['searches', 'dashboards']],
+];
+
+for (const [size, contextOptions, language, steps] of WALKS) {
+  test(`a new user's road on a ${size} in ${language}`, { timeout: 240_000 }, async (t) => {
+    const page = await logIn(t, { contextOptions, language });
+    for (const step of steps) {
+      try {
+        await STEPS[step](page, language);
+      } catch (e) {
+        await page.screenshot({ path: join(tmpdir(), `road-${size}-${language}-${step}.png`) }).catch(() => {});
+        e.message = `${step}: ${e.message}`;
+        throw e;
+      }
+    }
+  });
+}
