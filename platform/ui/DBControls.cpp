@@ -12,6 +12,7 @@
 
 #include "platform/base/EditMask.h"
 #include "platform/base/Json.h"
+#include "platform/data/Query.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Session.h"
 
@@ -234,11 +235,15 @@ bool fitsField(const data::Field& field, std::string_view plain) {
     return *n >= std::numeric_limits<std::int32_t>::min() &&
            *n <= std::numeric_limits<std::int32_t>::max();
   }
-  if (!data::IsFixedPointType(type) || field.Precision() <= 0) return true;
+  if (!data::IsFixedPointType(type)) return true;
+  int precision = field.Precision();
+  if (auto* query = dynamic_cast<data::Query*>(&field.Owner()))
+    if (const int declared = query->DeclaredPrecision(field); declared > 0) precision = declared;
+  if (precision <= 0) return true;
   if (!plain.empty() && plain.front() == '-') plain.remove_prefix(1);
   plain = plain.substr(0, plain.find('.'));
   while (!plain.empty() && plain.front() == '0') plain.remove_prefix(1);
-  return static_cast<int>(plain.size()) <= field.Precision() - std::max(field.Scale(), 0);
+  return static_cast<int>(plain.size()) <= precision - std::max(field.Scale(), 0);
 }
 
 // ---- dates ----

@@ -5,7 +5,8 @@
 // the session's language that names the field and says what was typed; the
 // typing stays in the edit for correction, and neither the product nor the
 // item is saved until it is corrected. A grouping mark before any digit
-// (".500" in Portuguese, ",500" in English) is no 500.
+// (".500" in Portuguese, ",500" in English) is no 500, and a price longer
+// than its column declares (NUMERIC(15,2)) is too large.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
@@ -18,7 +19,7 @@ const SESSIONS = [
   {
     language: 'pt_BR', browser: 'en-US', tag: 'PT',
     notANumber: 'não é um número. Digite-o como 1.234,56', tooLarge: 'é grande demais para este campo',
-    prices: ['12abc', '1.5', '.500', '1234567890123456789012345', '1e308'],
+    prices: ['12abc', '1.5', '.500', '12345678901234', '1234567890123456789012345', '1e308'],
     price: { keys: '1234,56', grid: '1.234,56' },
     quantities: ['5001.25', '.500'],
     item: ['FILTRO DE ÓLEO', '32,90', '2,00', '65,80'],
@@ -26,7 +27,7 @@ const SESSIONS = [
   {
     language: 'en_US', browser: 'pt-BR', tag: 'EN',
     notANumber: 'is not a number. Type it as 1,234.56', tooLarge: 'is too large for this field',
-    prices: ['12abc', '1,5', ',500', '1234567890123456789012345', '1e308'],
+    prices: ['12abc', '1,5', ',500', '12345678901234', '1234567890123456789012345', '1e308'],
     price: { keys: '1234.56', grid: '1,234.56' },
     quantities: ['12abc', ',500'],
     item: ['FILTRO DE ÓLEO', '32.90', '2.00', '65.80'],
@@ -65,7 +66,7 @@ async function refusedOnLeaving(page, s, input, caption, typed) {
 }
 async function refusalShown(page, s, input, caption, typed) {
   const text = await alertText(page);
-  const tooLarge = /^\d{20,}$/.test(typed);
+  const tooLarge = /^\d{14,}$/.test(typed);  // NUMERIC(15,2) keeps 13 whole digits
   assert.ok(text.startsWith(`${caption}: “${typed}”`), text);
   assert.ok(text.includes(tooLarge ? s.tooLarge : s.notANumber), text);
   await page.screenshot({ path: `/tmp/number-refusal-${s.tag}-${caption.replace(' ', '')}.png` });

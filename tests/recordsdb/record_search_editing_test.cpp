@@ -315,6 +315,11 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   ASSERT_TRUE(postalCode->acceptBrowserValue("text", std::string("__.___-___")));
   // A number that cannot be read keeps the row from being saved until it
   // is corrected.
+  // A whole part longer than the declared NUMERIC(15,2) takes is refused too
+  // (Firebird's results do not tell the precision: the table does).
+  ASSERT_FALSE(amount->acceptBrowserValue("text", std::string("12345678901234")));
+  ASSERT_NE(amount->UnreadText(), nullptr);
+  EXPECT_EQ(*amount->UnreadText(), "12345678901234");
   ASSERT_FALSE(amount->acceptBrowserValue("text", std::string("12abc")));
   EXPECT_THROW(frame_->btnSaveRegClick(nullptr), ui::EUnreadText);
   EXPECT_EQ(record.State(), data::DataSetState::dsInsert);
