@@ -84,11 +84,12 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     if (auto* edit = loginControl<ui::Control>(s, name)) s.setFocus(edit);
   };
 
-  // Too many wrong passwords from this address or for this account: no
-  // password is checked until the wait is over.
+  // Too many wrong passwords from this address or for this account (for a
+  // browser that holds the account's mark, from that browser): no password
+  // is checked until the wait is over.
   LoginGuard& guard = LoginGuard::shared();
-  const std::string address = sessionClientAddress();
-  if (const auto wait = guard.waitFor(address, email); wait.count() > 0) {
+  const LoginGuard::From from = sessionOrigin();
+  if (const auto wait = guard.waitFor(from, email); wait.count() > 0) {
     base::logLine(">>> log-in refused while it waits " + std::to_string(wait.count()) + " s");
     m.varC_LastErrorMsg = waitMessage(m.MSG_LOGIN_WAIT, wait.count());
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
@@ -124,7 +125,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   memUsers.First();
   const bool found = !memUsers.IsEmpty() && memUsers.FieldByName("email").AsString() == email;
   if (email.empty() || !found) {
-    guard.failed(address, "");
+    guard.failed(from, "");
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     focus("edUserName");
@@ -135,7 +136,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     const std::string digest2 = ov_GetMD5(name + password);
     m.varC_Password = base::asciiUpper(memUsers.FieldByName("senha").AsString());
     if (m.varC_Password != digest2) {
-      guard.failed(address, email);
+      guard.failed(from, email);
       m.varC_LastErrorMsg = m.MSG_INVALID_PASSWORD;
       ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
       focus("edPassword");
@@ -143,7 +144,11 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     }
   }
 
-  guard.succeeded(email);
+  guard.succeeded(from, email);
+  // This browser may log in as the user again however many wrong passwords
+  // others type for him.
+  s.setCookie({std::string(kBrowserMarkCookie), guard.markBrowser(from, email), "/",
+               midnightPlusDays(BrowserMarks::kCookieDays), true});
   // The page's posts go under a new session id from here on: an id seen
   // before the log-in cannot act for the user.
   s.renewPostId();

@@ -16,17 +16,37 @@ LoginGuard& LoginGuard::shared() {
   return guard;
 }
 
-std::chrono::seconds LoginGuard::waitFor(const std::string& address, const std::string& account) {
-  return std::max(byAddress_.waitFor(address), byAccount_.waitFor(account));
+std::string LoginGuard::markedKey(const From& from, const std::string& account) const {
+  if (!marks_.holds(from.mark, account)) return {};
+  return BrowserMarks::digestOf(from.mark) + " " + account;
 }
 
-void LoginGuard::failed(const std::string& address, const std::string& account) {
-  byAddress_.failed(address);
-  if (!account.empty()) byAccount_.failed(account);
+std::chrono::seconds LoginGuard::waitFor(const From& from, const std::string& account) {
+  if (const std::string marked = markedKey(from, account); !marked.empty())
+    return byMarkedBrowser_.waitFor(marked);
+  auto wait = byAddress_.waitFor(from.address);
+  if (!account.empty()) wait = std::max(wait, byAccount_.waitFor(account));
+  return wait;
 }
 
-void LoginGuard::succeeded(const std::string& account) {
-  byAccount_.succeeded(account);
+void LoginGuard::failed(const From& from, const std::string& account) {
+  byAddress_.failed(from.address);
+  if (account.empty()) return;
+  if (const std::string marked = markedKey(from, account); !marked.empty())
+    byMarkedBrowser_.failed(marked);
+  else
+    byAccount_.failed(account);
+}
+
+void LoginGuard::succeeded(const From& from, const std::string& account) {
+  if (const std::string marked = markedKey(from, account); !marked.empty())
+    byMarkedBrowser_.succeeded(marked);
+  else
+    byAccount_.succeeded(account);
+}
+
+std::string LoginGuard::markBrowser(const From& from, const std::string& account) {
+  return marks_.grant(from.mark, account);
 }
 
 bool isAdminPassword(const std::string& typedDigest, const std::string& adminDigest) {
@@ -53,20 +73,20 @@ std::string sessionAccount() {
 AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::string& adminDigest,
                                       std::string_view place) {
   LoginGuard& guard = LoginGuard::shared();
-  const std::string address = sessionClientAddress();
+  const LoginGuard::From from = sessionOrigin();
   const std::string account = sessionAccount();
-  const std::string who = " (account \"" + account + "\", address " + address + ")";
-  if (const auto wait = guard.waitFor(address, account); wait.count() > 0) {
+  const std::string who = " (account \"" + account + "\", address " + from.address + ")";
+  if (const auto wait = guard.waitFor(from, account); wait.count() > 0) {
     base::logLine(">>> administrator password at " + std::string(place) +
                   " refused while it waits " + std::to_string(wait.count()) + " s" + who);
     return {false, wait.count()};
   }
   if (typed.empty()) return {};
   if (isAdminPassword(passwordDigest(typed), adminDigest)) {
-    guard.succeeded(account);
+    guard.succeeded(from, account);
     return {true, 0};
   }
-  guard.failed(address, account);
+  guard.failed(from, account);
   base::logLine(">>> administrator password refused at " + std::string(place) + who);
   return {};
 }
@@ -75,6 +95,12 @@ std::string sessionClientAddress() {
   const ui::Session* s = ui::Session::current();
   if (!s) return {};
   return s->forwardedFor().empty() ? s->remoteHost() : s->forwardedFor();
+}
+
+LoginGuard::From sessionOrigin() {
+  const ui::Session* s = ui::Session::current();
+  if (!s) return {};
+  return {sessionClientAddress(), s->cookie(kBrowserMarkCookie)};
 }
 
 std::string waitMessage(const std::string& text, long long wait) {

@@ -2,6 +2,10 @@
 // release box. Failures count per client address and per account (the typed
 // e-mail) in one table for the whole server, so new sessions give a guesser
 // no fresh tries; past a few failures the address or account must wait.
+// A browser that logged in as the account before holds its mark
+// (BrowserMarks): its tries at that account count apart, and only its own
+// failures make it wait, so that guesses from elsewhere cannot lock the
+// rightful user out.
 // The administrator password opens nothing while it is still the shipped
 // one: everyone who read the README knows it.
 #pragma once
@@ -10,9 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/BrowserMarks.h"
 #include "platform/ui/LoginThrottle.h"
 
 namespace core {
+
+// The HttpOnly cookie that holds a browser's mark.
+inline constexpr std::string_view kBrowserMarkCookie = "ov_mark";
 
 class LoginGuard {
  public:
@@ -22,22 +30,46 @@ class LoginGuard {
                                                          std::chrono::minutes(15)};
   static constexpr ui::LoginThrottle::Policy kPerAccount{10, std::chrono::seconds(60),
                                                          std::chrono::minutes(15)};
+  // A marked browser's own wrong passwords for its account: as an address's.
+  static constexpr ui::LoginThrottle::Policy kPerMarkedBrowser = kPerAddress;
+
+  // Where a password was typed: the client address and the mark the
+  // browser sent ("" when none).
+  struct From {
+    std::string address;
+    std::string mark;
+  };
 
   // The server's guard.
   static LoginGuard& shared();
 
-  // How long the address or the account must still wait (zero: it may try).
-  std::chrono::seconds waitFor(const std::string& address, const std::string& account);
-  void failed(const std::string& address, const std::string& account);
-  // A right password forgets the account's failures; the address keeps its
-  // own, so one known password does not reset guesses at others.
-  void succeeded(const std::string& account);
+  // How long the try must still wait (zero: it may try). A browser holding
+  // the account's mark waits only for its own failures at that account.
+  std::chrono::seconds waitFor(const From& from, const std::string& account);
+  // A wrong password counts against the address and against the account,
+  // or, from a browser holding the account's mark, against that browser.
+  void failed(const From& from, const std::string& account);
+  // A right password forgets the failures that held this try (the
+  // account's, or the marked browser's); the address keeps its own, so one
+  // known password does not reset guesses at others.
+  void succeeded(const From& from, const std::string& account);
+  // After a right password at the log-in: the mark the browser keeps for
+  // the account from now on.
+  std::string markBrowser(const From& from, const std::string& account);
+
+  BrowserMarks& marks() { return marks_; }
   // The per-address counts, which the server's control panel shares.
   ui::LoginThrottle& addressThrottle() { return byAddress_; }
 
  private:
+  // The marked browser's own count for the account, or "" when the browser
+  // holds no mark of it.
+  std::string markedKey(const From& from, const std::string& account) const;
+
+  BrowserMarks marks_;
   ui::LoginThrottle byAddress_{kPerAddress};
   ui::LoginThrottle byAccount_{kPerAccount};
+  ui::LoginThrottle byMarkedBrowser_{kPerMarkedBrowser};
 };
 
 // Whether a typed password's digest is the administrator digest in force;
@@ -45,10 +77,9 @@ class LoginGuard {
 bool isAdminPassword(const std::string& typedDigest, const std::string& adminDigest);
 
 // The administrator password typed into a box of a logged-in session (the
-// settings box, a master option, a superior's release): it waits, counts
-// and is forgotten as a log-in's password does, per client address and per
-// the session user's account, and each refusal is logged (never what was
-// typed). An empty box is no guess.
+// settings box, a master option): it waits, counts and is forgotten as a
+// log-in's password does for the session user's account, and each refusal
+// is logged (never what was typed). An empty box is no guess.
 struct AdminPasswordCheck {
   bool accepted = false;
   long long wait = 0;  // seconds still to wait: nothing was checked
@@ -58,6 +89,8 @@ AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::strin
 
 // The session's client address, as the log-in throttle counts it.
 std::string sessionClientAddress();
+// The session's client address and the mark its browser sent.
+LoginGuard::From sessionOrigin();
 
 // The session text for a refused try, its "%s" filled with the time to
 // wait.

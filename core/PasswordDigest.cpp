@@ -1,6 +1,6 @@
 #include "core/PasswordDigest.h"
 
-#include "platform/base/Md5.h"
+#include "platform/base/Digest.h"
 #include "platform/base/Text.h"
 #include "platform/base/Utf8.h"
 

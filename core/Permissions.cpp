@@ -193,9 +193,9 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
                             " for user " + (userCode.empty() ? "?" : userCode);
   // The box guesses passwords as the log-in does: the same throttle.
   LoginGuard& guard = LoginGuard::shared();
-  const std::string address = sessionClientAddress();
+  const LoginGuard::From from = sessionOrigin();
   if (!typedPassword.empty() || !email.empty()) {
-    if (const auto wait = guard.waitFor(address, email); wait.count() > 0) {
+    if (const auto wait = guard.waitFor(from, email); wait.count() > 0) {
       base::logLine(">>> superior release refused while it waits " + std::to_string(wait.count()) +
                     " s");
       ov_ShowSweetAlert(m.MSG_INFO, waitMessage(m.MSG_LOGIN_WAIT, wait.count()), "warning", nullptr,
@@ -208,7 +208,7 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
     return true;
   }
   if (m.varC_InputBox_Result1.empty()) {
-    if (!typedPassword.empty()) guard.failed(address, "");
+    if (!typedPassword.empty()) guard.failed(from, "");
     return false;
   }
 
@@ -236,7 +236,7 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   }
   memUsersSecondary.First();
   if (memUsersSecondary.IsEmpty() || memUsersSecondary.FieldByName("email").AsString() != email) {
-    guard.failed(address, "");
+    guard.failed(from, "");
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     return false;
@@ -264,14 +264,14 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   // The refused user's own password releases nothing.
   const bool another = superior != userCode;
   if (passwordRight && another) {
-    guard.succeeded(email);
+    guard.succeeded(from, email);
     // The superior's own right at the position asked decides.
     const bool released = HasAcess(superiorCode, verb, pPos, pShowMessage);
     base::logLine(std::string(">>> permission ") + (released ? "released" : "not released") +
                   " by superior user " + superior + ": " + asked);
     return released;
   }
-  if (!passwordRight) guard.failed(address, email);
+  if (!passwordRight) guard.failed(from, email);
   if (!another)
     base::logLine(">>> permission not released: the refused user typed his own e-mail: " + asked);
   if (!permDisplayName_.empty())

@@ -127,6 +127,8 @@ void Tsm::UniGUIServerModuleCreate() {
   mime.add("woff2", "application/font");
   mime.add("ttf", "application/font");
   mime.add("map", "application/map");
+  // The browsers that logged in keep their marks across restarts.
+  LoginGuard::shared().marks().keepIn(startPath() + "browser_marks");
 }
 
 void Tsm::UniGUIServerModuleException(const std::exception& error, bool& handled) {

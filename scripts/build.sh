@@ -13,6 +13,7 @@ fi
 # The browser files need nothing from the compiler: copied first, so that a
 # failed build never leaves the browser tests with an old or missing runtime.
 node "$ROOT/web/copy-libraries.mjs" "$ROOT/files"
+node "$ROOT/scripts/make-toast-sounds.mjs" "$ROOT/files"
 
 # As many compilers as there are cores, fewer where memory is short.
 ninja -C "$BUILD_DIR" -j "${BUILD_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 1200)}"

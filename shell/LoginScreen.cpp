@@ -177,12 +177,19 @@ void TfrmLogin::applyCookies(core::Tmm& m) {
       if (core::isLanguageCode(value)) m.CONFIG_LANGUAGE = value;
     }
   }
+  const core::TOVLanguagesType before = m.varLT_Lang;
   m.varLT_Lang = static_cast<core::TOVLanguagesType>(
       core::tdm_ov::ov_GetIndexFromArray(m.CONFIG_LANGUAGE, ARRAY_LANGUAGES));
   s->setRightToLeft(m.varLT_Lang == core::ltar_SA);
-  // The session's formats were set from the configuration's language; this
-  // browser's choice writes dates, numbers and money its own way.
-  core::applyLanguageFormats(m, s);
+  if (m.varLT_Lang == before) return;
+  // The theme was loaded in the configuration's language: this browser's
+  // choice writes dates, numbers and money its own way, and a right-to-left
+  // language needs the style sheet's right-to-left rules, as a session
+  // configured in that language gets them.
+  if (core::tdm_ov* dm = core::dm_ov())
+    dm->ov_LoadTheme("");
+  else
+    core::applyLanguageFormats(m, s);
 }
 
 void TfrmLogin::fillLanguages(core::Tmm& m) {

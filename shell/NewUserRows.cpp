@@ -91,10 +91,9 @@ RowsOutcome insertNewUser(core::Tmm& m, const std::string& name, const std::stri
     db.ExecSQL(" Insert into usuarios_restricoes ( codiuser" + columns + ") Values ( :codiuser" +
                    params + ")",
                values);
-
-    stage = "Error saving access company";
-    db.ExecSQL(" Insert into usuarios_empresa ( codiuser, codiemp ) Values( :codiuser, :codiemp )",
-               {code, std::int64_t{kFirstCompany}});
+    // No company link: a stranger who registers enters no company (and so
+    // reads no record, not even of the options without a permission column)
+    // until a master links him to one.
     transaction.commit();
   } catch (const std::exception& e) {
     out.failure = stage;

@@ -1,6 +1,6 @@
 // The rows registration and password reset write. Every value is bound;
-// a registration's user, permission and company rows go in one transaction,
-// so a failure leaves none of them.
+// a registration's user and permission rows go in one transaction, so a
+// failure leaves neither.
 #pragma once
 
 #include <string>
@@ -20,8 +20,8 @@ struct RowsOutcome {
 };
 
 // The first user row of the address (a registration in company 1) with
-// every permission denied and access to company 1. The session connection
-// must be open.
+// every permission denied and no company he may enter. The session
+// connection must be open.
 RowsOutcome insertNewUser(core::Tmm& m, const std::string& name, const std::string& email,
                           const std::string& passwordDigest);
 

@@ -106,7 +106,9 @@ void ov_CollapseSetup(ui::Component* pForm, ui::Component* pHead) {
   if (!textContains(pHead->Hint, "ico:") && !textContains(pHead->Hint, "cls:")) {
     ui::Component* block = pForm->FindComponent(firstWordOf(value));
     const bool mobile = onMobileScreen();
-    const bool forMobile = !ov_GetHintProperty("collapsed:", value, true).empty();
+    // Any word joined to "collapsed" ("collapsed:mobile", "collapsed-mobile")
+    // limits the start fold to phones; the bare word folds on desktops only.
+    const bool forMobile = !ov_GetHintProperty("collapsed", value, true).empty();
     const bool startFolded = textContains(value, " collapsed") && (forMobile ? mobile : !mobile);
     if (!startFolded) {
       giveIcon(*pHead, icons.unfolded);

@@ -155,9 +155,9 @@ void tdm_ov::ov_GridPaginatorGoPage(ui::Component* pGrid, ui::Component* pPage,
   if (!grid || !edit) return;
   const int count = grid->PageCount();
   const auto typed = base::parseInt(base::trim(edit->Text));
-  const int asked = typed ? static_cast<int>(*typed) : 1;
-  // A number outside the pages keeps the page shown.
-  const int page = asked >= 1 && asked <= count ? asked : grid->CurrentPage();
+  // Anything but a number of one of the pages keeps the page shown.
+  const int page =
+      typed && *typed >= 1 && *typed <= count ? static_cast<int>(*typed) : grid->CurrentPage();
   edit->Text = std::to_string(page);
   if (auto* label = dynamic_cast<ui::Label*>(pTotPages))
     label->Caption = " - " + std::to_string(count);

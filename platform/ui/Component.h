@@ -126,6 +126,10 @@ class Component {
   // A browser event of the component's own kind (the answer to an alert, a
   // finished upload), which no event slot names; false when not taken.
   virtual bool handleOwnEvent(EventArgs& args) { return false; }
+  // Whether an event that only tells what the browser has received, and
+  // carries no act of the user, is taken while the control is hidden or
+  // disabled (a hidden grid's rows still arrive and must still be counted).
+  virtual bool takesWhileUnreachable(const EventArgs& args) const { return false; }
 
  protected:
   // Called by a subclass whose destructor needs owned components gone first.

@@ -495,6 +495,11 @@ bool DBGrid::acceptBrowserValue(std::string_view prop, const PropValue& value) {
   return taken;
 }
 
+bool DBGrid::takesWhileUnreachable(const EventArgs& args) const {
+  // A grid hidden while its list is empty has its load counted all the same.
+  return args.browserEvent == "loaded";
+}
+
 bool DBGrid::handleOwnEvent(EventArgs& args) {
   const std::string& name = args.browserEvent;
   if (name == "page") {

@@ -135,6 +135,7 @@ class DBGrid : public Control, public SourceBinding {
   // "row": a row of the page, taken while the dataset is browsing.
   bool acceptBrowserValue(std::string_view prop, const PropValue& value) override;
   bool handleOwnEvent(EventArgs& args) override;
+  bool takesWhileUnreachable(const EventArgs& args) const override;
   // Clicks come as the grid's own cell clicks.
   bool wantsBrowserEvent(std::string_view slot) const override {
     return slot != "OnClick" && Control::wantsBrowserEvent(slot);

@@ -761,18 +761,22 @@ std::string Session::takeBatch(bool reset) {
     batch += ']';
   }
   if (!cookiesToSet_.empty()) {
-    batch += ",\"cookies\":[";
-    for (size_t i = 0; i < cookiesToSet_.size(); ++i) {
-      const auto& c = cookiesToSet_[i];
+    std::string scriptCookies;
+    for (const auto& c : cookiesToSet_) {
+      if (c.httpOnly) {
+        headerCookies_.push_back(c);
+        continue;
+      }
       const std::string value = http::percentEncode(c.value, "-_.!~*'()@");
-      batch += std::string(i ? "," : "") +
-               "{\"name\":" + base::jsonString(encodeCookieName(c.name)) +
-               ",\"value\":" + base::jsonString(value) + ",\"path\":" + base::jsonString(c.path) +
-               ",\"expires\":" + base::jsonString(c.expires) +
-               // Over HTTPS a cookie never goes out in the clear.
-               (secure_ ? ",\"secure\":true" : "") + "}";
+      scriptCookies += std::string(scriptCookies.empty() ? "" : ",") +
+                       "{\"name\":" + base::jsonString(encodeCookieName(c.name)) +
+                       ",\"value\":" + base::jsonString(value) +
+                       ",\"path\":" + base::jsonString(c.path) +
+                       ",\"expires\":" + base::jsonString(c.expires) +
+                       // Over HTTPS a cookie never goes out in the clear.
+                       (secure_ ? ",\"secure\":true" : "") + "}";
     }
-    batch += "]";
+    if (!scriptCookies.empty()) batch += ",\"cookies\":[" + scriptCookies + "]";
     // The browser has them from now on.
     for (auto& c : cookiesToSet_) {
       std::string encoded = encodeCookieName(c.name);
@@ -813,15 +817,31 @@ std::string Session::changesBatch() {
   return takeBatch(false);
 }
 
+std::vector<std::pair<std::string, std::string>> Session::takeHeaderCookies() {
+  std::vector<std::pair<std::string, std::string>> headers;
+  for (const auto& c : headerCookies_) {
+    std::string line = encodeCookieName(c.name) + "=" + http::percentEncode(c.value, "-_.!~*'()@") +
+                       "; Path=" + c.path;
+    if (!c.expires.empty()) line += "; Expires=" + c.expires;
+    line += "; HttpOnly; SameSite=Strict";
+    if (secure_) line += "; Secure";
+    headers.emplace_back("Set-Cookie", std::move(line));
+  }
+  headerCookies_.clear();
+  return headers;
+}
+
 void Session::flush() {
   if (!exchange_) return;
-  if (!streaming_) {
-    exchange_->beginStream(200, {{"Content-Type", "application/x-ndjson; charset=utf-8"},
-                                 {"Cache-Control", "no-store"}});
-    streaming_ = true;
-  }
   std::string batch = takeBatch(false);
   batch += '\n';
+  if (!streaming_) {
+    http::HeaderList headers{{"Content-Type", "application/x-ndjson; charset=utf-8"},
+                             {"Cache-Control", "no-store"}};
+    for (auto& header : takeHeaderCookies()) headers.push_back(std::move(header));
+    exchange_->beginStream(200, std::move(headers));
+    streaming_ = true;
+  }
   exchange_->writeChunk(std::move(batch));
 }
 
@@ -830,11 +850,13 @@ void Session::endCurrentAnswer() {
   std::string last = takeBatch(false);
   last += '\n';
   if (streaming_) {
+    // Its header went out: HttpOnly cookies wait for the next answer.
     exchange_->writeChunk(std::move(last));
     exchange_->endStream();
   } else {
     http::Response r(200, "application/x-ndjson; charset=utf-8", std::move(last));
     r.setHeader("Cache-Control", "no-store");
+    for (auto& header : takeHeaderCookies()) r.headers.push_back(std::move(header));
     exchange_->respond(std::move(r));
   }
   exchange_.reset();
@@ -1033,7 +1055,8 @@ void Session::applyPost(std::string_view body) {
         dispatch(*control, args);
         continue;
       }
-      if (!control || !control->isShowing() || !control->isEnabledInTree()) {
+      if (!control || ((!control->isShowing() || !control->isEnabledInTree()) &&
+                       !control->takesWhileUnreachable(args))) {
         base::logLine(">>> event refused: " + args.browserEvent +
                       " for a control that is gone, "
                       "hidden or disabled");

@@ -67,6 +67,9 @@ struct CookieToSet {
   std::string value;
   std::string path = "/";
   std::string expires;  // HTTP date; "" for a cookie of the browser session
+  // Out of reach of the page's scripts: it travels as a header of an answer
+  // (the next one that has not begun yet), never in a batch.
+  bool httpOnly = false;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -281,6 +284,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void runOwnEvent(Component& target, EventArgs& args);
   void freeDoomed();
   std::string takeBatch(bool reset);
+  // The Set-Cookie headers of the HttpOnly cookies waiting for an answer.
+  std::vector<std::pair<std::string, std::string>> takeHeaderCookies();
   void endCurrentAnswer();
   void collect(Control& control, int parentId, Walk& walk);
   Known* findKnown(int id);
@@ -319,6 +324,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // The answer being built.
   std::vector<std::string> scripts_;
   std::vector<CookieToSet> cookiesToSet_;
+  // HttpOnly cookies set, waiting for an answer whose header is still open.
+  std::vector<CookieToSet> headerCookies_;
   std::vector<std::pair<std::string, std::string>> requestCookies_;
   bool secure_ = false;    // the browser's requests come over HTTPS
   std::string newPostId_;  // for the next batch

@@ -145,6 +145,12 @@ void ov_fortesReportHeader(ui::Component* pFrame, ui::Component* pReportForm) {
     }
   if (auto* label = named<report::TRLLabel>(pReportForm, "labCompanyName"))
     if (const core::Tmm* m = core::mm()) label->Caption = m->varC_CompanyName;
+  // The printing date's word in the session language; a session without
+  // texts of its own keeps the screens' Portuguese.
+  if (auto* label = named<report::TRLLabel>(pReportForm, "labDate")) {
+    const core::Tmm* m = core::mm();
+    label->Caption = (m && !m->MSG_DATETYPE.empty() ? m->MSG_DATETYPE : std::string("Data")) + ":";
+  }
   if (pReportForm->FindComponent("paDataCompany"))
     if (core::tdm_ov* dm = core::dm_ov(); dm && core::mm())
       fillCompanyBlock(*pReportForm, *dm, *core::mm());

@@ -48,8 +48,8 @@ const PHONE = {
 };
 const DESKTOP = { viewport: { width: 1366, height: 768 } };
 
-async function reportMenu(t, user, contextOptions = {}) {
-  const page = await enterMainScreen(browsers, t, server, { ...(user ? { user } : {}), contextOptions });
+async function reportMenu(t, user, contextOptions = {}, on = server) {
+  const page = await enterMainScreen(browsers, t, on, { ...(user ? { user } : {}), contextOptions });
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await openMenuEntry(page, 'Rel. Clientes');
   await page.waitForFunction(() => Object.values(window).some((c) => {
@@ -278,3 +278,28 @@ for (const [size, options] of [['1366x768', DESKTOP], ['390x844', PHONE]]) {
     await page.screenshot({ path: join(tmpdir(), `report-shown-${size}.png`) });
   });
 }
+
+test('the report header names the printing date in the session language, on embedded Firebird', async (t) => {
+  const firebird = await startServerWithFixtures('firebird');
+  t.after(async () => {
+    await firebird.stop();
+    firebird.cleanup();
+  });
+  configureLayout(firebird, 'menu_type=3\r\n');
+  const cases = [
+    // [language cookie, the header's date as pdftotext reads it, a word it must not hold]
+    [null, /Data: \d\d\/\d\d\/\d{4} \d\d:\d\d/, 'Date:'],
+    ['en_US', /Date: \d\d\/\d\d\/\d{4} \d\d:\d\d/, 'Data:'],
+  ];
+  for (const [language, date, foreign] of cases) {
+    const cookies = language ? [{ name: '_languageORVENTAPLISTO', value: language, domain: '127.0.0.1', path: '/',
+      expires: -1, httpOnly: false, secure: false, sameSite: 'Lax' }] : [];
+    // (The seed's master letter is Portuguese: the user of the fixtures, whose companies are listed.)
+    const page = await reportMenu(t, FIXTURE_USER, { ...DESKTOP, storageState: { cookies, origins: [] } }, firebird);
+    await pick(page, 'lbxReportOptions', 'Rel. Clientes - Simples');
+    const text = await showReport(page);
+    assert.match(text, date, `${language}: ${text}`);
+    assert.ok(!text.includes(foreign), `${language}: ${text}`);
+    await page.context().close();
+  }
+});

@@ -94,6 +94,36 @@ async function openDetail(page, item, form) {
   await detailShown(page, form);
 }
 
+// The page bar under the list: the page edit, the count label and whether
+// each move is offered (enabled, in black).
+async function pageBar(page) {
+  const names = ['edPageNumber_', 'labPageCurrPage_', 'labPageFirst_', 'labPagePrior_', 'labPageNext_', 'labPageLast_'];
+  const selectors = await Promise.all(names.map((n) => control(page, n + 'dbgSearchCRUD')));
+  return page.evaluate((sels) => {
+    const [edit, count, ...moves] = sels.map((s) => document.querySelector(s));
+    return {
+      page: edit.querySelector('input').value,
+      count: count.textContent,
+      offered: moves.map((m) => !m.classList.contains('ov-disabled') && getComputedStyle(m).color === 'rgb(0, 0, 0)'),
+    };
+  }, selectors);
+}
+
+// The list opens empty (its first search shows none): the bar stands on
+// page 1 of 1 with no move offered, as after any search of one page.
+test('the empty first list puts the page bar on page 1 of 1, every move greyed', async (t) => {
+  const page = await clientsScreen(t);
+  const count = await control(page, 'labPageCurrPage_dbgSearchCRUD');
+  await page.waitForFunction((sel) => document.querySelector(sel).textContent === ' - 1', count, { timeout: WAIT_MS });
+  assert.deepEqual(await pageBar(page), { page: '1', count: ' - 1', offered: [false, false, false, false] });
+  await page.screenshot({ path: '/tmp/clients-empty-bar-1366.png' });
+
+  await press(page, 'btnQuickSearch');
+  const grid = await control(page, 'dbgSearchCRUD');
+  await page.locator(`${grid} tr.ov-dbgrid-row`).first().waitFor({ timeout: WAIT_MS });
+  assert.deepEqual(await pageBar(page), { page: '1', count: ' - 1', offered: [false, false, false, false] });
+});
+
 // The list on a desktop: every column title reads whole, and the columns
 // take the grid's width instead of leaving half of it empty.
 test('at 1366x768 the list shows its column titles whole across the grid', async (t) => {

@@ -26,9 +26,9 @@ after(async () => {
 
 // The main screen with the docked menu; no failed request and no script
 // error may be seen before the test ends.
-async function mainScreen(t, layout = 'menu_type=3\r\n') {
+async function mainScreen(t, layout = 'menu_type=3\r\n', contextOptions = { viewport: { width: 1360, height: 800 } }) {
   configureLayout(server, layout);
-  const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1360, height: 800 } } });
+  const page = await enterMainScreen(browsers, t, server, { contextOptions });
   // The video card embeds a public video service: its address stays, the
   // request goes nowhere here.
   await page.route(/youtube/, (route) => route.abort());
@@ -83,6 +83,68 @@ describe('the MEGA DEMO group', () => {
         await answered(page, async () => page.click('#' + await page.evaluate(() => window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
     }
   });
+
+  const PHONE = {
+    viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+    userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +
+      '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1',
+  };
+  for (const [size, options, foldedAtStart] of [['1366x768', { viewport: { width: 1366, height: 768 } }, false],
+    ['390x844', PHONE, true]]) {
+    test(`at ${size} the "Buttons Default" card starts ${foldedAtStart ? 'folded' : 'open'} and its head folds and unfolds it`, async (t) => {
+      const page = await mainScreen(t, 'menu_type=3\r\n', options);
+      await openMenuEntry(page, 'Buttons');
+      await closeGreeting(page);
+      const head = await screenControl(page, 'labDefault');
+      // (The dashboard's tab has a block of that name too: the card is the one around the head.)
+      const card = await page.evaluate((h) => {
+        const key = Object.keys(window).find((k) => {
+          try {
+            return window[k]?.config?.name === 'ovBlock20' && window[k].el?.contains(document.querySelector(h));
+          } catch {
+            return false;
+          }
+        });
+        return key && `#${key}_id`;
+      }, head);
+      // The block grid lays the screen out once it is shown.
+      await page.waitForFunction(([h, c]) => document.querySelector(h).querySelector('i') &&
+        document.querySelector(c).getBoundingClientRect().height > 0, [head, card], { timeout: WAIT_MS });
+      await page.locator(head).scrollIntoViewIfNeeded();
+      // The card's height, the head's icon and text, and whether a tap on
+      // the head's text reaches the head.
+      const state = () => page.evaluate(([h, block]) => {
+        const el = document.querySelector(h);
+        const text = el.querySelector('span').getBoundingClientRect();
+        const hit = document.elementFromPoint(text.left + text.width / 2, text.top + text.height / 2);
+        return { height: Math.round(document.querySelector(block).getBoundingClientRect().height),
+          folded: el.querySelector('i').classList.contains('fa-angle-down'), caption: el.textContent.trim(),
+          reachable: el.contains(hit) };
+      }, [head, card]);
+      const folded = { height: 42, folded: true, caption: 'Buttons Default', reachable: true };
+      let now = await state();
+      if (foldedAtStart) assert.deepEqual(now, folded);
+      else assert.ok(now.height > 150 && !now.folded && now.reachable, JSON.stringify(now));
+      await page.screenshot({ path: `/tmp/buttons-card-${size}.png` });
+      await answered(page, () => (options.hasTouch ? page.tap(head) : page.click(head)));
+      // (The blocks take their new heights smoothly.)
+      await page.waitForFunction(([c, open]) => {
+        const height = document.querySelector(c).getBoundingClientRect().height;
+        return open ? height > 150 : Math.round(height) === 42;
+      }, [card, foldedAtStart], { timeout: WAIT_MS });
+      now = await state();
+      if (foldedAtStart) {
+        assert.ok(now.height > 150 && !now.folded && now.reachable, JSON.stringify(now));
+        // Unfolded, the card's buttons show below the head.
+        const first = await screenControl(page, 'btnDefault1');
+        const [top, button] = await page.evaluate(([h, b]) => [document.querySelector(h).getBoundingClientRect().bottom,
+          document.querySelector(b).getBoundingClientRect().top], [head, first]);
+        assert.ok(button >= top, `${button} below ${top}`);
+      } else {
+        assert.deepEqual(now, folded);
+      }
+    });
+  }
 
   test('the race ends with exactly one lime car', async (t) => {
     const page = await mainScreen(t);

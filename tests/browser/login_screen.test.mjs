@@ -5,8 +5,10 @@
 // language combo with its cookie.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts } from './lib/harness.mjs';
+import { configName, launchBrowserContexts } from './lib/harness.mjs';
 import { ADMIN, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
 
@@ -161,6 +163,37 @@ for (const kind of ['firebird', 'sqlite']) {
       await logIn(page, FIXTURE_USER.email, 'wrong');
       assert.equal(await alertText(page), 'Invalid password');
     });
+
+    if (kind === 'firebird') {
+      test('Arabic from the combo and Arabic from the configuration give one right-to-left style sheet', async (t) => {
+        const styleSheet = (page) => page.evaluate(() =>
+          [...document.head.querySelectorAll('style')].map((s) => s.textContent).join('\n'));
+        const page = await openLogin(t, server);
+        const ltr = await styleSheet(page);
+        const combo = await selector(page, 'cbLanguage');
+        await page.click(combo + ' .ov-combo-html-field');
+        await Promise.all([
+          page.waitForNavigation({ timeout: WAIT_MS }),
+          page.locator(combo + ' li', { hasText: /^\s*ar\s*$/ }).click(),
+        ]);
+        await loginScreenReady(page);
+        assert.equal(await page.evaluate(() => document.dir), 'rtl');
+        const fromCombo = await styleSheet(page);
+
+        writeFileSync(join(server.home, 'files', configName), server.baseConfig.replace('language=pt_BR', 'language=ar'));
+        try {
+          const configured = await openLogin(t, server);
+          assert.equal(await configured.evaluate(() => document.dir), 'rtl');
+          assert.equal(fromCombo, await styleSheet(configured));
+        } finally {
+          writeFileSync(join(server.home, 'files', configName), server.baseConfig);
+        }
+        for (const rule of ['text-align: right;', 'right: 210px;', 'margin-right: 5px !important;']) {
+          assert.ok(fromCombo.includes(rule), rule);
+          assert.ok(!ltr.includes(rule), rule);
+        }
+      });
+    }
 
     test('a language cookie that is no language code is ignored', async (t) => {
       const page = await openLogin(t, server, [{ name: '_languageORVENTAPLISTO', value: '../x' }]);

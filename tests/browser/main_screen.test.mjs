@@ -211,28 +211,57 @@ describe('after the log-in', () => {
       /objCurrent:labNowhere not found\. Check the file\. of config\. TOUR/);
   });
 
-  test('a menu search filters the tree and emptying it brings the whole menu back', async (t) => {
-    configureLayout(server, 'menu_type=3\r\n');
-    const page = await enterMainScreen(browsers, t, server);
-    const count = () => page.evaluate(() => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
-      .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '').length);
-    const nodes = () => page.evaluate(() => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
-      .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '')
-      .map((e) => e.textContent.trim()));
-    const all = await count();
-    const edit = (await selector(page, 'SearchEdit')) + '-inputEl';
-    await page.fill(edit, 'dashb');
-    await page.press(edit, 'Enter');
-    await page.waitForFunction((n) => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
-      .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '').length < n, all);
-    const found = await nodes();
-    assert.ok(found.some((text) => /dashboards/i.test(text)), found.join(' | '));
-    assert.ok(!found.some((text) => /^basics$/i.test(text)), found.join(' | '));
-    await page.fill(edit, '');
-    await page.press(edit, 'Tab');
-    await page.waitForFunction((n) => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
-      .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '').length === n, all);
-  });
+  for (const [size, viewport] of [['1366x768', { width: 1366, height: 768 }], ['390x844', { width: 390, height: 844 }]]) {
+    test(`at ${size} the menu search opens wide, shows what is typed, filters the tree and comes back`, async (t) => {
+      configureLayout(server, 'menu_type=3\r\n');
+      const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport } });
+      const leaves = () => page.evaluate(() => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
+        .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '')
+        .map((e) => e.textContent.trim()));
+      const leafCount = (n, more) => page.waitForFunction(([c, m]) => {
+        const shown = [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
+          .filter((e) => e.children.length === 0 && e.offsetParent !== null && e.textContent.trim() !== '').length;
+        return m ? shown < c : shown === c;
+      }, [n, more], { timeout: WAIT_MS });
+      // The field as a person sees it: its box, and whether its text fits the box.
+      const field = () => page.evaluate(() => {
+        const input = window.MainForm.SearchEdit.inputEl;
+        const box = input.getBoundingClientRect();
+        const menu = window.MainForm.paLayoutMainMenu.el.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return { width: Math.round(box.width), inMenu: box.left >= menu.left && box.right <= menu.right,
+          onTop: hit === input, fits: input.scrollWidth <= input.clientWidth, value: input.value };
+      });
+      if (await page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0)) {
+        await click(page, 'btnMenu');
+        await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
+          null, { timeout: WAIT_MS });
+      }
+      const all = (await leaves()).length;
+      await click(page, 'btnSearch');
+      await page.waitForFunction(() => window.MainForm.SearchEdit.el.contains(document.activeElement) &&
+        window.MainForm.SearchEdit.inputEl.getBoundingClientRect().width > 200, null, { timeout: WAIT_MS });
+      await page.keyboard.type('dashb');
+      const typed = await field();
+      assert.ok(typed.width > 200, JSON.stringify(typed));
+      assert.deepEqual({ ...typed, width: 0 }, { width: 0, inMenu: true, onTop: true, fits: true, value: 'dashb' });
+      await page.screenshot({ path: `/tmp/menu-search-${size}.png` });
+      await page.keyboard.press('Enter');
+      await leafCount(all, true);
+      const found = await leaves();
+      assert.ok(found.some((text) => /dashboards/i.test(text)), found.join(' | '));
+      assert.ok(!found.some((text) => /^basics$/i.test(text)), found.join(' | '));
+      assert.equal((await field()).value, 'dashb');
+
+      // Emptied and left: the whole menu again, the box folds, the magnifier is back.
+      await page.keyboard.press('Control+A');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.press('Tab');
+      await leafCount(all, false);
+      await page.waitForFunction(() => window.MainForm.paSearchEdit.el.getBoundingClientRect().width === 0 &&
+        window.MainForm.btnSearch.el.getBoundingClientRect().left > 0, null, { timeout: WAIT_MS });
+    });
+  }
 });
 
 describe('the rail layout, through the stand-in log-in', () => {

@@ -397,6 +397,19 @@ test('a toast of each type shows its text; a sound comes from the sounds folder 
     await page.waitForSelector(toast, { state: 'detached' });
   }
   assert.deepEqual(sounds, ['/files/js/toasty/dist/sounds/success/1.mp3', '/files/js/toasty/dist/sounds/error/1.mp3']);
+  // Every type's sound is served as audio, and the browser can play it.
+  for (const { type } of cases) {
+    const url = `/files/js/toasty/dist/sounds/${type}/1.mp3`;
+    const answer = await page.request.get(app.url + url);
+    assert.equal(answer.status(), 200, url);
+    assert.equal(answer.headers()['content-type'], 'audio/mpeg', url);
+    const seconds = await page.evaluate((u) => new Promise((resolve, reject) => {
+      const audio = new Audio(u);
+      audio.addEventListener('loadedmetadata', () => resolve(audio.duration));
+      audio.addEventListener('error', () => reject(new Error(`${u}: media error ${audio.error?.code}`)));
+    }), url);
+    assert.ok(seconds > 0.1 && seconds < 2, `${url}: ${seconds} s`);
+  }
 
   // A toast goes by itself after its time; a type the library lacks sends nothing.
   await setUp(page, { edType: 'info', edText: 'brief', cbSound: false, edDuration: '300' });

@@ -11,6 +11,8 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowserContexts, root } from './lib/harness.mjs';
 import { ADMIN, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
+import { configureLayout, enterMainScreen, openMenuEntry } from './lib/main_screen.mjs';
+import { RawLoginScreen } from './lib/raw_login_screen.mjs';
 
 const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
 const { SMTPServer } = require('smtp-server');
@@ -146,7 +148,11 @@ for (const kind of ['firebird', 'sqlite']) {
     });
     const sql = (statement) => execFileSync('sqlite3', [server.databaseFile, statement]).toString().trim();
 
-    test('a new user registers with the mailed code and logs in', async (t) => {
+    // A stranger who registers enters no company, so none of its records
+    // (not even of the entries without a permission column, as Movimento de
+    // Caixa), until a master links him to one; a user who was there before
+    // keeps his company and its records.
+    test('a new user registers with the mailed code, logs in and enters no company', async (t) => {
       const page = await openLogin(t, server);
       const user = { name: 'Novo Usuário', email: 'novo@example.com', password: 'Minha Senha1' };
       const code = await requestRegistration(page, user);
@@ -157,12 +163,19 @@ for (const kind of ['firebird', 'sqlite']) {
         assert.equal(company, '1');
         assert.equal(name, 'NOVO USUÁRIO');
         assert.equal(sql(`select count(*) from usuarios_restricoes where codiuser = ${code} and clientes is not null`), '1');
-        assert.equal(sql(`select codiemp from usuarios_empresa where codiuser = ${code}`), '1');
+        assert.equal(sql(`select count(*) from usuarios_empresa where codiuser = ${code}`), '0');
       }
       const mark = server.logText().length;
-      await logIn(page, user.email, user.password);
-      const entered = await enteredCompany(server, mark);
-      assert.equal(entered.company, SEEDED_COMPANY.code);
+      await logIn(page, user.email, user.password, { by: 'Enter' });
+      assert.deepEqual(await takeAlert(page), { title: 'Atenção', text: 'Usuário não tem acesso a empresa selecionada!' });
+      await page.screenshot({ path: `/tmp/registered-no-company-${kind}.png` });
+      assert.equal(await page.evaluate(() => !!window.MainForm), false, 'no main screen, no menu');
+      assert.doesNotMatch(server.logText().slice(mark), /entered company/);
+
+      configureLayout(server, 'menu_type=3\r\n');
+      const seeded = await enterMainScreen(browser, t, server, { user: FIXTURE_USER });
+      await openMenuEntry(seeded, 'Movimento de Caixa');
+      await seeded.locator('.ov-DBGrid:visible tr.ov-dbgrid-row').first().waitFor({ timeout: WAIT_MS });
     });
 
     if (kind !== 'sqlite') return;
@@ -294,51 +307,9 @@ describe('code requests sent at once', () => {
     server?.cleanup();
   });
 
-  // A log-in screen of its own session; its controls by name, from the
-  // batches the server answers.
-  class RawLoginScreen {
-    constructor(client) {
-      this.headers = { 'X-Forwarded-For': client };
-      this.post_ = 0;
-      this.seq = 0;
-      this.ids = new Map();
-      this.alerts = [];
-    }
-
-    apply(batch) {
-      if (batch.seq) this.seq = batch.seq;
-      if (typeof batch.session === 'string' && batch.session) this.session = batch.session;
-      for (const item of batch.create ?? []) if (item.props?.name) this.ids.set(item.props.name, item.id);
-      for (const text of batch.scripts ?? []) if (text.startsWith('ov.services.alert(')) this.alerts.push(text);
-    }
-
-    async open() {
-      const page = await fetch(server.url + '/', { headers: this.headers });
-      assert.equal(page.status, 200);
-      this.headers.Cookie = page.headers.getSetCookie().map((c) => c.split(';')[0]).join('; ');
-      const boot = JSON.parse(/<script type="application\/json" id="ov-boot">(.*?)<\/script>/s.exec(await page.text())[1]);
-      this.session = boot.session;
-      this.apply(boot.batch);
-      await this.post([], [{ id: 0, name: 'screen', params: { width: 1366, height: 768, device: { desktop: true } } }]);
-    }
-
-    id(name) {
-      assert.ok(this.ids.has(name), `the log-in screen has ${name}`);
-      return this.ids.get(name);
-    }
-
-    async post(changes, events) {
-      const answer = await fetch(server.url + '/ov/event', {
-        method: 'POST',
-        headers: { ...this.headers, 'Content-Type': 'application/json', 'X-OV-Session': this.session },
-        body: JSON.stringify({ seq: this.seq, post: ++this.post_, changes, events }),
-        signal: AbortSignal.timeout(WAIT_MS),
-      });
-      assert.equal(answer.status, 200);
-      for (const line of (await answer.text()).split('\n')) if (line.trim()) this.apply(JSON.parse(line));
-    }
-
-    // The register panel opened and filled, as the request's post carries it.
+  // A log-in screen with the register panel opened and filled, as the
+  // request's post carries it.
+  class RawRegisterScreen extends RawLoginScreen {
     async fill(email) {
       await this.post([], [{ id: this.id('labRegister'), name: 'click', params: {} }]);
       this.request = [[{ id: this.id('edNameReg'), props: { text: 'Pedido Simultaneo' } },
@@ -351,7 +322,7 @@ describe('code requests sent at once', () => {
   // 30 requests from `client` over the addresses `emails` (in turn), sent
   // together; the mails that arrived for them.
   async function requestsAtOnce(client, emails) {
-    const screens = Array.from({ length: 30 }, () => new RawLoginScreen(client));
+    const screens = Array.from({ length: 30 }, () => new RawRegisterScreen(server, client));
     await Promise.all(screens.map(async (screen, i) => {
       await screen.open();
       await screen.fill(emails[i % emails.length]);

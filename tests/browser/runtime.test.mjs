@@ -368,6 +368,85 @@ test('an answer sets what the user left alone, keeps what he typed since its pos
   }
 });
 
+// Holds the answer to the first post `match` accepts until the returned
+// function runs; that answer carries `update`. The function resolves once
+// the page has applied it.
+function holdAnswer(page, match, update) {
+  let release;
+  const gate = new Promise((resolve) => (release = resolve));
+  server.answer(match, async (reply) => {
+    await gate;
+    reply({ update });
+  });
+  return async () => {
+    const answered = server.seq + 1;
+    release();
+    await page.waitForFunction((n) => ov.seq === n && !ov.posting, answered, { timeout: 15000 });
+  };
+}
+
+// A page number goes to the server with a key's post; Enter posts again, and
+// its answer puts back the page shown (the typed one is past the last). The
+// change event of Enter repeats what the key's post carried, which the
+// server had: it is no change, so the answer shows and nothing is sent again.
+test('a value repeated by a change event after the server had it leaves the server\'s later answer shown', async (t) => {
+  const page = await open(t, {
+    create: [mainForm(), child(2, 'Edit', 1, { events: ['keydown'], text: '2' }),
+      child(4, 'Button', 1, { caption: 'Go', events: ['click'], left: 300 })],
+  });
+  const edit = '#O2_id-inputEl';
+  let mark = server.posts.length;
+  await page.fill(edit, '29');
+  await page.press(edit, 'End');
+  const key = await server.waitFor((p) => hasEvent(p, 'keydown', 2), mark, 'the key\'s post');
+  assert.deepEqual(key.body.changes, [{ id: 2, props: { text: '29' } }]);
+  await page.waitForFunction(() => !ov.posting);
+  const release = holdAnswer(page, (p) => hasEvent(p, 'keydown', 2), [{ id: 2, props: { text: '2' } }]);
+  mark = server.posts.length;
+  await page.press(edit, 'Enter');
+  const enter = await server.waitFor((p) => hasEvent(p, 'keydown', 2), mark, 'the post of Enter');
+  assert.deepEqual(enter.body.changes, []);
+  await page.evaluate(() => O2.inputEl.dispatchEvent(new Event('change', { bubbles: true })));
+  await release();
+  assert.equal(await page.inputValue(edit), '2');
+  mark = server.posts.length;
+  await page.click('#O4_id');
+  const next = await server.waitFor((p) => hasEvent(p, 'click', 4), mark, 'the click\'s post');
+  assert.deepEqual(next.body.changes, []);
+});
+
+// The quantity of an item row is read-only until entering it starts the row
+// on the server. A person types at once: while the answer to entering is on
+// its way the edit takes the typing; an answer that opens the edit keeps it
+// (and leaving sends it), one that leaves the edit read-only puts the
+// server's text back.
+test('a read-only edit whose entering is posted takes typing until the answer says whether it opens', async (t) => {
+  // The answer to entering, what the edit then shows, what the next click's post carries.
+  const cases = [
+    ['opened with a default', [{ id: 2, props: { readOnly: false, text: '1' } }], '2', [{ id: 2, props: { text: '2' } }]],
+    ['left read-only', [], '', []],
+  ];
+  for (const [what, answer, shown, changes] of cases) {
+    const page = await open(t, {
+      create: [mainForm(), child(2, 'Edit', 1, { readOnly: true, deferTyping: true, text: '', events: ['enter'] }),
+        child(4, 'Button', 1, { caption: 'Choose', events: ['click'], left: 300 })],
+    });
+    const release = holdAnswer(page, (p) => hasEvent(p, 'enter', 2), answer);
+    const mark = server.posts.length;
+    await page.click('#O2_id-inputEl');
+    await server.waitFor((p) => hasEvent(p, 'enter', 2), mark, what);
+    await page.keyboard.type('2');
+    assert.equal(await page.inputValue('#O2_id-inputEl'), '2', what);
+    await release();
+    assert.equal(await page.inputValue('#O2_id-inputEl'), shown, what);
+    assert.equal(await page.evaluate(() => O2.inputEl.readOnly), !answer.length, what);
+    const clicked = server.posts.length;
+    await page.click('#O4_id');
+    const next = await server.waitFor((p) => hasEvent(p, 'click', 4), clicked, what);
+    assert.deepEqual(next.body.changes, changes, what);
+  }
+});
+
 // A number edit (deferTyping) of a new record: the post of New is still
 // unanswered when the user types into the key edit, and its answer pre-fills
 // the key with -1. What the user typed stays on screen, and leaving the edit

@@ -172,10 +172,12 @@ class Login : public ::testing::Test {
     return address;
   }
 
-  // The session's client address from now on.
-  void moveTo(const std::string& address) {
+  // The session's client address from now on, and the browser's cookies
+  // ("name=value; ...", none by default).
+  void moveTo(const std::string& address, const std::string& cookies = "") {
     http::Request request;
     request.remoteHost = address;
+    if (!cookies.empty()) request.headers.emplace_back("Cookie", cookies);
     session_->setRequestFacts(request);
   }
 
@@ -514,6 +516,42 @@ TEST_F(Permissions, ARightPasswordStartsTheAccountsCountAgain) {
   EXPECT_EQ(fromAnotherAddress("certa1"), "in");
   EXPECT_EQ(fromAnotherAddress("wrong"), "Senha inválida");
   EXPECT_EQ(fromAnotherAddress("certa1"), "in");
+}
+
+// Guesses from many addresses hold the account for every browser but the
+// one that logged in as the user before: the mark it got then (an HttpOnly
+// cookie) lets it in with the right password, and its own wrong passwords
+// still make it wait.
+TEST_F(Login, ABrowserThatLoggedInBeforeGetsPastGuessesFromElsewhere) {
+  // An account of this test's own: the server's count outlives a test.
+  const std::string email = "m" + base::randomHex(4) + "@example.com";
+  m_->SQLConn.ExecSQL(
+      "insert into usuarios (codigo, codiemp, nome, email, senha, master) values (9, 1, "
+      "'MARTA', :e, :s, 'S')",
+      {email, core::passwordDigest("MARTAcerta1")});
+  const std::string waitText = "Muitas tentativas erradas. Tente de novo em 60 segundos.";
+  EXPECT_EQ(logIn(email, "certa1"), "in");
+  const std::string mark = session_->cookie("ov_mark");
+  ASSERT_EQ(mark.size(), 64u);
+  for (int i = 1; i <= 12; ++i) {
+    moveTo(randomAddress());
+    EXPECT_EQ(logIn(email, "wrong"), i <= 10 ? "Senha inválida" : waitText) << i;
+  }
+  moveTo(randomAddress());
+  EXPECT_EQ(logIn(email, "certa1"), waitText) << "a browser without the mark";
+  moveTo(randomAddress(), "ov_mark=" + std::string(64, 'f'));
+  EXPECT_EQ(logIn(email, "certa1"), waitText) << "a mark the server never gave";
+
+  const std::string marked = "ov_mark=" + mark;
+  moveTo(randomAddress(), marked);
+  EXPECT_EQ(logIn(email, "certa1"), "in") << "the browser that logged in before";
+  EXPECT_EQ(session_->cookie("ov_mark"), mark) << "it keeps its mark";
+  for (int i = 1; i <= 5; ++i) {
+    moveTo(randomAddress(), marked);
+    EXPECT_EQ(logIn(email, "wrong"), "Senha inválida") << i;
+  }
+  moveTo(randomAddress(), marked);
+  EXPECT_EQ(logIn(email, "certa1"), waitText) << "its own guesses count against it";
 }
 
 }  // namespace

@@ -31,6 +31,26 @@ class ProductSchemaDb : public core::CoreSessionTest, public ::testing::WithPara
     database_.drop();
   }
 
+  // The session's user as the log-in leaves it.
+  void logInAs(int code) {
+    const std::vector<data::Value> key{std::int64_t{code}};
+    data::MemTable* user =
+        dm_->ov_GetRecord(true, false,
+                          "select codigo,codiemp,nome,email,senha,master,codifunc,avatar from "
+                          "usuarios where codigo = "
+                          ":c",
+                          key);
+    ASSERT_TRUE(user) << m_->varC_LastErrorMsg;
+    dm_->memUsers.Close();
+    dm_->memUsers.CopyDataSet(*user);
+    data::MemTable* rights = dm_->ov_GetRecord(
+        true, false, "select * from usuarios_restricoes where codiuser = :c", key);
+    ASSERT_TRUE(rights) << m_->varC_LastErrorMsg;
+    dm_->memUsersPermissions.Close();
+    dm_->memUsersPermissions.CopyDataSet(*rights);
+    m_->varI_User = code;
+  }
+
   // The first column of a query's rows, as texts.
   std::vector<std::string> column(const std::string& sql) {
     data::Query q(&m_->SQLConn);

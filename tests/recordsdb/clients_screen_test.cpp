@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Crypta.h"
+#include "core/InputBoxForm.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/ui/Controls.h"
@@ -166,6 +168,39 @@ TEST_P(ClientsScreenDb, TheResponsibleClientIsAnotherAndACityOfTheChosenState) {
   state.Text = "RJ' or '1'='1";
   EXPECT_EQ(offered(*screen_, "btnLkpcidades__entrega", "descricao", city),
             std::vector<std::string>{});
+}
+
+// A client's vehicles have no permission column of their own: their Edit
+// asks the clients column's edit right (position 3). Without it the row is
+// not opened for editing, the refusal is shown and the superior's box that
+// follows, cancelled, releases nothing.
+TEST_P(ClientsScreenDb, TheVehiclesFormEditsOnlyWithTheEditRight) {
+  screen_->Veculos1Click(nullptr);
+  TfrmCadCLIENTES_VEICULOS& form = *frmCadCLIENTES_VEICULOS();
+  data::Query& record = form.sqlMaster;
+  ASSERT_TRUE(form.sqlSearchMaster.Locate("placa", {std::string("EXE1A01")}));
+  struct Case {
+    std::string rights;  // the clients column's clear string
+    bool edits;
+  };
+  const Case cases[] = {{std::string(2, '1') + '0' + std::string(47, '1'), false},
+                        {std::string(50, '1'), true}};
+  m_->SQLConn.ExecSQL("insert into usuarios_restricoes (codiuser, clientes) values (2, 'x')");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rights.substr(0, 4));
+    m_->SQLConn.ExecSQL("update usuarios_restricoes set clientes = :s where codiuser = 2",
+                        {core::Crypta(c.rights, "2clientes")});
+    logInAs(2);  // a user who is not master
+    session_->resetBatch();
+    if (!c.edits) session_->runTask([] { core::frmInputBox()->btnNoClick(nullptr); });
+    form.btnEditRegClick(nullptr);
+    EXPECT_EQ(record.State() == data::DataSetState::dsEdit, c.edits);
+    const std::string batch = session_->resetBatch();
+    EXPECT_EQ(batch.find("Você não tem acesso A ALTERAÇÃO DE CLIENTES") != std::string::npos,
+              !c.edits)
+        << batch;
+    form.btnCancelRegClick(nullptr);
+  }
 }
 
 // The main city lookup filters by its directive ("lkpfilter:quoted(...)"),

@@ -16,6 +16,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormLoader.h"
 #include "records/screens/UsersScreen.h"
+#include "shell/NewUserRows.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/ProductSchemaDb.h"
@@ -42,26 +43,6 @@ class UsersScreenDb : public dbtest::ProductSchemaDb {
     logInAs(1);
     dm_->ov_BuildMainMenu("", nullptr);
     screen_ = openScreen();
-  }
-
-  // The session's user as the log-in leaves it.
-  void logInAs(int code) {
-    const std::vector<data::Value> key{std::int64_t{code}};
-    data::MemTable* user =
-        dm_->ov_GetRecord(true, false,
-                          "select codigo,codiemp,nome,email,senha,master,codifunc,avatar from "
-                          "usuarios where codigo = "
-                          ":c",
-                          key);
-    ASSERT_TRUE(user) << m_->varC_LastErrorMsg;
-    dm_->memUsers.Close();
-    dm_->memUsers.CopyDataSet(*user);
-    data::MemTable* rights = dm_->ov_GetRecord(
-        true, false, "select * from usuarios_restricoes where codiuser = :c", key);
-    ASSERT_TRUE(rights) << m_->varC_LastErrorMsg;
-    dm_->memUsersPermissions.Close();
-    dm_->memUsersPermissions.CopyDataSet(*rights);
-    m_->varI_User = code;
   }
 
   TfrmCadUSUARIOS* openScreen() {
@@ -360,6 +341,42 @@ TEST_P(UsersScreenDb, ANewUsersCompanyLinkTakesTheKeySaveGivesIt) {
                   code),
             1);
   EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", -1), 0);
+}
+
+// A stranger who registers on the log-in screen gets a user of company 1
+// with every right denied and no company to enter: his log-in lists none,
+// so he reads no record, not even of the options that have no permission
+// column. A seeded user keeps his company; once a master links the new
+// user to one on this screen, his log-in lists it.
+TEST_P(UsersScreenDb, ARegisteredStrangerEntersNoCompanyUntilAMasterLinksHim) {
+  const shell::RowsOutcome made = shell::insertNewUser(*m_, "ESTRANHO", "estranho@example.com",
+                                                       core::passwordDigest("ESTRANHOFora#1"));
+  ASSERT_EQ(made.failure, "") << made.detail;
+  const int stranger = made.userCode;
+  EXPECT_EQ(stored(stranger, "clientes"), std::string(50, '0'));
+  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", stranger), 0);
+  m_->SQLConn.ExecSQL("update usuarios set senha = :s where codigo = 2",
+                      {core::passwordDigest("ANA EXEMPLOAna#2026")});
+  // The companies each log-in lists.
+  const auto companiesOf = [this](const std::string& email, const std::string& password) {
+    m_->varB_LoginProcessed = false;
+    dm_->ov_ProcessLogin(email, password, false);
+    EXPECT_TRUE(m_->varB_LoginProcessed) << email << ": " << m_->varC_LastErrorMsg;
+    std::vector<int> out;
+    for (dm_->sqlCompanies.First(); !dm_->sqlCompanies.Eof(); dm_->sqlCompanies.Next())
+      out.push_back(static_cast<int>(dm_->sqlCompanies.FieldByName("codigo").AsInteger()));
+    return out;
+  };
+  EXPECT_EQ(companiesOf("estranho@example.com", "Fora#1"), std::vector<int>{});
+  EXPECT_EQ(companiesOf("ana@example.com", "Ana#2026"), std::vector<int>{1});
+
+  logInAs(1);
+  screen_->btnSearchCRUDClick(nullptr);
+  edit(stranger);
+  ASSERT_TRUE(screen_->EMPRESAS.Locate("codigo", {std::int64_t{1}}));
+  screen_->btnAddCompanyClick(nullptr);
+  screen_->btnCancelRegClick(nullptr);
+  EXPECT_EQ(companiesOf("estranho@example.com", "Fora#1"), std::vector<int>{1});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UsersScreenDb,

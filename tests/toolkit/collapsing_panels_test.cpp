@@ -62,9 +62,16 @@ TEST_F(CollapsingPanels, StartStateAndIconOfAHead) {
   EXPECT_TRUE(has(folded->Hint, "ico:fas-angle-down"));
   EXPECT_TRUE(has(b->Hint, "expanded-28")) << b->Hint;
 
-  auto* mobileOnly = head("labMobile", "[[collapse:ovBlock40 off-28 collapsed:mobile]]");
-  toolkit::ov_CollapseSetup(&frame, mobileOnly);  // a desktop screen: open
-  EXPECT_TRUE(has(mobileOnly->Hint, "ico:fas-angle-up"));
+  int n = 42;
+  for (const char* mobileWord : {"collapsed:mobile", "collapsed-mobile"}) {
+    auto* b2 = block(++n);
+    auto* mobileOnly =
+        head("labMobile" + std::to_string(n),
+             "[[collapse:ovBlock" + std::to_string(n) + " off-28 " + mobileWord + "]]");
+    toolkit::ov_CollapseSetup(&frame, mobileOnly);  // a desktop screen: open
+    EXPECT_TRUE(has(mobileOnly->Hint, "ico:fas-angle-up")) << mobileWord;
+    EXPECT_FALSE(has(b2->Hint, "expanded-")) << mobileWord;
+  }
 
   auto* own = head("labOwn", "[[collapse:ovBlock40|cls:text-primary]]");
   toolkit::ov_CollapseSetup(&frame, own);

@@ -194,7 +194,7 @@ TEST_F(GridPageBarTest, NavigationPagesAndReadyButtons) {
   struct Typed {
     std::string text;
     std::string page;
-  } typed[] = {{"7", "3"}, {"abc", "1"}, {"2", "2"}};
+  } typed[] = {{"7", "3"}, {"abc", "3"}, {"2", "2"}, {"", "2"}};
   for (const Typed& t : typed) {
     scripts();
     enter(g, t.text);  // the first Enter loads already

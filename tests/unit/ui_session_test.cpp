@@ -20,13 +20,17 @@
 #include <vector>
 
 #include "platform/data/Connection.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/MemTable.h"
 #include "platform/http/Server.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
+#include "tests/unit/ControlProbes.h"
 #include "tests/unit/FakeExchange.h"
 
 namespace {
@@ -80,6 +84,8 @@ class TfrmUiSession : public ui::Form {
             .handler("btnThrowClick", &T::btnThrowClick)
             .handler("btnMarkClick", &T::btnMarkClick)
             .handler("htmlAjaxEvent", &T::htmlAjaxEvent)
+            .handler("dbgHiddenRecordCount", &T::dbgHiddenRecordCount)
+            .handler("dbgHiddenCellClick", &T::dbgHiddenCellClick)
             .handler("btnQueryClick", &T::btnQueryClick)
             .handler("btnBeginClick", &T::btnBeginClick)
             .handler("btnCommitClick", &T::btnCommitClick)
@@ -131,6 +137,10 @@ class TfrmUiSession : public ui::Form {
   void htmlAjaxEvent(ui::Component* sender, ui::EventArgs& args) {
     result()->Caption = "ajax: " + sender->Name + " " + args.eventName;
   }
+  void dbgHiddenRecordCount(ui::Component*, ui::EventArgs& args) {
+    result()->Caption = "count: " + args.param("count");
+  }
+  void dbgHiddenCellClick(ui::Component*, ui::EventArgs&) { result()->Caption = "cell click"; }
   void btnQueryClick(ui::Component*) { result()->Caption = query(); }
   void btnBeginClick(ui::Component*) { db.StartTransaction(); }
   void btnCommitClick(ui::Component*) { db.Commit(); }
@@ -207,6 +217,11 @@ const char* const kFormText = R"(object frmUiSession: TfrmUiSession
   object htmlEvents: TUniHTMLFrame
     Visible = False
     OnAjaxEvent = htmlAjaxEvent
+  end
+  object dbgHidden: TUniDBGrid
+    Visible = False
+    OnRecordCount = dbgHiddenRecordCount
+    OnCellClick = dbgHiddenCellClick
   end
   object htmlOther: TUniHTMLFrame
     Visible = False
@@ -595,6 +610,38 @@ TEST_F(UiSession, EventsOfHiddenOrDisabledControlsAreRefused) {
   }
 }
 
+// A grid hidden while its list is empty still gets its rows, and its load is
+// counted; a click on it is refused as on any hidden control.
+TEST_F(UiSession, AHiddenGridsLoadIsCountedButItsClicksAreRefused) {
+  data::MemTable rows;
+  rows.AddFieldDef(data::FieldDef{"id", data::FieldType::ftInteger});
+  rows.CreateDataSet();
+  rows.Append();
+  rows.FieldByName("id").SetAsInteger(7);
+  rows.Post();
+  data::DataSource source;
+  source.SetDataSet(&rows);
+  auto* grid = control<ui::DBGrid>("dbgHidden");
+  grid->SetDataSource(&source);
+  struct Detach {
+    ui::DBGrid* grid;
+    ~Detach() { grid->SetDataSource(nullptr); }
+  } detach{grid};
+  auto gridEvent = [&](const char* name, json params) {
+    json e = event(id("dbgHidden"), name);
+    e["params"] = std::move(params);
+    return post(postOf(json::array({e})));
+  };
+  gridEvent("cellclick", {{"col", "0"}, {"row", "0"}});
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ready");
+  gridEvent("loaded", {{"load", described(*grid, "load")}});
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "count: 1");
+  // Shown, the same click runs (the refusal above was the hidden grid's).
+  grid->Visible = true;
+  gridEvent("cellclick", {{"col", "0"}, {"row", "0"}});
+  EXPECT_EQ(control<ui::Label>("labResult")->Caption, "cell click");
+}
+
 TEST_F(UiSession, OnlyTheFormsEventFrameTakesAjaxEventsWhileHidden) {
   form()->setEventFrame(control<ui::HTMLFrame>("htmlEvents"));
   auto ajax = [&](const char* frame, const char* name) {
@@ -871,6 +918,28 @@ TEST_F(UiSession, RequestCookiesInOrderAndARestartToTheRoot) {
   s->restart();
   EXPECT_TRUE(s->terminated());
   EXPECT_EQ(json::parse(s->changesBatch())["end"]["url"], "/");
+}
+
+// An HttpOnly cookie never reaches the page's scripts: it goes as a header
+// of the next answer, while a plain cookie goes in the batch as before.
+TEST_F(UiSession, AnHttpOnlyCookieTravelsAsAHeaderNeverInTheBatch) {
+  auto s = manager_.find(sessionId_);
+  ASSERT_TRUE(s);
+  s->setCookie({"ov_mark", "0123abcd", "/", "Fri, 01 Jan 2100 00:00:00 GMT", true});
+  s->setCookie({"plain", "seen", "/", ""});
+  const Answer answer =
+      rawPost(postOf(json::array({event(id("btnShown"), "click")})), token_, sessionId_);
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.header("Set-Cookie"),
+            "ov_mark=0123abcd; Path=/; Expires=Fri, 01 Jan 2100 00:00:00 GMT; HttpOnly; "
+            "SameSite=Strict");
+  EXPECT_EQ(answer.body.find("0123abcd"), std::string::npos) << answer.body;
+  const json batch = json::parse(answer.body);
+  ASSERT_EQ(batch["cookies"].size(), 1u) << answer.body;
+  EXPECT_EQ(batch["cookies"][0]["name"], "plain");
+  // The session reads it as the browser now holds it; it is sent once.
+  EXPECT_EQ(s->cookie("ov_mark"), "0123abcd");
+  EXPECT_EQ(rawPost(postOf(json::array()), token_, sessionId_).header("Set-Cookie"), "");
 }
 
 }  // namespace

@@ -826,6 +826,7 @@
     if (!RENDERERS[cls]) console.warn(`ov: unknown class ${cls}, drawn as a panel`);
     const ctl = new Control(id, cls, owner);
     const config = (ctl.config = { ...props });
+    ctl._known = { ...props };
     runClientEvent(ctl, 'beforeInit', config);
     ctl.el = withDom(ctl._r.build(ctl));
     ctl.inputEl = withDom(ctl.inputEl || ctl.el);
@@ -839,7 +840,8 @@
     later(() => runClientEvent(ctl, 'afterrender'));
   }
 
-  // `answered` is the post the batch answers, when it names one. Whatever is
+  // `answered` is the post the batch answers, when it names one. Every value
+  // it carries is what the server now holds (see recordChange). Whatever is
   // still unsent was changed after that post left, so the server's answer did
   // not know it: the user's value stays (and goes with the next post), unless
   // it is the very value that post carried (a DOM change event repeating it),
@@ -854,6 +856,7 @@
     const sent = answered && answered.sent.get(id);
     const fresh = {};
     for (const [key, value] of Object.entries(props)) {
+      ctl._known[key] = value;
       if (key === 'text' && ctl._unsent) {
         ctl.config.text = value;
         continue;
@@ -1032,19 +1035,31 @@
     place(k, by(x, 'left'), by(y, 'top'), by(w, 'width'), by(h, 'height'));
   }
 
-  // An animation that ended on a place or size in pixels keeps it through
-  // later layouts, until the server sets that property again. Other values
-  // (percentages, "+=5") stay the animation's alone.
+  // An animation that ended on a place or size keeps it through later
+  // layouts, until the server sets that property again: a value in pixels
+  // as it is, any other (a percentage, "+=5") as the pixels it came to. An
+  // empty value gives the property back to the layout. A container whose
+  // size changed lays its aligned children out in its new client area.
   function keepPlace(ctl, prop, value) {
-    if (!ctl || !ctl._placed || !/^\s*-?\d+(\.\d+)?(px)?\s*$/.test(String(value))) return;
+    if (!ctl || !ctl._placed) return;
     // x counts from the right edge in right-to-left mode (see place)
     const key = { left: rtl ? null : 'left', right: rtl ? 'left' : null, top: 'top', width: 'width', height: 'height' }[prop];
     if (!key || ctl._placed[key] == null) return;
     const wasOut = slidOutLeft(ctl, num(ctl.config.width));
-    ctl._kept = { ...ctl._kept, [key]: parseFloat(value) - ctl._placed[key] };
+    const text = String(value ?? '').trim();
+    if (text === '') {
+      if (ctl._kept) delete ctl._kept[key];
+      const p = ctl._placed;
+      placeKept(ctl, p.left, p.top, p.width, p.height);
+    } else {
+      const reached = /^-?\d+(\.\d+)?(px)?$/.test(text) ? parseFloat(text) : parseFloat(getComputedStyle(ctl.el)[prop]);
+      if (!Number.isFinite(reached)) return;
+      ctl._kept = { ...ctl._kept, [key]: reached - ctl._placed[key] };
+    }
     // An aligned panel that slid out of its place, or back into it, gives
     // or takes the room of its neighbours.
     if (ctl.config.align === 'alLeft' && wasOut !== slidOutLeft(ctl, num(ctl.config.width))) layoutAll();
+    else if (key === 'width' || key === 'height') layoutChildren(ctl);
   }
 
   // ---- batches ----
@@ -1120,9 +1135,19 @@
 
   // ---- posting ----
 
+  // A value the server holds already (the last one either side told the
+  // other) is no change: a DOM `change` that repeats what a key's post
+  // carried must not send it again over what the server answered since (a
+  // page number put back), and typing back to the server's text sends nothing.
   function recordChange(ctl, props) {
     Object.assign(ctl.config, props);
-    pending.set(ctl.id, Object.assign(pending.get(ctl.id) || {}, props));
+    const changed = pending.get(ctl.id) || {};
+    for (const [key, value] of Object.entries(props)) {
+      if (key in ctl._known && sameValue(ctl._known[key], value)) delete changed[key];
+      else changed[key] = value;
+    }
+    if (Object.keys(changed).length) pending.set(ctl.id, changed);
+    else pending.delete(ctl.id);
   }
 
   // A value the user chose: recorded, shown by the props' own setters, and
@@ -1161,7 +1186,9 @@
           needTree = false;
           await request('/ov/tree', {}, true);
         } else {
-          await request('/ov/event', takeOutbox(), false);
+          const body = takeOutbox();
+          await request('/ov/event', body, false);
+          settleOpenings(body.post);
         }
       }
     } finally {
@@ -1182,6 +1209,14 @@
       changes: [...pending].map(([id, props]) => ({ id, props })),
       events,
     };
+    for (const ev of events) {
+      const ctl = ev.name === 'enter' && controls.get(ev.id);
+      if (ctl && openings.has(ctl) && !ctl._openedBy) ctl._openedBy = posted.number;
+    }
+    for (const [id, props] of pending) {
+      const ctl = controls.get(id);
+      if (ctl) for (const key of Object.keys(props)) if (key in ctl._known) ctl._known[key] = props[key];
+    }
     pending.clear();
     events = [];
     return body;
@@ -1268,6 +1303,38 @@
     if (buffer.trim()) onLine(buffer);
   }
 
+  // ---- edits that open on entering ----
+
+  // A read-only edit whose entering the server handles may be opened by that
+  // handler (an item row started when its quantity is entered). A person
+  // types at once, before the answer: the edit takes the typing meanwhile,
+  // as typing it is, and only an answer that leaves it read-only puts the
+  // server's text back.
+  const openings = new Set();
+
+  function openForEntering(ctl, e) {
+    const c = ctl.config;
+    if (e.target !== ctl.inputEl || !c.readOnly || c.enabled === false || !(c.events || []).includes('enter')) return;
+    if ((ctl._r.props || {}).readOnly !== TEXT_PROPS.readOnly) return;
+    ctl.inputEl.readOnly = false;
+    ctl._openedBy = 0;
+    openings.add(ctl);
+  }
+
+  // The answer to post `number` is in: edits it entered are open or not.
+  function settleOpenings(number) {
+    for (const ctl of openings) {
+      if (alive(ctl) && (!ctl._openedBy || ctl._openedBy > number)) continue;
+      openings.delete(ctl);
+      if (!alive(ctl) || !ctl.config.readOnly) continue;
+      ctl.inputEl.readOnly = true;
+      ctl._unsent = false;
+      dropPending(ctl.id, 'text');
+      ctl.config.text = ctl._known.text;
+      setText(ctl, ctl._known.text);
+    }
+  }
+
   // ---- DOM events ----
 
   const CLIENT_EVENT = { click: 'click', dblclick: 'dblclick', enter: 'focus', exit: 'blur', keydown: 'keydown', change: 'change' };
@@ -1337,7 +1404,11 @@
     input: (ctl, e) => ctl._r.onInput && ctl._r.onInput(ctl, e),
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
     // focus moving inside one control is no enter/exit
-    focusin: (ctl, e) => { if (!ctl.el.contains(e.relatedTarget)) fire(ctl, 'enter', e); },
+    focusin: (ctl, e) => {
+      if (ctl.el.contains(e.relatedTarget)) return;
+      openForEntering(ctl, e);
+      fire(ctl, 'enter', e);
+    },
     focusout: (ctl, e) => {
       if (ctl.el.contains(e.relatedTarget)) return;
       if (ctl._unsent) leaveTyped(ctl);
@@ -1521,7 +1592,7 @@
     renderer: (cls) => RENDERERS[cls],
     kit: {
       make, num, classList, fontFamily, withDom, safely, later, alive, bootData, setHtml, runScript, runClientEvent,
-      buildBox, buildField, recordChange, choose, fire, queueEvent, layoutAll, onTextInput, onTextChange,
+      buildBox, buildField, recordChange, choose, fire, queueEvent, layoutAll, onTextInput, onTextChange, unfinished,
       FIELD_LABEL, TEXT_PROPS, TEXT_ALIGN, PANEL, COMMON,
     },
   };

@@ -1,0 +1,87 @@
+// Wrong passwords for one e-mail, posted raw from many addresses (the
+// loopback client is a trusted proxy naming them), make that account wait
+// in every browser that never logged in as the user; the browser that did
+// holds the mark the server gave it then (an HttpOnly cookie) and logs in by
+// Enter with the right password all the same. On the default embedded
+// database.
+import assert from 'node:assert/strict';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
+import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { WAIT_MS, enteredCompany, logIn, loginScreenReady, pickCompany } from './lib/login-page.mjs';
+import { RawLoginScreen } from './lib/raw_login_screen.mjs';
+
+let browsers;
+let server;
+
+before(async () => {
+  browsers = await launchBrowserContexts();
+  server = await startServerWithFixtures('firebird', { sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\n' });
+});
+
+after(async () => {
+  await browsers?.close();
+  await server?.stop();
+  server?.cleanup();
+});
+
+const WAIT_TEXT = /^Muitas tentativas erradas\. Tente de novo em \d+ segundos\.$/;
+
+// The alert on screen, closed; its text.
+async function takeAlert(page) {
+  const popup = page.locator('.swal2-popup.swal2-show');
+  await popup.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const text = (await popup.locator('.swal2-html-container').textContent()).trim();
+  await page.click('.swal2-confirm');
+  await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
+  return text;
+}
+
+// The master logs in by Enter on the page's log-in screen and enters the
+// head office.
+async function enterByEnter(page) {
+  await loginScreenReady(page);
+  const mark = server.logText().length;
+  await logIn(page, ADMIN.email, ADMIN.password, { by: 'Enter' });
+  await pickCompany(page, SEEDED_COMPANY.name);
+  assert.deepEqual(await enteredCompany(server, mark), { user: ADMIN.code, company: SEEDED_COMPANY.code });
+}
+
+test('guesses from forty addresses hold the master in new browsers, not in the one he logged in from',
+  async (t) => {
+    const mine = await openLoopbackPage(browsers, t, server.url + '/');
+    await enterByEnter(mine);
+    const mark = (await mine.context().cookies()).find((c) => c.name === 'ov_mark');
+    assert.ok(mark && /^[0-9a-f]{64}$/.test(mark.value), 'the browser holds a mark');
+    assert.equal(mark.httpOnly, true);
+    assert.doesNotMatch(await mine.evaluate(() => document.cookie), /ov_mark/, 'out of the page\'s reach');
+
+    // 320 wrong passwords at once, eight from each of forty addresses.
+    const screens = Array.from({ length: 40 }, (_, i) => new RawLoginScreen(server, `203.0.113.${i + 10}`));
+    await Promise.all(screens.map((s) => s.open()));
+    const lastAnswers = await Promise.all(screens.map(async (s) => {
+      let told = '';
+      for (let k = 1; k <= 8; ++k) told = await s.logIn(ADMIN.email, `Errada#${k}`);
+      return told;
+    }));
+    for (const told of lastAnswers) assert.match(told, /Muitas tentativas erradas/);
+
+    // The right password from another address, raw, and in a new browser: wait.
+    const raw = new RawLoginScreen(server, '203.0.113.99');
+    await raw.open();
+    assert.match(await raw.logIn(ADMIN.email, ADMIN.password), /Muitas tentativas erradas/);
+    const stranger = await openLoopbackPage(browsers, t, server.url + '/');
+    await loginScreenReady(stranger);
+    await logIn(stranger, ADMIN.email, ADMIN.password, { by: 'Enter' });
+    await stranger.locator('.swal2-popup.swal2-show').waitFor({ timeout: WAIT_MS });
+    await stranger.screenshot({ path: '/tmp/lockout-stranger.png' });
+    assert.match(await takeAlert(stranger), WAIT_TEXT);
+    assert.equal(await stranger.evaluate(() => !!window.MainForm), false);
+
+    // His own browser, on a new log-in screen: Enter and the right password.
+    const again = await mine.context().newPage();
+    await again.goto(server.url + '/');
+    await enterByEnter(again);
+    await again.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+    await again.screenshot({ path: '/tmp/lockout-marked-browser.png' });
+  });

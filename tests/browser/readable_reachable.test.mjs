@@ -1,0 +1,161 @@
+// What a person must see whole and be able to reach, at 1366x768 and on a
+// phone held upright (390x844), over the embedded Firebird database: the
+// log-in's picture, a list's page bar, a client's page tabs, the settings'
+// row of presets; and the users screen's dark permission buttons, whose
+// captions must stand out from their colour.
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { after, before, test } from './lib/timed-test.mjs';
+import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
+import { loginScreenReady } from './lib/login-page.mjs';
+import {
+  WAIT_MS, answered, click, configureLayout, openMenuEntry, openRecordScreen, screenControl, selector,
+  watchedMainScreen,
+} from './lib/main_screen.mjs';
+import { editUser, showTab } from './lib/users_screen.mjs';
+
+const ADMIN_PASSWORD = 'Readable#Test1';
+const md5 = (text) => createHash('md5').update(text).digest('hex').toUpperCase();
+const product = {};
+before(async () => {
+  product.browsers = await launchBrowserContexts();
+  // The settings screen opens only for an administrator password of one's own.
+  product.server = await startServerWithFixtures('firebird',
+    { sections: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n` });
+  configureLayout(product.server, 'menu_type=3\r\n');
+}, { timeout: 90_000 });
+after(async () => {
+  await product.browsers?.close();
+  await product.server?.stop();
+  product.server?.cleanup();
+}, { timeout: 90_000 });
+
+const SIZES = [
+  ['1366x768', { viewport: { width: 1366, height: 768 } }],
+  ['390x844', {
+    viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+    userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +
+      '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1',
+  }],
+];
+
+// The elements of `selectorText` that are shown but not whole: cut by the
+// window, by a box around them that clips, or inside themselves (text
+// wider than its box); each as its text and box.
+const cutElements = (page, selectorText) => page.evaluate((s) => {
+  const view = { left: 0, top: 0, right: document.documentElement.clientWidth, bottom: window.innerHeight };
+  const inside = (r, c) => r.left >= c.left - 0.5 && r.right <= c.right + 0.5 && r.top >= c.top - 0.5 &&
+    r.bottom <= c.bottom + 0.5;
+  return [...document.querySelectorAll(s)].filter((el) => el.offsetParent !== null).filter((el) => {
+    const r = el.getBoundingClientRect();
+    if (!inside(r, view) || el.scrollWidth > el.clientWidth + 1) return true;
+    for (let a = el.parentElement; a && a !== document.body; a = a.parentElement)
+      if (getComputedStyle(a).overflow !== 'visible' && !inside(r, a.getBoundingClientRect())) return true;
+    return false;
+  }).map((el) => `${el.textContent.trim() || el.tagName} ${JSON.stringify(el.getBoundingClientRect())}`);
+}, selectorText);
+
+// Whether a tap at the centre of the element reaches it (nothing lies over it).
+const reachable = (page, selectorText) => page.evaluate((s) => {
+  const el = document.querySelector(s);
+  const r = el.getBoundingClientRect();
+  return el.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+}, selectorText);
+
+for (const [size, options] of SIZES) {
+  test(`at ${size} the log-in's picture shows whole`, async (t) => {
+    const page = await openLoopbackPage(product.browsers, t, product.server.url + '/', options);
+    await loginScreenReady(page);
+    // On a phone held upright the log-in shows the logo; elsewhere an icon.
+    const picture = '#' + await page.evaluate(() => window.frmLogin.labLogin.config.jsName) + '_id :is(img, i)';
+    await page.waitForFunction((s) => {
+      const el = document.querySelector(s);
+      return el && (el.tagName !== 'IMG' || (el.complete && el.naturalWidth > 0));
+    }, picture, { timeout: WAIT_MS });
+    assert.equal(await page.evaluate((s) => document.querySelector(s).tagName, picture), options.isMobile ? 'IMG' : 'I');
+    assert.deepEqual(await cutElements(page, picture), []);
+    await page.screenshot({ path: `/tmp/readable-login-${size}.png` });
+  });
+
+  test(`at ${size} a list's page bar shows its count whole`, async (t) => {
+    const page = await watchedMainScreen(product, t, { contextOptions: options });
+    await openRecordScreen(page, 'Empresas', 'SEGUNDA EMPRESA');
+    const bar = `${await screenControl(page, 'dbgSearchCRUD')} .ov-dbgrid-pagingbar`;
+    assert.equal((await page.textContent(`${bar} .ov-dbgrid-page-info`)).trim(), '1 - 2 de 2');
+    assert.deepEqual(await cutElements(page, `${bar} > *`), []);
+    await page.screenshot({ path: `/tmp/readable-pager-${size}.png` });
+  });
+
+  test(`at ${size} a new client's page tabs show their captions whole`, async (t) => {
+    const page = await watchedMainScreen(product, t, { contextOptions: options });
+    await openMenuEntry(page, 'Clientes');
+    await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+    // A new record: from the title's icon where the layout puts one there.
+    const icon = await screenControl(page, 'labNew');
+    const shownIcon = icon && await page.locator(icon).isVisible();
+    await answered(page, async () => page.click(shownIcon ? icon : await screenControl(page, 'btnNewReg')));
+    const tabs = `${await selector(page, 'pgComplementData')} .ov-tab`;
+    await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).waitFor({ timeout: WAIT_MS });
+    assert.deepEqual(await cutElements(page, `${tabs} .ov-tab-caption`), []);
+    await page.screenshot({ path: `/tmp/readable-client-tabs-${size}.png` });
+    await answered(page, () => page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).click());
+    assert.equal(await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).getAttribute('aria-selected'),
+      'true');
+  });
+
+  test(`at ${size} every preset of the settings lies whole in the screen and takes a click`, async (t) => {
+    const page = await watchedMainScreen(product, t, { contextOptions: options });
+    await click(page, 'btnCfg');
+    await page.waitForFunction(() => window.frmInputBox?.ed1 && window.frmInputBox.el.offsetParent !== null, null,
+      { timeout: WAIT_MS });
+    await page.fill((await selector(page, 'ed1', 'frmInputBox')) + '-inputEl', ADMIN_PASSWORD);
+    await click(page, 'btnOk', 'frmInputBox');
+    await page.waitForFunction(() => window.frmThemes?.btnOk?.el.offsetParent, null, { timeout: WAIT_MS });
+    // The screen slides in: it is measured where it comes to rest.
+    await page.waitForFunction(() => {
+      const r = JSON.stringify(window.frmThemes.el.getBoundingClientRect());
+      const still = r === window.__settingsBox;
+      window.__settingsBox = r;
+      return still;
+    }, null, { timeout: WAIT_MS, polling: 100 });
+    const presets = ['btnBlue', 'btnGray', 'btnRed', 'btnOrange', 'btnGreen', 'btnLightBlue', 'btnDarkGray', 'btnSalmon',
+      'btnChocolate', 'btnPurple', 'btnDarkMode'];
+    for (const name of presets) {
+      const preset = await selector(page, name, 'frmThemes');
+      assert.deepEqual(await cutElements(page, preset), [], name);
+      assert.ok(await reachable(page, preset), name);
+    }
+    await page.screenshot({ path: `/tmp/readable-settings-${size}.png` });
+    // The last one answers a click (its theme is still to come).
+    await answered(page, async () => page.click(await selector(page, 'btnDarkMode', 'frmThemes')));
+    await page.locator('.swal2-popup', { hasText: 'In development' }).waitFor({ timeout: WAIT_MS });
+  });
+}
+
+test('the permission buttons of the users screen are light text on their dark colour', async (t) => {
+  const page = await watchedMainScreen(product, t, { contextOptions: SIZES[0][1] });
+  await openRecordScreen(page, 'Usuários', 'ANA EXEMPLO');
+  await editUser(page, 'ANA EXEMPLO');
+  await showTab(page, 'pgComplementData', /^Permissões$/);
+  await page.locator(await selector(page, 'btnMaster')).waitFor({ state: 'visible', timeout: WAIT_MS });
+  // The contrast of caption and background as the accessibility guidelines
+  // reckon it (4.5 is their least for ordinary text).
+  const contrast = (name) => page.evaluate((s) => {
+    const style = getComputedStyle(document.querySelector(s));
+    const luminance = (css) => {
+      const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((a, b) => b - a);
+    return (light + 0.05) / (dark + 0.05);
+  }, name);
+  for (const name of ['btnBasic', 'btnMaster']) {
+    const ratio = await contrast(await selector(page, name));
+    assert.ok(ratio >= 4.5, `${name}: ${ratio.toFixed(2)}`);
+  }
+  await page.screenshot({ path: '/tmp/readable-permissions-1366x768.png' });
+});

@@ -1,0 +1,120 @@
+// What a person types reaches the server, and what the server answers reaches
+// the screen, on the product over its default embedded database: a page
+// number past the last page of a paged grid is put back by the page the grid
+// shows; a quantity typed at once into the item row of a purchase, before the
+// row is started, is the item's quantity.
+import assert from 'node:assert/strict';
+import { test } from './lib/timed-test.mjs';
+import { ADMIN, FIXTURE_USER } from './lib/fixtures.mjs';
+import {
+  WAIT_MS, answered, openMenuEntry, productOverFixtures, screenControl, watchedMainScreen,
+} from './lib/main_screen.mjs';
+
+const DESKTOP = { width: 1366, height: 768 };
+const PHONE = { width: 390, height: 844 };
+// The language cookie the log-in screen's combo writes.
+const inLanguage = (language) => ({
+  storageState: {
+    cookies: [{ name: '_languageORVENTAPLISTO', value: language, domain: '127.0.0.1', path: '/', expires: -1,
+      httpOnly: false, secure: false, sameSite: 'Lax' }],
+    origins: [],
+  },
+});
+
+const product = productOverFixtures('firebird', 'menu_type=3\r\ngrid_ov_paginator=ON\r\n');
+
+const control = async (page, name) => {
+  const found = await screenControl(page, name);
+  assert.ok(found, `the screen has ${name}`);
+  return found;
+};
+const input = async (page, name) => (await control(page, name)) + '-inputEl';
+const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+const listRows = (page) => page.evaluate(() =>
+  [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
+
+async function openScreen(t, caption, { viewport = DESKTOP, language = 'pt_BR' } = {}) {
+  // (The seed's master letter is Portuguese: in English the user of the fixtures, who may enter the company.)
+  const user = language === 'pt_BR' ? ADMIN : FIXTURE_USER;
+  const page = await watchedMainScreen(product, t, { user, contextOptions: { viewport, ...inLanguage(language) } });
+  await openMenuEntry(page, caption);
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.querySelectorAll('tr.ov-dbgrid-row').length > 0,
+    null, { timeout: WAIT_MS });
+  return page;
+}
+
+test('Estados a page apart: a page typed past the last, or no number, leaves the page and its number shown', async (t) => {
+  const page = await openScreen(t, 'Estados');
+  const pageEdit = await input(page, 'edPageNumber_dbgSearchCRUD');
+  await page.waitForFunction((s) => document.querySelector(s).value === '1', pageEdit, { timeout: WAIT_MS });
+  await press(page, 'labPageNext_dbgSearchCRUD');
+  await page.waitForFunction((s) => document.querySelector(s).value === '2', pageEdit, { timeout: WAIT_MS });
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD.el.querySelector('tr.ov-dbgrid-row').textContent
+    .includes('20'), null, { timeout: WAIT_MS });
+  const secondPage = await listRows(page);
+  // Typed after the 2 shown ("29"), over it ("9"), and no number at all. A
+  // key's post carries the text before Enter posts (each key posts for the
+  // bar), and Enter's change event repeats it.
+  for (const [what, keys] of [['after', ['End', '9', 'End']], ['over', ['Control+A', '9', 'End']],
+    ['letters', ['Control+A', 'a', 'b', 'c', 'End']]]) {
+    await page.click(pageEdit);
+    for (const key of keys) await answered(page, () => page.keyboard.press(key));
+    assert.notEqual(await page.inputValue(pageEdit), '2', what);
+    await answered(page, () => page.keyboard.press('Enter'));
+    await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+    assert.equal(await page.inputValue(pageEdit), '2', what);
+    assert.deepEqual(await listRows(page), secondPage, what);
+  }
+});
+
+// Chooses the row holding `text` in the modal lookup its search button opens.
+async function choose(page, button, text) {
+  await press(page, button);
+  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+  { timeout: WAIT_MS });
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
+  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+}
+
+const itemRows = (page) => page.evaluate(() =>
+  [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
+
+// Clicking the quantity starts the item row on the server (at 1), and the
+// quantity is read-only until that answer is in: it is held back while the
+// person types 2, chooses the product with the magnifier and confirms.
+for (const [language, viewport, quantity] of [['pt_BR', DESKTOP, '2,00'], ['en_US', PHONE, '2.00']]) {
+  test(`${language} ${viewport.width}: a quantity typed before its item row is started is the item's`, async (t) => {
+    const page = await openScreen(t, 'Compras', { viewport, language });
+    await press(page, 'btnNewReg');
+    const qty = await input(page, 'edQtde');
+    const qtyId = await page.evaluate((s) => window[s.slice(1, -'_id-inputEl'.length)].id, qty);
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    let seen;
+    const entered = new Promise((resolve) => { seen = resolve; });
+    await page.route('**/ov/event', async (route) => {
+      if (route.request().postDataJSON()?.events?.some((e) => e.name === 'enter' && e.id === qtyId)) {
+        seen();
+        await held;
+      }
+      await route.continue();
+    });
+    await page.click(qty);
+    await entered;
+    await page.keyboard.type('2');
+    release();
+    await page.waitForFunction((s) => !document.querySelector(s).readOnly && !window.ov.posting, qty, { timeout: WAIT_MS });
+    assert.equal(await page.inputValue(qty), '2');
+    await page.unroute('**/ov/event');
+    await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
+    assert.equal(await page.inputValue(qty), '2');
+    await press(page, 'btnOk');
+    await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+      null, { timeout: WAIT_MS });
+    const [row] = await itemRows(page);
+    assert.ok(row.includes('BATERIA 60AH') && row.includes(quantity), row);
+    await press(page, 'btnCancelReg');
+  });
+}
