@@ -240,7 +240,8 @@ TEST_P(PurchasesScreenDb, ARefusedRemovalIsReportedAndTheItemStays) {
   screen.btnDelClick(nullptr);
   const std::string shown = session_->resetBatch();
   EXPECT_NE(shown.find("Falha ao salvar o registro."), std::string::npos);
-  EXPECT_NE(shown.find("item preso"), std::string::npos);
+  // The trigger's words are the database's: the log keeps them.
+  EXPECT_EQ(shown.find("item preso"), std::string::npos) << shown;
   EXPECT_EQ(count("compras_produtos", "codicompra = 1"), before);
   EXPECT_EQ(screen.COMPRAS_PRODUTOS.RecordCount(), before);
 }
