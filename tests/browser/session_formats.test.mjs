@@ -36,6 +36,7 @@ const SESSIONS = [
     receipt: { keys: '487,50', printed: '487,50' },
     dashboard: { price: 'R$ 15,00', sales: '1.000', change: '0,5%', today: 'R$ 43.454,00', score: '9,2', axis: '9.000,00' },
     foreign: '1.5',  // English writing: refused here
+    foreignTyped: '12.5',
     page: 'Página',
   },
   {
@@ -48,6 +49,7 @@ const SESSIONS = [
     receipt: { keys: '487.50', printed: '487.50' },
     dashboard: { price: 'US$ 15.00', sales: '1,000', change: '0.5%', today: 'US$ 43,454.00', score: '9.2', axis: '9,000.00' },
     foreign: '1,5',  // Portuguese writing (or a misplaced grouping mark): refused here
+    foreignTyped: '12,5',
     page: 'Page',
   },
 ];
@@ -183,20 +185,22 @@ for (const s of SESSIONS) {
         // The other writing, pasted in one go or typed key by key, is
         // refused as a whole when the edit is left: no part of it is taken.
         const sale = await inputOf(page, 'edVALOR_VENDA');
-        for (const enter of [
-          async () => { await page.click(sale); await page.keyboard.insertText(s.foreign); },
-          () => typeInto(page, sale, s.foreign, SLOWLY),
+        // (Two texts: the edit holds the first for correction, and typing
+        // the text the server holds already is no change to send.)
+        for (const [foreign, enter] of [
+          [s.foreign, async () => { await page.click(sale); await page.keyboard.insertText(s.foreign); }],
+          [s.foreignTyped, () => typeInto(page, sale, s.foreignTyped, SLOWLY)],
         ]) {
           await enter();
           // Every key's post is answered, and the typing stands.
           await answered(page, () => page.keyboard.press('Shift'));
-          assert.equal(await page.inputValue(sale), s.foreign);
+          assert.equal(await page.inputValue(sale), foreign);
           await answered(page, () => page.keyboard.press('Tab'));
           // Refused: a message names the field, and the typing stays for
           // correction (nothing of it is taken meanwhile).
-          assert.match(await alertText(page), new RegExp(`^Valor Venda: “${s.foreign.replace('.', '\\.')}”`));
+          assert.match(await alertText(page), new RegExp(`^Valor Venda: “${foreign.replace('.', '\\.')}”`));
           await closeAlert(page);
-          assert.equal(await page.inputValue(sale), s.foreign);
+          assert.equal(await page.inputValue(sale), foreign);
         }
         // Saved with the cursor still in the edit.
         await typeInto(page, sale, s.price.keys, SLOWLY);
