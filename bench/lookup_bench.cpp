@@ -129,14 +129,14 @@ void run(bench::BenchSession& s, const bench::DatabaseTarget& target, const Opti
     m.varC_Search_Fields = " nome;codigo ";
     m.varC_Field_PK = "codigo";
     records::TfrmLookUp_Lite* popup = records::frmLookUp_Lite();
-    const std::string plainPage =
-        records::ov_LookUpPageSql(m.CONFIG_DATABASE_FIREDAC,
-                                  m.varC_SQL_Default_LookUps + " WHERE " +
-                                      records::ov_LookUpLikeCondition(
-                                          m.CONFIG_DATABASE_FIREDAC,
-                                          records::ov_LookUpSearchedColumns(m.varC_Search_Fields)) +
-                                      m.varC_Order,
-                                  0, popup->grid().PageSize);
+    const std::string plainPage = records::ov_LookUpPageSql(
+        m.CONFIG_DATABASE_FIREDAC,
+        m.varC_SQL_Default_LookUps + " WHERE " +
+            records::ov_LookUpLikeCondition(m.CONFIG_DATABASE_FIREDAC,
+                                            records::ov_LookUpSearchedColumns(m.varC_Search_Fields),
+                                            records::ov_LookUpLikePattern("x")) +
+            m.varC_Order,
+        0, popup->grid().PageSize);
     popup->keyEdit().Text = "codigo";
     s.batch();
 

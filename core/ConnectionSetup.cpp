@@ -7,6 +7,7 @@
 
 #include "core/Constants.h"
 #include "core/DatabaseConnection.h"
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
@@ -90,11 +91,15 @@ bool tdm_ov::ov_ConnectFireDAC(const std::string& pDBType, data::Connection& pCo
     try {
       openChecked(pConn, pDBType);
     } catch (const std::exception& e) {
-      const std::string reason = withoutSecret(e.what(), m.CONFIG_DATABASE_PASSWORD);
       const std::string port = std::to_string(m.CONFIG_DATABASE_PORT);
-      base::logLine(">>> ov_ConnectFireDAC( " + pDBType + " ): " + reason +
-                    " IP: " + m.CONFIG_DATABASE_HOST_IP + " Port: " + port);
-      ov_ShowError(base::htmlEscape(pDBType) + "<br>" + base::htmlEscape(reason) + "<br>" + "IP: " +
+      const TOVDatabaseFailure failure =
+          ov_DatabaseFailure(e, "ov_ConnectFireDAC( " + pDBType +
+                                    " ) IP: " + m.CONFIG_DATABASE_HOST_IP + " Port: " + port);
+      const std::string unreached = m.MSG_BUGERROR_COM_SERVER_FAIL.empty()
+                                        ? std::string("Failed to communicate with Database Server")
+                                        : m.MSG_BUGERROR_COM_SERVER_FAIL;
+      ov_ShowError(base::htmlEscape(pDBType) + "<br>" + base::htmlEscape(unreached) + "<br>" +
+                       base::htmlEscape(failure.referenceText) + "<br>" + "IP: " +
                        base::htmlEscape(m.CONFIG_DATABASE_HOST_IP) + "<br>" + "Port: " + port,
                    360, 360);
       if (m.varB_LoginProcessed) throw ui::EAbort();

@@ -3,11 +3,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServerModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
+#include "platform/data/Value.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/Session.h"
@@ -71,6 +73,12 @@ void ov_Exception(const std::exception* error) {
   }
   std::string report = ov_ExceptionReport(error ? &facts : nullptr, context);
   base::logLine(report);
+  // A database's words and statements stay in the log: the user reads the
+  // plain text and its reference.
+  if (error && dynamic_cast<const data::DatabaseError*>(error)) {
+    facts.message = ov_DatabaseFailure(*error, "unhandled " + facts.className).text;
+    report = ov_ExceptionReport(&facts, context);
+  }
 
   Tmm* m = mm();
   if (tdm_ov* dm = dm_ov(); dm && m)

@@ -11,6 +11,7 @@
 
 #include "core/Constants.h"
 #include "core/DatabaseConnection.h"
+#include "core/DatabaseFailure.h"
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/PasswordDigest.h"
@@ -89,7 +90,8 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   // is checked until the wait is over.
   LoginGuard& guard = LoginGuard::shared();
   const LoginGuard::From from = sessionOrigin();
-  if (const auto wait = guard.waitFor(from, email); wait.count() > 0) {
+  LoginGuard::Try attempt = guard.begin(from, email);
+  if (const auto wait = attempt.wait(); wait.count() > 0) {
     base::logLine(">>> log-in refused while it waits " + std::to_string(wait.count()) + " s");
     m.varC_LastErrorMsg = waitMessage(m.MSG_LOGIN_WAIT, wait.count());
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
@@ -115,9 +117,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     throw;
   } catch (const std::exception& e) {
     // As the record reader reports it.
-    const std::string error = withoutSecret(e.what(), m.CONFIG_DATABASE_PASSWORD);
-    m.varC_LastErrorMsg = m.MSG_BUGERROR_COM_SERVER_FAIL + "<br><br>" + base::htmlEscape(error);
-    base::logLine(">>> ov_ProcessLogin( user ): " + error);
+    m.varC_LastErrorMsg = ov_DatabaseFailure(e, "ov_ProcessLogin( user )").html;
     ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "error", nullptr, "", "");
     return;
   }
@@ -125,7 +125,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   memUsers.First();
   const bool found = !memUsers.IsEmpty() && memUsers.FieldByName("email").AsString() == email;
   if (email.empty() || !found) {
-    guard.failed(from, "");
+    attempt.failed(false);
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     focus("edUserName");
@@ -136,7 +136,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     const std::string digest2 = ov_GetMD5(name + password);
     m.varC_Password = base::asciiUpper(memUsers.FieldByName("senha").AsString());
     if (m.varC_Password != digest2) {
-      guard.failed(from, email);
+      attempt.failed();
       m.varC_LastErrorMsg = m.MSG_INVALID_PASSWORD;
       ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
       focus("edPassword");
@@ -144,7 +144,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     }
   }
 
-  guard.succeeded(from, email);
+  attempt.succeeded();
   // This browser may log in as the user again however many wrong passwords
   // others type for him.
   s.setCookie({std::string(kBrowserMarkCookie), guard.markBrowser(from, email), "/",

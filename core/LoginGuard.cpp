@@ -1,6 +1,7 @@
 #include "core/LoginGuard.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Constants.h"
 #include "core/PasswordDigest.h"
@@ -29,20 +30,64 @@ std::chrono::seconds LoginGuard::waitFor(const From& from, const std::string& ac
   return wait;
 }
 
-void LoginGuard::failed(const From& from, const std::string& account) {
-  byAddress_.failed(from.address);
-  if (account.empty()) return;
-  if (const std::string marked = markedKey(from, account); !marked.empty())
-    byMarkedBrowser_.failed(marked);
-  else
-    byAccount_.failed(account);
+LoginGuard::Try LoginGuard::begin(const From& from, const std::string& account) {
+  Try attempt(*this, from, account);
+  attempt.marked_ = markedKey(from, account);
+  if (!attempt.marked_.empty()) {
+    attempt.wait_ = byMarkedBrowser_.begin(attempt.marked_);
+    attempt.markedBegun_ = attempt.wait_.count() == 0;
+    return attempt;
+  }
+  attempt.wait_ = byAddress_.begin(from.address);
+  if (attempt.wait_.count() > 0) return attempt;
+  attempt.addressBegun_ = true;
+  if (account.empty()) return attempt;
+  attempt.wait_ = byAccount_.begin(account);
+  if (attempt.wait_.count() > 0) {
+    attempt.end();
+    return attempt;
+  }
+  attempt.accountBegun_ = true;
+  return attempt;
 }
 
-void LoginGuard::succeeded(const From& from, const std::string& account) {
-  if (const std::string marked = markedKey(from, account); !marked.empty())
-    byMarkedBrowser_.succeeded(marked);
-  else
-    byAccount_.succeeded(account);
+LoginGuard::Try::Try(Try&& other) noexcept
+    : guard_(other.guard_),
+      from_(std::move(other.from_)),
+      account_(std::move(other.account_)),
+      marked_(std::move(other.marked_)),
+      addressBegun_(std::exchange(other.addressBegun_, false)),
+      accountBegun_(std::exchange(other.accountBegun_, false)),
+      markedBegun_(std::exchange(other.markedBegun_, false)),
+      wait_(other.wait_) {}
+
+LoginGuard::Try::~Try() {
+  end();
+}
+
+void LoginGuard::Try::end() {
+  if (addressBegun_) guard_->byAddress_.end(from_.address, false);
+  if (accountBegun_) guard_->byAccount_.end(account_, false);
+  if (markedBegun_) guard_->byMarkedBrowser_.end(marked_, false);
+  addressBegun_ = accountBegun_ = markedBegun_ = false;
+}
+
+void LoginGuard::Try::failed(bool account) {
+  if (markedBegun_) {
+    guard_->byMarkedBrowser_.end(marked_, account);
+    guard_->byAddress_.failed(from_.address);
+    markedBegun_ = false;
+  }
+  if (addressBegun_) guard_->byAddress_.end(from_.address, true);
+  if (accountBegun_) guard_->byAccount_.end(account_, account);
+  addressBegun_ = accountBegun_ = false;
+}
+
+void LoginGuard::Try::succeeded() {
+  if (markedBegun_) guard_->byMarkedBrowser_.succeeded(marked_);
+  if (accountBegun_) guard_->byAccount_.succeeded(account_);
+  markedBegun_ = accountBegun_ = false;
+  end();
 }
 
 std::string LoginGuard::markBrowser(const From& from, const std::string& account) {
@@ -76,17 +121,18 @@ AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::strin
   const LoginGuard::From from = sessionOrigin();
   const std::string account = sessionAccount();
   const std::string who = " (account \"" + account + "\", address " + from.address + ")";
-  if (const auto wait = guard.waitFor(from, account); wait.count() > 0) {
+  LoginGuard::Try attempt = guard.begin(from, account);
+  if (const auto wait = attempt.wait(); wait.count() > 0) {
     base::logLine(">>> administrator password at " + std::string(place) +
                   " refused while it waits " + std::to_string(wait.count()) + " s" + who);
     return {false, wait.count()};
   }
   if (typed.empty()) return {};
   if (isAdminPassword(passwordDigest(typed), adminDigest)) {
-    guard.succeeded(from, account);
+    attempt.succeeded();
     return {true, 0};
   }
-  guard.failed(from, account);
+  attempt.failed();
   base::logLine(">>> administrator password refused at " + std::string(place) + who);
   return {};
 }

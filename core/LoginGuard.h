@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/BrowserMarks.h"
 #include "platform/ui/LoginThrottle.h"
@@ -43,16 +44,49 @@ class LoginGuard {
   // The server's guard.
   static LoginGuard& shared();
 
-  // How long the try must still wait (zero: it may try). A browser holding
-  // the account's mark waits only for its own failures at that account.
+  // One password try. It takes its place in the counts before the password
+  // is checked, so that tries sent at once cannot all pass them before the
+  // first of them fails. It ends as failed() or succeeded(); one dropped
+  // without either (nothing was checked) counts nothing.
+  class Try {
+   public:
+    Try(Try&& other) noexcept;
+    Try(const Try&) = delete;
+    Try& operator=(const Try&) = delete;
+    Try& operator=(Try&&) = delete;
+    ~Try();
+
+    // How long it must wait first (zero: the password may be checked).
+    std::chrono::seconds wait() const { return wait_; }
+    // A wrong password counts against the address and against the account,
+    // or, from a browser holding the account's mark, against that browser
+    // (and its address); an unknown user (account false) against the
+    // address alone.
+    void failed(bool account = true);
+    // A right password forgets the failures that held this try (the
+    // account's, or the marked browser's); the address keeps its own, so
+    // one known password does not reset guesses at others.
+    void succeeded();
+
+   private:
+    friend class LoginGuard;
+    Try(LoginGuard& guard, From from, std::string account)
+        : guard_(&guard), from_(std::move(from)), account_(std::move(account)) {}
+    void end();
+
+    LoginGuard* guard_;
+    From from_;
+    std::string account_;
+    std::string marked_;  // the marked browser's count, or ""
+    bool addressBegun_ = false, accountBegun_ = false, markedBegun_ = false;
+    std::chrono::seconds wait_{0};
+  };
+
+  // A try at the account's password from where it was typed. A browser
+  // holding the account's mark waits only for its own failures there.
+  Try begin(const From& from, const std::string& account);
+  // How long a try would wait now (zero: none).
   std::chrono::seconds waitFor(const From& from, const std::string& account);
-  // A wrong password counts against the address and against the account,
-  // or, from a browser holding the account's mark, against that browser.
-  void failed(const From& from, const std::string& account);
-  // A right password forgets the failures that held this try (the
-  // account's, or the marked browser's); the address keeps its own, so one
-  // known password does not reset guesses at others.
-  void succeeded(const From& from, const std::string& account);
   // After a right password at the log-in: the mark the browser keeps for
   // the account from now on.
   std::string markBrowser(const From& from, const std::string& account);

@@ -192,7 +192,9 @@ std::string unescape(std::string_view text) {
 
 // Texts no session field holds: read from the language's file when a
 // screen asks (ov_SessionText).
-constexpr std::string_view kTextsOnDemand[] = {"MSG_OPEN_PDF"};
+constexpr std::string_view kTextsOnDemand[] = {
+    "MSG_OPEN_PDF", "MSG_DB_FAILURE",  "MSG_DB_DUPLICATE",    "MSG_DB_REFERENCE",
+    "MSG_DB_RULE",  "MSG_DB_TOO_LONG", "MSG_DB_LOG_REFERENCE"};
 
 bool knownField(std::string_view name) {
   for (const TextField& f : textFields())

@@ -4,10 +4,12 @@
 // the input box. The strings are stored scrambled (Crypta.h) under the user's
 // code followed by the lower-cased column name.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/Crypta.h"
 #include "core/DatabaseConnection.h"
+#include "core/DatabaseFailure.h"
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -194,8 +196,10 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   // The box guesses passwords as the log-in does: the same throttle.
   LoginGuard& guard = LoginGuard::shared();
   const LoginGuard::From from = sessionOrigin();
+  std::optional<LoginGuard::Try> attempt;
   if (!typedPassword.empty() || !email.empty()) {
-    if (const auto wait = guard.waitFor(from, email); wait.count() > 0) {
+    attempt.emplace(guard.begin(from, email));
+    if (const auto wait = attempt->wait(); wait.count() > 0) {
       base::logLine(">>> superior release refused while it waits " + std::to_string(wait.count()) +
                     " s");
       ov_ShowSweetAlert(m.MSG_INFO, waitMessage(m.MSG_LOGIN_WAIT, wait.count()), "warning", nullptr,
@@ -208,7 +212,7 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
     return true;
   }
   if (m.varC_InputBox_Result1.empty()) {
-    if (!typedPassword.empty()) guard.failed(from, "");
+    if (attempt) attempt->failed(false);
     return false;
   }
 
@@ -228,15 +232,13 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
     throw;
   } catch (const std::exception& e) {
     // As the record reader reports it.
-    const std::string error = withoutSecret(e.what(), m.CONFIG_DATABASE_PASSWORD);
-    m.varC_LastErrorMsg = m.MSG_BUGERROR_COM_SERVER_FAIL + "<br><br>" + base::htmlEscape(error);
-    base::logLine(">>> ov_PermissionVerify( user ): " + error);
+    m.varC_LastErrorMsg = ov_DatabaseFailure(e, "ov_PermissionVerify( user )").html;
     ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     return false;
   }
   memUsersSecondary.First();
   if (memUsersSecondary.IsEmpty() || memUsersSecondary.FieldByName("email").AsString() != email) {
-    guard.failed(from, "");
+    attempt->failed(false);
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
     return false;
@@ -264,14 +266,14 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   // The refused user's own password releases nothing.
   const bool another = superior != userCode;
   if (passwordRight && another) {
-    guard.succeeded(from, email);
+    attempt->succeeded();
     // The superior's own right at the position asked decides.
     const bool released = HasAcess(superiorCode, verb, pPos, pShowMessage);
     base::logLine(std::string(">>> permission ") + (released ? "released" : "not released") +
                   " by superior user " + superior + ": " + asked);
     return released;
   }
-  if (!passwordRight) guard.failed(from, email);
+  if (!passwordRight) attempt->failed();
   if (!another)
     base::logLine(">>> permission not released: the refused user typed his own e-mail: " + asked);
   if (!permDisplayName_.empty())

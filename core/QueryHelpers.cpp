@@ -3,9 +3,9 @@
 // rest of the program reads and writes the database.
 //
 // Every helper connects first (ov_ConnectFireDAC) and reports a failure
-// through the session's error fields. The database's own message (and, for
-// the opener and the executor, the statement) reach the user HTML-escaped,
-// with the session's database password masked, here and in the log. Values
+// through the session's error fields. A failure reaches the user as the
+// plain text of ov_DatabaseFailure; the database's own message and the
+// statement go to the log only, the session's database password masked. Values
 // travel as bound parameters; table and column names are checked to be plain
 // identifiers before they are placed in a statement. Where clauses and
 // "expression#alias" fields are SQL of the program's own code.
@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "core/DatabaseConnection.h"
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/SqlCatalogue.h"
@@ -66,23 +67,6 @@ std::string singleQuoted(std::string_view text) {
   return out + "'";
 }
 
-// A text of the database (a message, a statement) as logged: the session's
-// database password never appears.
-std::string masked(const Tmm& m, std::string text) {
-  return withoutSecret(std::move(text), m.CONFIG_DATABASE_PASSWORD);
-}
-
-// The same as the user sees it, in an HTML message.
-std::string shown(const Tmm& m, std::string text) {
-  return base::htmlEscape(masked(m, std::move(text)));
-}
-
-void logFailure(const Tmm& m, std::string_view tag, const std::string& error,
-                const std::string& sql) {
-  base::logLine(">>> " + std::string(tag) + "( err ): " + masked(m, error));
-  base::logLine(">>> " + std::string(tag) + "( sql ): " + masked(m, sql));
-}
-
 // The record reader behind ov_GetRecord, with bound values for catalogue
 // statements.
 data::MemTable* readRecords(tdm_ov& dm, Tmm& m, bool all, const std::string& statement,
@@ -110,8 +94,7 @@ data::MemTable* readRecords(tdm_ov& dm, Tmm& m, bool all, const std::string& sta
     throw;
   } catch (const std::exception& e) {
     m.varC_LastProcFuncError = "GetRegistroS( LOCAL )";
-    m.varC_LastErrorMsg = comServerFail(m) + "<br><br>" + shown(m, e.what());
-    logFailure(m, "GetRegistroS( LOCAL )", e.what(), sql);
+    m.varC_LastErrorMsg = ov_DatabaseFailure(e, "GetRegistroS( LOCAL )", sql).html;
   }
   if (!m.varC_LastErrorMsg.empty()) {
     m.varC_SQLERROR = sql;
@@ -313,22 +296,16 @@ bool tdm_ov::ov_OpenQuery(data::Query& pQry, bool) {
     if (auto* mainForm =
             dynamic_cast<ui::Control*>(sessionRoot(ui::Session::current(), "MainForm")))
       ui::HideMask(*mainForm);
-    const std::string error = e.what();
-    std::string sqlTail, errorTail;
-    if (contains(base::asciiLower(error), "operation aborted")) {
-      m.varC_LastErrorMsg = shown(m, error);
+    if (dynamic_cast<const data::EAbortOperation*>(&e)) {
+      // A stop the query's own handler asked for: our words, no details.
+      m.varC_LastErrorMsg = base::htmlEscape(e.what());
       ov_ShowSweetAlert("Open Query", m.varC_LastErrorMsg, "error", nullptr, "", "");
+      base::logLine(">>> ov_OpenQuery( " + pQry.Name() + " ): " + e.what());
     } else {
-      const std::string head =
-          "Failed to open table !<br><strong>Table</strong>: " + base::htmlEscape(pQry.Name()) +
-          "<br><br>" + " <strong>Error</strong>: ";
-      m.varC_LastErrorMsg = head + shown(m, error) + "<br>Query: " + shown(m, pQry.SQL());
+      m.varC_LastErrorMsg =
+          ov_DatabaseFailure(e, "ov_OpenQuery( " + pQry.Name() + " )", pQry.SQL()).html;
       ov_ShowError(m.varC_LastErrorMsg, 360, 360);
-      sqlTail = "<br>Query: " + masked(m, pQry.SQL());
-      errorTail = head + masked(m, error);
     }
-    base::logLine(">>> ov_OpenQuery( sql ):" + sqlTail);
-    base::logLine(">>> ov_OpenQuery( err ):" + errorTail);
     if (m.varB_LoginProcessed) throw ui::EAbort();
     return false;
   }
@@ -367,9 +344,8 @@ std::string tdm_ov::ov_ExecuteQuery(bool, const std::string& pQry,
         } catch (const std::exception&) {
         }
       }
-      result = shown(m, e.what()) + "<br>" + "Query: " + shown(m, pQry);
+      result = ov_DatabaseFailure(e, "[ov_ExecuteQuery]", pQry).html;
       m.varC_SQLERROR = pQry;
-      logFailure(m, "[ov_ExecuteQuery]", e.what(), pQry);
     }
   }
   if (!result.empty()) {
@@ -433,8 +409,7 @@ int tdm_ov::ov_GetNextID(bool, const std::string& pTable, const std::string& pFi
     }
     return static_cast<int>(last + 1);
   } catch (const std::exception& e) {
-    logFailure(m, "ov_GetNextID", e.what(), sql);
-    plainMessage(masked(m, e.what()));
+    plainMessage(ov_DatabaseFailure(e, "ov_GetNextID", sql).text);
     throw ui::EAbort();
   }
 }
@@ -553,8 +528,7 @@ data::Value tdm_ov::ov_GetFIELD(bool, const std::string& pField, const std::stri
   } catch (const std::exception& e) {
     m.varC_SQLERROR = sql;
     m.varC_LastProcFuncError = tag;
-    logFailure(m, "ov_GetFIELD", e.what(), sql);
-    ov_ShowSweetAlert(errorTitle(m), base::htmlEscape(tag) + "<br><br>" + shown(m, e.what()),
+    ov_ShowSweetAlert(errorTitle(m), ov_DatabaseFailure(e, "ov_GetFIELD( " + tag + " )", sql).html,
                       "error", nullptr, "", "");
     return {};
   }
@@ -626,14 +600,13 @@ bool tdm_ov::ov_SaveBlobImg(ui::Image* pImg, bool, const std::string& pTable,
         } catch (const std::exception&) {
         }
       }
-      logFailure(m, "ov_SaveBlobImg", e.what(), sql);
-      ov_ShowError("Failed to save image!\r\n\r\n" + shown(m, e.what()), 360, 360);
+      ov_ShowError(ov_DatabaseFailure(e, "ov_SaveBlobImg", sql).html, 360, 360);
     }
     sqlDS.Close();
   } catch (const ui::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    ov_ShowError("Failed to Save BLOB:" + shown(m, e.what()), 360, 360);
+    ov_ShowError(ov_DatabaseFailure(e, "ov_SaveBlobImg").html, 360, 360);
     return false;
   }
   return stored;
@@ -653,7 +626,7 @@ bool tdm_ov::ov_LoadBlobImg(ui::Image* pImg, bool pPng, data::Query& pQuery,
     }
     return true;
   } catch (const std::exception& e) {
-    ov_ShowError("Failed to Load BLOB:" + base::htmlEscape(e.what()), 360, 360);
+    ov_ShowError(ov_DatabaseFailure(e, "ov_LoadBlobImg( " + pField + " )").html, 360, 360);
     return false;
   }
 }
@@ -669,19 +642,20 @@ void tdm_ov::ov_ApplyUpdatesError(data::Query& pQry, int pErrors, const std::str
   } restore{pQry};
   pQry.SetFilterChanges(data::rtModified | data::rtInserted | data::rtDeleted | data::rtHasErrors);
   for (pQry.First(); !pQry.Eof(); pQry.Next()) {
-    const std::string error = pQry.RowErrorText();
-    if (error.empty()) continue;
-    ov_ErrorLog(data::DatabaseError(error));
-    ov_ShowError(pMessage + "<br><br>" + shown(mainModule(), error), 360, 360);
+    if (pQry.RowErrorText().empty()) continue;
+    Tmm& m = mainModule();
+    m.varC_LastErrorMsg =
+        ov_DatabaseFailure(pQry.RowFailure(), "ApplyUpdates( " + pQry.Name() + " )",
+                           pQry.RowFailedStatement())
+            .html;
+    ov_ShowError(base::htmlEscape(pMessage) + "<br><br>" + m.varC_LastErrorMsg, 360, 360);
   }
 }
 
 void tdm_ov::ov_ErrorLog(const std::exception& E) {
   Tmm& m = mainModule();
-  m.varC_LastErrorMsg = ui::exceptionClassName(E) + ": " + masked(m, E.what());
-  base::logLine(" ");
-  base::logLine(">>>[EXCEPTION] " + m.varC_LastErrorMsg);
-  base::logLine(" ");
+  // The session keeps the text a user may be shown; the log the details.
+  m.varC_LastErrorMsg = ov_DatabaseFailure(E, "[EXCEPTION] " + ui::exceptionClassName(E)).html;
 }
 
 void tdm_ov::ov_CloseQuerys(ui::Component* root, bool closeAll, bool closeConnections) {
@@ -700,11 +674,8 @@ void tdm_ov::ov_CloseQuerys(ui::Component* root, bool closeAll, bool closeConnec
           query->Cancel();
         query->Close();
       } catch (const std::exception& e) {
-        base::logLine(">>> ov_CloseQuerys:( " + query->Name() + " )" +
-                      masked(mainModule(), e.what()));
-        ov_ShowError("ov_CloseQuerys:( " + base::htmlEscape(query->Name()) + " )" +
-                         shown(mainModule(), e.what()),
-                     360, 360);
+        ov_ShowError(ov_DatabaseFailure(e, "ov_CloseQuerys( " + query->Name() + " )").html, 360,
+                     360);
       }
     } else if (auto* table = dynamic_cast<data::MemTable*>(ds)) {
       table->Close();

@@ -152,7 +152,8 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   bool ov_LoadBlobImg(ui::Image* pImg, bool pPng, data::Query& pQuery, const std::string& pField);
   // Reports the rows whose cached updates failed, then cancels the updates.
   void ov_ApplyUpdatesError(data::Query& pQry, int pErrors, const std::string& pMessage);
-  // Writes an exception to the server log and keeps it in varC_LastErrorMsg.
+  // Writes an exception to the server log and keeps what a user may be told
+  // of it in varC_LastErrorMsg (see ov_DatabaseFailure).
   void ov_ErrorLog(const std::exception& E);
 
   // ---- interface helpers: act on the browser or on the component tree ----

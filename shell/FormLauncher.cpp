@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "core/DatabaseFailure.h"
 #include "core/HtmlText.h"
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
@@ -165,7 +166,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
         m->varC_SelectedItem_FSideMenu = record->Option;
         m->varB_Processed = true;
       } catch (const std::exception& e) {
-        m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + base::htmlEscape(e.what());
+        m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + core::ov_ErrorHtml(e, "menu option");
         dm->ov_ShowError(
             "<h2 style=\"color: gray;text-align: center;\">Failed to trigger option in menu( "
             "index:" +
@@ -351,7 +352,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
           } catch (const ui::EAbort&) {
             throw;
           } catch (const std::exception& e) {
-            const std::string message = base::htmlEscape(e.what());
+            const std::string message = core::ov_ErrorHtml(e, "screen creation");
             m->varC_LastErrorMsg =
                 message.find("Unregistered") != std::string::npos
                     ? m->MSG_BUGERROR_MENU_DO_NOT_EXIST + " " + m->MSG_ERROR + ": " + message
@@ -428,7 +429,7 @@ void TOVFormLauncher::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::strin
     ui::HideMask(*mainForm);
     throw;
   } catch (const std::exception& e) {
-    m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + base::htmlEscape(e.what());
+    m->varC_LastErrorMsg += " " + m->MSG_ERROR + ": " + core::ov_ErrorHtml(e, "screen opening");
   }
 
   // 18. Done: any error is shown.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Constants.h"
+#include "core/DatabaseFailure.h"
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
@@ -301,7 +302,7 @@ void TMainForm::buildMenu(const std::string& search) {
   } catch (const ui::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    services().ov_ShowError(std::string("Failed to create menus:") + e.what(), 360, 360);
+    services().ov_ShowError("Failed to create menus: " + core::ov_ErrorHtml(e, "menus"), 360, 360);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DatabaseFailure.h"
 #include "core/HtmlText.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -309,7 +310,7 @@ void tdm_ov::ov_BuildMainMenu(const std::string& pSearch, ui::TreeMenu* pTreeMen
     } catch (const ui::EAbort&) {
       throw;
     } catch (const std::exception& e) {
-      ov_ShowSweetAlertError("ovBuildMainMenu<br><br>" + base::htmlEscape(e.what()));
+      ov_ShowSweetAlertError("ovBuildMainMenu<br><br>" + ov_ErrorHtml(e, "ovBuildMainMenu"));
     }
   }
   const std::string search = base::trim(pSearch);

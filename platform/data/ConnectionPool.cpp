@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <deque>
 #include <list>
 #include <map>
 #include <mutex>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/data/DeadlineClock.h"
+#include "platform/data/Wakeup.h"
 
 namespace data {
 namespace {
@@ -116,51 +118,69 @@ class Pool : public std::enable_shared_from_this<Pool> {
     ++arriving_;
   }
 
+  // Borrowers that find every link lent wait in a queue, served in the order
+  // they came: a link given back goes straight to the first of them, never to
+  // one who came later, so no borrower is overtaken however busy the pool.
   LinkLease borrow() {
     const PoolLimits limits = GetPoolLimits();
-    const auto deadline = std::chrono::steady_clock::now() + limits.wait;
+    Wakeups woken;  // woken once the lock below is let go
     std::unique_lock lock(mutex_);
     if (arriving_ > 0) --arriving_;
-    for (bool timedOut = false;;) {
+    // A pool grown since the waiters came serves them first.
+    admitWaiters(limits.size, woken);
+    if (queue_.empty()) {
       if (!idle_.empty()) {
         std::unique_ptr<Link> link = std::move(idle_.back());
         idle_.pop_back();
         ++lent_;
         return LinkLease(shared_from_this(), std::move(link));
       }
-      if (!shared_ || open() < limits.size) break;
-      if (timedOut) {
-        ++timeouts_;
-        const long long seconds = (limits.wait.count() + 999) / 1000;
-        throw DatabaseError("All " + std::to_string(limits.size) +
-                            " connections to the database are in use and none came free within " +
-                            std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
-                            ". Please try again in a moment.");
+      if (!shared_ || open() < limits.size) {
+        reserveOpening();
+        lock.unlock();
+        return openLink();
       }
-      timedOut = ready_.wait_until(lock, deadline) == std::cv_status::timeout;
     }
-    ++opening_;
-    peak_ = std::max(peak_, open());
+    if (limits.wait.count() <= 0) {
+      ++timeouts_;
+      throw busyError(limits);
+    }
+    auto waiter = std::make_shared<Waiter>();
+    waiter->wakeup = MakeWakeup();
+    queue_.push_back(waiter);
     lock.unlock();
-    std::unique_ptr<Link> link;
+    woken.wakeNow();
+
+    DeadlineClock& clock = DeadlineClock::instance();
+    DeadlineClock::Ticket ticket;
     try {
-      auto driver = MakeDriver(config_.kind);
-      driver->Open(config_);
-      link = std::make_unique<Link>(std::move(driver));
+      ticket = clock.at(DeadlineClock::Clock::now() + limits.wait,
+                        [pool = weak_from_this(), weak = std::weak_ptr<Waiter>(waiter)] {
+                          auto p = pool.lock();
+                          auto w = weak.lock();
+                          if (p && w) p->expire(w);
+                        });
+      waiter->wakeup->sleep();
     } catch (...) {
-      lock.lock();
-      --opening_;
-      ready_.notify_one();
+      // The waiter goes (its fiber unwinds at a stop): what it was given
+      // goes on to the next.
+      clock.cancel(ticket);
+      abandon(waiter);
       throw;
     }
+    clock.cancel(ticket);
+
     lock.lock();
-    --opening_;
-    ++lent_;
-    return LinkLease(shared_from_this(), std::move(link));
+    if (waiter->link) return LinkLease(shared_from_this(), std::move(waiter->link));
+    const bool mayOpen = waiter->mayOpen;
+    lock.unlock();
+    if (mayOpen) return openLink();
+    throw busyError(limits);
   }
 
   void giveBack(std::unique_ptr<Link> link, bool broken) {
     std::vector<std::unique_ptr<Link>> closing;
+    Wakeups woken;
     {
       std::lock_guard lock(mutex_);
       --lent_;
@@ -168,21 +188,27 @@ class Pool : public std::enable_shared_from_this<Pool> {
         // A link lost its server: the idle ones most likely lost it as well.
         closing.swap(idle_);
         closing.push_back(std::move(link));
-      } else if (shared_) {
-        idle_.push_back(std::move(link));
-      } else {
+        admitWaiters(GetPoolLimits().size, woken);
+      } else if (!shared_) {
         closing.push_back(std::move(link));
+      } else if (!queue_.empty()) {
+        std::shared_ptr<Waiter> next = std::move(queue_.front());
+        queue_.pop_front();
+        next->link = std::move(link);
+        ++lent_;
+        woken.add(std::move(next));
+      } else {
+        idle_.push_back(std::move(link));
       }
-      ready_.notify_one();
     }
-    // Closing talks to the server: outside the lock.
+    // Closing talks to the server: outside the lock (after the wakeups).
   }
 
   std::vector<std::unique_ptr<Link>> takeIdle() {
     std::lock_guard lock(mutex_);
     std::vector<std::unique_ptr<Link>> out;
+    // Links are idle only while nobody waits: closing them frees no turn.
     out.swap(idle_);
-    ready_.notify_all();
     return out;
   }
 
@@ -190,22 +216,126 @@ class Pool : public std::enable_shared_from_this<Pool> {
   // and a later borrower starts a new one with fresh figures.
   bool forgettable() const {
     std::lock_guard lock(mutex_);
-    return open() == 0 && arriving_ == 0;
+    return open() == 0 && arriving_ == 0 && queue_.empty();
   }
 
   PoolFigures figures() const {
     std::lock_guard lock(mutex_);
-    return {open(), lent_, peak_, timeouts_};
+    return {open(), lent_, peak_, timeouts_, static_cast<int>(queue_.size())};
   }
 
  private:
+  // A borrower in the queue: given a link, or room to open one, or neither
+  // when its wait ran out.
+  struct Waiter {
+    std::unique_ptr<Wakeup> wakeup;
+    std::unique_ptr<Link> link;
+    bool mayOpen = false;
+  };
+
+  // Waiters whose turn came, woken together once the pool's lock is let go.
+  class Wakeups {
+   public:
+    Wakeups() = default;
+    Wakeups(const Wakeups&) = delete;
+    Wakeups& operator=(const Wakeups&) = delete;
+    ~Wakeups() { wakeNow(); }
+    void add(std::shared_ptr<Waiter> waiter) { list_.push_back(std::move(waiter)); }
+    void wakeNow() {
+      for (const auto& waiter : list_) waiter->wakeup->wake();
+      list_.clear();
+    }
+
+   private:
+    std::vector<std::shared_ptr<Waiter>> list_;
+  };
+
   int open() const { return static_cast<int>(idle_.size()) + lent_ + opening_; }
+
+  // Called with the mutex held.
+  void reserveOpening() {
+    ++opening_;
+    peak_ = std::max(peak_, open());
+  }
+
+  // Room for more links (the pool grew, a link was closed, an opening
+  // failed) goes to the first waiters. Called with the mutex held.
+  void admitWaiters(int size, Wakeups& woken) {
+    while (!queue_.empty() && shared_ && open() < size) {
+      std::shared_ptr<Waiter> next = std::move(queue_.front());
+      queue_.pop_front();
+      next->mayOpen = true;
+      reserveOpening();
+      woken.add(std::move(next));
+    }
+  }
+
+  // A waiter that will not take its turn: out of the queue, or what it was
+  // given passes on.
+  void abandon(const std::shared_ptr<Waiter>& waiter) {
+    std::unique_ptr<Link> handed;
+    {
+      Wakeups woken;
+      std::lock_guard lock(mutex_);
+      if (auto it = std::find(queue_.begin(), queue_.end(), waiter); it != queue_.end()) {
+        queue_.erase(it);
+        return;
+      }
+      if (waiter->mayOpen) {
+        waiter->mayOpen = false;
+        --opening_;
+        admitWaiters(GetPoolLimits().size, woken);
+      }
+      handed = std::move(waiter->link);
+    }
+    if (handed) giveBack(std::move(handed), false);
+  }
+
+  // The wait of a borrower still in the queue ran out.
+  void expire(const std::shared_ptr<Waiter>& waiter) {
+    {
+      std::lock_guard lock(mutex_);
+      auto it = std::find(queue_.begin(), queue_.end(), waiter);
+      if (it == queue_.end()) return;  // served meanwhile
+      queue_.erase(it);
+      ++timeouts_;
+    }
+    waiter->wakeup->wake();
+  }
+
+  static DatabaseError busyError(const PoolLimits& limits) {
+    const long long seconds = (limits.wait.count() + 999) / 1000;
+    return DatabaseError("All " + std::to_string(limits.size) +
+                         " connections to the database are in use and none came free within " +
+                         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                         ". Please try again in a moment.");
+  }
+
+  // Opens a link in the room reserved for it (opening_ counts it).
+  LinkLease openLink() {
+    std::unique_ptr<Link> link;
+    try {
+      auto driver = MakeDriver(config_.kind);
+      driver->Open(config_);
+      link = std::make_unique<Link>(std::move(driver));
+    } catch (...) {
+      Wakeups woken;
+      std::lock_guard lock(mutex_);
+      --opening_;
+      admitWaiters(GetPoolLimits().size, woken);
+      throw;
+    }
+    std::lock_guard lock(mutex_);
+    --opening_;
+    ++lent_;
+    return LinkLease(shared_from_this(), std::move(link));
+  }
 
   const ConnectionConfig config_;
   const bool shared_;
   mutable std::mutex mutex_;
-  std::condition_variable ready_;
-  std::vector<std::unique_ptr<Link>> idle_;  // the last given back is lent first
+  std::vector<std::unique_ptr<Link>> idle_;    // the last given back is lent first
+  std::deque<std::shared_ptr<Waiter>> queue_;  // in the order they came
   int lent_ = 0;
   int opening_ = 0;
   int peak_ = 0;

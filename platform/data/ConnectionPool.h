@@ -3,8 +3,9 @@
 // A Connection borrows a link when it needs one and gives it back when its
 // session reaches an event boundary (see LinkLedger) or when it closes, so
 // that idle sessions hold no server connection. A database gets at most
-// PoolLimits::size links at once; a borrower that finds them all lent waits
-// up to PoolLimits::wait and then gets a DatabaseError that says so.
+// PoolLimits::size links at once; borrowers that find them all lent wait
+// their turn in the order they came (see Wakeup.h for how they wait), each
+// up to PoolLimits::wait, and then get a DatabaseError that says so.
 //
 // Statements prepared on a link live with it: they are made and dropped on
 // the link's own driver, whichever connection borrowed it.
@@ -37,6 +38,7 @@ struct PoolFigures {
   int lent = 0;
   int peak = 0;  // most links open at once since the pool was made
   int timeouts = 0;
+  int waiting = 0;  // borrowers in the queue now
 };
 PoolFigures PoolFiguresFor(const ConnectionConfig& config);
 // The figures of the pool a connection borrows from.

@@ -270,7 +270,8 @@ void DataSet::SetRows(std::vector<std::vector<Value>> rows) {
   rows_.reserve(rows.size());
   for (auto& values : rows) {
     values.resize(fields_.size());
-    rows_.push_back(Row{std::move(values), std::nullopt, UpdateStatus::usUnmodified, 0, false, {}});
+    rows_.push_back(
+        Row{std::move(values), std::nullopt, UpdateStatus::usUnmodified, 0, false, {}, {}, 0, {}});
   }
 }
 
@@ -371,7 +372,8 @@ void DataSet::FetchAll() {
   auto add = [&](std::vector<std::vector<Value>>& rows) {
     for (auto& values : rows) {
       values.resize(fields_.size());
-      all.push_back(Row{std::move(values), std::nullopt, UpdateStatus::usUnmodified, 0, false, {}});
+      all.push_back(Row{
+          std::move(values), std::nullopt, UpdateStatus::usUnmodified, 0, false, {}, {}, 0, {}});
     }
   };
   add(before);
@@ -1114,7 +1116,7 @@ void DataSet::Post() {
         }
       }
       if (state_ == DataSetState::dsInsert) {
-        Row row{buffer_, std::nullopt, UpdateStatus::usUnmodified, 0, false, {}};
+        Row row{buffer_, std::nullopt, UpdateStatus::usUnmodified, 0, false, {}, {}, 0, {}};
         if (cachedUpdates_) {
           row.status = UpdateStatus::usInserted;
           row.changeSeq = ++changeSeq_;
@@ -1313,6 +1315,18 @@ UpdateStatus DataSet::GetUpdateStatus() const {
 std::string DataSet::RowErrorText() const {
   const auto row = CurrentRowIndex();
   return row ? rows_[*row].error : std::string();
+}
+
+DatabaseError DataSet::RowFailure() const {
+  const auto row = CurrentRowIndex();
+  if (!row) return DatabaseError("");
+  const Row& r = rows_[*row];
+  return DatabaseError(r.error, r.errorState, r.errorCode);
+}
+
+std::string DataSet::RowFailedStatement() const {
+  const auto row = CurrentRowIndex();
+  return row ? rows_[*row].errorStatement : std::string();
 }
 
 }  // namespace data

@@ -59,6 +59,8 @@ struct RowError {
   int recNo = 0;  // position among all changed rows, 1-based
   UpdateKind kind = UpdateKind::ukModify;
   std::string message;
+  std::string sqlState;
+  long code = 0;
 };
 
 struct LocateOptions {
@@ -301,6 +303,10 @@ class DataSet {
   void SetFilterChanges(unsigned rowTypes);
   // The database's message for the current row, when its change failed.
   std::string RowErrorText() const;
+  // The same failure as the database reported it (message, error state and
+  // code), and the statement that failed ("" when none had run).
+  DatabaseError RowFailure() const;
+  std::string RowFailedStatement() const;
   const std::vector<RowError>& RowErrors() const { return rowErrors_; }
 
   // Index order: "a;b:D;c:N" (D descending, N ignoring case per field).
@@ -359,6 +365,9 @@ class DataSet {
     std::uint64_t changeSeq = 0;  // order of first change, for applying
     bool applied = false;         // applied to the database, not yet committed
     std::string error;
+    std::string errorState;  // of the failure in error
+    long errorCode = 0;
+    std::string errorStatement;  // the statement that failed, when one did
   };
 
   // Opening: the subclass fills the fields and rows.

@@ -576,7 +576,14 @@ void Query::ApplyRow(Row& row, UpdateKind kind) {
     sql += where();
   }
 
-  const Result r = RunGuarded(*conn_, sql, params);
+  const Result r = [&] {
+    try {
+      return RunGuarded(*conn_, sql, params);
+    } catch (const DatabaseError&) {
+      row.errorStatement = sql;
+      throw;
+    }
+  }();
   if (kind != UpdateKind::ukInsert && r.rowsAffected == 0) {
     throw DatabaseError(std::string(kRowChangedMessage) + " (table '" + plan.table + "')");
   }
@@ -619,13 +626,16 @@ int Query::ApplyUpdates(int maxErrors) {
     const UpdateKind kind = row.status == UpdateStatus::usInserted  ? UpdateKind::ukInsert
                             : row.status == UpdateStatus::usDeleted ? UpdateKind::ukDelete
                                                                     : UpdateKind::ukModify;
+    row.errorStatement.clear();
     try {
       ApplyRow(row, kind);
       row.applied = true;
       row.error.clear();
     } catch (const DatabaseError& e) {
       row.error = e.what();
-      errors.push_back({recNo, kind, e.what()});
+      row.errorState = e.SqlState();
+      row.errorCode = e.Code();
+      errors.push_back({recNo, kind, e.what(), e.SqlState(), e.Code()});
       ++failed;
       if (maxErrors >= 0 && failed > maxErrors) break;
     }

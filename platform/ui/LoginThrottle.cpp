@@ -23,11 +23,14 @@ std::chrono::seconds LoginThrottle::waitFor(const std::string& address, Clock::t
   return ceilSeconds(it->second.until - now);
 }
 
-std::chrono::seconds LoginThrottle::failed(const std::string& address, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
+LoginThrottle::Record& LoginThrottle::record(const std::string& address, Clock::time_point now) {
   if (records_.size() >= kMaxAddresses && !records_.contains(address)) forgetOld(now);
   Record& r = records_[address];
   if (now - r.last > kForgetAfter) r.failures = 0;
+  return r;
+}
+
+std::chrono::seconds LoginThrottle::countFailure(Record& r, Clock::time_point now) {
   ++r.failures;
   r.last = now;
   if (r.failures >= policy_.freeTries) {
@@ -37,6 +40,34 @@ std::chrono::seconds LoginThrottle::failed(const std::string& address, Clock::ti
     r.until = now + wait;
   }
   return ceilSeconds(r.until - now);
+}
+
+std::chrono::seconds LoginThrottle::failed(const std::string& address, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  return countFailure(record(address, now), now);
+}
+
+std::chrono::seconds LoginThrottle::begin(const std::string& address, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  Record& r = record(address, now);
+  if (const auto wait = ceilSeconds(r.until - now); wait.count() > 0) return wait;
+  // A try sent while the others are under way waits for their outcome.
+  if (r.trying >= std::max(1, policy_.freeTries - r.failures)) return std::chrono::seconds(1);
+  ++r.trying;
+  r.last = now;
+  return std::chrono::seconds(0);
+}
+
+void LoginThrottle::end(const std::string& address, bool failure, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  auto it = records_.find(address);
+  if (it == records_.end()) {
+    // Forgotten meanwhile (a success of another try): a failure still counts.
+    if (failure) countFailure(record(address, now), now);
+    return;
+  }
+  if (it->second.trying > 0) --it->second.trying;
+  if (failure) countFailure(it->second, now);
 }
 
 void LoginThrottle::succeeded(const std::string& address) {

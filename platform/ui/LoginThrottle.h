@@ -30,12 +30,24 @@ class LoginThrottle {
   std::chrono::seconds failed(const std::string& address, Clock::time_point now = Clock::now());
   void succeeded(const std::string& address);
 
+  // Takes a try's place before its password is checked, so that tries sent
+  // at once cannot all pass the count before the first of them fails: no
+  // more tries may be under way than failures are still free (one once the
+  // key has waited). Zero when it may try now (end() or succeeded() must
+  // follow), else how long it must wait.
+  std::chrono::seconds begin(const std::string& address, Clock::time_point now = Clock::now());
+  // The end of a try begun; a failure counts as failed() does.
+  void end(const std::string& address, bool failure, Clock::time_point now = Clock::now());
+
  private:
   struct Record {
     int failures = 0;
+    int trying = 0;             // tries begun and not ended
     Clock::time_point until{};  // no try counts before this
     Clock::time_point last{};
   };
+  Record& record(const std::string& address, Clock::time_point now);
+  std::chrono::seconds countFailure(Record& r, Clock::time_point now);
   void forgetOld(Clock::time_point now);
 
   Policy policy_;

@@ -12,6 +12,7 @@
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
 #include "platform/ui/CacheFiles.h"
+#include "platform/ui/FiberWakeup.h"
 #include "platform/ui/FileUpload.h"
 #include "platform/ui/PageShell.h"
 #include "platform/ui/ServerModule.h"
@@ -110,6 +111,8 @@ SessionManager::SessionManager(ServerModule& module, int runnableThreads)
     Session* s = Session::current();
     return s ? s->linkLedger() : nullptr;
   });
+  // A handler waiting for a database link parks its fiber, holding no thread.
+  data::SetWakeupMaker(&MakeFiberWakeup);
   reaper_->thread = std::thread([this] {
     pthread_setname_np(pthread_self(), "ov-reaper");
     std::unique_lock lock(reaper_->mutex);

@@ -44,6 +44,9 @@ struct Task {
   explicit operator bool() const { return run || fiber; }
 };
 
+// The pool whose worker this thread is; empty on other threads.
+thread_local std::weak_ptr<WorkerPool::State> tlsPool;
+
 struct Worker {
   std::binary_semaphore wake{0};
   Task handed;  // written by the submitter before it releases `wake`
@@ -74,6 +77,9 @@ struct WorkerPool::State {
   Options options;
   mutable std::mutex mutex;
   std::deque<Task> queue;
+  // Handlers given what they waited for (a database link) go on before new
+  // work: the first `urgent` tasks of the queue, in the order they came.
+  std::size_t urgent = 0;
   std::vector<Worker*> idle;  // the last to go idle is handed work first
   std::vector<std::shared_ptr<Worker>> workers;
   std::vector<std::unique_ptr<HandlerFiber>> spares;
@@ -140,6 +146,7 @@ bool nextTask(const std::shared_ptr<WorkerPool::State>& state, Worker& self, Tas
     if (!state->queue.empty()) {
       task = std::move(state->queue.front());
       state->queue.pop_front();
+      if (state->urgent > 0) --state->urgent;
       return true;
     }
     if (state->stopping) return false;
@@ -177,6 +184,7 @@ bool nextTask(const std::shared_ptr<WorkerPool::State>& state, Worker& self, Tas
 void workerLoop(std::shared_ptr<WorkerPool::State> state, std::shared_ptr<Worker> self) {
   pthread_setname_np(pthread_self(), "ov-worker");
   self->tid.store(gettid());
+  tlsPool = state;
   std::unique_ptr<HandlerFiber> own;
   Task task;
   while (nextTask(state, *self, task)) {
@@ -276,7 +284,7 @@ WorkerPool::~WorkerPool() {
 }
 
 namespace {
-void hand(const std::shared_ptr<WorkerPool::State>& state, Task task) {
+void hand(const std::shared_ptr<WorkerPool::State>& state, Task task, bool urgent = false) {
   std::unique_lock lock(state->mutex);
   if (!state->idle.empty()) {
     Worker* w = state->idle.back();
@@ -286,7 +294,13 @@ void hand(const std::shared_ptr<WorkerPool::State>& state, Task task) {
     w->wake.release();
     return;
   }
-  state->queue.push_back(std::move(task));
+  if (urgent) {
+    state->queue.insert(state->queue.begin() + static_cast<std::ptrdiff_t>(state->urgent),
+                        std::move(task));
+    ++state->urgent;
+  } else {
+    state->queue.push_back(std::move(task));
+  }
   if (state->threads < state->options.runnableThreads && !state->stopping)
     startThread(state);
   else if (state->queue.size() == 1)
@@ -300,6 +314,23 @@ void WorkerPool::submit(std::function<void()> task) {
 
 void WorkerPool::resume(std::unique_ptr<HandlerFiber> fiber) {
   hand(state_, Task{nullptr, std::move(fiber)});
+}
+
+namespace {
+// Read afresh at each call: a fiber may have moved to another thread since
+// its caller last looked.
+[[gnu::noinline]] std::shared_ptr<WorkerPool::State> poolOfThisThread() {
+  asm volatile("" ::: "memory");
+  return tlsPool.lock();
+}
+}  // namespace
+
+WorkerPool::Resumer WorkerPool::currentResumer() {
+  std::shared_ptr<State> state = poolOfThisThread();
+  if (!state) return {};
+  return [weak = std::weak_ptr<State>(state)](std::unique_ptr<HandlerFiber> fiber) {
+    if (auto s = weak.lock()) hand(s, Task{nullptr, std::move(fiber)}, true);
+  };
 }
 
 int WorkerPool::threadCount() const {

@@ -42,6 +42,14 @@ class WorkerPool {
   // Goes on with a parked handler on a worker.
   void resume(std::unique_ptr<HandlerFiber> fiber);
 
+  // Hands a parked handler to the workers of a pool from any thread, ahead
+  // of the work that waits (it was given what it waited for, a database link,
+  // and holds it until it goes on); keeps no pool alive (once the pool is
+  // gone the handler unwinds where it is).
+  using Resumer = std::function<void(std::unique_ptr<HandlerFiber>)>;
+  // The resumer of the pool whose worker runs the caller; empty off a worker.
+  static Resumer currentResumer();
+
   int threadCount() const;
   int runnableThreads() const;
 

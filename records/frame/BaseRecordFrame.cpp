@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/DatabaseFailure.h"
 #include "core/HtmlText.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -118,7 +119,8 @@ bool TfrmBaseCRUD::ov_TableActionAllowed(int position) {
 
 data::PostErrorAction TfrmBaseCRUD::sqlMasterError(data::DataSet&,
                                                    const data::DatabaseError& error) {
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ShowError(error.what(), 360, 360);
+  if (core::tdm_ov* dm = core::dm_ov())
+    dm->ov_ShowError(core::ov_DatabaseFailure(error, "record post").html, 360, 360);
   return data::PostErrorAction::daAbort;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/DatabaseFailure.h"
 #include "core/GenericModalForm.h"
 #include "core/HtmlText.h"
 #include "core/MainModule.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Session.h"
 #include "records/frame/BaseRecordFrame.h"
 #include "records/frame/RecordApply.h"
+#include "records/frame/RecordCancel.h"
 #include "records/frame/RecordPages.h"
 #include "records/lookups/LookUpForms.h"
 #include "records/lookups/LookUpRefresh.h"
@@ -28,7 +30,6 @@
 #include "toolkit/DataState.h"
 #include "toolkit/FormTranslation.h"
 #include "toolkit/FormValidation.h"
-#include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutEntry.h"
 #include "toolkit/LayoutPasses.h"
 
@@ -64,7 +65,8 @@ TfrmBaseCRUDDetail::TfrmBaseCRUDDetail(ui::Component* owner)
   sqlSearchMaster.SetCachedUpdates(true);
   sqlMaster.SetCachedUpdates(true);
   auto shown = [](data::DataSet&, const data::DatabaseError& e) {
-    if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ShowError(base::htmlEscape(e.what()), 360, 360);
+    if (core::tdm_ov* dm = core::dm_ov())
+      dm->ov_ShowError(core::ov_DatabaseFailure(e, "detail form post").html, 360, 360);
     return data::PostErrorAction::daAbort;
   };
   sqlSearchMaster.OnPostError = shown;
@@ -261,14 +263,7 @@ void TfrmBaseCRUDDetail::btnCancelRegClick(ui::Component*) {
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
   try {
-    for (const auto& owned : ownedComponents()) {
-      ui::Component* c = owned.get();
-      if (c->Hint.find("invalidate:true") != std::string::npos) {
-        toolkit::ov_RemoveCssClass(c, "ov-invalid");
-        c->Hint = toolkit::ov_SetHintProperty("false", "invalidate:", c->Hint, false);
-      }
-    }
-    sqlMaster.Cancel();
+    ov_CancelPendingEdits(*this, *this, sqlSearchMaster);
   } catch (const std::exception& e) {
     core::dm_ov()->ov_ErrorLog(e);
     core::dm_ov()->ov_ShowMessage(core::mm()->MSG_BUGERROR_CLOSE_QUERY, "error", 360, 360);

@@ -123,6 +123,7 @@ class TfrmBaseCRUDDetail : public ui::Form, public core::DataSetOwner {
   int centredTop() const;
 
   bool freeing_ = false;
+  int slideTop_ = 0;      // where the create's slide takes the window
   int iFirstShow = 0;     // the grid's first-show count (kept, not used here)
   bool bActions = false;  // the grid query carries action buttons
   bool bModelCrud1 = false, bModelCrud2 = false, bModelCrud3 = false;

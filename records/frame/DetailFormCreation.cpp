@@ -84,9 +84,17 @@ void TfrmBaseCRUDDetail::UniFormCreate(ui::Component*) {
   auto& state = part<ui::Label>("labState");
   state.Alignment =
       m.varLT_Lang == core::ltar_SA && state.Visible ? "taLeftJustify" : "taRightJustify";
-  // It comes in from the top of the screen (UniFormShow).
+  // A phone held sideways starts from a taller design (the sizing records it,
+  // then fits the window to the screen).
+  if (m.varB_Mobile_Screen_Landscape) {
+    Align = ui::TAlign::alNone;
+    Height = 740;
+  }
+  // It comes in from the top of the screen.
   if (m.varI_ScreenWidth > 0) Left = std::max(0, (m.varI_ScreenWidth - Width) / 2);
   Top = 0;
+  slideTop_ = centredTop();
+  toolkit::ov_MoveAnimationForm(this, Left, Left, 0, slideTop_, 400, 1, false);
 
   m.varC_GridColName.clear();
   showListPage();
@@ -285,8 +293,10 @@ void TfrmBaseCRUDDetail::UniFormBeforeShow(ui::Component*) {
 }
 
 void TfrmBaseCRUDDetail::UniFormShow(ui::Component*) {
-  toolkit::ov_MoveAnimationForm(this, Left, Left, Top, 0, 0, 1, false);
-  toolkit::ov_MoveAnimationForm(this, Left, Left, 0, centredTop(), 400, 1, false);
+  // The window stands where the create's slide took it, whatever the sizing
+  // has since made of Top: from there back to the top of the screen.
+  toolkit::ov_MoveAnimationForm(this, Left, Left, slideTop_, 0, 0, 1, false);
+  toolkit::ov_MoveAnimationForm(this, Left, Left, 0, centredTop(), 120, 1, false);
 }
 
 void TfrmBaseCRUDDetail::UniFormReady(ui::Component*) {

@@ -58,15 +58,11 @@ void TfrmBaseCRUDDetail::ov_UpdateLayout() {
                       .newGroupWidth = 72,
                       .buttonClass = bModelCrud2 ? ov_ButtonClassOverride(hint) : std::string()},
                      c);
-  // The list always holds every detail row of the master record: there is
-  // nothing to search, and the title bar's exit and Esc close the form.
-  auto& search = part<ui::Control>("paP");
-  search.Visible = false;
+  // The list always holds every detail row of the master record: the search
+  // button keeps its place in the column and the phone's row, but offers
+  // nothing; the title bar's exit and Esc close the form.
+  part<ui::Control>("btnSearch").Enabled = false;
   part<ui::Control>("btnCloseForm").Visible = false;
-  // A phone's row starts with the groups that show.
-  if (bar.Align == ui::TAlign::alTop && !bModelCrud2 && !bModelCrud3)
-    for (const char* name : {"paNAE", "paGC", "paOF"})
-      part<ui::Control>(name).Left = part<ui::Control>(name).Left - search.Width - 15;
 }
 
 void TfrmBaseCRUDDetail::ov_SetBarGeometry() {
@@ -78,10 +74,8 @@ void TfrmBaseCRUDDetail::ov_SetBarGeometry() {
   const bool noColumn = rowButtons || bModelCrud1;
   if (!bModelCrud2 && !bModelCrud3) part<ui::Control>("paBaseButtons").Width = noColumn ? 0 : 37;
   part<ui::Control>("labState").Width = noColumn ? 120 : 164;
-  for (const char* name : {"labNew", "labEdit", "labDelete"})
+  for (const char* name : {"labNew", "labEdit", "labDelete", "labOptions"})
     part<ui::Control>(name).Visible = bModelCrud1;
-  // The title's options icon has no action here.
-  part<ui::Control>("labOptions").Visible = false;
   const bool saveCancel = !bActions && !part<ui::Control>("labNew").Visible && !bModelCrud2;
   part<ui::Control>("labCancel").Visible = saveCancel;
   part<ui::Control>("labSave").Visible = saveCancel;
@@ -144,7 +138,8 @@ void TfrmBaseCRUDDetail::dsMasterStateChange(ui::Component* sender) {
     enable(name, !busy);
   for (const char* name : {"btnSaveReg", "btnCancelReg", "labSave", "labCancel"})
     enable(name, busy);
-  enable("btnOptions", !busy && part<ui::PopupMenu>("popMenuOptions").Count() > 0);
+  for (const char* name : {"btnOptions", "labOptions"})
+    enable(name, !busy && part<ui::PopupMenu>("popMenuOptions").Count() > 0);
 
   if (bModelCrud3) {
     part<ui::Control>("btnNewReg").Visible = !busy;
@@ -158,7 +153,7 @@ void TfrmBaseCRUDDetail::dsMasterStateChange(ui::Component* sender) {
   }
   auto& labNew = part<ui::Control>("labNew");
   labNew.Visible = !busy && bModelCrud1;
-  for (const char* name : {"labEdit", "labDelete"})
+  for (const char* name : {"labEdit", "labDelete", "labOptions"})
     part<ui::Control>(name).Visible = labNew.Visible && bModelCrud1;
   const bool saveCancel = !bActions && !labNew.Visible && !bModelCrud2;
   part<ui::Control>("labCancel").Visible = saveCancel;

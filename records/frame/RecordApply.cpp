@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/DatabaseFailure.h"
 #include "core/HtmlText.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
@@ -211,7 +212,9 @@ bool ov_ApplyRecord(data::Query& record, const TOVApplyRecord& how) {
         } catch (const std::exception& e) {
           if (how.transaction->InTransaction()) how.transaction->Rollback();
           record.CancelUpdates();
-          dm.ov_ShowError(m.MSG_BUGERROR_POST + "<br><br>" + base::htmlEscape(e.what()), 360, 360);
+          dm.ov_ShowError(m.MSG_BUGERROR_POST + "<br><br>" +
+                              core::ov_DatabaseFailure(e, "commit of " + how.table).html,
+                          360, 360);
           restore();
           return false;
         }

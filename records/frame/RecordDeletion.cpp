@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/SqlCatalogue.h"
@@ -102,7 +103,7 @@ bool tdm_ov::ov_DeleteActiveRecord(const std::string& pTable, data::Query& pQryM
 
   if (!ov_ConnectFireDAC(m.CONFIG_DATABASE_FIREDAC, m.SQLConn, false)) return false;
   int failed = 0;
-  std::string error;
+  data::DatabaseError error("");
   {
     DeleteTransaction transaction(m.SQLConn);
     // The before-delete handler removes the referring rows in this same
@@ -112,16 +113,19 @@ bool tdm_ov::ov_DeleteActiveRecord(const std::string& pTable, data::Query& pQryM
     if (failed == 0) {
       transaction.commit();
     } else {
-      error = pQrySearchMaster.RowErrors().empty() ? std::string()
-                                                   : pQrySearchMaster.RowErrors().front().message;
+      if (!pQrySearchMaster.RowErrors().empty()) {
+        const data::RowError& first = pQrySearchMaster.RowErrors().front();
+        error = data::DatabaseError(first.message, first.sqlState, first.code);
+      }
     }
   }
   m.varI_ApplyUpdateErrors = failed;
   if (failed > 0) {
     // Nothing was deleted: the grid shows the row again.
     pQrySearchMaster.CancelUpdates();
-    base::logLine(">>> ov_DeleteActiveRecord( " + pTable + " ): " + error);
-    ov_ShowSweetAlert(m.MSG_DELETE, base::htmlEscape(error), "error", nullptr, "", "");
+    ov_ShowSweetAlert(m.MSG_DELETE,
+                      ov_DatabaseFailure(error, "ov_DeleteActiveRecord( " + pTable + " )").html,
+                      "error", nullptr, "", "");
     return false;
   }
   pQrySearchMaster.CommitUpdates();
@@ -184,10 +188,8 @@ void tdm_ov::ov_DeleteFKTables(const std::string& pTable, const std::string&,
     } catch (const ui::EAbort&) {
       throw;
     } catch (const std::exception& e) {
-      m.varC_LastErrorMsg = base::htmlEscape(e.what()) + "<br>Query: " + m.varC_SQL_GENERIC;
+      m.varC_LastErrorMsg = ov_DatabaseFailure(e, "ov_DeleteFKTables", m.varC_SQL_GENERIC).html;
       m.varC_SQLERROR = m.varC_SQL_GENERIC;
-      base::logLine(">>> ov_DeleteFKTables( err ): " + std::string(e.what()));
-      base::logLine(">>> ov_DeleteFKTables( sql ): " + m.varC_SQL_GENERIC);
       fail(m.varC_LastErrorMsg);
     }
   }

@@ -17,11 +17,11 @@
 #include "platform/ui/Session.h"
 #include "records/frame/BaseRecordFrame.h"
 #include "records/frame/RecordApply.h"
+#include "records/frame/RecordCancel.h"
 #include "records/frame/RecordPages.h"
 #include "records/lookups/LookUpRefresh.h"
 #include "toolkit/DataState.h"
 #include "toolkit/FormValidation.h"
-#include "toolkit/HintDirectives.h"
 
 namespace records {
 
@@ -226,18 +226,7 @@ void TfrmBaseCRUD::btnCancelRegClick(ui::Component*) {
   const std::string pk = base::trim(stateEdit("ed_PK").Text);
 
   try {
-    for (const auto& owned : ownedComponents()) {
-      ui::Component* c = owned.get();
-      if (c->Hint.find("invalidate:true") != std::string::npos) {
-        toolkit::ov_RemoveCssClass(c, "ov-invalid");
-        c->Hint = toolkit::ov_SetHintProperty("false", "invalidate:", c->Hint, false);
-      }
-      if (auto* source = dynamic_cast<ui::DataSourceComponent*>(c))
-        if (data::DataSet* ds = source->Source().DataSet(); ds && ds != &sqlSearchMaster)
-          ds->Cancel();
-    }
-    for (data::DataSet* ds : ownedDataSets())
-      if (ds != &sqlSearchMaster) ds->Cancel();
+    ov_CancelPendingEdits(*this, *this, sqlSearchMaster);
   } catch (const std::exception& e) {
     dm.ov_ErrorLog(e);
     dm.ov_ShowMessage(m.MSG_BUGERROR_CLOSE_QUERY, "error", 360, 360);

@@ -8,6 +8,7 @@
 #include "platform/base/Text.h"
 #include "platform/data/SqlText.h"
 #include "platform/data/TextFold.h"
+#include "records/query/ComparedValue.h"
 #include "records/query/RecordSearch.h"
 #include "records/query/RecordSql.h"
 
@@ -184,15 +185,12 @@ std::string ov_LookUpTextOf(std::string_view kind, std::string_view column) {
   if (kind == "MYSQL") return "CAST(" + c + " AS CHAR)";
   if (kind == "SQLITE") return "CAST(" + c + " AS TEXT)";
   if (kind == "PGSQL") return "CAST(" + c + " AS VARCHAR)";
-  return "CAST(" + c + " AS VARCHAR(1000))";
+  return "CAST(" + c + " AS VARCHAR(" + std::to_string(kWidestComparedText) + "))";
 }
 
 std::string ov_LookUpParamText(std::string_view kind, std::string_view name,
                                const data::Value& value) {
-  const std::string param = ":" + std::string(name);
-  if (kind != "FIREBIRD" || !std::holds_alternative<std::string>(value)) return param;
-  // 8191 characters: the longest VARCHAR in every character set (32765 bytes).
-  return "CAST(" + param + " AS VARCHAR(8191))";
+  return ov_ComparedParamOrNull(kind, name, value);
 }
 
 std::string ov_LookUpFilterText(std::string_view kind, std::string where,
@@ -233,11 +231,13 @@ std::vector<std::string> ov_LookUpSearchedColumns(std::string_view searchFields)
   return columns;
 }
 
-std::string ov_LookUpLikeCondition(std::string_view kind, const std::vector<std::string>& columns) {
+std::string ov_LookUpLikeCondition(std::string_view kind, const std::vector<std::string>& columns,
+                                   const std::string& pattern) {
+  const std::string param = ov_ComparedParamOrNull(kind, "lkp_s", pattern);
   std::string condition;
   for (const std::string& column : columns) {
     if (!condition.empty()) condition += " OR ";
-    condition += "( LOWER(" + ov_LookUpTextOf(kind, column) + ") LIKE :lkp_s ESCAPE '!' )";
+    condition += "( LOWER(" + ov_LookUpTextOf(kind, column) + ") LIKE " + param + " ESCAPE '!' )";
   }
   return condition.empty() ? condition : "( " + condition + " )";
 }

@@ -77,8 +77,10 @@ std::string ov_LookUpTextOf(std::string_view kind, std::string_view column);
 std::vector<std::string> ov_LookUpSearchedColumns(std::string_view searchFields);
 
 // The condition that finds the typed text inside any searched column, case
-// ignored, with ":lkp_s" standing for the pattern; "" without columns.
-std::string ov_LookUpLikeCondition(std::string_view kind, const std::vector<std::string>& columns);
+// ignored, with ":lkp_s" standing for the pattern (as ov_ComparedParamText
+// writes it); "" without columns.
+std::string ov_LookUpLikeCondition(std::string_view kind, const std::vector<std::string>& columns,
+                                   const std::string& pattern);
 // The pattern for ":lkp_s": "%" + the text with "!", "%" and "_" escaped by
 // "!", in lower case + "%".
 std::string ov_LookUpLikePattern(std::string_view typed);
@@ -107,10 +109,9 @@ inline constexpr std::string_view kLookUpFoundColumn = "lkp_found";
 // (DISTINCT, FIRST, a bare "*") or a union of selects.
 std::string ov_LookUpCountedSql(std::string_view sql);
 
-// Where a bound lookup value stands in a condition: ":name", or on Firebird,
-// for a text, the text cast to the widest one. Firebird gives a parameter
-// compared with a column that column's size and refuses a longer text
-// ("string right truncation") where it should simply match nothing.
+// Where a bound lookup value stands in a condition: as
+// ov_ComparedParamOrNull writes it, so that a value that does not fit the
+// column simply matches nothing.
 std::string ov_LookUpParamText(std::string_view kind, std::string_view name,
                                const data::Value& value);
 // A filter's conditions with each ":lkp_w<n>" written as ov_LookUpParamText

@@ -169,9 +169,9 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
   std::string condition;
   pattern_.clear();
   if (!typed.empty()) {
-    condition = ov_LookUpLikeCondition(m->CONFIG_DATABASE_FIREDAC,
-                                       ov_LookUpSearchedColumns(m->varC_Search_Fields));
     pattern_ = ov_LookUpLikePattern(typed);
+    condition = ov_LookUpLikeCondition(m->CONFIG_DATABASE_FIREDAC,
+                                       ov_LookUpSearchedColumns(m->varC_Search_Fields), pattern_);
   }
   std::string sql = m->varC_SQL_Default_LookUps;
   std::string joiner = " WHERE ";
@@ -490,7 +490,13 @@ void TfrmLookUp_Lite::edSearchCRUD1KeyUp(ui::Component*, ui::EventArgs& args) {
   btnLkpSearchClick(this);
 }
 
-void TfrmLookUp_Lite::edSearchCRUD1Exit(ui::Component*) {}
+void TfrmLookUp_Lite::edSearchCRUD1Exit(ui::Component*) {
+  // Tab goes on to the list, not to the screen behind the popup; with
+  // nothing listed the search keeps it.
+  if (!popupOpen() || closing()) return;
+  if (ui::Session* s = session())
+    s->setFocus(grid().Visible ? static_cast<ui::Control*>(&grid()) : &searchEdit());
+}
 
 void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteCellClick(ui::Component*, ui::EventArgs&) {
   SelectRecordInGrid();

@@ -518,8 +518,9 @@ void tdm_ov::DynamicOnExit(ui::Component* Sender) {
   m->varC_WhereExtra = " [[pk]] = ";
   lookupExtraParam = data::Value{};
   if (!typed.empty()) {
-    m->varC_WhereExtra += ":lkp_x";
     if (auto key = records::ov_LookUpKeyValue(typed)) lookupExtraParam = *key;
+    m->varC_WhereExtra +=
+        records::ov_LookUpParamText(m->CONFIG_DATABASE_FIREDAC, "lkp_x", lookupExtraParam);
   }
   m->varC_Where.clear();
   m->varC_Order.clear();

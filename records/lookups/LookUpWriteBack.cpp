@@ -4,6 +4,7 @@
 // a table ("cbx-fill:"), and a new master key written into detail rows.
 #include <string>
 
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
@@ -200,7 +201,8 @@ void tdm_ov::ov_LookUpUpdateData(ui::Component* pFrame, ui::Component* pLkp,
       } catch (const std::exception& e) {
         auto* code = dynamic_cast<ui::DBEdit*>(pFrame->FindComponent(
             "edLkp" + records::ov_LookUpTablePart(edit->Name.str()) + "_CodID"));
-        std::string message = e.what();
+        const std::string message =
+            ov_DatabaseFailure(e, "lookup refresh of " + edit->Name.str()).html;
         std::string detail;
         data::Query* master = records::ov_FormQuery(*pFrame, "sqlMaster");
         data::Field* field = code && master ? master->FindField(code->DataField) : nullptr;
@@ -213,8 +215,8 @@ void tdm_ov::ov_LookUpUpdateData(ui::Component* pFrame, ui::Component* pLkp,
         else
           detail = "<strong>LkpDBEdit: </strong>" + base::htmlEscape(edit->Name.str()) +
                    " possibly without linked DATASOURCE or DATAFIELD!";
-        ov_ShowError(failureHead() + "<strong>Msg: </strong>" + base::htmlEscape(message) +
-                         "<br><br>" + detail + "<br><br>" + m->MSG_CONTACT_SUPPORT,
+        ov_ShowError(failureHead() + "<strong>Msg: </strong>" + message + "<br><br>" + detail +
+                         "<br><br>" + m->MSG_CONTACT_SUPPORT,
                      360, 360);
       }
     }

@@ -9,6 +9,7 @@
 #include "platform/base/Text.h"
 #include "platform/data/SqlText.h"
 #include "platform/ui/Pickers.h"
+#include "records/query/ComparedValue.h"
 
 namespace records {
 
@@ -23,6 +24,17 @@ template <class T>
 std::string bindValue(std::vector<data::Value>& params, T value) {
   params.emplace_back(std::move(value));
   return paramName(params);
+}
+
+// Adds a value compared with a column and returns what stands for it there;
+// a value no column of the kind holds is not bound and stands as NULL,
+// which no comparison matches.
+std::string bindCompared(std::vector<data::Value>& params, std::string_view kind,
+                         data::Value value) {
+  params.push_back(value);
+  if (auto text = ov_ComparedParamText(kind, paramName(params).substr(1), value)) return *text;
+  params.pop_back();
+  return "NULL";
 }
 
 // The digits of the text read as a number; 0 when there are none (or too many).
@@ -113,9 +125,9 @@ data::Value filterValue(const TOVSearchFilter& filter, std::string_view dateForm
 }
 
 std::string condition(const TOVSearchFilter& filter, std::string_view dateFormat,
-                      std::vector<data::Value>& params) {
+                      std::string_view kind, std::vector<data::Value>& params) {
   return filter.expression + operatorText(filter.op) +
-         bindValue(params, filterValue(filter, dateFormat));
+         bindCompared(params, kind, filterValue(filter, dateFormat));
 }
 
 // The order's terms without their direction, lower-cased, without quotes
@@ -205,6 +217,7 @@ std::string ov_TotalOrder(std::string_view gridSql, std::string_view order,
 
 std::string ov_QuickSearchCondition(const std::vector<TOVSearchField>& fields,
                                     std::string_view text, std::string_view shortDateFormat,
+                                    std::string_view databaseKind,
                                     std::vector<data::Value>& params) {
   const std::string typed = base::trim(text);
   if (typed.empty()) return {};
@@ -215,15 +228,16 @@ std::string ov_QuickSearchCondition(const std::vector<TOVSearchField>& fields,
     switch (field.kind) {
       case TOVSearchFieldKind::Number:
         if (auto n = base::parseInt(typed))
-          term = " ( " + field.expression + "=" + bindValue(params, static_cast<std::int64_t>(*n)) +
-                 " )";
+          term = " ( " + field.expression + "=" +
+                 bindCompared(params, databaseKind, static_cast<std::int64_t>(*n)) + " )";
         break;
       case TOVSearchFieldKind::DateTime:
         if (auto d = ov_ReadSearchDate(typed, shortDateFormat))
-          term = " ( " + field.expression + "=" + bindValue(params, *d) + " )";
+          term = " ( " + field.expression + "=" + bindCompared(params, databaseKind, *d) + " )";
         break;
       case TOVSearchFieldKind::Text:
-        term = " ( " + field.expression + " like " + bindValue(params, "%" + typed + "%") + " )";
+        term = " ( " + field.expression + " like " +
+               bindCompared(params, databaseKind, "%" + typed + "%") + " )";
         break;
       case TOVSearchFieldKind::Other:
         break;
@@ -251,16 +265,20 @@ std::variant<TOVSearchStatement, TOVSearchRefusal> ov_BuildSearchStatement(
 
   TOVSearchStatement out;
   std::string conditions;
-  const std::string quick = ov_QuickSearchCondition(request.quickFields, request.quickText,
-                                                    request.shortDateFormat, out.params);
+  const std::string quick =
+      ov_QuickSearchCondition(request.quickFields, request.quickText, request.shortDateFormat,
+                              request.databaseKind, out.params);
   if (!quick.empty()) {
     conditions = "((  ((" + quick + ")) )) ";
   } else {
     if (first) {
-      conditions = "((  ((" + condition(*first, request.shortDateFormat, out.params) + ")) )) ";
+      conditions = "((  ((" +
+                   condition(*first, request.shortDateFormat, request.databaseKind, out.params) +
+                   ")) )) ";
       if (second)
-        conditions += std::string(request.andCombine ? " AND " : " OR ") + " (" +
-                      condition(*second, request.shortDateFormat, out.params) + ")";
+        conditions +=
+            std::string(request.andCombine ? " AND " : " OR ") + " (" +
+            condition(*second, request.shortDateFormat, request.databaseKind, out.params) + ")";
     }
     if (request.dateRange && !base::trim(request.dateRange->expression).empty()) {
       const std::string& e = request.dateRange->expression;

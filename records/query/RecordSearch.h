@@ -97,9 +97,12 @@ std::string ov_TotalOrder(std::string_view gridSql, std::string_view order,
                           std::string_view direction = "DESC");
 
 // The quick-search condition over the fields, "" when no field takes the
-// text; parameters continue the numbering of params.
+// text; parameters continue the numbering of params. A text no field of the
+// database kind can hold finds nothing there, whatever the field's type and
+// width (see ov_ComparedParamText).
 std::string ov_QuickSearchCondition(const std::vector<TOVSearchField>& fields,
                                     std::string_view text, std::string_view shortDateFormat,
+                                    std::string_view databaseKind,
                                     std::vector<data::Value>& params);
 
 // A typed date read with a short date format ("dd/MM/yyyy"); null when it

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "platform/base/Text.h"
@@ -260,7 +261,8 @@ void TfrmCadCOMPRAS::COMPRAS_PRODUTOSBeforePost() {
 
 data::PostErrorAction TfrmCadCOMPRAS::COMPRAS_PRODUTOSError(data::DataSet&,
                                                             const data::DatabaseError& error) {
-  if (core::tdm_ov* dm = core::dm_ov()) dm->ov_ShowError(error.what(), 360, 360);
+  if (core::tdm_ov* dm = core::dm_ov())
+    dm->ov_ShowError(core::ov_DatabaseFailure(error, "purchase item post").html, 360, 360);
   return data::PostErrorAction::daAbort;
 }
 
@@ -338,11 +340,15 @@ void TfrmCadCOMPRAS::btnDelClick(ui::Component*) {
   core::tdm_ov& dm = *core::dm_ov();
   if (ov_ItemEditing()) {
     COMPRAS_PRODUTOS.Cancel();
-  } else if (COMPRAS_PRODUTOS.Active() && !COMPRAS_PRODUTOS.IsEmpty() && ov_PurchaseEditing()) {
+  } else if (COMPRAS_PRODUTOS.Active() && !COMPRAS_PRODUTOS.IsEmpty()) {
+    // A purchase only looked at is changed by the removal: it takes the
+    // right to edit purchases.
+    const bool browsing = !ov_PurchaseEditing();
+    if (browsing && !ov_TableActionAllowed(3)) return;
     COMPRAS_PRODUTOS.Delete();
     // The other items of a new purchase are still only in the cache: the
     // removal waits for the purchase's save with them.
-    if (base::trim(stateEdit("ed_Table_Status").Text) == "E") {
+    if (browsing || base::trim(stateEdit("ed_Table_Status").Text) == "E") {
       const int failed = COMPRAS_PRODUTOS.ApplyUpdates(-1);
       m.varI_ApplyUpdateErrors = failed;
       if (failed > 0) {

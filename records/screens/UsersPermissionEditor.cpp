@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/WebUtilities.h"
@@ -586,8 +587,8 @@ bool TfrmCadUSUARIOS::ov_SavePermissions(const std::string& pState) {
       }
       transaction.commit();
     } catch (const std::exception& e) {
-      base::logLine(std::string(">>> users screen group permissions: ") + e.what());
-      return fail(m.MSG_BUGERROR_POST + "<br><br>" + base::htmlEscape(e.what()));
+      return fail(m.MSG_BUGERROR_POST + "<br><br>" +
+                  core::ov_DatabaseFailure(e, "users screen group permissions").html);
     }
   }
 

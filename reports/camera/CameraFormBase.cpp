@@ -4,6 +4,7 @@
 #include "core/ServiceDataModule.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Session.h"
+#include "toolkit/LayoutEntry.h"
 
 namespace reports {
 
@@ -12,11 +13,16 @@ const ui::ClassInfo& TfrmCameraFormBase::staticClassInfo() {
   static const ui::ClassInfo info =
       ui::ClassBuilder<T>("TfrmCameraFormBase", &core::TfrmGenericModalForm::staticClassInfo())
           .definition("reports/camera/CameraFormBase.form")
+          .handler("UniFormBeforeShow", &T::UniFormBeforeShow)
           .handler("UniFormReady", &T::UniFormReady)
           .handler("labExitClick", &T::labExitClick)
           .handler("btnSelPhotoClick", &T::btnSelPhotoClick)
           .build();
   return info;
+}
+
+void TfrmCameraFormBase::UniFormBeforeShow(ui::Component*) {
+  toolkit::ov_RenderLayout(this, true, true, true, true, true);
 }
 
 void TfrmCameraFormBase::UniFormReady(ui::Component* sender) {

@@ -21,6 +21,10 @@ class TfrmCameraFormBase : public core::TfrmGenericModalForm {
   static const ui::ClassInfo& staticClassInfo();
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
+  // The layout entry with every flag on: the window takes the size its hint
+  // asks for (the barcode reader fills the screen) and the buttons the
+  // colours of theirs before the form first shows.
+  void UniFormBeforeShow(ui::Component* sender);
   // The inherited ready handler, then the window centred vertically.
   void UniFormReady(ui::Component* sender);
   // "<": no answer, the form closes.

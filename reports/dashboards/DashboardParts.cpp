@@ -6,6 +6,7 @@
 
 #include "core/CompanyScope.h"
 #include "core/Constants.h"
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/WebUtilities.h"
@@ -87,9 +88,8 @@ std::string ov_ChartOrFailure(data::Query& query, const std::string& sql,
   } catch (const ui::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    base::logLine("Dashboard chart failed: " + std::string(e.what()) + " [" + sql + "]");
     query.Close();
-    return ov_ChartFailureHtml(e.what());
+    return ov_ChartFailureHtml(core::ov_DatabaseFailure(e, "dashboard chart", sql).text);
   }
 }
 

@@ -1,6 +1,7 @@
 // TfrmDEMO_VIDEOIMG: the video, camera and image demonstration. Its camera
 // card opens the snapshot form (the snapshot replaces the card's picture)
-// and the QR-code and barcode readers (the code read is shown in an alert).
+// and the QR-code reader (the code read is shown in an alert); its barcode
+// button, which opens the barcode reader alike, is hidden by its definition.
 #pragma once
 
 #include "reports/demos/DemoFrame.h"

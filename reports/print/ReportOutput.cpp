@@ -4,6 +4,7 @@
 
 #include "core/Constants.h"
 #include "core/DataSetOwner.h"
+#include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/MaskedText.h"
 #include "core/MessageTable.h"
@@ -221,7 +222,7 @@ bool ov_fortesReportUnderMask(std::string_view message, const std::function<void
     MaskGuard(const MaskGuard&) = delete;
     MaskGuard& operator=(const MaskGuard&) = delete;
   };
-  std::string failure;
+  std::string failure;  // what the user is told
   {
     MaskGuard mask(message);
     try {
@@ -230,12 +231,11 @@ bool ov_fortesReportUnderMask(std::string_view message, const std::function<void
     } catch (const ui::EAbort&) {
       throw;  // already shown by whoever stopped it
     } catch (const std::exception& e) {
-      failure = e.what();
+      failure = core::ov_ErrorHtml(e, "report");
     }
   }
-  base::logLine(">>> report: " + failure);
   if (core::tdm_ov* dm = core::dm_ov())
-    dm->ov_ShowError("Relatório não gerado:<br><br>" + base::htmlEscape(failure), 360, 360);
+    dm->ov_ShowError("Relatório não gerado:<br><br>" + failure, 360, 360);
   return false;
 }
 

@@ -1,5 +1,6 @@
 // The camera snapshot form and the QR-code and barcode readers, opened from
-// the "Video / Cam / Image" demonstration of the product's menu, with
+// the "Video / Cam / Image" demonstration of the product's menu (in the build
+// with the test screens, whose demonstration shows its barcode button), with
 // Chromium's fake camera playing a video made here (tests/fixtures'
 // ov_code_video draws the code, one Chromium per video).
 import assert from 'node:assert/strict';
@@ -31,7 +32,7 @@ const cameraBrowser = (video) => launchBrowserContexts({
 
 let server;
 before(async () => {
-  server = await startServerWithFixtures('sqlite');
+  server = await startServerWithFixtures('sqlite', { testScreens: true });
 });
 after(async () => {
   await server?.stop();
@@ -71,6 +72,15 @@ async function openForm(page, button, form) {
   await answered(page, async () => page.click(await screenControl(page, button)));
   await page.waitForFunction((f) => window[f]?.config?.shown, form, { timeout: WAIT_MS });
 }
+
+// Each button's caption and colour as the form first shows them.
+const colours = (page, form, names) => page.evaluate(([f, ns]) => ns.map((n) => {
+  const el = window[f][n].el;
+  return [el.textContent.trim(), getComputedStyle(el).backgroundColor];
+}), [form, names]);
+const RED = 'rgb(214, 69, 69)';
+const GREEN = 'rgb(46, 157, 91)';
+const ORANGE = 'rgb(227, 141, 55)';
 
 const toastText = (page, prefix) => page.locator('.ov-toast-text', { hasText: prefix }).first()
   .textContent({ timeout: WAIT_MS });
@@ -145,6 +155,7 @@ describe('with a camera showing the QR code ABC123', () => {
   test('the QR-code reader reads the code once and stops reading', async (t) => {
     const page = await demonstration(browsers, t);
     await openForm(page, 'UniButton3', 'frmQRCODE');
+    assert.deepEqual(await colours(page, 'frmQRCODE', ['btnCamPower']), [['READ OFF', RED]]);
     assert.equal(await toastText(page, 'QrCODE Captured:'), 'QrCODE Captured:ABC123');
     await page.waitForFunction(() => window.frmQRCODE.btnCamPower.el.textContent.trim() === 'READ ON',
       null, { timeout: WAIT_MS });
@@ -182,6 +193,15 @@ describe('with a camera showing the Code 128 barcode 12345670', () => {
   test('Init and Start read the barcode', async (t) => {
     const page = await demonstration(browsers, t);
     await openForm(page, 'UniButton4', 'frmBARCODE');
+    // Its buttons in their colours before Init; the window fills the
+    // screen's height and its width beside the docked menu.
+    assert.deepEqual(await colours(page, 'frmBARCODE', ['btnInit', 'btnStart', 'btnReset']),
+      [['Init', RED], ['', GREEN], ['Reset', ORANGE]]);
+    const box = await page.evaluate(() => ({ form: window.frmBARCODE.el.getBoundingClientRect().toJSON(),
+      menu: window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width, width: innerWidth, height: innerHeight }));
+    assert.ok(box.form.top === 0 && box.form.height === box.height && box.form.width === box.width - box.menu,
+      JSON.stringify(box));
+    await page.screenshot({ path: '/tmp/camera-barcode-1360.png' });
     await page.waitForFunction(() => typeof window.getScan === 'function' && window.ZXing, null, { timeout: WAIT_MS });
     await press(page, 'frmBARCODE.btnInit');
     await page.waitForFunction(() => document.getElementById('startButton')?.onclick, null, { timeout: WAIT_MS });

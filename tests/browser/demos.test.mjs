@@ -84,6 +84,16 @@ describe('the MEGA DEMO group', () => {
     }
   });
 
+  test('the video demonstration offers the camera and the QR-code reader, not the barcode reader', async (t) => {
+    const page = await mainScreen(t);
+    await openMenuEntry(page, 'Video / Cam / Image');
+    await closeGreeting(page);
+    const shown = async (name) => page.evaluate((sel) => document.querySelector(sel).getClientRects().length > 0,
+      await screenControl(page, name));
+    assert.deepEqual(await Promise.all(['UniButton1', 'UniButton2', 'UniButton3', 'UniButton4'].map(shown)),
+      [true, true, true, false]);
+  });
+
   const PHONE = {
     viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
     userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +

@@ -72,9 +72,27 @@ async function openDetail(page, item, form) {
   await press(page, 'labOptions');
   await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: item }).click());
   await shown(page, form);
-  // It slides in from the top of the screen.
+  // It slides in from the top of the screen, quickly.
   await page.waitForFunction((f) => Math.abs(window[f].el.getBoundingClientRect().top -
     Math.max(0, (window.innerHeight - window[f].el.offsetHeight) / 2)) < 2, form, { timeout: WAIT_MS });
+  assert.match(await page.evaluate((f) => window[f].el.style.transition, form), /top 120ms/);
+}
+
+// The search button stands first in the button bar (above New in the
+// column, left of it in a phone's row), greyed.
+async function searchFirstInBar(page, form, row) {
+  const seen = await page.evaluate((f) => {
+    const box = (name) => window[f][name].el.getBoundingClientRect();
+    const search = box('btnSearch');
+    const create = box('btnNewReg');
+    return { search: search.toJSON(), create: create.toJSON(), enabled: window[f].btnSearch.config.enabled,
+      inForm: search.width > 0 && search.left >= window[f].el.getBoundingClientRect().left };
+  }, form);
+  const where = JSON.stringify(seen);
+  assert.equal(seen.inForm, true, where);
+  assert.equal(seen.enabled, false, where);
+  if (row) assert.ok(seen.search.right <= seen.create.left && Math.abs(seen.search.top - seen.create.top) < 4, where);
+  else assert.ok(seen.search.bottom <= seen.create.top && Math.abs(seen.search.left - seen.create.left) < 4, where);
 }
 
 // The warning of a refused action, closed by its button; the superior's
@@ -133,6 +151,7 @@ for (const [size, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
     await selectClient(page, 'MARIA EXEMPLO');
     await openDetail(page, 'Veículos', V);
     await emptyList(page, V, 'Pesquisa Não Encontrada');
+    await searchFirstInBar(page, V, size === 'phone');
     await page.screenshot({ path: `/tmp/detail-empty-${viewport.width}.png` });
 
     // New: the car chosen in its lookup, the plate typed.

@@ -59,12 +59,16 @@ test('guesses from forty addresses hold the master in new browsers, not in the o
     // 320 wrong passwords at once, eight from each of forty addresses.
     const screens = Array.from({ length: 40 }, (_, i) => new RawLoginScreen(server, `203.0.113.${i + 10}`));
     await Promise.all(screens.map((s) => s.open()));
-    const lastAnswers = await Promise.all(screens.map(async (s) => {
-      let told = '';
-      for (let k = 1; k <= 8; ++k) told = await s.logIn(ADMIN.email, `Errada#${k}`);
+    const answers = await Promise.all(screens.map(async (s) => {
+      const told = [];
+      for (let k = 1; k <= 8; ++k) told.push(await s.logIn(ADMIN.email, `Errada#${k}`));
       return told;
     }));
-    for (const told of lastAnswers) assert.match(told, /Muitas tentativas erradas/);
+    // Each try takes its place in the count before its password is checked:
+    // sent at once, no more are checked than the account's ten free ones.
+    const checked = answers.flat().filter((a) => a.includes('Senha inv')).length;
+    assert.ok(checked >= 1 && checked <= 10, `${checked} passwords checked`);
+    for (const told of answers) assert.match(told.at(-1), /Muitas tentativas erradas/);
 
     // The right password from another address, raw, and in a new browser: wait.
     const raw = new RawLoginScreen(server, '203.0.113.99');

@@ -168,3 +168,51 @@ test('a typed code and Tab fetch the city without a form; text typed for a code 
   }
   await answered(page, async () => page.click(await control(page, 'btnCancelReg')));
 });
+
+// Tab in the popup's search goes on to its list, not to the screen behind
+// it (here a client's vehicles form under the car popup); the popup stays
+// open and a click chooses from there.
+test('Tab in the car popup\'s search moves to its list, which still chooses', async (t) => {
+  const page = await openScreen(t, 'Clientes', 'CÓDIGO');
+  await page.fill(await input(page, 'edQuickSearch'), 'FULANO');
+  await answered(page, async () => page.click(await control(page, 'btnQuickSearch')));
+  await answered(page, async () => page.locator(`${await control(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`,
+    { hasText: 'FULANO' }).first().click());
+  await answered(page, async () => page.click(await control(page, 'labOptions')));
+  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' }).click());
+  const V = 'frmCadCLIENTES_VEICULOS';
+  await page.waitForFunction((f) => window[f]?.config.shown, V, { timeout: WAIT_MS });
+  const inV = (name) => page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [V, name]);
+  await answered(page, async () => page.click(await inV('btnNewReg')));
+  await answered(page, async () => page.click(await inV('btnLkpcarros')));
+  await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
+    window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 1, null,
+  { timeout: WAIT_MS });
+  const focus = () => page.evaluate(() => ({
+    inList: window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.contains(document.activeElement),
+    inSearch: window.frmLookUp_Lite.edSearchCRUD1.el.contains(document.activeElement),
+    open: !!window.frmLookUp_Lite?.config.shown,
+  }));
+  assert.deepEqual(await focus(), { inList: false, inSearch: true, open: true });
+  // Nothing listed: the search keeps the focus.
+  await answered(page, () => page.keyboard.type('ZZZ', { delay: 30 }));
+  await page.waitForFunction(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.offsetParent === null, null,
+    { timeout: WAIT_MS });
+  await answered(page, () => page.keyboard.press('Tab'));
+  await page.waitForFunction(() => window.frmLookUp_Lite.edSearchCRUD1.el.contains(document.activeElement), null,
+    { timeout: WAIT_MS });
+  assert.deepEqual(await focus(), { inList: false, inSearch: true, open: true });
+  for (let i = 0; i < 3; i++) await answered(page, () => page.keyboard.press('Backspace'));
+  await page.waitForFunction(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row')
+    .length > 1, null, { timeout: WAIT_MS });
+  await answered(page, () => page.keyboard.press('Tab'));
+  await page.waitForFunction(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.contains(document.activeElement),
+    null, { timeout: WAIT_MS });
+  assert.deepEqual(await focus(), { inList: true, inSearch: false, open: true });
+  await page.screenshot({ path: '/tmp/lookups-popup-tab.png' }).catch(() => {});
+
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) + '_id';
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'HATCH EXEMPLO 1.6' }).first().click());
+  await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+  assert.equal(await page.inputValue(await inV('edLkpCARROS') + '-inputEl'), 'HATCH EXEMPLO 1.6');
+});

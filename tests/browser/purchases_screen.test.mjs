@@ -3,8 +3,8 @@
 // through the product lookup, the grid sums them, and saving stores the
 // purchase with its new key, the company and the date, and its items; an
 // item the database refuses is reported and stays as typed; of two identical
-// items of a purchase one is removed alone. The screen is also looked at on
-// a phone held upright.
+// items of a purchase one is removed alone, also from a purchase only looked
+// at. The screen is also looked at on a phone held upright.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { test } from './lib/timed-test.mjs';
@@ -195,4 +195,33 @@ test('on a phone held upright the list, the purchase and its items show', async 
   const [scrolled, shown] = await fitsSideways(page, 'dbgProdutos');
   assert.ok(scrolled <= shown, `${scrolled} > ${shown}`);
   assert.deepEqual(await itemTitles(page), ['PRODUTO', 'QTDE', 'TOTAL']);
+});
+
+// A purchase only looked at (opened by a double click, not edited): "X"
+// removes the item chosen in its grid at once.
+test('X on an item of a purchase only looked at removes that item at once', async (t) => {
+  const [code] = sql('select max(codigo) from compras');
+  sql('insert into compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, totalprod) ' +
+    `values (1, ${code}, date('now'), 1, 17, 2, 34), (1, ${code}, date('now'), 5, 18, 3, 54)`);
+  const items = () => sql(`select qtde from compras_produtos where codicompra = ${code} order by qtde`).map(Number);
+  const before = items();
+  const page = await openPurchases(t);
+  await answered(page, async () => page.locator(
+    `#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
+    .first().locator('td:visible').first().dblclick());
+  await page.waitForFunction((n) => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
+    before.length, { timeout: WAIT_MS });
+  assert.equal(await page.inputValue(await input(page, 'edCODIGO')), code);
+  assert.match(await page.evaluate(() => window.MainForm.labState.el.textContent), /pesquisa/, 'only looked at');
+
+  const grid = `#${await page.evaluate(() => window.MainForm.dbgProdutos.config.jsName)}_id`;
+  // The row whose quantity reads 18.
+  const row = await page.evaluate((g) => [...document.querySelectorAll(`${g} tr.ov-dbgrid-row`)]
+    .findIndex((r) => [...r.cells].some((c) => c.textContent.trim() === '18,00')), grid);
+  assert.ok(row >= 0, 'the item of 18 is listed');
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`).nth(row).locator('td:visible').first().click());
+  await press(page, 'btnDel');
+  assert.deepEqual(items(), before.filter((q, i) => i !== before.indexOf(18)));
+  await page.waitForFunction((n) => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
+    before.length - 1, { timeout: WAIT_MS });
 });

@@ -5,7 +5,9 @@
 // search where the screen shows one, else the filter panel's), opening a
 // found row (on a phone too, once the filter panel gave the list its room
 // back), editing and saving it, a new record cancelled, and a new record
-// saved, found and deleted.
+// saved, found and deleted. The desktop walks it over the default embedded
+// Firebird too, whose parameters take the width of the column they meet: no
+// search may end in an error there.
 import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,7 +16,8 @@ import {
   WAIT_MS, answered, messageShown, openMenuEntry, productOverFixtures, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
 
-const product = productOverFixtures('sqlite', 'menu_type=3\r\ntabs_max_open=30\r\n');
+const LAYOUT = 'menu_type=3\r\ntabs_max_open=30\r\n';
+const products = { sqlite: productOverFixtures('sqlite', LAYOUT), firebird: productOverFixtures('firebird', LAYOUT) };
 const DESKTOP = { viewport: { width: 1366, height: 768 } };
 const PHONE = {
   viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
@@ -214,6 +217,14 @@ async function search(page, text, how) {
   else await answered(page, async () => hit(page, await control(page, 'btnSearchCRUD')));
 }
 
+// No error came up (a database's refusal shows in the message form or an
+// alert); the list is then read.
+async function noErrorShown(page, what) {
+  const error = await page.evaluate(() => (window.frmMessage?.config.shown && window.frmMessage.memoMensagem?.el.textContent) ||
+    document.querySelector('.swal2-popup.swal2-show')?.textContent || '');
+  assert.equal(error, '', `${what}: an error came up`);
+}
+
 async function waitState(page, pattern, what) {
   const label = await control(page, 'labState');
   await page.waitForFunction(([s, p]) => new RegExp(p, 'i').test(document.querySelector(s)?.textContent ?? ''),
@@ -259,8 +270,10 @@ async function walk(page, screen, size) {
   }, [screen.caption, ACTIVE_SCREEN], { timeout: WAIT_MS });
 
   await search(page, screen.find, 'click');
+  await noErrorShown(page, `${what}, searched by the magnifier`);
   await listsOnly(page, shows, `${what}, searched by the magnifier`);
   await search(page, screen.find, 'Enter');
+  await noErrorShown(page, `${what}, searched by Enter`);
   await listsOnly(page, shows, `${what}, searched by Enter`);
 
   // Open the found row, then edit it.
@@ -318,18 +331,20 @@ async function walk(page, screen, size) {
     .some((r) => r.offsetParent && r.textContent.includes(t)), listed, { timeout: WAIT_MS });
 }
 
-// One log-in per size; the screens one after the other, each in its tab (a
-// failed screen leaves a picture of the page in the temporary folder).
-for (const [size, options] of [['desktop', DESKTOP], ['phone', PHONE]]) {
-  test(`every record screen's main road on a ${size}`, { timeout: 900_000 }, async (t) => {
-    const page = await watchedMainScreen(product, t, { contextOptions: options });
+// One log-in per size and database; the screens one after the other, each in
+// its tab (a failed screen leaves a picture of the page in the temporary
+// folder).
+for (const [kind, size, options] of [['sqlite', 'desktop', DESKTOP], ['sqlite', 'phone', PHONE],
+  ['firebird', 'desktop', DESKTOP]]) {
+  test(`every record screen's main road on a ${size} over ${kind}`, { timeout: 900_000 }, async (t) => {
+    const page = await watchedMainScreen(products[kind], t, { contextOptions: options });
     page.touch = !!options.hasTouch;
     for (const screen of SCREENS) {
       await t.test(screen.caption, async () => {
         try {
           await walk(page, screen, size);
         } catch (e) {
-          await page.screenshot({ path: join(tmpdir(), `roads-${size}-${screen.caption}.png`) }).catch(() => {});
+          await page.screenshot({ path: join(tmpdir(), `roads-${kind}-${size}-${screen.caption}.png`) }).catch(() => {});
           throw e;
         }
       });

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/BrowserMarks.h"
 #include "core/LoginGuard.h"
@@ -31,6 +32,12 @@ bool waits(LoginGuard& guard, const From& from, const std::string& account) {
   return guard.waitFor(from, account).count() > 0;
 }
 
+// A wrong password, unless the try must wait.
+void guess(LoginGuard& guard, const From& from, const std::string& account) {
+  LoginGuard::Try attempt = guard.begin(from, account);
+  if (attempt.wait().count() == 0) attempt.failed();
+}
+
 TEST(LoginGuard, GuessesFromElsewhereDoNotHoldTheBrowserThatLoggedInBefore) {
   LoginGuard guard;
   const std::string mark = guard.markBrowser({address(1), ""}, kAna);
@@ -38,7 +45,7 @@ TEST(LoginGuard, GuessesFromElsewhereDoNotHoldTheBrowserThatLoggedInBefore) {
   ASSERT_EQ(mark.size(), 64u);
   // 320 wrong passwords from 40 addresses: the account and the addresses wait.
   for (int i = 10; i < 50; ++i)
-    for (int k = 0; k < 8; ++k) guard.failed({address(i), ""}, kAna);
+    for (int k = 0; k < 8; ++k) guess(guard, {address(i), ""}, kAna);
   struct Case {
     const char* what;
     From from;
@@ -58,7 +65,7 @@ TEST(LoginGuard, GuessesFromElsewhereDoNotHoldTheBrowserThatLoggedInBefore) {
   // is, and against its address; another browser of hers is not held.
   for (int k = 0; k < 5; ++k) {
     EXPECT_FALSE(waits(guard, {address(1), mark}, kAna)) << k;
-    guard.failed({address(1), mark}, kAna);
+    guess(guard, {address(1), mark}, kAna);
   }
   EXPECT_TRUE(waits(guard, {address(1), mark}, kAna));
   EXPECT_TRUE(waits(guard, {address(5), mark}, kAna));
@@ -66,6 +73,33 @@ TEST(LoginGuard, GuessesFromElsewhereDoNotHoldTheBrowserThatLoggedInBefore) {
   const std::string second = guard.markBrowser({address(6), ""}, kAna);
   EXPECT_NE(second, mark);
   EXPECT_FALSE(waits(guard, {address(6), second}, kAna));
+}
+
+// Tries sent at once take their places before any password is checked:
+// no more pass the count than failures are free, at an account as at an
+// address, and a try that checked nothing gives its place back.
+TEST(LoginGuard, TriesSentAtOncePassTheCountOneByOne) {
+  LoginGuard guard;
+  std::vector<LoginGuard::Try> tries;
+  int passed = 0;
+  for (int i = 0; i < 40; ++i) {
+    tries.push_back(guard.begin({address(100 + i), ""}, kAna));
+    passed += tries.back().wait().count() == 0;
+  }
+  EXPECT_EQ(passed, 10) << "the account's free failures";
+  for (LoginGuard::Try& attempt : tries) attempt.failed();
+  EXPECT_TRUE(waits(guard, {address(200), ""}, kAna));
+
+  passed = 0;
+  std::vector<LoginGuard::Try> fromOne;
+  for (int i = 0; i < 12; ++i) {
+    fromOne.push_back(guard.begin({address(201), ""}, "carla" + std::to_string(i) + "@x"));
+    passed += fromOne.back().wait().count() == 0;
+  }
+  EXPECT_EQ(passed, 5) << "the address's free failures";
+  fromOne.clear();  // nothing checked: no failure counts
+  EXPECT_FALSE(waits(guard, {address(201), ""}, kBia));
+  EXPECT_EQ(guard.begin({address(201), ""}, kBia).wait().count(), 0);
 }
 
 TEST(BrowserMarks, KeptAsDigestsInTheirFileAcrossARestart) {

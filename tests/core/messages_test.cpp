@@ -348,8 +348,9 @@ TEST(SessionMessages, FourLanguagesTakeEnglishWithSpanishToolCaptions) {
 
 TEST(SessionMessages, EveryTranslationKeepsPlaceholdersAndMarkup) {
   const MessageBlock brazil = loadMessageBlock(kShipped, "pt_BR");
-  // Every field, and the one text read on demand.
-  ASSERT_EQ(brazil.texts.size(), messageFieldNames().size() + 1);
+  // Every field, and the texts read on demand (the report link and the six
+  // of a database failure).
+  ASSERT_EQ(brazil.texts.size(), messageFieldNames().size() + 7);
   struct Case {
     const char* code;
     std::vector<std::string> absent;  // fields the language has no text for

@@ -17,10 +17,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +32,7 @@
 #include "core/DatabaseConnection.h"
 #include "core/EmbeddedDatabase.h"
 #include "core/MainModule.h"
+#include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
 #include "core/SqlCatalogue.h"
 #include "platform/base/Log.h"
@@ -245,6 +248,18 @@ class CoreDb : public ::testing::TestWithParam<Target> {
     return out;
   }
   std::string log() const { return readFile(folder_ / "server.log"); }
+
+  // The session speaks `code`, with the shipped message files.
+  void useLanguage(const char* code) {
+    const fs::path messages = files_ / "translate" / "messages";
+    if (!fs::exists(messages)) {
+      fs::create_directories(messages.parent_path());
+      fs::copy(fs::path(OV_FILES_DIR) / "translate" / "messages", messages,
+               fs::copy_options::recursive);
+    }
+    m_->CONFIG_LANGUAGE = code;
+    core::ov_ConfigTranslateMessages();
+  }
 
   ui::ServerModule server_;
   ui::SessionManager manager_{server_, 1};
@@ -508,114 +523,151 @@ TEST_P(CoreDb, NotExistsRuleFindsStoredValuesOnly) {
   }
 }
 
-TEST_P(CoreDb, AFailingQueryShowsTheDatabaseMessageAndItsStatementWithoutThePassword) {
+// A database's failure reaches the user as a plain text of the session's
+// language with a reference; the log line under that reference keeps the
+// database's own words and the statement, the password masked there too.
+TEST_P(CoreDb, AFailingQueryTellsTheUserAPlainTextAndLogsTheDatabaseWordsAndStatement) {
   ASSERT_NO_FATAL_FAILURE(connect());
-  // The statements quote the session's database password: it is masked
-  // wherever a statement or a message goes.
-  const std::string secret = "Sekr3t" + base::randomHex(6);
-  m_->CONFIG_DATABASE_PASSWORD = secret;
-  const std::string missing = tag_ + "_missing";
-  // The opener puts a blank for each line break.
-  const std::string sql = "select hidden_col, '" + secret + "' p  from " + missing + " where 1 < 2";
-  const std::string maskedSql = "select hidden_col, '****' p  from " + missing + " where 1 < 2";
-  const std::string shownSql =
-      "select hidden_col, &#39;****&#39; p  from " + missing + " where 1 &lt; 2";
-  auto mentionsTable = [&](const std::string& text) {
-    return has(base::asciiLower(text), base::asciiLower(missing)) ||
-           has(base::asciiLower(text), "hidden_col");
-  };
-  browser();
+  for (const char* language : {"pt_BR", "en_US"}) {
+    useLanguage(language);
+    const bool portuguese = language[0] == 'p';
+    const std::string plain = portuguese ? "O banco de dados não pôde concluir a operação."
+                                         : "The database could not complete the operation.";
+    const std::string secret = "Sekr3t" + base::randomHex(6);
+    m_->CONFIG_DATABASE_PASSWORD = secret;
+    const std::string missing = tag_ + "_missing";
+    const std::string sql =
+        "select hidden_col, '" + secret + "' p  from " + missing + " where 1 < 2";
+    // Neither the statement, nor the database's words, nor the password.
+    auto leaks = [&](const std::string& text) {
+      const std::string lower = base::asciiLower(text);
+      for (const std::string& word :
+           {base::asciiLower(missing), std::string("hidden_col"), std::string("select"),
+            std::string("sql"), std::string("table"), std::string("column"), secret})
+        if (has(lower, base::asciiLower(word))) return word;
+      return std::string();
+    };
+    browser();
 
-  dm_->sqlGeneric.SetSQL("select hidden_col, '" + secret + "' p\r\nfrom " + missing +
-                         " where 1 < 2");
-  EXPECT_FALSE(dm_->ov_OpenQuery(dm_->sqlGeneric, false));
-  const std::string head =
-      "Failed to open table !<br><strong>Table</strong>: sqlGeneric<br><br> "
-      "<strong>Error</strong>: ";
-  const std::string message = m_->varC_LastErrorMsg;
-  ASSERT_TRUE(message.starts_with(head)) << message;
-  const size_t query = message.find("<br>Query: ");
-  ASSERT_NE(query, std::string::npos) << message;
-  EXPECT_EQ(message.substr(query), "<br>Query: " + shownSql);
-  EXPECT_TRUE(mentionsTable(message.substr(head.size(), query - head.size()))) << message;
-  std::string shown = browser();
-  EXPECT_TRUE(has(shown, "Failed to open table")) << shown;
-  EXPECT_TRUE(has(shown, "****") && has(shown, missing)) << shown;
-  std::string lines = log();
-  EXPECT_TRUE(has(lines, ">>> ov_OpenQuery( sql ):<br>Query: " + maskedSql)) << lines;
-  EXPECT_TRUE(has(lines, ">>> ov_OpenQuery( err ):" + head)) << lines;
+    // The opener, the record reader, the executor and the count: each tells
+    // its own reference.
+    std::vector<std::string> told;
+    dm_->sqlGeneric.SetSQL(sql);
+    EXPECT_FALSE(dm_->ov_OpenQuery(dm_->sqlGeneric, false));
+    told.push_back(m_->varC_LastErrorMsg);
+    EXPECT_EQ(dm_->ov_GetRecord(true, true, sql), nullptr);
+    told.push_back(m_->varC_LastErrorMsg);
+    told.push_back(dm_->ov_ExecuteQuery(true, "insert into " + missing + " (a) values (:a)",
+                                        {std::int64_t{1}}));
+    EXPECT_THROW(dm_->ov_GetTotRecords(true, missing, ""), ui::EAbort);
+    told.push_back(m_->varC_LastErrorMsg);
+    const std::string shown = browser();
+    const std::string lines = log();
+    std::set<std::string> references;
+    for (const std::string& text : told) {
+      EXPECT_TRUE(text.starts_with(plain)) << language << ": " << text;
+      EXPECT_EQ(leaks(text), "") << language << ": " << text;
+      const std::smatch found = [&] {
+        std::smatch m;
+        static const std::regex reference("([0-9A-F]{8})$");
+        std::regex_search(text, m, reference);
+        return m;
+      }();
+      ASSERT_FALSE(found.empty()) << text;
+      const std::string reference = found[1];
+      references.insert(reference);
+      // The reference's log line: the database's words (naming the missing
+      // table) and the statement, the password masked.
+      const size_t at = lines.find("[ref " + reference + "]");
+      ASSERT_NE(at, std::string::npos) << lines;
+      const std::string line = lines.substr(at, lines.find('\n', at) - at);
+      EXPECT_TRUE(has(base::asciiLower(line), base::asciiLower(missing))) << line;
+      EXPECT_TRUE(has(line, " | SQL: ")) << line;
+      EXPECT_FALSE(has(line, secret)) << line;
+    }
+    EXPECT_EQ(references.size(), told.size());
+    for (const std::string& word : {missing, std::string("hidden_col"), secret})
+      EXPECT_FALSE(has(shown, word)) << shown;
+    EXPECT_TRUE(has(shown, plain)) << shown;
+    EXPECT_TRUE(has(lines, "select hidden_col, '****' p  from " + missing)) << lines;
+    EXPECT_FALSE(has(lines, secret)) << lines;
 
-  // Logged in, the action stops after the report.
-  m_->varB_LoginProcessed = true;
-  EXPECT_THROW(dm_->ov_OpenQuery(dm_->sqlGeneric, false), ui::EAbort);
-  shown += browser();
-  m_->varB_LoginProcessed = false;
+    // Logged in, the action stops after the report.
+    m_->varB_LoginProcessed = true;
+    EXPECT_THROW(dm_->ov_OpenQuery(dm_->sqlGeneric, false), ui::EAbort);
+    m_->varB_LoginProcessed = false;
+    EXPECT_FALSE(has(browser(), "hidden_col"));
+    EXPECT_TRUE(m_->SQLConn.Connected());  // the failures left the connection usable
+  }
 
-  // The record reader and the statement executor report through the fields.
-  EXPECT_EQ(dm_->ov_GetRecord(true, true, sql), nullptr);
-  EXPECT_EQ(m_->varC_LastProcFuncError, "GetRegistroS( LOCAL )");
-  EXPECT_EQ(m_->varC_SQLERROR, sql + " order by 1");
-  EXPECT_TRUE(has(m_->varC_LastErrorMsg, "<br><br>")) << m_->varC_LastErrorMsg;
-  EXPECT_TRUE(mentionsTable(m_->varC_LastErrorMsg)) << m_->varC_LastErrorMsg;
-  std::string messages = m_->varC_LastErrorMsg;
-  const std::string statement = "insert into " + missing + " (a) values (:a)";
-  const std::string result = dm_->ov_ExecuteQuery(true, statement, {std::int64_t{1}});
-  EXPECT_TRUE(result.ends_with("<br>Query: " + statement)) << result;
-  EXPECT_TRUE(mentionsTable(result.substr(0, result.find("<br>Query: ")))) << result;
-  EXPECT_EQ(m_->varC_SQLERROR, statement);
-  EXPECT_EQ(m_->varC_LastProcFuncError, "[ov_ExecuteQuery]");
-  EXPECT_TRUE(has(log(), statement));
-  EXPECT_THROW(dm_->ov_GetTotRecords(true, missing, ""), ui::EAbort);
-  shown += browser();
-  EXPECT_TRUE(mentionsTable(m_->varC_LastErrorMsg)) << m_->varC_LastErrorMsg;
-  EXPECT_TRUE(m_->SQLConn.Connected());  // the failures left the connection usable
-  for (const std::string& text : {messages, shown, log()}) EXPECT_FALSE(has(text, secret)) << text;
-
-  // A stop asked for by the query itself is shown as it is; the log lines
-  // then carry no details.
+  // A stop asked for by the query itself is shown as it is.
   dm_->sqlGeneric.SetSQL("select 1 from " + people());
   dm_->sqlGeneric.BeforeOpen = [](data::DataSet&) { throw data::EAbortOperation(); };
   EXPECT_FALSE(dm_->ov_OpenQuery(dm_->sqlGeneric, false));
   dm_->sqlGeneric.BeforeOpen = nullptr;
   EXPECT_EQ(m_->varC_LastErrorMsg, "Operation aborted");
-  lines = log();
-  EXPECT_TRUE(has(lines, "] >>> ov_OpenQuery( sql ):\n")) << lines;
-  EXPECT_TRUE(has(lines, "] >>> ov_OpenQuery( err ):\n")) << lines;
 }
 
-TEST_P(CoreDb, FailedCachedRowsAreReportedAndTheUpdatesCancelled) {
+// A refused save says why in words the user can act on (a key already
+// taken, a value too long, a rule broken), never in the database's.
+TEST_P(CoreDb, FailedCachedRowsAreReportedInPlainWordsAndTheUpdatesCancelled) {
   ASSERT_NO_FATAL_FAILURE(connect());
-  const std::string t = people();
+  useLanguage("pt_BR");
+  const std::string t = table("k2",
+                              "(codigo integer not null primary key, nome varchar(5) not null, "
+                              "valor integer check (valor >= 0))");
   ASSERT_EQ(
       dm_->ov_ExecuteQuery(true, "insert into " + t + " (codigo, nome) values (1, 'Ana')", {}), "");
   data::Query& q = dm_->sqlGeneric;
-  q.SetSQL("select codigo, nome from " + t);
-  ASSERT_TRUE(dm_->ov_OpenQuery(q, false));
-  q.Edit();
-  q.FieldByName("nome").SetAsString("Ana Maria");
-  q.Post();
-  q.Append();  // a key that is taken
-  q.FieldByName("codigo").SetAsInteger(1);
-  q.FieldByName("nome").SetAsString("Outra");
-  q.Post();
-  const int errors = q.ApplyUpdates();
-  ASSERT_EQ(errors, 1);
-  browser();
-
-  dm_->ov_ApplyUpdatesError(q, errors, "Registro não gravado");
-  const std::string lines = log();
-  size_t reports = 0;
-  for (size_t at = lines.find(">>>[EXCEPTION] "); at != std::string::npos;
-       at = lines.find(">>>[EXCEPTION] ", at + 1))
-    ++reports;
-  EXPECT_EQ(reports, 1u) << lines;  // the row applied without error is not reported
-  EXPECT_TRUE(has(m_->varC_LastErrorMsg, "DatabaseError: "));
-  // The database's own reason: every kind calls it unique or duplicate.
-  const std::string shown = base::asciiLower(browser());
-  EXPECT_TRUE(has(shown, "registro não gravado")) << shown;
-  EXPECT_TRUE(has(shown, "unique") || has(shown, "duplicate")) << shown;
-  EXPECT_FALSE(q.UpdatesPending());
-  EXPECT_EQ(q.FilterChanges(), data::rtDefault);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"a key that is taken",
+       [&] {
+         q.Append();
+         q.FieldByName("codigo").SetAsInteger(1);
+         q.FieldByName("nome").SetAsString("Outra");
+       },
+       "Já existe um registro com este valor."},
+      {"a check the value fails",
+       [&] {
+         q.Edit();
+         q.FieldByName("valor").SetAsInteger(-1);
+       },
+       "Um valor não atende às regras do cadastro"},
+      {"a required field left empty",
+       [&] {
+         q.Edit();
+         q.FieldByName("nome").Clear();
+       },
+       "Um valor não atende às regras do cadastro"},
+  };
+  for (const Case& c : cases) {
+    q.SetSQL("select codigo, nome, valor from " + t);
+    ASSERT_TRUE(dm_->ov_OpenQuery(q, false));
+    c.change();
+    q.Post();
+    const int errors = q.ApplyUpdates();
+    ASSERT_EQ(errors, 1) << c.what;
+    browser();
+    dm_->ov_ApplyUpdatesError(q, errors, "Registro não gravado");
+    const std::string shown = browser();
+    EXPECT_TRUE(has(shown, "Registro não gravado")) << c.what << ": " << shown;
+    EXPECT_TRUE(has(shown, c.told)) << c.what << ": " << shown;
+    EXPECT_TRUE(has(m_->varC_LastErrorMsg, c.told)) << c.what << ": " << m_->varC_LastErrorMsg;
+    for (const char* word : {"unique", "duplicate", "constraint", "violation", t.c_str()})
+      EXPECT_FALSE(has(base::asciiLower(shown), base::asciiLower(word))) << c.what << ": " << shown;
+    for (const char* word : {"null", "check", "sql"})
+      EXPECT_FALSE(has(base::asciiLower(m_->varC_LastErrorMsg), word)) << m_->varC_LastErrorMsg;
+    EXPECT_FALSE(q.UpdatesPending()) << c.what;
+    EXPECT_EQ(q.FilterChanges(), data::rtDefault) << c.what;
+  }
+  // The log keeps the database's words.
+  const std::string lines = base::asciiLower(log());
+  EXPECT_TRUE(has(lines, "unique") || has(lines, "duplicate")) << lines;
 }
 
 TEST_P(CoreDb, PicturesRoundTripThroughABlobColumn) {
@@ -689,6 +741,11 @@ TEST_P(CoreDb, AConnectionFailureIsReportedWithoutThePassword) {
   std::string shown = browser();
   EXPECT_TRUE(has(shown, kind)) << shown;
   EXPECT_TRUE(has(shown, "Port: " + std::to_string(m.CONFIG_DATABASE_PORT))) << shown;
+  // The driver's words stay in the log; the user reads where to find them.
+  EXPECT_TRUE(has(shown, "Server log reference: ")) << shown;
+  for (const char* word :
+       {"unable to open", "password authentication", "Access denied", "I/O error"})
+    EXPECT_FALSE(has(shown, word)) << shown;
 
   // Logged in, the failure stops the action.
   m.varB_LoginProcessed = true;
@@ -701,7 +758,8 @@ TEST_P(CoreDb, AConnectionFailureIsReportedWithoutThePassword) {
   EXPECT_FALSE(dm_->ov_ProcessFirstConnection(false));
   std::string other = browser();
   EXPECT_TRUE(has(other, "SQLSERVER")) << other;
-  EXPECT_TRUE(has(other, "no driver")) << other;
+  EXPECT_FALSE(has(other, "no driver")) << other;
+  EXPECT_TRUE(has(log(), "no driver")) << log();
   m.CONFIG_DATABASE_FIREDAC = kind;
   m.varB_Use_FireDac = false;
   m.DATABASE_ACTIVE.clear();

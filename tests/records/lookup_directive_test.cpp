@@ -92,7 +92,7 @@ TEST(LookUpDirective, TheSearchTextIsAPatternAndTheColumnsLoseTheirAliases) {
             (std::vector<std::string>{"email", "fone1", "bloqueado", "nome"}));
   EXPECT_EQ(ov_LookUpSearchedColumns("codigo"), std::vector<std::string>{});
   EXPECT_EQ(ov_LookUpLikePattern("São_10%!"), "%são!_10!%!!%");
-  EXPECT_EQ(ov_LookUpLikeCondition("MYSQL", {"a", "b"}),
+  EXPECT_EQ(ov_LookUpLikeCondition("MYSQL", {"a", "b"}, "%x%"),
             "( ( LOWER(CAST(a AS CHAR)) LIKE :lkp_s ESCAPE '!' ) OR "
             "( LOWER(CAST(b AS CHAR)) LIKE :lkp_s ESCAPE '!' ) )");
   EXPECT_EQ(ov_LookUpPageSql("FIREBIRD", "select 1", 50, 50), "select 1 ROWS 51 TO 100");

@@ -1,8 +1,9 @@
 // Two sessions saving at once, on every database kind, in a database of each
 // test's own with the product's schema and seed: a new row whose key the
 // other session saved first moves on to the next free key, inside the
-// save's transaction or not; an edit of a client the other session saved
-// since it was read is refused with a message, the typing kept.
+// save's transaction or not, a purchase's items with it; an edit of a
+// client the other session saved since it was read is refused with a
+// message, the typing kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +20,7 @@
 #include "records/screens/BusinessScreens.h"
 #include "records/screens/ClientsScreen.h"
 #include "tests/recordsdb/ProductSchemaDb.h"
+#include "tests/recordsdb/PurchaseEntry.h"
 
 namespace records {
 namespace {
@@ -132,6 +134,55 @@ TEST_P(ConcurrentSavesDb, ASaveOvertakenTenTimesInARowStillFindsAFreeKey) {
       base::trim(data::ValueToString(m_->SQLConn.ExecSQLScalar(
           "select descricao from recibos where codigo = :c", {std::int64_t{first + kOvertaken}}))),
       "MINE");
+}
+
+// A purchase goes with its items: when the key it took at New was saved by
+// another session meanwhile, its items follow it to the key it moves on to,
+// and the other purchase keeps its own items alone.
+TEST_P(ConcurrentSavesDb, APurchaseWhoseKeyAnotherSessionSavedStoresItsItemsUnderItsOwnKey) {
+  TfrmCadCOMPRAS& screen = openPurchasesIn(*make<ui::Form>(nullptr, "frmHostCompras"), *m_, *dm_);
+  screen.btnNewRegClick(nullptr);
+  ASSERT_EQ(screen.sqlMaster.State(), data::DataSetState::dsInsert);
+  const int first = screen.sqlMaster.FieldByName("codigo").AsInteger();
+  ASSERT_GT(first, 0);
+  screen.sqlMaster.FieldByName("codiforn").SetAsInteger(2);
+  addPurchaseItem(screen, "2", 1, "10.00");
+  addPurchaseItem(screen, "3", 4, "1.50");
+
+  // The other session's purchase, with its one item, under the same key.
+  const data::DateTime today = data::DateTime::Now().DatePart();
+  other_.ExecSQL(
+      "insert into compras (codigo, codiemp, codiforn, dtcadastro) values (:c, 1, 3, :d)",
+      {std::int64_t{first}, today});
+  other_.ExecSQL(
+      "insert into compras_produtos (codiemp, codicompra, data, codiprod, qtde, valorunit, "
+      "totalprod) values (1, :c, :d, 2, 7, 3, 21)",
+      {std::int64_t{first}, today});
+
+  screen.btnSaveRegClick(nullptr);
+  ASSERT_EQ(screen.sqlMaster.State(), data::DataSetState::dsBrowse) << m_->varC_LastErrorMsg;
+  const int mine = screen.sqlMaster.FieldByName("codigo").AsInteger();
+  EXPECT_GT(mine, first);
+  const auto items = [&](int purchase) {
+    std::vector<std::string> out;
+    data::Query q(&m_->SQLConn);
+    q.SetSQL("select codiprod, qtde from compras_produtos where codicompra = :c order by codiprod");
+    q.ParamByName("c").SetAsInteger(purchase);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+      out.push_back(q.FieldByName("codiprod").AsString() + " x " +
+                    std::to_string(q.FieldByName("qtde").AsInteger()));
+    return out;
+  };
+  EXPECT_EQ(items(mine), (std::vector<std::string>{"1 x 2", "4 x 3"}));
+  EXPECT_EQ(items(first), (std::vector<std::string>{"2 x 7"}));
+  EXPECT_EQ(data::ValueToInt(m_->SQLConn.ExecSQLScalar(
+                "select codiforn from compras where codigo = :c", {std::int64_t{mine}})),
+            2);
+  EXPECT_EQ(data::ValueToInt(m_->SQLConn.ExecSQLScalar(
+                "select codiforn from compras where codigo = :c", {std::int64_t{first}})),
+            3);
+  EXPECT_FALSE(m_->SQLConn.InTransaction());
 }
 
 TEST_P(ConcurrentSavesDb, AClientAnotherSessionSavedSinceItWasReadIsNotOverwritten) {

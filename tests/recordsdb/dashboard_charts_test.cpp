@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Text.h"
 #include "platform/data/Query.h"
 #include "reports/dashboards/DashboardParts.h"
 #include "tests/core/core_session_fixture.h"
@@ -142,6 +143,9 @@ TEST_P(DashboardChartsDb, FailingQueryGivesANoteInPlaceOfTheChart) {
                         [](data::DataSet& rows) { return ov_ProductsServicesBars(rows, "b"); });
   EXPECT_NE(html.find("ov-chart-failure"), std::string::npos) << html;
   EXPECT_EQ(html.find("<script"), std::string::npos);
+  // Neither the database's words nor the statement: those are in the log.
+  EXPECT_EQ(base::asciiLower(html).find(base::asciiLower(table_)), std::string::npos) << html;
+  EXPECT_EQ(base::asciiLower(html).find("select"), std::string::npos) << html;
   // The next chart of the screen still draws.
   fill(3);
   EXPECT_EQ(page(1), (Strings{"JAN", "FEV", "MAR"}));

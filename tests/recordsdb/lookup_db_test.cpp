@@ -10,6 +10,7 @@
 #include "records/lookups/LookUpControls.h"
 #include "records/lookups/LookUpDirective.h"
 #include "records/lookups/LookUpForms.h"
+#include "records/query/ComparedValue.h"
 #include "tests/recordsdb/RecordScreenDbFixture.h"
 
 namespace core {
@@ -135,12 +136,14 @@ TEST_P(LookUpDb, ATypedCodeFetchesItsRowWithoutAFormAndJunkFindsNone) {
   EXPECT_EQ(core::sessionRoot(ui::Session::current(), "frmLookUp"), nullptr);
   EXPECT_EQ(m_->varC_WhereExtra, "");
 
-  // Text where a key goes: no row, no error, nothing written.
-  for (const char* typed : {"1 or 1=1", "'", "%'", "&"}) {
+  // Text where a key goes, or a number past the key's column: no row, no
+  // error, nothing written.
+  for (const char* typed : {"1 or 1=1", "'", "%'", "&", "99999999999", "9223372036854775807"}) {
     m_->varC_LastErrorMsg.clear();
     dm_->ov_ClearLookUpContract();
-    m_->varC_WhereExtra = " [[pk]] = :lkp_x";
     dm_->lookupExtraParam = records::ov_LookUpKeyValue(typed).value_or(data::Value{});
+    m_->varC_WhereExtra = " [[pk]] = " + ov_LookUpParamText(m_->CONFIG_DATABASE_FIREDAC, "lkp_x",
+                                                            dm_->lookupExtraParam);
     dm_->ov_LookUpSearch(frame_, group_.searchButton->Name.str(), nullptr, "");
     EXPECT_EQ(m_->varC_Lookup_Code, "") << typed;
     EXPECT_EQ(m_->varC_LastErrorMsg, "") << typed;
@@ -165,6 +168,9 @@ TEST_P(LookUpDb, TheSearchFindsTextAnywhereCaseIgnoredAndWildcardsAsTyped) {
       {"%'", {}},
       {"1 or 1=1", {}},
       {"x' OR 'a'='a", {}},
+      // Longer than any column searched, and than any text a search takes.
+      {std::string(1200, 'a'), {}},
+      {std::string(kWidestComparedText + 1, 'a'), {}},
   };
   for (const auto& [typed, expected] : cases) {
     m_->varC_LastErrorMsg.clear();

@@ -13,6 +13,7 @@
 #include "records/screens/BusinessScreens.h"
 #include "records/screens/PurchasesScreen.h"
 #include "tests/recordsdb/ProductSchemaDb.h"
+#include "tests/recordsdb/PurchaseEntry.h"
 
 namespace records {
 namespace {
@@ -38,33 +39,12 @@ class PurchasesScreenDb : public dbtest::ProductSchemaDb {
     m_->FormatSettings.CurrencyString = "R$";
   }
 
-  // The screen as the menu opens it, its list searched.
   TfrmCadCOMPRAS& open() {
-    m_->varC_Table_Search = "compras";
-    m_->varC_PK_MasterTable = dm_->ov_GetPrimaryKey("compras");
-    auto* host = make<ui::Form>(nullptr, "frmHostCompras");
-    host->Show();
-    auto* frame =
-        dynamic_cast<TfrmCadCOMPRAS*>(ui::instantiate(*ui::FindAnyClass("TfrmCadCOMPRAS"), host));
-    if (!frame) throw std::logic_error("no purchases screen");
-    frame->setParent(host);
-    frame->fireCreate();
-    frame->btnSearchCRUDClick(nullptr);
-    EXPECT_EQ(m_->varC_LastErrorMsg, "");
-    return *frame;
+    return openPurchasesIn(*make<ui::Form>(nullptr, "frmHostCompras"), *m_, *dm_);
   }
 
-  // An item entered as a person enters it: the quantity first, then the
-  // product and its price, confirmed with "V".
   static void addItem(TfrmCadCOMPRAS& screen, const char* qtde, int product, const char* price) {
-    data::Query& items = screen.COMPRAS_PRODUTOS;
-    screen.edQtdeEnter(nullptr);
-    ASSERT_EQ(items.State(), data::DataSetState::dsInsert);
-    EXPECT_EQ(items.FieldByName("qtde").AsCurrency(), dec("1"));
-    items.FieldByName("qtde").SetAsCurrency(dec(qtde));
-    items.FieldByName("codiprod").SetAsInteger(product);
-    items.FieldByName("valorunit").SetAsCurrency(dec(price));
-    screen.btnOkClick(nullptr);
+    addPurchaseItem(screen, qtde, product, price);
   }
 
   static std::string summary(TfrmCadCOMPRAS& screen, const char* column) {
@@ -240,7 +220,8 @@ TEST_P(PurchasesScreenDb, ARefusedRemovalIsReportedAndTheItemStays) {
   screen.btnDelClick(nullptr);
   const std::string shown = session_->resetBatch();
   EXPECT_NE(shown.find("Falha ao salvar o registro."), std::string::npos);
-  EXPECT_NE(shown.find("item preso"), std::string::npos);
+  // The trigger's words are the database's: the log keeps them.
+  EXPECT_EQ(shown.find("item preso"), std::string::npos) << shown;
   EXPECT_EQ(count("compras_produtos", "codicompra = 1"), before);
   EXPECT_EQ(screen.COMPRAS_PRODUTOS.RecordCount(), before);
 }

@@ -18,13 +18,16 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/Pickers.h"
 #include "records/frame/BaseRecordFrame.h"
 #include "records/frame/DetailForm.h"
+#include "records/query/ComparedValue.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/db/DatabaseTargets.h"
 #include "tests/recordsdb/RecordScreenDbFixture.h"
 #include "tests/recordsdb/SessionDatabase.h"
+#include "tests/unit/ControlProbes.h"
 
 namespace core {
 extern const char* const kFirebirdSchemaSql;
@@ -87,6 +90,70 @@ TEST_P(RecordScreenDb, FiltersFindTheirRowsAndRefuseWhatCannotBeCompared) {
   part<ui::Edit>("edQuickSearch").Text = "5";
   frame_->btnQuickSearchClick(nullptr);
   EXPECT_EQ(codes(), std::vector<int>{5});
+}
+
+// A search compares the typed text with fields of every type and width: a
+// text longer than a narrow column, or a number past a small one, simply
+// finds nothing there (Firebird sizes a parameter by the column it meets).
+TEST_P(RecordScreenDb, ASearchMeetsFieldsOfEveryTypeAndWidth) {
+  const std::string table = table_ + "w";
+  tables_.insert(tables_.begin(), table);
+  exec("create table " + table +
+       " (codigo integer not null primary key, data date, descricao varchar(40), tipo char(1), "
+       "nivel smallint, preco numeric(15,2))");
+  for (const std::string& values :
+       {"1, " + dateLiteral("2026-04-21") + ", 'TIRADENTES', 'F', 911, 1.5",
+        "2, " + dateLiteral("2026-11-02") + ", 'FINADOS', 'N', 12, 2",
+        "3, " + dateLiteral("2026-01-25") + ", 'ANIVERSARIO', 'M', 1, 0"})
+    exec("insert into " + table + " (codigo, data, descricao, tipo, nivel, preco) values (" +
+         values + ")");
+  frame_ = openFrame(table);
+  for (const char* field : {"tab.data", "tab.tipo", "tab.nivel", "tab.preco"})
+    dm_->ov_FillSearchFieldsCRUD(frame_, "cbxSearchCRUDField1", field, base::asciiUpper(field + 4));
+  constexpr int kType = 3, kLevel = 4, kPrice = 5;
+  const std::string longText(kWidestComparedText + 1, 'X');
+
+  struct Quick {
+    std::string typed;
+    std::vector<int> found;
+  };
+  const Quick quick[] = {
+      {"TIRADENTES", {1}}, {"M", {3}},          {"911", {1}},
+      {"99999", {}},       {"99999999999", {}}, {"21/04/2026", {1}},
+      {"99/99/9999", {}},  {longText, {}},      {"ANIVERSARIO", {3}},
+  };
+  for (const Quick& c : quick) {
+    filter(kDescription, kContains, "");
+    part<ui::Edit>("edQuickSearch").Text = c.typed;
+    m_->varC_LastErrorMsg.clear();
+    frame_->btnQuickSearchClick(nullptr);
+    const std::string shown = c.typed.substr(0, 20);
+    EXPECT_EQ(m_->varC_LastErrorMsg, "") << shown;
+    EXPECT_TRUE(frame_->sqlSearchMaster.Active()) << shown;
+    EXPECT_EQ(codes(), c.found) << shown;
+  }
+
+  struct Filter {
+    int field, op;
+    std::string content;
+    std::vector<int> found;
+  };
+  const Filter filters[] = {
+      {kType, kEqual, "TIRADENTES", {}},      {kType, kContains, "F", {1}},
+      {kType, kContains, longText, {}},       {kLevel, kGreater, "99999", {}},
+      {kLevel, kEqual, "911", {1}},           {kPrice, kEqual, "1,5", {1}},
+      {kPrice, kGreater, "1,75", {2}},        {kCode, kEqual, "99999999999", {}},
+      {kDescription, kEqual, "FINADOS", {2}},
+  };
+  for (const Filter& c : filters) {
+    filter(c.field, c.op, c.content);
+    m_->varC_LastErrorMsg.clear();
+    frame_->btnSearchCRUDClick(nullptr);
+    const std::string shown = std::to_string(c.field) + " " + c.content.substr(0, 20);
+    EXPECT_EQ(m_->varC_LastErrorMsg, "") << shown;
+    EXPECT_TRUE(frame_->sqlSearchMaster.Active()) << shown;
+    EXPECT_EQ(codes(), c.found) << shown;
+  }
 }
 
 TEST_P(RecordScreenDb, AMarchPeriodReadsTheSameRowsOnEveryKindAndIsNotKept) {
@@ -373,15 +440,21 @@ class DetailFormDb : public RecordScreenDb {
   }
 
   // The detail form over master `code`, with the template a concrete
-  // detail form sets before the inherited creation.
-  TfrmBaseCRUDDetail& openDetail(int code) {
+  // detail form sets before the inherited creation, and its grid hint.
+  TfrmBaseCRUDDetail& openDetail(int code, const std::string& gridHint = "") {
     frame_->sqlSearchMaster.Locate("codigo", {std::int64_t{code}});
     EXPECT_EQ(ov_PrepareDetailForm(*frame_, detail_, "codicli", "Veículos"), code);
     form_ = ui::create<TfrmBaseCRUDDetail>(nullptr);
     form_->sqlMaster.SetSQL(
         " SELECT tab.* FROM [[table]] tab [grid] SELECT tab.* FROM [[table]] tab ");
+    if (!gridHint.empty()) inForm<ui::Control>("dbgSearchCRUD").Hint = gridHint;
     form_->fireCreate();
     return *form_;
+  }
+
+  template <class T>
+  T& inForm(const char* name) {
+    return dynamic_cast<T&>(*form_->FindComponent(name));
   }
 
   std::vector<std::string> plates() {
@@ -491,6 +564,96 @@ TEST_P(DetailFormDb, NoValidMasterRowOpensNothing) {
   EXPECT_TRUE(batchMentions("Selecione um registro válido."));
   EXPECT_TRUE(m_->varC_Table_Detail.empty());
 }
+
+// What the form shows and how it comes in does not depend on the database.
+class DetailFormLayout : public DetailFormDb {};
+
+TEST_P(DetailFormLayout, ItSlidesInOnCreateAndAgainFasterOnShow) {
+  m_->varI_ScreenWidth = 1366;
+  m_->varI_ScreenHeight = 768;
+  session_->resetBatch();
+  TfrmBaseCRUDDetail& form = openDetail(2);
+  EXPECT_TRUE(batchMentions("animate({duration:400,to:{y:59,"));
+  form.UniFormShow(&form);
+  const std::string shown = session_->resetBatch();
+  EXPECT_NE(shown.find("animate({duration:0,to:{y:0,"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("animate({duration:120,to:{y:"), std::string::npos) << shown;
+}
+
+TEST_P(DetailFormLayout, APhoneHeldSidewaysGetsTheTallForm) {
+  for (bool sideways : {false, true}) {
+    m_->varB_Mobile_Screen = m_->varB_Mobile_Screen_Landscape = sideways;
+    TfrmBaseCRUDDetail& form = openDetail(2);
+    EXPECT_EQ(form.Height, sideways ? 740 : 650) << sideways;
+    EXPECT_EQ(form.Align, ui::TAlign::alNone) << sideways;
+    form_->Close();
+    form_ = nullptr;
+  }
+}
+
+// The search button keeps its place in the icon column, greyed: the list
+// always holds every row of the master.
+TEST_P(DetailFormLayout, TheSearchButtonStandsInTheColumnGreyed) {
+  openDetail(2);
+  const auto& search = inForm<ui::Control>("paP");
+  EXPECT_TRUE(search.Visible);
+  EXPECT_EQ(search.Top, 0);
+  EXPECT_EQ(inForm<ui::Control>("paNAE").Top, 40);
+  EXPECT_FALSE(inForm<ui::Control>("btnSearch").Enabled);
+}
+
+// With the title's icon labels the button column is gone: the options icon
+// shows beside New, Edit and Delete, and pops the options menu under it.
+TEST_P(DetailFormLayout, ModelOnesOptionsIconShowsAndPopsTheMenu) {
+  TfrmBaseCRUDDetail& form = openDetail(2, "[[fieldmasks:grid-resize|model-crud:1|]]");
+  auto& options = inForm<ui::Label>("labOptions");
+  form.dsMasterStateChange(&inForm<ui::Component>("dsMaster"));
+  EXPECT_TRUE(options.Visible);
+  EXPECT_TRUE(options.Enabled);
+  EXPECT_EQ(inForm<ui::Control>("paBaseButtons").Width, 0);
+  const ui::EventHandler* click = options.findEvent("OnClick");
+  ASSERT_NE(click, nullptr);
+  ui::EventArgs args;
+  (*click)(options, args);
+  EXPECT_NE(described(inForm<ui::PopupMenu>("popMenuOptions"), "popup")
+                .find("\"by\":" + std::to_string(options.id())),
+            std::string::npos);
+
+  // While a row is edited the icons give way to Save and Cancel.
+  form.btnNewRegClick(nullptr);
+  EXPECT_FALSE(options.Visible);
+  EXPECT_TRUE(inForm<ui::Control>("labSave").Visible);
+}
+
+// Cancel drops every pending edit of the form (the master's copy and a data
+// set a data source of the form shows), not the record's alone.
+TEST_P(DetailFormLayout, CancelDropsEveryPendingEditButTheLists) {
+  TfrmBaseCRUDDetail& form = openDetail(2);
+  data::MemTable extra;
+  extra.AddFieldDef(data::FieldDef{"n", data::FieldType::ftInteger});
+  extra.CreateDataSet();
+  auto* source = ui::make<ui::DataSourceComponent>(&form);
+  source->Name = "dsExtra";
+  source->SetDataSet(&extra);
+
+  form.sqlSearchMaster.Locate("codigo", {std::int64_t{1}});
+  form.btnEditRegClick(nullptr);
+  ASSERT_EQ(form.sqlMaster.State(), data::DataSetState::dsEdit);
+  form.mem_MASTER.Edit();
+  extra.Insert();
+  form.btnCancelRegClick(nullptr);
+
+  EXPECT_EQ(form.sqlMaster.State(), data::DataSetState::dsBrowse);
+  EXPECT_EQ(form.mem_MASTER.State(), data::DataSetState::dsBrowse);
+  EXPECT_EQ(extra.State(), data::DataSetState::dsBrowse);
+  EXPECT_TRUE(extra.IsEmpty());
+  EXPECT_TRUE(form.sqlSearchMaster.Active());
+  EXPECT_EQ(page(), "tabSearchDetail");
+  source->SetDataSet(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DetailFormLayout, ::testing::Values(Target::SQLITE),
+                         [](const auto& info) { return dbtest::targetName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DetailFormDb,
                          ::testing::Values(Target::SQLITE, Target::PGSQL, Target::MYSQL,

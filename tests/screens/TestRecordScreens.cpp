@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/Controls.h"
+#include "tests/screens/TestVideoDemo.h"
 
 void registerTestScreenForms();
 
@@ -43,6 +44,7 @@ void registerMainScreenTestScreens() {
   std::call_once(once, [] {
     registerTestScreenForms();
     ui::RegisterClass(TfrmCadCIDADES::staticClassInfo());
+    ui::RegisterClass(TfrmDEMO_VIDEOIMG::staticClassInfo());
   });
 }
 

@@ -261,12 +261,12 @@ TEST(WebUtilClasses, FoundByTheEndOfTheirName) {
 
 // ---- files ----
 
-class TempDir {
+class ScratchFolder {
  public:
-  TempDir() : path_(fs::temp_directory_path() / ("ov-webutil-" + base::randomHex(6))) {
+  ScratchFolder() : path_(fs::temp_directory_path() / ("ov-webutil-" + base::randomHex(6))) {
     fs::create_directories(path_);
   }
-  ~TempDir() {
+  ~ScratchFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
@@ -277,7 +277,7 @@ class TempDir {
 };
 
 TEST(WebUtilFiles, ComboBoxListsTheFilesOfEachPatternOnce) {
-  TempDir dir;
+  ScratchFolder dir;
   for (const char* name : {"spin.gif", "Dots.GIF", "bar.svg", "c.svg", "notes.txt", "noext"})
     std::ofstream(dir.path() / name) << "x";
   fs::create_directory(dir.path() / "folder.gif");  // entries of any kind count
@@ -377,7 +377,7 @@ Decoded readJpeg(const fs::path& path) {
 }
 
 TEST(WebUtilPictures, PngBecomesJpegOfTheSameSizeOnWhite) {
-  TempDir dir;
+  ScratchFolder dir;
   const fs::path png = dir.path() / "logo.png";
   writeTestPng(png);
   for (int quality : {90, 1, 0, 100, 1000}) {
@@ -401,7 +401,7 @@ TEST(WebUtilPictures, PngBecomesJpegOfTheSameSizeOnWhite) {
 }
 
 TEST(WebUtilPictures, UnreadableSourceOrDestinationFails) {
-  TempDir dir;
+  ScratchFolder dir;
   const fs::path png = dir.path() / "logo.png";
   writeTestPng(png);
   const fs::path notPng = dir.path() / "text.png";

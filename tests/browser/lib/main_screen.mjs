@@ -31,10 +31,16 @@ export async function enterMainScreen(browsers, t, server,
   await loginScreenReady(page);
   await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', user.email);
   await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', user.password);
-  await click(page, 'btnLog_In', 'frmLogin');
   const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
-  await page.locator(companies, { hasText: company.name }).click({ timeout: WAIT_MS });
-  await click(page, 'btnEnter', 'frmLogin');
+  await click(page, 'btnLog_In', 'frmLogin');
+  // A user of one company enters it at once (the seed's master too, in a
+  // language whose yes letter is not the seed's); the others choose.
+  await page.waitForFunction((rows) => window.MainForm?.labUser?.el?.textContent ||
+    document.querySelector(rows), companies, { timeout: WAIT_MS });
+  if (!await page.evaluate(() => !!window.MainForm?.labUser?.el?.textContent)) {
+    await page.locator(companies, { hasText: company.name }).click({ timeout: WAIT_MS });
+    await click(page, 'btnEnter', 'frmLogin');
+  }
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
   return page;
 }
