@@ -124,7 +124,11 @@ test('an item the database refuses is reported and stays as typed; of two identi
   await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
   await press(page, 'btnOk');
   await messageShown(page);
-  assert.match(await messageText(page), /quantidade recusada/);
+  // The trigger's words are the database's: the user reads why in plain
+  // words and where the log keeps the rest.
+  const told = await messageText(page);
+  assert.match(told, /Falha ao salvar o registro\.O banco de dados não pôde concluir a operação\. Referência no log do servidor: [0-9A-F]{8}/);
+  assert.doesNotMatch(told, /quantidade recusada/);
   await closeMessage(page);
   assert.equal(await page.inputValue(qty), '99');
   assert.equal(await page.inputValue(await input(page, 'edLkpPRODUTOS')), 'BATERIA 60AH');
