@@ -117,7 +117,17 @@ for (const [language, viewport, quantity] of [['pt_BR', DESKTOP, '2,00'], ['en_U
       null, { timeout: WAIT_MS });
     const [row] = await itemRows(page);
     assert.ok(row.includes('BATERIA 60AH') && row.includes(quantity), row);
-    await press(page, 'btnCancelReg');
+    await press(page, 'btnSaveReg');
+    const code = await page.inputValue(await input(page, 'edCODIGO'));
+
+    // Stored: a new session opens the purchase with that item.
+    const again = await openScreen(t, 'Compras', { viewport, language });
+    await answered(again, async () => again.locator(`${await control(again, 'dbgSearchCRUD')} tr.ov-dbgrid-row`)
+      .filter({ has: again.locator('td', { hasText: new RegExp(`^\\s*${code}\\s*$`) }) }).first().dblclick());
+    await again.waitForFunction(() => window.MainForm.dbgProdutos?.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+      null, { timeout: WAIT_MS });
+    const [stored] = await itemRows(again);
+    assert.ok(stored.includes('BATERIA 60AH') && stored.includes(quantity), stored);
   });
 }
 
