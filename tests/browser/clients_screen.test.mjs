@@ -408,7 +408,9 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   sql('delete from carros where codigo = 999');
   await save();
   await messageShown(page);
-  assert.match(await messageText(page), /FOREIGN KEY/i);
+  const told = await messageText(page);
+  assert.match(told, /ligado a outros registros/);
+  assert.doesNotMatch(told, /FOREIGN KEY/i);
   await closeMessage(page);
   assert.equal(await page.inputValue(await inV('edPLACA') + '-inputEl'), 'RUI9R99');
   assert.equal(sql('select count(*) from clientes_veiculos'), '5');
