@@ -1,8 +1,9 @@
 // What a person must see whole and be able to reach, at 1366x768 and on a
 // phone held upright (390x844), over the embedded Firebird database: the
 // log-in's picture, a list's page bar, a client's page tabs, the settings'
-// row of presets; and the users screen's dark permission buttons, whose
-// captions must stand out from their colour.
+// row of presets, the title bar's close icon of a record screen; and the
+// users screen's coloured permission buttons, whose captions must stand out
+// from their colour.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { after, before, test } from './lib/timed-test.mjs';
@@ -63,6 +64,31 @@ const reachable = (page, selectorText) => page.evaluate((s) => {
   return el.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
 }, selectorText);
 
+// The contrast of the text colour of `textSelector` with the background
+// colour of `boxSelector`, as the accessibility guidelines reckon it (4.5 is
+// their least for ordinary text; 1 is none at all).
+const contrast = (page, textSelector, boxSelector = textSelector) => page.evaluate(([t, b]) => {
+  const luminance = (css) => {
+    const [r, g, bl] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const text = getComputedStyle(document.querySelector(t)).color;
+  const box = getComputedStyle(document.querySelector(b)).backgroundColor;
+  const [light, dark] = [luminance(text), luminance(box)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}, [textSelector, boxSelector]);
+
+// Starts a new record on the record screen open in the main screen: from
+// the title's icon where the layout puts one there, else from the button.
+async function startNewRecord(page) {
+  const icon = await screenControl(page, 'labNew');
+  const shownIcon = icon && await page.locator(icon).isVisible();
+  await answered(page, async () => page.click(shownIcon ? icon : await screenControl(page, 'btnNewReg')));
+}
+
 for (const [size, options] of SIZES) {
   test(`at ${size} the log-in's picture shows whole`, async (t) => {
     const page = await openLoopbackPage(product.browsers, t, product.server.url + '/', options);
@@ -91,10 +117,7 @@ for (const [size, options] of SIZES) {
     const page = await watchedMainScreen(product, t, { contextOptions: options });
     await openMenuEntry(page, 'Clientes');
     await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
-    // A new record: from the title's icon where the layout puts one there.
-    const icon = await screenControl(page, 'labNew');
-    const shownIcon = icon && await page.locator(icon).isVisible();
-    await answered(page, async () => page.click(shownIcon ? icon : await screenControl(page, 'btnNewReg')));
+    await startNewRecord(page);
     const tabs = `${await selector(page, 'pgComplementData')} .ov-tab`;
     await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).waitFor({ timeout: WAIT_MS });
     assert.deepEqual(await cutElements(page, `${tabs} .ov-tab-caption`), []);
@@ -103,6 +126,29 @@ for (const [size, options] of SIZES) {
     assert.equal(await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).getAttribute('aria-selected'),
       'true');
   });
+
+  // The close icon is disabled (greyed) while a record is edited: greyed,
+  // it must still stand out from its silver box.
+  for (const [screen, row] of [['Clientes', null], ['Empresas', 'SEGUNDA EMPRESA']]) {
+    test(`at ${size} the ${screen} title bar's close icon draws while browsing and while inserting`, async (t) => {
+      const page = await watchedMainScreen(product, t, { contextOptions: options });
+      if (row) await openRecordScreen(page, screen, row);
+      else await openMenuEntry(page, screen);
+      await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+      const exit = await screenControl(page, 'labExit');
+      const glyph = `${exit} > i`;
+      for (const state of ['browsing', 'inserting']) {
+        if (state === 'inserting') await startNewRecord(page);
+        assert.notEqual(await page.evaluate((s) => getComputedStyle(document.querySelector(s), '::before').content,
+          glyph), 'none', state);
+        const box = await page.locator(glyph).boundingBox();
+        assert.ok(box.width > 0 && box.height > 0, `${state}: ${JSON.stringify(box)}`);
+        const ratio = await contrast(page, glyph, exit);
+        assert.ok(ratio >= 2, `${state}: ${ratio.toFixed(2)}`);
+        await page.screenshot({ path: `/tmp/readable-title-icon-${screen}-${state}-${size}.png` });
+      }
+    });
+  }
 
   test(`at ${size} every preset of the settings lies whole in the screen and takes a click`, async (t) => {
     const page = await watchedMainScreen(product, t, { contextOptions: options });
@@ -133,28 +179,15 @@ for (const [size, options] of SIZES) {
   });
 }
 
-test('the permission buttons of the users screen are light text on their dark colour', async (t) => {
+test('the permission buttons of the users screen are light text on their colour', async (t) => {
   const page = await watchedMainScreen(product, t, { contextOptions: SIZES[0][1] });
   await openRecordScreen(page, 'Usuários', 'ANA EXEMPLO');
   await editUser(page, 'ANA EXEMPLO');
   await showTab(page, 'pgComplementData', /^Permissões$/);
   await page.locator(await selector(page, 'btnMaster')).waitFor({ state: 'visible', timeout: WAIT_MS });
-  // The contrast of caption and background as the accessibility guidelines
-  // reckon it (4.5 is their least for ordinary text).
-  const contrast = (name) => page.evaluate((s) => {
-    const style = getComputedStyle(document.querySelector(s));
-    const luminance = (css) => {
-      const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
-        const c = Number(v) / 255;
-        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-      });
-      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    };
-    const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((a, b) => b - a);
-    return (light + 0.05) / (dark + 0.05);
-  }, name);
-  for (const name of ['btnBasic', 'btnMaster']) {
-    const ratio = await contrast(await selector(page, name));
+  for (const name of ['btnTotal', 'btnBasic', 'btnMaster']) {
+    const button = await selector(page, name);
+    const ratio = await contrast(page, button);
     assert.ok(ratio >= 4.5, `${name}: ${ratio.toFixed(2)}`);
   }
   await page.screenshot({ path: '/tmp/readable-permissions-1366x768.png' });
