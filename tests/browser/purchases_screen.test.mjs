@@ -157,11 +157,19 @@ test('a price typed while the product code is still being looked up stays as typ
     await route.continue();
   });
   const price = await input(page, 'edVALORUNIT');
+  // The answer asks for the focus in the product's edit a moment after it is
+  // in (the page's clock holds that moment): the person, in the price since,
+  // keeps it.
+  await page.clock.install();
   await page.click(price);
+  await page.clock.pauseAt(Date.now() + 1000);
   await page.fill(price, '12,5');
   release();
   await page.waitForFunction((s) => document.querySelector(s)?.value === 'PORCA TRES',
     await input(page, 'edLkpPRODUTOS'), { timeout: WAIT_MS });
+  await page.clock.runFor(500);
+  await page.clock.resume();
+  assert.equal(await page.evaluate(() => document.activeElement.id), price.slice(1));
   assert.equal(await page.inputValue(price), '12,5');
   // The typed price is the item's.
   await press(page, 'btnOk');

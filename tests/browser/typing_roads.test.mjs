@@ -2,9 +2,10 @@
 // the screen, on the product over its default embedded database: a page
 // number past the last page of a paged grid is put back by the page the grid
 // shows; a quantity typed at once into the item row of a purchase, before the
-// row is started, is the item's quantity; the edits with a calendar button
-// (a purchase's date, the date filter of the lists) take a date typed in the
-// session's order, digits alone or with slashes, on a desktop and a phone.
+// row is started, or as the supplier's lookup closes, is the item's quantity;
+// the edits with a calendar button (a purchase's date, the date filter of the
+// lists) take a date typed in the session's order, digits alone or with
+// slashes, on a desktop and a phone.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import { ADMIN, FIXTURE_USER } from './lib/fixtures.mjs';
@@ -83,6 +84,18 @@ async function choose(page, button, text) {
 const itemRows = (page) => page.evaluate(() =>
   [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
 
+// The battery chosen with the magnifier leaves the quantity as typed, and
+// "V" makes the item of both: the item's row as the grid shows it.
+async function confirmBattery(page, qty, typed) {
+  await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
+  assert.equal(await page.inputValue(qty), typed);
+  await press(page, 'btnOk');
+  await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+    null, { timeout: WAIT_MS });
+  const [row] = await itemRows(page);
+  return row;
+}
+
 // Clicking the quantity starts the item row on the server (at 1), and the
 // quantity is read-only until that answer is in: it is held back while the
 // person types 2, chooses the product with the magnifier and confirms.
@@ -110,12 +123,7 @@ for (const [language, viewport, quantity] of [['pt_BR', DESKTOP, '2,00'], ['en_U
     await page.waitForFunction((s) => !document.querySelector(s).readOnly && !window.ov.posting, qty, { timeout: WAIT_MS });
     assert.equal(await page.inputValue(qty), '2');
     await page.unroute('**/ov/event');
-    await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
-    assert.equal(await page.inputValue(qty), '2');
-    await press(page, 'btnOk');
-    await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
-      null, { timeout: WAIT_MS });
-    const [row] = await itemRows(page);
+    const row = await confirmBattery(page, qty, '2');
     assert.ok(row.includes('BATERIA 60AH') && row.includes(quantity), row);
     await press(page, 'btnSaveReg');
     const code = await page.inputValue(await input(page, 'edCODIGO'));
@@ -130,6 +138,41 @@ for (const [language, viewport, quantity] of [['pt_BR', DESKTOP, '2,00'], ['en_U
     assert.ok(stored.includes('BATERIA 60AH') && stored.includes(quantity), stored);
   });
 }
+
+// A record chosen in a lookup brings an answer that asks for the focus in the
+// lookup's edit a moment later (the page's clock holds that moment). A person
+// who has clicked into the quantity meanwhile and types over the 1 the row
+// starts with keeps the focus and every key: the "1" before that moment and
+// the ",5" after it.
+test('pt_BR 1366: a quantity typed as the supplier\'s lookup closes keeps the focus and every key', async (t) => {
+  const page = await openScreen(t, 'Compras');
+  await press(page, 'btnNewReg');
+  await page.clock.install();
+  await press(page, 'btnLkpfornecedores');
+  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+  { timeout: WAIT_MS });
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
+  const row = await page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'FORNECEDOR EXEMPLO ALFA' }).first()
+    .boundingBox();
+  await page.clock.pauseAt(Date.now() + 1000);
+  await answered(page, () => page.mouse.dblclick(row.x + 10, row.y + row.height / 2));
+  assert.equal(await page.evaluate(() => !!window.frmLookUp?.config.shown), false);
+  const qty = await input(page, 'edQtde');
+  const box = await page.locator(qty).boundingBox();
+  await answered(page, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('1');
+  await page.clock.runFor(500);
+  await page.keyboard.type(',5');
+  await page.clock.resume();
+  const focused = await page.evaluate(() => document.activeElement.id);
+  await page.screenshot({ path: '/tmp/typing-quantity-after-lookup.png' });
+  assert.equal(await page.inputValue(qty), '1,5');
+  assert.equal(focused, qty.slice(1));
+  const item = await confirmBattery(page, qty, '1,5');
+  assert.ok(item.includes('BATERIA 60AH') && item.includes('1,50'), item);
+});
 
 // The edits with a calendar button, typed as a person types a date: digits
 // fill the mask in the session's order, the slashes may be typed too, over

@@ -18,7 +18,7 @@
   const byElement = new WeakMap();  // outer element -> Control, for delegated DOM events
   const forms = [];                 // top-level controls, in creation order
   const pending = new Map();        // id -> props the user changed since the last post
-  let posted = { number: 0, sent: new Map() }; // the last post to /ov/event: its number and changes
+  let posted = { number: 0, sent: new Map(), entered: 0 }; // the last post to /ov/event: its number, changes and focus mark
   let events = [];                  // events waiting for the next post
   let rootEl = null;
   let sessionId = '';
@@ -1114,7 +1114,7 @@
     }
     each(held, (fn) => fn(), 'after render');
     if (Array.isArray(b.scripts)) b.scripts.forEach(runScript);
-    if (b.focus != null) safely('focus', () => controls.get(b.focus).focus());
+    if (b.focus != null) safely('focus', () => focusAsked(controls.get(b.focus), posted.entered));
     if (b.download) safely('download', () => download(b.download));
     if (b.end) endSession(b.end.url);
   }
@@ -1202,7 +1202,7 @@
 
   function takeOutbox() {
     flushWanted = false;
-    posted = { number: posted.number + 1, sent: new Map(pending) };
+    posted = { number: posted.number + 1, sent: new Map(pending), entered: enteredMark() };
     const body = {
       seq: lastSeq,
       post: posted.number,
@@ -1335,6 +1335,43 @@
     }
   }
 
+  // ---- the focus the server asks for ----
+
+  // The server asks for the focus (the lookup's edit once a record is chosen
+  // in it) knowing only what the post it answers carried. A person who has
+  // put the focus into another control since that post left types there
+  // meanwhile: the focus stays where he put it, and so does his typing.
+  // Each entering into a control is counted; a press of the mouse still down
+  // when a post leaves counts as later, for the focus it gives lands after.
+  let enterings = 0;
+  let enteringsAtPress = 0;
+  let holderEntered = 0; // the entering that put the focus where it is (0: the server's)
+  let giving = false;
+  const enteredMark = () => (pointerDown ? enteringsAtPress : enterings);
+
+  function focusAsked(ctl, since) {
+    if (!ctl || !alive(ctl)) return;
+    const at = document.activeElement;
+    if (at && !ctl.el.contains(at) && ctlOf(at) && holderEntered > since) return;
+    giving = true;
+    try {
+      ctl.focus();
+    } finally {
+      giving = false;
+    }
+  }
+
+  // Asked by an answer's script, a moment after the answer is in, once what
+  // it closed (a lookup, an alert) has let the focus go.
+  const ASKED_FOCUS_MS = 100;
+  function askFocus(name) {
+    const since = posted.entered;
+    setTimeout(() => {
+      const ctl = window[name];
+      focusAsked(ctl instanceof Control ? ctl : null, since);
+    }, ASKED_FOCUS_MS);
+  }
+
   // ---- DOM events ----
 
   const CLIENT_EVENT = { click: 'click', dblclick: 'dblclick', enter: 'focus', exit: 'blur', keydown: 'keydown', change: 'change' };
@@ -1405,6 +1442,7 @@
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
     // focus moving inside one control is no enter/exit
     focusin: (ctl, e) => {
+      holderEntered = giving ? 0 : ++enterings;
       if (ctl.el.contains(e.relatedTarget)) return;
       openForEntering(ctl, e);
       fire(ctl, 'enter', e);
@@ -1427,7 +1465,10 @@
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
     // The click that ends a press comes after the button is up.
-    document.addEventListener('pointerdown', () => { pointerDown = true; }, true);
+    document.addEventListener('pointerdown', () => {
+      pointerDown = true;
+      enteringsAtPress = enterings;
+    }, true);
     for (const type of ['pointerup', 'pointercancel'])
       document.addEventListener(type, () => {
         pointerDown = false;
@@ -1583,6 +1624,7 @@
     controls,
     post: queueEvent,
     apply: receive,
+    askFocus,
     layout: layoutAll,
     keepPlace,
     // Extension scripts (ov-*.js, loaded after this one and before the page
