@@ -1,7 +1,7 @@
 // What a person must see whole and be able to reach, at 1366x768 and on a
 // phone held upright (390x844), over the embedded Firebird database: the
 // log-in's picture, a list's page bar, a client's page tabs, the settings'
-// row of presets, the title bar's close icon of a record screen; and the
+// row of presets and its dark preset's caption, the title bar's close icon of a record screen; and the
 // users screen's coloured permission buttons, whose captions must stand out
 // from their colour.
 import assert from 'node:assert/strict';
@@ -172,6 +172,20 @@ for (const [size, options] of SIZES) {
       assert.deepEqual(await cutElements(page, preset), [], name);
       assert.ok(await reachable(page, preset), name);
     }
+    // The dark preset says what it is: its caption whole inside the pill, light on its dark grey.
+    const darkMode = await selector(page, 'btnDarkMode', 'frmThemes');
+    const caption = `${darkMode} .ov-panel-caption`;
+    assert.equal(await page.evaluate((s) => document.querySelector(s)?.innerText, caption), 'Dark Mode');
+    assert.deepEqual(await cutElements(page, caption), []);
+    const [pill, text] = await page.evaluate((s) => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector(s[1]));
+      return [document.querySelector(s[0]).getBoundingClientRect(), range.getBoundingClientRect()];
+    }, [darkMode, caption]);
+    assert.ok(text.width > 0 && text.left >= pill.left && text.right <= pill.right && text.top >= pill.top &&
+      text.bottom <= pill.bottom, `${JSON.stringify(text)} in ${JSON.stringify(pill)}`);
+    const ratio = await contrast(page, caption, darkMode);
+    assert.ok(ratio >= 4.5, ratio.toFixed(2));
     await page.screenshot({ path: `/tmp/readable-settings-${size}.png` });
     // The last one answers a click (its theme is still to come).
     await answered(page, async () => page.click(await selector(page, 'btnDarkMode', 'frmThemes')));
