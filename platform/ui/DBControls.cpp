@@ -605,12 +605,15 @@ bool FieldBinding::writeText(std::string_view text, bool readOnly, bool holdUnre
   if (!f || !holdUnread || why == TextRefusal::Refused) return false;
   unread_ = std::string(text);
   unreadWhy_ = why;
-  // The binding is part of the control it was made for.
-  auto& control = const_cast<Control&>(dynamic_cast<const Control&>(boundControl()));
-  control.AddCls(kUnreadClass);
-  if (Session* session = control.session())
-    session->reportException(EUnreadText(control, *f, *unread_, why), false);
+  control().AddCls(kUnreadClass);
+  if (Session* session = control().session())
+    session->reportException(EUnreadText(control(), *f, *unread_, why), false);
   return false;
+}
+
+Control& FieldBinding::control() const {
+  // Bindings are made by the controls they are part of, which stay mutable.
+  return const_cast<Control&>(dynamic_cast<const Control&>(boundControl()));
 }
 
 const std::string* FieldBinding::UnreadText() const {
@@ -621,8 +624,7 @@ const std::string* FieldBinding::UnreadText() const {
 void FieldBinding::dropUnread() {
   if (!unread_) return;
   unread_.reset();
-  auto& control = const_cast<Control&>(dynamic_cast<const Control&>(boundControl()));
-  control.RemoveCls(kUnreadClass);
+  control().RemoveCls(kUnreadClass);
 }
 
 void FieldBinding::sourceStateChanged() {
@@ -636,9 +638,7 @@ void FieldBinding::sourceDataChanged(data::Field* field) {
 
 void FieldBinding::sourceUpdateData() {
   if (const std::string* text = UnreadText())
-    if (data::Field* f = Field())
-      throw EUnreadText(const_cast<Control&>(dynamic_cast<const Control&>(boundControl())), *f,
-                        *text, unreadWhy_);
+    if (data::Field* f = Field()) throw EUnreadText(control(), *f, *text, unreadWhy_);
 }
 
 EUnreadText::EUnreadText(Control& control, const data::Field& field, std::string text,

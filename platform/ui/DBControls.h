@@ -192,6 +192,8 @@ class FieldBinding : public SourceBinding {
   void sourceDataChanged(data::Field* field) override;
   void sourceUpdateData() override;
   void dropUnread();
+  // The control the binding is part of.
+  Control& control() const;
   std::optional<std::string> unread_;
   TextRefusal unreadWhy_ = TextRefusal::None;
 };
