@@ -1,7 +1,8 @@
 // What a person must see whole and be able to reach, at 1366x768 and on a
 // phone held upright (390x844), over the embedded Firebird database: the
 // log-in's picture, a list's page bar, a client's page tabs, the settings'
-// row of presets, the title bar's close icon of a record screen; and the
+// row of presets and its dark preset's caption, the title bar's close icon
+// of a record screen, the blocks of a screen in a tab; and the
 // users screen's coloured permission buttons, whose captions must stand out
 // from their colour.
 import assert from 'node:assert/strict';
@@ -55,6 +56,32 @@ const cutElements = (page, selectorText) => page.evaluate((s) => {
       if (getComputedStyle(a).overflow !== 'visible' && !inside(r, a.getBoundingClientRect())) return true;
     return false;
   }).map((el) => `${el.textContent.trim() || el.tagName} ${JSON.stringify(el.getBoundingClientRect())}`);
+}, selectorText);
+
+// The blocks of the screen open in the main screen's tab (the start page's
+// lie in a hidden tab), as one selector.
+const shownBlocks = (page) => page.evaluate(() => Object.keys(window).filter((k) => {
+  try {
+    const c = window[k];
+    return /^ovBlock\d+$/.test(c?.config?.name ?? '') && c.el.offsetParent && window.MainForm.pgGeneral.el.contains(c.el);
+  } catch {
+    return false;
+  }
+}).map((k) => `#${k}_id`).join(', '));
+
+// The shown elements of `selectorText` cut at a side: past the screen's, past
+// a box around them that clips, or with content wider than they are (a
+// screen scrolls down, never across).
+const acrossScreen = (page, selectorText) => page.evaluate((s) => {
+  const beyond = (r, c) => r.left < c.left - 0.5 || r.right > c.right + 0.5;
+  const view = { left: 0, right: document.documentElement.clientWidth };
+  return [...document.querySelectorAll(s)].filter((el) => el.offsetParent !== null).filter((el) => {
+    const r = el.getBoundingClientRect();
+    if (beyond(r, view) || el.scrollWidth > el.clientWidth + 1) return true;
+    for (let a = el.parentElement; a && a !== document.body; a = a.parentElement)
+      if (getComputedStyle(a).overflowX !== 'visible' && beyond(r, a.getBoundingClientRect())) return true;
+    return false;
+  }).map((el) => `${el.textContent.trim().slice(0, 40)} ${JSON.stringify(el.getBoundingClientRect())}`);
 }, selectorText);
 
 // Whether a tap at the centre of the element reaches it (nothing lies over it).
@@ -121,10 +148,21 @@ for (const [size, options] of SIZES) {
     const tabs = `${await selector(page, 'pgComplementData')} .ov-tab`;
     await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).waitFor({ timeout: WAIT_MS });
     assert.deepEqual(await cutElements(page, `${tabs} .ov-tab-caption`), []);
+    // Its fields too lie within the screen's width.
+    assert.deepEqual(await acrossScreen(page, `:is(${await shownBlocks(page)}) :is(input, select)`), []);
     await page.screenshot({ path: `/tmp/readable-client-tabs-${size}.png` });
     await answered(page, () => page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).click());
     assert.equal(await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).getAttribute('aria-selected'),
       'true');
+  });
+
+  test(`at ${size} the Buttons demo's blocks lie whole within the screen`, async (t) => {
+    const page = await watchedMainScreen(product, t, { contextOptions: options });
+    await openMenuEntry(page, 'Buttons');
+    const blocks = await shownBlocks(page);
+    assert.ok(blocks, 'the demo shows blocks');
+    assert.deepEqual(await acrossScreen(page, blocks), []);
+    await page.screenshot({ path: `/tmp/readable-buttons-demo-${size}.png` });
   });
 
   // The close icon is disabled (greyed) while a record is edited: greyed,
@@ -172,6 +210,20 @@ for (const [size, options] of SIZES) {
       assert.deepEqual(await cutElements(page, preset), [], name);
       assert.ok(await reachable(page, preset), name);
     }
+    // The dark preset says what it is: its caption whole inside the pill, light on its dark grey.
+    const darkMode = await selector(page, 'btnDarkMode', 'frmThemes');
+    const caption = `${darkMode} .ov-panel-caption`;
+    assert.equal(await page.evaluate((s) => document.querySelector(s)?.innerText, caption), 'Dark Mode');
+    assert.deepEqual(await cutElements(page, caption), []);
+    const [pill, text] = await page.evaluate((s) => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector(s[1]));
+      return [document.querySelector(s[0]).getBoundingClientRect(), range.getBoundingClientRect()];
+    }, [darkMode, caption]);
+    assert.ok(text.width > 0 && text.left >= pill.left && text.right <= pill.right && text.top >= pill.top &&
+      text.bottom <= pill.bottom, `${JSON.stringify(text)} in ${JSON.stringify(pill)}`);
+    const ratio = await contrast(page, caption, darkMode);
+    assert.ok(ratio >= 4.5, ratio.toFixed(2));
     await page.screenshot({ path: `/tmp/readable-settings-${size}.png` });
     // The last one answers a click (its theme is still to come).
     await answered(page, async () => page.click(await selector(page, 'btnDarkMode', 'frmThemes')));

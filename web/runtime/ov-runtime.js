@@ -366,11 +366,29 @@
 
   const clearMoved = (ctl) => { ctl._moved = null; };
 
+  // A panel shows its caption as a title line when asked to; otherwise the
+  // caption stands centred in its body, under its controls. (Only the plain
+  // panel has a caption to show: the container and simple panels do not.)
   function refreshPanel(ctl) {
     const c = ctl.config;
-    ctl._header.hidden = !(ctl._cls === 'Panel' && c.showCaption);
+    const titled = ctl._cls === 'Panel' && !!c.showCaption;
+    ctl._header.hidden = !titled;
+    const inBody = ctl._cls === 'Panel' && !titled && !!c.caption;
+    if (inBody && !ctl._bodyCaption) {
+      ctl._bodyCaption = make('div', 'ov-panel-caption');
+      ctl.bodyEl.prepend(ctl._bodyCaption);
+    }
+    if (ctl._bodyCaption) {
+      ctl._bodyCaption.hidden = !inBody;
+      ctl._bodyCaption.textContent = inBody ? c.caption : '';
+    }
     ctl.el.classList.toggle('ov-border', c.borderStyle != null && c.borderStyle !== 'ubsNone');
   }
+
+  const setPanelCaption = (ctl, v) => {
+    setTitle(ctl, v);
+    refreshPanel(ctl);
+  };
 
   function refreshLabel(ctl) {
     const { caption, html } = ctl.config;
@@ -714,7 +732,7 @@
     if (frame.getAttribute('src') !== src) frame.src = src;
   }
 
-  const PANEL = { build: buildBox, props: { caption: setTitle, showCaption: refreshPanel, borderStyle: refreshPanel } };
+  const PANEL = { build: buildBox, props: { caption: setPanelCaption, showCaption: refreshPanel, borderStyle: refreshPanel } };
 
   const RENDERERS = {
     Form: {
@@ -956,6 +974,9 @@
   // Lays out the children of a container in its client area, then theirs.
   function layoutChildren(box) {
     const kids = box._kids.filter((k) => k.config.visible !== false);
+    // A control that fills the panel lies over its caption, as on a desktop
+    // (here the control may be see-through, so the caption goes).
+    box._bodyCaption?.classList.toggle('ov-covered', kids.some((k) => k.config.align === 'alClient'));
     if (!kids.length) return;
     const area = { x: 0, y: 0, w: box.bodyEl.clientWidth, h: box.bodyEl.clientHeight };
     // how much the container grew from its design size, for anchors
