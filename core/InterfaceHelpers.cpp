@@ -48,8 +48,10 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 
 // ---- scripts ----
 
+// The browser gives the focus a moment after the answer, unless the person
+// has put it into another control since the post this answers left.
 std::string setFocusScript(std::string_view jsName) {
-  return "setTimeout(function(){" + std::string(jsName) + ".focus()}, 100)";
+  return "ov.askFocus(" + jsonString(jsName) + ")";
 }
 
 std::string openLinkScript(std::string_view link, std::string_view target, bool iOS) {

@@ -12,7 +12,8 @@
 
 namespace core {
 
-// Focuses the control a moment after the answer is applied.
+// Focuses the control a moment after the answer is applied, unless the person
+// has entered another control since.
 std::string setFocusScript(std::string_view jsName);
 
 // Opens a link; on iOS, where a window opened straight from an answer is

@@ -188,6 +188,10 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   std::string MSG_LOGIN_WAIT;            // too many wrong passwords; %s the seconds
   std::string MSG_CODE_REQUEST_WAIT;     // too many code requests; %s the minutes
   std::string MSG_PASSWORD_BLANK_EDGES;  // a password the log-in could not take back
+  // Typing a field could not take; %s the field, the typing, (a number as typed)
+  std::string MSG_NUMBER_NOT_READ;
+  std::string MSG_NUMBER_TOO_LARGE;
+  std::string MSG_VALUE_NOT_READ;
   std::string ARRAY_BASICS_FLD_ID_NAME;
   std::string ARRAY_BASICS_FLD_DESCRIPTION_NAME;
   std::string ARRAY_BASICS_FLD_ID_ALIAS;

@@ -6,6 +6,7 @@
 #include "core/ExceptionReport.h"
 #include "core/PasswordDigest.h"
 #include "core/PoolSettings.h"
+#include "core/UnreadText.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -132,6 +133,11 @@ void Tsm::UniGUIServerModuleCreate() {
 
 void Tsm::UniGUIServerModuleException(const std::exception& error, bool& handled) {
   if (!FUniGUIServerModuleStarted) return;
+  if (const auto* unread = dynamic_cast<const ui::EUnreadText*>(&error)) {
+    ov_ShowUnreadText(*unread);
+    handled = true;
+    return;
+  }
   if (dynamic_cast<const ui::EAbort*>(&error) || dynamic_cast<const ui::PlatformError*>(&error) ||
       dynamic_cast<const ui::SessionError*>(&error))
     return;

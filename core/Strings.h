@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -97,5 +98,10 @@ std::string Zeros(std::string_view S, std::uint8_t N);
 // not searched again ("aaa" with "aa" replaced by "a" gives "aa"). An empty
 // from leaves the text as it is.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// A session text with its "%s" places filled in order; places beyond the
+// values stay, values beyond the places are left out, and a value's own
+// "%s" is never filled.
+std::string fillPlaceholders(std::string text, std::initializer_list<std::string> values);
 
 }  // namespace core

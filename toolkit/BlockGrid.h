@@ -53,7 +53,12 @@ int roundHalfEven(double value);
 // leading zero), or 0.
 int blockNumber(std::string_view name);
 
+// Whether `frame` fills a tab sheet (a screen the main screen opened in a
+// tab): the browser makes it as wide as the tab, not as designed.
+bool fillsTab(const ui::Control& frame);
+
 // Phase 3: widths and positions of the listed blocks (in ascending number).
+// Controls filling a tab-filling `pFrame` take its width.
 void placeBlocks(ui::Component* pFrame, const std::vector<ui::Control*>& blocks, int offset,
                  int borderOffset, int columns, const Screen& screen);
 

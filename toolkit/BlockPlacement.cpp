@@ -81,19 +81,36 @@ void widthLimits(ui::Control* b, const blockgrid::Screen& screen, Constraints& k
   }
 }
 
+// Whether a control aligned to fill its parent takes the parent's whole
+// width: no margins, and no sibling beside it on the left or right.
+bool takesWholeWidth(const ui::Control& c) {
+  if (c.AlignWithMargins && (c.Margins.Left != 0 || c.Margins.Right != 0)) return false;
+  if (!c.Parent()) return true;
+  for (const ui::Control* sibling : c.Parent()->Controls())
+    if (sibling != &c && sibling->Visible &&
+        (sibling->Align == ui::TAlign::alLeft || sibling->Align == ui::TAlign::alRight))
+      return false;
+  return true;
+}
+
 // The width the browser gives a container of blocks. A page control, its
 // tab sheets and the scroll boxes filling them have no width of their own
 // here (the browser aligns them): inside a block they fill that block, which
-// is placed before the blocks it holds.
-int containerWidth(ui::Control* c) {
+// is placed before the blocks it holds. A container filling a screen in a
+// tab wholly (no margins, nothing beside it) is as wide as the screen, which
+// the layout pass made as wide as the tab.
+int containerWidth(ui::Control* c, const ui::Component* frame) {
   if (!c) return 0;
   std::vector<ui::Control*> filling;
   ui::Control* filled = c;
+  bool whole = true;
   while (filled->Parent() &&
          (filled->Align == ui::TAlign::alClient || dynamic_cast<ui::TabSheet*>(filled))) {
     filling.push_back(filled);
+    whole = whole && filled->Align == ui::TAlign::alClient && takesWholeWidth(*filled);
     filled = filled->Parent();
-    if (blockgrid::blockNumber(filled->Name) != 0) {
+    if (blockgrid::blockNumber(filled->Name) != 0 ||
+        (whole && filled == frame && blockgrid::fillsTab(*filled))) {
       for (ui::Control* inner : filling) inner->Width = filled->Width;
       return filled->Width;
     }
@@ -105,7 +122,11 @@ int containerWidth(ui::Control* c) {
 
 namespace blockgrid {
 
-void placeBlocks(ui::Component* /*pFrame*/, const std::vector<ui::Control*>& blocks, int G, int B,
+bool fillsTab(const ui::Control& frame) {
+  return frame.Align == ui::TAlign::alClient && dynamic_cast<ui::TabSheet*>(frame.Parent());
+}
+
+void placeBlocks(ui::Component* pFrame, const std::vector<ui::Control*>& blocks, int G, int B,
                  int N, const Screen& screen) {
   if (N <= 0) N = 12;
   const size_t count = blocks.size();
@@ -158,7 +179,7 @@ void placeBlocks(ui::Component* /*pFrame*/, const std::vector<ui::Control*>& blo
     const bool Tp = noBorder(b->Hint, "noborder-top", screen.mobile);
 
     if (F == 0 || returnedThrough) {
-      Wc = containerWidth(c);
+      Wc = containerWidth(c, pFrame);
       U = screen.mobile ? (Wc - B / 2) / N : (Wc - B) / N;
     }
 

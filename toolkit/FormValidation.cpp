@@ -27,18 +27,6 @@ namespace {
 constexpr auto kNpos = std::string::npos;
 constexpr std::string_view kNoValue = "@#$%¨&*-+!";
 
-// "%s" placeholders filled in order.
-std::string format(std::string text, std::initializer_list<std::string> args) {
-  size_t from = 0;
-  for (const std::string& a : args) {
-    const auto at = text.find("%s", from);
-    if (at == kNpos) break;
-    text.replace(at, 2, a);
-    from = at + a.size();
-  }
-  return text;
-}
-
 enum class ValueType { none, integer, text, number, date };
 
 struct ControlValue {
@@ -281,8 +269,9 @@ class Validation {
       label = core::replaceAll(core::replaceAll(label, "|", ""), "]]", "");
       label = base::trim(label);
     }
-    fail(c, format(text(&core::Tmm::MSG_VALIDATE_BLANK_FIELD),
-                   {word.find('=') != kNpos ? " [" + label + "] " : std::string{}}));
+    fail(c,
+         core::fillPlaceholders(text(&core::Tmm::MSG_VALIDATE_BLANK_FIELD),
+                                {word.find('=') != kNpos ? " [" + label + "] " : std::string{}}));
   }
 
   void length(ui::Control& c, const std::string& rule, const std::string& value, bool notBlank) {
@@ -296,7 +285,7 @@ class Validation {
       const long long length = static_cast<long long>(base::utf8Length(counted));
       const bool wrong = isMin ? length < n : length > n;
       test(c, !wrong, notBlank && value.empty(),
-           format(text(msg), {std::to_string(n), std::to_string(length)}));
+           core::fillPlaceholders(text(msg), {std::to_string(n), std::to_string(length)}));
     }
   }
 

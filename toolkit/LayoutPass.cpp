@@ -13,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Session.h"
 #include "toolkit/AlignmentPass.h"
+#include "toolkit/BlockGrid.h"
 #include "toolkit/HintDirectives.h"
 #include "toolkit/LayoutEntry.h"
 #include "toolkit/LayoutPasses.h"
@@ -90,6 +91,9 @@ void tdm_ov::ov_ResizeBlocks(ui::Component* pFrame, bool pRunBSRender, bool pRun
     const int availableWidth =
         modal && frame ? frame->Width - 2 : m.varI_ScreenWidth - menuWidth - 2;
     const int availableHeight = m.varI_ScreenHeight - offset;
+    // A screen in a tab is as wide as the tab: the screen less the side menu.
+    if (frame && !modal && m.varI_ScreenWidth > 0 && toolkit::blockgrid::fillsTab(*frame))
+      frame->Width = m.varI_ScreenWidth - menuWidth;
 
     ov_BootStrapRender(pFrame, false, nullptr);
     if (pFrame->Name != "MainForm" && screen) ov_BootStrapRender(screen, false, nullptr);

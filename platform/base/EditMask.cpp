@@ -94,6 +94,8 @@ ParsedMask parse(std::u32string_view mask) {
 
 std::string FormatMaskText(std::string_view editMask, std::string_view value) {
   if (editMask.empty()) return std::string(value);
+  // Nothing typed shows nothing: literals and blanks alone say nothing.
+  if (value.find_first_not_of(' ') == std::string_view::npos) return {};
   const ParsedMask m = parse(toU32(editMask));
   std::u32string v = toU32(value);
   if (m.keepLiterals) {

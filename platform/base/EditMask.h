@@ -16,7 +16,8 @@ namespace base {
 // The value as the mask shows it: "11920000001" through
 // "\(00\)00000\-0000;0;_" gives "(11)92000-0001". Characters beyond the
 // mask's positions are dropped; missing ones show as the blank character.
-// An empty mask returns the value unchanged.
+// An empty mask returns the value unchanged; an empty (or blank) value
+// gives "".
 std::string FormatMaskText(std::string_view editMask, std::string_view value);
 
 }  // namespace base

@@ -178,6 +178,13 @@ void DataSource::NotifyData(Field* field) {
   }
 }
 
+void DataSource::UpdateData() {
+  const std::vector<DataLink*> links = links_;
+  for (DataLink* link : links) {
+    if (std::find(links_.begin(), links_.end(), link) != links_.end()) link->UpdateData();
+  }
+}
+
 // ---- DataSet: fields -----------------------------------------------------
 
 // The part of the result a dataset holds when it reads rows on demand.
@@ -1105,6 +1112,10 @@ void DataSet::MarkChanged(Row& row) {
 
 void DataSet::Post() {
   if (state_ != DataSetState::dsEdit && state_ != DataSetState::dsInsert) return;
+  const std::vector<DataSource*> sources = sources_;
+  for (DataSource* s : sources) {
+    if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->UpdateData();
+  }
   for (;;) {
     Fire(BeforePost);
     std::optional<std::size_t> keep;

@@ -184,6 +184,9 @@ class DataLink {
   // a field of the current row changed.
   virtual void DataChanged(Field* field) {}
   virtual void StateChanged() {}
+  // The row is about to be posted: a link still holding typing that its
+  // field could not take throws, and the row stays in Edit or Insert.
+  virtual void UpdateData() {}
 
  private:
   friend class DataSource;
@@ -218,6 +221,8 @@ class DataSource {
   friend class DataLink;
   void NotifyState();
   void NotifyData(Field* field);
+  // Asked even while disabled: a post must not pass typing by.
+  void UpdateData();
   data::DataSet* dataSet_ = nullptr;
   std::vector<DataLink*> links_;
   bool enabled_ = true;

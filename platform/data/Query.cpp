@@ -146,6 +146,7 @@ struct Query::UpdatePlan {
     int field = -1;
     std::string quoted;
     bool autoIncrement = false;
+    int precision = 0;  // as the table declares it
   };
   std::string table;
   std::string quotedTable;
@@ -389,6 +390,16 @@ void Query::InitNewRecord() {
 
 // ---- writing to the base table ---------------------------------------------
 
+int Query::DeclaredPrecision(const Field& field) {
+  if (&field.Owner() != this || !Active()) return 0;
+  try {
+    const UpdatePlan::Column* column = Plan().ByField(field.Index());
+    return column ? column->precision : 0;
+  } catch (const std::exception&) {
+    return 0;  // a query that writes to no table, or whose table cannot be read
+  }
+}
+
 const Query::UpdatePlan& Query::Plan() {
   if (plan_ && !plan_->stale) return *plan_;
   if (!conn_) throw DatabaseError(Name() + ": no connection");
@@ -432,8 +443,8 @@ const Query::UpdatePlan& Query::Plan() {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (used[c] || !EqualsFolded(columns[c].name, column)) continue;
       used[c] = true;
-      plan->columns.push_back(
-          {i, QuoteIdentifier(conn_->Kind(), columns[c].name), columns[c].autoIncrement});
+      plan->columns.push_back({i, QuoteIdentifier(conn_->Kind(), columns[c].name),
+                               columns[c].autoIncrement, columns[c].precision});
       break;
     }
   }

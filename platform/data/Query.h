@@ -121,6 +121,10 @@ class Query : public DataSet {
   // than maxErrors failures (-1: never). Applied rows stay in the log until
   // CommitUpdates. Inside a transaction each row runs in a savepoint.
   int ApplyUpdates(int maxErrors = -1);
+  // The precision the written table declares for the field's column
+  // (NUMERIC(15,2): 15), which a result need not tell (Firebird's does not);
+  // 0 when the field writes no column or the query writes to no table.
+  int DeclaredPrecision(const Field& field);
 
   DataSource* MasterSource() const;
   void SetMasterSource(DataSource* s);

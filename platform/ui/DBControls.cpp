@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <optional>
 
 #include "platform/base/EditMask.h"
 #include "platform/base/Json.h"
+#include "platform/data/Query.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Session.h"
 
@@ -216,6 +219,33 @@ std::optional<std::string> typedNumber(std::string_view typed) {
   return plain;
 }
 
+// Whether a number read by typedNumber fits the field: a whole number the
+// range of its integer type, a fixed-point one no more whole digits than
+// its precision leaves them (a database that keeps the declared precision
+// would refuse it at the save, one that does not would keep a number
+// nobody meant).
+bool fitsField(const data::Field& field, std::string_view plain) {
+  const data::FieldType type = field.DataType();
+  if (data::IsIntegerType(type)) {
+    const std::optional<long long> n = base::parseInt(plain);
+    if (!n) return false;
+    if (type == data::FieldType::ftSmallint) return *n >= -32768 && *n <= 32767;
+    if (type == data::FieldType::ftWord) return *n >= 0 && *n <= 65535;
+    if (type == data::FieldType::ftLargeint) return true;
+    return *n >= std::numeric_limits<std::int32_t>::min() &&
+           *n <= std::numeric_limits<std::int32_t>::max();
+  }
+  if (!data::IsFixedPointType(type)) return true;
+  int precision = field.Precision();
+  if (auto* query = dynamic_cast<data::Query*>(&field.Owner()))
+    if (const int declared = query->DeclaredPrecision(field); declared > 0) precision = declared;
+  if (precision <= 0) return true;
+  if (!plain.empty() && plain.front() == '-') plain.remove_prefix(1);
+  plain = plain.substr(0, plain.find('.'));
+  while (!plain.empty() && plain.front() == '0') plain.remove_prefix(1);
+  return static_cast<int>(plain.size()) <= precision - std::max(field.Scale(), 0);
+}
+
 // ---- dates ----
 
 std::optional<double> dayCount(const data::DateTime& t) {
@@ -273,6 +303,10 @@ Component* findNamed(const Component& from, std::string_view name) {
   }
   return nullptr;
 }
+
+// The look of an edit holding typing its field could not take (the form
+// validation's own mark).
+constexpr std::string_view kUnreadClass = "ov-invalid";
 
 bool isWriting(data::DataSetState s) {
   return s == data::DataSetState::dsEdit || s == data::DataSetState::dsInsert;
@@ -393,7 +427,7 @@ std::string fieldEditText(const data::Field& field) {
   return field.AsString();
 }
 
-bool setFieldFromText(data::Field& field, std::string_view text) {
+TextRefusal writeFieldText(data::Field& field, std::string_view text) {
   const data::FieldType type = field.DataType();
   try {
     if (text.empty() || data::IsStringType(type)) {
@@ -406,19 +440,30 @@ bool setFieldFromText(data::Field& field, std::string_view text) {
            {editDateFormat(field, data::DateTime::Date(2000, 1, 1)),
             editDateFormat(field, data::DateTime{2000, 1, 1, 1, 0, 0, 0}), sessionDateFormat()})
         if (!days) days = parseDateTime(trimmed, format);
-      if (!days) return false;
+      if (!days) return TextRefusal::NotADate;
       field.SetAsDateTime(fromDayCount(*days));
     } else if (data::IsFloatType(type) || data::IsIntegerType(type)) {
       const std::optional<std::string> number = typedNumber(text);
-      if (!number) return false;
-      field.SetAsString(*number);
+      if (!number) return TextRefusal::NotANumber;
+      const size_t point = number->find('.');
+      if (data::IsIntegerType(type) && point != std::string::npos) return TextRefusal::NotANumber;
+      if (!fitsField(field, *number)) return TextRefusal::TooLarge;
+      try {
+        field.SetAsString(*number);
+      } catch (const data::DatabaseError&) {
+        return TextRefusal::TooLarge;  // read, but out of the type's range
+      }
     } else {
       field.SetAsString(text);
     }
-    return true;
+    return TextRefusal::None;
   } catch (const data::DatabaseError&) {
-    return false;
+    return TextRefusal::Refused;
   }
+}
+
+bool setFieldFromText(data::Field& field, std::string_view text) {
+  return writeFieldText(field, text) == TextRefusal::None;
 }
 
 // ---- the data source component ----
@@ -487,6 +532,7 @@ class SourceBinding::Link : public data::DataLink {
   explicit Link(SourceBinding& binding) : binding_(binding) {}
   void DataChanged(data::Field* field) override { binding_.sourceDataChanged(field); }
   void StateChanged() override { binding_.sourceStateChanged(); }
+  void UpdateData() override { binding_.sourceUpdateData(); }
   void attach(data::DataSource* source) {
     SetSource(source);
     binding_.sourceAttached();
@@ -548,12 +594,60 @@ data::Field* FieldBinding::beginWrite(bool readOnly) {
   return f;
 }
 
-bool FieldBinding::writeText(std::string_view text, bool readOnly) {
+bool FieldBinding::writeText(std::string_view text, bool readOnly, bool holdUnread) {
   data::Field* f = beginWrite(readOnly);
-  if (f && setFieldFromText(*f, text)) return true;
+  const TextRefusal why = f ? writeFieldText(*f, text) : TextRefusal::Refused;
+  if (why == TextRefusal::None) {
+    dropUnread();
+    return true;
+  }
   ++refusals_;
+  if (!f || !holdUnread || why == TextRefusal::Refused) return false;
+  unread_ = std::string(text);
+  unreadWhy_ = why;
+  control().AddCls(kUnreadClass);
+  if (Session* session = control().session())
+    session->reportException(EUnreadText(control(), *f, *unread_, why), false);
   return false;
 }
+
+Control& FieldBinding::control() const {
+  // Bindings are made by the controls they are part of, which stay mutable.
+  return const_cast<Control&>(dynamic_cast<const Control&>(boundControl()));
+}
+
+const std::string* FieldBinding::UnreadText() const {
+  const data::DataSet* ds = DataSet();
+  return unread_ && ds && isWriting(ds->State()) ? &*unread_ : nullptr;
+}
+
+void FieldBinding::dropUnread() {
+  if (!unread_) return;
+  unread_.reset();
+  control().RemoveCls(kUnreadClass);
+}
+
+void FieldBinding::sourceStateChanged() {
+  const data::DataSet* ds = DataSet();
+  if (!ds || !isWriting(ds->State())) dropUnread();
+}
+
+void FieldBinding::sourceDataChanged(data::Field* field) {
+  if (!field) dropUnread();  // another row, or the data set opened or closed
+}
+
+void FieldBinding::sourceUpdateData() {
+  if (const std::string* text = UnreadText())
+    if (data::Field* f = Field()) throw EUnreadText(control(), *f, *text, unreadWhy_);
+}
+
+EUnreadText::EUnreadText(Control& control, const data::Field& field, std::string text,
+                         TextRefusal why)
+    : std::runtime_error("\"" + text + "\" typed in " + control.Name.str() +
+                         " is no value of field " + field.Name()),
+      control_(&control),
+      text_(std::move(text)),
+      why_(why) {}
 
 // ---- DBEdit ----
 
@@ -571,7 +665,8 @@ const ClassInfo& DBEdit::staticClassInfo() {
 void DBEdit::describe(PropWriter& out) const {
   Control::describe(out);
   const data::Field* f = Field();
-  addRefusable(out, "text", f ? fieldEditText(*f) : std::string(), refusals_);
+  const std::string* unread = UnreadText();
+  addRefusable(out, "text", unread ? *unread : f ? fieldEditText(*f) : std::string(), refusals_);
   out.add("passwordChar", PasswordChar);
   out.add("emptyText", EmptyText);
   out.add("charCase", CharCase);
@@ -592,7 +687,7 @@ void DBEdit::describe(PropWriter& out) const {
 bool DBEdit::acceptBrowserValue(std::string_view prop, const PropValue& value) {
   std::string text;
   if (prop != "text" || !propToString(value, text)) return false;
-  return writeText(text, ReadOnly);
+  return writeText(text, ReadOnly, true);
 }
 
 // ---- DBMemo ----

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,9 +39,18 @@ namespace ui {
 std::string fieldDisplayText(const data::Field& field);
 // How it reads in an edit box: no grouping, dates in the session's formats.
 std::string fieldEditText(const data::Field& field);
+// Why a typed text was not written into its field.
+enum class TextRefusal {
+  None,
+  NotANumber,  // no number in the session's writing, or decimals for a whole number
+  TooLarge,    // a number the field cannot hold
+  NotADate,
+  Refused,  // the dataset said no
+};
 // Writes a typed text into the field (in Edit or Insert state); "" clears
-// a field that is not text. False, with the field unchanged, when the text
-// does not fit (not a number, not a date) or the dataset refuses it.
+// a field that is not text. Anything but None leaves the field unchanged.
+TextRefusal writeFieldText(data::Field& field, std::string_view text);
+// Whether writeFieldText took the text.
 bool setFieldFromText(data::Field& field, std::string_view text);
 // A number written by a display format (the part of it that numbers use),
 // with the current session's separators (Session::decimalSeparator), or
@@ -84,6 +95,24 @@ class DataSourceComponent : public Component {
 
 // ---- binding a control to data ----
 
+// What a person typed into a data-aware edit that its field could not take.
+// The edit keeps showing it for correction: the application's exception
+// hook hears of it when it comes, and it is thrown again, so that the row
+// is not posted, until the edit gets a text its field takes or the row's
+// editing ends (cancelled, or another row).
+class EUnreadText : public std::runtime_error {
+ public:
+  EUnreadText(Control& control, const data::Field& field, std::string text, TextRefusal why);
+  Control& control() const { return *control_; }
+  const std::string& text() const { return text_; }
+  TextRefusal why() const { return why_; }
+
+ private:
+  Control* control_;
+  std::string text_;
+  TextRefusal why_;
+};
+
 // The data source of a data-aware control: set by code, or named in a form
 // definition and looked up among the components of the control's owner (and
 // of its form) when first needed.
@@ -105,6 +134,8 @@ class SourceBinding {
   // The data source passed something on (see data::DataLink).
   virtual void sourceStateChanged() {}
   virtual void sourceDataChanged(data::Field* field) {}
+  virtual void sourceUpdateData() {}
+  const Component& boundControl() const { return control_; }
   // The binding found or changed its data source.
   virtual void sourceAttached() {}
 
@@ -144,13 +175,27 @@ class FieldBinding : public SourceBinding {
   // Before writing: puts a browsing dataset in Edit (AutoEdit); the field to
   // write, or null when nothing may be written.
   data::Field* beginWrite(bool readOnly);
+  // The typing held for correction (see EUnreadText) while the row is
+  // edited, or null.
+  const std::string* UnreadText() const;
 
  protected:
   // Writes a text the user typed into the field; false (and one more
-  // refusal) when it may not be written or does not fit the field.
-  bool writeText(std::string_view text, bool readOnly);
+  // refusal) when it may not be written or does not fit the field. With
+  // holdUnread a text the field cannot take is held (see EUnreadText).
+  bool writeText(std::string_view text, bool readOnly, bool holdUnread = false);
   // Each refusal sends the field's value again, even when it did not change.
   int refusals_ = 0;
+
+ private:
+  void sourceStateChanged() override;
+  void sourceDataChanged(data::Field* field) override;
+  void sourceUpdateData() override;
+  void dropUnread();
+  // The control the binding is part of.
+  Control& control() const;
+  std::optional<std::string> unread_;
+  TextRefusal unreadWhy_ = TextRefusal::None;
 };
 
 // ---- the controls ----

@@ -184,6 +184,11 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string monitorHost() const;
 
   // ---- used by the platform ----
+  // An exception to report as if a handler had let it out (also one caught
+  // where it happened, so that what follows still runs): returns whether
+  // the server module's hook handled it; when not, the exception is logged
+  // and, with alertUser, shown in the browser.
+  bool reportException(const std::exception& e, bool alertUser = true);
   // A property member at where is about to change (see Property.h).
   void noteChange(const void* where);
   // A control was made, freed or moved to another parent: the next answer
@@ -276,9 +281,6 @@ class Session : public std::enable_shared_from_this<Session> {
   void sessionEvent(EventArgs& args);
   void runHandler(Component& sender, const EventHandler& handler, EventArgs& args);
   void runReadyHandlers();
-  // Returns whether the server module's hook handled it; when not, the
-  // exception is logged and, with alertUser, shown in the browser.
-  bool reportException(const std::exception& e, bool alertUser = true);
   void runOwnEvent(Component& target, EventArgs& args);
   void freeDoomed();
   std::string takeBatch(bool reset);

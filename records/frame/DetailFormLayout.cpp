@@ -161,9 +161,7 @@ void TfrmBaseCRUDDetail::dsMasterStateChange(ui::Component* sender) {
 
   part<ui::Control>("edQuickSearch").Enabled = !busy;
   part<ui::Control>("btnQuickSearch").Enabled = !busy;
-  auto& exit = part<ui::Label>("labExit");
-  exit.Enabled = !busy;
-  exit.Font.Color = busy ? base::Color{0xC0C0C0} : base::Color{0};
+  ov_EnableExitLabel(part<ui::Label>("labExit"), !busy);
   label.Visible = !m.varB_Mobile_Screen_Portrait;
   dm.ov_ApplyEditMasks(this);
 }

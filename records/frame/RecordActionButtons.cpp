@@ -7,6 +7,7 @@
 
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/Strings.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBGrid.h"
@@ -15,22 +16,6 @@
 #include "records/frame/BaseRecordFrame.h"
 
 namespace records {
-
-namespace {
-
-// The message with its "%s" places filled in order.
-std::string withValues(std::string text, std::initializer_list<std::string> values) {
-  size_t from = 0;
-  for (const std::string& value : values) {
-    const size_t at = text.find("%s", from);
-    if (at == std::string::npos) break;
-    text.replace(at, 2, value);
-    from = at + value.size();
-  }
-  return text;
-}
-
-}  // namespace
 
 void TfrmBaseCRUD::btnDeleteRegClick(ui::Component*) {
   if (!ov_TableActionAllowed(4)) return;
@@ -53,8 +38,9 @@ void TfrmBaseCRUD::btnDeleteRegClick(ui::Component*) {
   m.varC_LastErrorMsg = dm.ov_HasCodeRegistered(table, keyValue);
   if (!m.varC_LastErrorMsg.empty()) {
     m.varC_SQLERROR.clear();
-    dm.ov_ShowMessage(withValues(m.MSG_BUGERROR_REGISTER_CAN_NOT_DELETE, {table, keyValue}), "info",
-                      360, 360);
+    dm.ov_ShowMessage(
+        core::fillPlaceholders(m.MSG_BUGERROR_REGISTER_CAN_NOT_DELETE, {table, keyValue}), "info",
+        360, 360);
     m.varB_OperationProcessed = false;
     return;
   }

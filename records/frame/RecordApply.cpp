@@ -135,8 +135,13 @@ void ov_StoreMaskedValuesBare(const ui::Component& form) {
     if (state != data::DataSetState::dsEdit && state != data::DataSetState::dsInsert) continue;
     // A date keeps its separators: without them it no longer reads as a date.
     data::Field* f = edit->DataSet()->FindField(edit->DataField);
-    if (f && !data::IsDateTimeType(f->DataType()))
-      f->SetAsString(core::StrTokenClear(toolkit::ov_ShownText(*edit)));
+    if (!f || data::IsDateTimeType(f->DataType())) continue;
+    // An edit left empty (or holding the mask's marks alone) stores nothing.
+    const std::string bare = base::trim(core::StrTokenClear(toolkit::ov_ShownText(*edit)));
+    if (bare.empty() && !f->Required())
+      f->Clear();
+    else
+      f->SetAsString(bare);
   }
 }
 

@@ -192,4 +192,9 @@ void ov_LayoutButtonBar(ui::Component& form, const TOVBarLayout& layout,
   }
 }
 
+void ov_EnableExitLabel(ui::Label& exit, bool enabled) {
+  exit.Enabled = enabled;
+  exit.Font.Color = enabled ? base::Color{0} : base::Color{0x808080};
+}
+
 }  // namespace records

@@ -12,6 +12,7 @@
 namespace ui {
 class Component;
 class Control;
+class Label;
 }  // namespace ui
 
 namespace records {
@@ -38,6 +39,11 @@ void ov_ButtonsInRow(ui::Control& group, bool row);
 // The colour class every captioned button takes: the text after
 // "model-crud:2(btns-cls:" up to ")" in the grid hint, or "".
 std::string ov_ButtonClassOverride(std::string_view gridHint);
+
+// Enables or disables the title bar's close label: its icon black while it
+// closes the form, grey while it does not. The grey is darker than the
+// label's silver box, so that the disabled icon still shows on it.
+void ov_EnableExitLabel(ui::Label& exit, bool enabled);
 
 // What a record form's button bar shows and where, from its grid hint.
 struct TOVBarLayout {

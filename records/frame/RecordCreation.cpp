@@ -21,6 +21,7 @@
 #include "records/frame/BaseRecordFrame.h"
 #include "records/frame/DateIntervals.h"
 #include "records/frame/RecordApply.h"
+#include "records/frame/RecordButtonBar.h"
 #include "records/frame/RecordPages.h"
 #include "records/query/RecordSearch.h"
 #include "records/query/RecordSql.h"
@@ -134,9 +135,7 @@ void TfrmBaseCRUD::UniFrameCreate(ui::Component* sender) {
   ov_ApplyStateRules(true);
   auto& state = part<ui::Label>("labState");
   if (m) state.Caption = m->LAB_STATE_B;
-  auto& exit = part<ui::Label>("labExit");
-  exit.Enabled = part<ui::Control>("paOF").Visible;
-  exit.Font.Color = exit.Enabled ? base::Color{0} : base::Color{0xC0C0C0};
+  ov_EnableExitLabel(part<ui::Label>("labExit"), part<ui::Control>("paOF").Visible);
   if (m && m->varB_Mobile_Screen_Portrait) state.Visible = false;
 
   auto& title = part<ui::Label>("labTitleForm");

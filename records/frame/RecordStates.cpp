@@ -15,6 +15,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PopupMenu.h"
 #include "records/frame/BaseRecordFrame.h"
+#include "records/frame/RecordButtonBar.h"
 #include "toolkit/DataState.h"
 #include "toolkit/HintDirectives.h"
 
@@ -102,9 +103,7 @@ void TfrmBaseCRUD::ov_ApplyStateRules(bool searching) {
              browsing && part<ui::PopupMenu>("popMenuOptions").Count() > 0);
   part<ui::Control>("edQuickSearch").Enabled = browsing;
   enable("btnQuickSearch", part<ui::Control>("edQuickSearch").Enabled);
-  auto& exit = part<ui::Label>("labExit");
-  exit.Enabled = searching;
-  exit.Font.Color = searching ? base::Color{0} : base::Color{0xC0C0C0};
+  ov_EnableExitLabel(part<ui::Label>("labExit"), searching);
 
   if (bModelCrud3) {
     part<ui::Control>("btnSearch").Visible = searching;

@@ -79,7 +79,7 @@ const colours = (page, form, names) => page.evaluate(([f, ns]) => ns.map((n) => 
   return [el.textContent.trim(), getComputedStyle(el).backgroundColor];
 }), [form, names]);
 const RED = 'rgb(214, 69, 69)';
-const GREEN = 'rgb(46, 157, 91)';
+const GREEN = 'rgb(35, 128, 74)';
 const ORANGE = 'rgb(227, 141, 55)';
 
 const toastText = (page, prefix) => page.locator('.ov-toast-text', { hasText: prefix }).first()

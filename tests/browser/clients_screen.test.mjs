@@ -189,6 +189,51 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   await press(page, 'labCancel');
 });
 
+// A postal code left empty by a person who passed through it (the mask
+// shows while the edit has the focus) stores nothing, and the list shows
+// nothing for it, not the mask's marks.
+test('a new client saved with the postal code left empty stores none and lists none', async (t) => {
+  const page = await clientsScreen(t);
+  await press(page, 'labNew');
+  const cep = await input(page, 'edCep');
+  // The postal-code service fills the address, the state and the city; the
+  // code is then rubbed out again.
+  await page.click(cep);
+  await page.keyboard.type('01001000', { delay: 10 });
+  await answered(page, () => page.keyboard.press('Tab'));
+  await page.waitForFunction((sel) => document.querySelector(sel)?.value === 'SÃO PAULO',
+    await input(page, 'edLkpCIDADES'), { timeout: WAIT_MS });
+  await page.click(cep, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  assert.equal(await page.inputValue(cep), '__.___-___', 'the mask shows while the edit has the focus');
+  await answered(page, () => page.keyboard.press('Tab'));
+  assert.equal(await page.inputValue(cep), '');
+  await page.click(await input(page, 'edDTCADASTRO'));
+  await page.keyboard.type('14122026');
+  await page.click(await input(page, 'edCnpjCpf'));
+  await page.keyboard.press('Home');
+  await page.keyboard.type('11144477735', { delay: 10 });
+  await page.click(await input(page, 'edNOME'));
+  await page.keyboard.type('CLIENTE SEM CEP');
+  await page.click(await input(page, 'edSITE'));
+  await page.keyboard.type('www.example.com');
+  await press(page, 'labSave');
+  assert.equal(sql("select quote(cep) from clientes where nome = 'CLIENTE SEM CEP'"), 'NULL');
+
+  await selectClient(page, 'CLIENTE SEM CEP');
+  const grid = await control(page, 'dbgSearchCRUD');
+  const listed = await page.locator(grid).evaluate((el) => {
+    const shown = (cells) => [...cells].filter((c) => c.offsetParent !== null).map((c) => c.textContent.trim());
+    const titles = shown(el.querySelectorAll('th'));
+    const row = [...el.querySelectorAll('tr.ov-dbgrid-row')].find((r) => r.textContent.includes('CLIENTE SEM CEP'));
+    return { titles, cells: shown(row.querySelectorAll('td')) };
+  });
+  await page.screenshot({ path: '/tmp/clients-empty-cep-list.png' }).catch(() => {});
+  const at = listed.titles.findIndex((title) => /^cep$/i.test(title));
+  assert.ok(at >= 0, JSON.stringify(listed));
+  assert.equal(listed.cells[at], '', JSON.stringify(listed));
+});
+
 test('a J client opens with the CNPJ mask; the responsible-client search never lists the client itself', async (t) => {
   const page = await clientsScreen(t);
   await selectClient(page, 'OFICINA');
@@ -363,7 +408,9 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   sql('delete from carros where codigo = 999');
   await save();
   await messageShown(page);
-  assert.match(await messageText(page), /FOREIGN KEY/i);
+  const told = await messageText(page);
+  assert.match(told, /ligado a outros registros/);
+  assert.doesNotMatch(told, /FOREIGN KEY/i);
   await closeMessage(page);
   assert.equal(await page.inputValue(await inV('edPLACA') + '-inputEl'), 'RUI9R99');
   assert.equal(sql('select count(*) from clientes_veiculos'), '5');

@@ -8,6 +8,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, startApp } from './lib/harness.mjs';
+import { closeAlert } from './lib/main_screen.mjs';
 
 const WAIT_MS = 20_000;
 let app;
@@ -101,6 +102,21 @@ test('en_US: a number in the other writing is refused and the stored value stays
   await page.click(input, { clickCount: 3 });
   await page.keyboard.type('1,5');
   await page.keyboard.press('Tab');
-  assert.equal((await post(page)).valor, '2.5');
-  await page.waitForFunction((s) => document.querySelector(s).value === '2.5', input, { timeout: WAIT_MS });
+  // Refused, with the post it went with: a message says so (its words are
+  // checked on the product's screens: this form's session loads no texts),
+  // the typing stays, marked, for correction, and the record is not posted
+  // past it.
+  const posts = Number(await page.evaluate(() => window.MainForm.labPosts.el.textContent));
+  await page.click('#' + await page.evaluate(() => window.MainForm.btnPost.config.jsName) + '_id');
+  await page.locator('.swal2-popup').waitFor({ timeout: WAIT_MS });
+  await closeAlert(page);
+  assert.ok(await page.evaluate(() => window.MainForm.edValor.el.classList.contains('ov-invalid')));
+  assert.equal(await page.inputValue(input), '1,5');
+  await page.click(input, { clickCount: 3 });
+  await page.keyboard.type('3.5');
+  await page.keyboard.press('Tab');
+  assert.equal((await post(page)).valor, '3.5');
+  assert.equal(Number(await page.evaluate(() => window.MainForm.labPosts.el.textContent)), posts + 1,
+    'the refused post stored nothing');
+  assert.ok(!(await page.evaluate(() => window.MainForm.edValor.el.classList.contains('ov-invalid'))));
 });

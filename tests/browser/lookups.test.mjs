@@ -8,7 +8,7 @@ import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
-  WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
+  WAIT_MS, alertText, answered, closeAlert, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
   screenControl,
 } from './lib/main_screen.mjs';
 
@@ -151,7 +151,9 @@ test('clients: state popup narrows, city search warns without a state, then offe
   assert.equal(await inputValue(page, 'edLkpCIDADES_SetDS_CODIIBGE'), '3550308');
 });
 
-test('a typed code and Tab fetch the city without a form; text typed for a code says nothing', async (t) => {
+// Text put into a code edit (pasted: its keys let only digits through) is
+// refused as a number, named in an alert; it fetches nothing and runs no SQL.
+test('a typed code and Tab fetch the city without a form; text put in for a code is refused and fetches nothing', async (t) => {
   const page = await openScreen(t, 'Empresas', 'EMPRESA EXEMPLO');
   await answered(page, async () => page.click(await control(page, 'btnEditReg')));
   const code = await input(page, 'edlkpcidades_CodID');
@@ -163,7 +165,9 @@ test('a typed code and Tab fetch the city without a form; text typed for a code 
   for (const typed of ['1 or 1=1', "'", "%'", '&']) {
     await page.fill(code, typed);
     await answered(page, () => page.press(code, 'Tab'));
-    assert.ok(!(await page.evaluate(() => window.frmMessage?.config.shown)), `no message for ${typed}`);
+    assert.ok(await alertText(page), `an alert for ${typed}`);
+    await closeAlert(page);
+    assert.ok(!(await page.evaluate(() => window.frmMessage?.config.shown)), `no database message for ${typed}`);
     assert.equal(await inputValue(page, 'edLkpCIDADES'), 'RIO DE JANEIRO', typed);
   }
   await answered(page, async () => page.click(await control(page, 'btnCancelReg')));

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { test } from './lib/timed-test.mjs';
 import {
-  WAIT_MS, answered, closeMessage, messageShown, messageText, openMenuEntry,
+  WAIT_MS, answered, chooseInLookUp, closeMessage, messageShown, messageText, openMenuEntry,
   productOverFixtures, screenControl, watchedMainScreen,
 } from './lib/main_screen.mjs';
 
@@ -42,15 +42,8 @@ async function openPurchases(t, viewport = { width: 1366, height: 768 }) {
 }
 
 // Chooses the row holding `text` in the modal lookup the search button opens.
-async function choose(page, button, text) {
-  await press(page, button);
-  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
-    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
-  { timeout: WAIT_MS });
-  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
-  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
-}
+const choose = (page, button, text) =>
+  chooseInLookUp(page, async () => page.click(await control(page, button)), text);
 
 // An item as a person enters it: into the quantity (which starts the item
 // at 1), the product from its lookup (which brings its sale price as the
@@ -124,7 +117,11 @@ test('an item the database refuses is reported and stays as typed; of two identi
   await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
   await press(page, 'btnOk');
   await messageShown(page);
-  assert.match(await messageText(page), /quantidade recusada/);
+  // The trigger's words are the database's: the user reads why in plain
+  // words and where the log keeps the rest.
+  const told = await messageText(page);
+  assert.match(told, /Falha ao salvar o registro\.O banco de dados não pôde concluir a operação\. Referência no log do servidor: [0-9A-F]{8}/);
+  assert.doesNotMatch(told, /quantidade recusada/);
   await closeMessage(page);
   assert.equal(await page.inputValue(qty), '99');
   assert.equal(await page.inputValue(await input(page, 'edLkpPRODUTOS')), 'BATERIA 60AH');
@@ -160,11 +157,19 @@ test('a price typed while the product code is still being looked up stays as typ
     await route.continue();
   });
   const price = await input(page, 'edVALORUNIT');
+  // The answer asks for the focus in the product's edit a moment after it is
+  // in (the page's clock holds that moment): the person, in the price since,
+  // keeps it.
+  await page.clock.install();
   await page.click(price);
+  await page.clock.pauseAt(Date.now() + 1000);
   await page.fill(price, '12,5');
   release();
   await page.waitForFunction((s) => document.querySelector(s)?.value === 'PORCA TRES',
     await input(page, 'edLkpPRODUTOS'), { timeout: WAIT_MS });
+  await page.clock.runFor(500);
+  await page.clock.resume();
+  assert.equal(await page.evaluate(() => document.activeElement.id), price.slice(1));
   assert.equal(await page.inputValue(price), '12,5');
   // The typed price is the item's.
   await press(page, 'btnOk');

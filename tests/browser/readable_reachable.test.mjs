@@ -1,8 +1,10 @@
 // What a person must see whole and be able to reach, at 1366x768 and on a
 // phone held upright (390x844), over the embedded Firebird database: the
 // log-in's picture, a list's page bar, a client's page tabs, the settings'
-// row of presets; and the users screen's dark permission buttons, whose
-// captions must stand out from their colour.
+// row of presets and its dark preset's caption, the title bar's close icon
+// of a record screen, the blocks of a screen in a tab; and the
+// users screen's coloured permission buttons, whose captions must stand out
+// from their colour.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { after, before, test } from './lib/timed-test.mjs';
@@ -56,12 +58,63 @@ const cutElements = (page, selectorText) => page.evaluate((s) => {
   }).map((el) => `${el.textContent.trim() || el.tagName} ${JSON.stringify(el.getBoundingClientRect())}`);
 }, selectorText);
 
+// The blocks of the screen open in the main screen's tab (the start page's
+// lie in a hidden tab), as one selector.
+const shownBlocks = (page) => page.evaluate(() => Object.keys(window).filter((k) => {
+  try {
+    const c = window[k];
+    return /^ovBlock\d+$/.test(c?.config?.name ?? '') && c.el.offsetParent && window.MainForm.pgGeneral.el.contains(c.el);
+  } catch {
+    return false;
+  }
+}).map((k) => `#${k}_id`).join(', '));
+
+// The shown elements of `selectorText` cut at a side: past the screen's, past
+// a box around them that clips, or with content wider than they are (a
+// screen scrolls down, never across).
+const acrossScreen = (page, selectorText) => page.evaluate((s) => {
+  const beyond = (r, c) => r.left < c.left - 0.5 || r.right > c.right + 0.5;
+  const view = { left: 0, right: document.documentElement.clientWidth };
+  return [...document.querySelectorAll(s)].filter((el) => el.offsetParent !== null).filter((el) => {
+    const r = el.getBoundingClientRect();
+    if (beyond(r, view) || el.scrollWidth > el.clientWidth + 1) return true;
+    for (let a = el.parentElement; a && a !== document.body; a = a.parentElement)
+      if (getComputedStyle(a).overflowX !== 'visible' && beyond(r, a.getBoundingClientRect())) return true;
+    return false;
+  }).map((el) => `${el.textContent.trim().slice(0, 40)} ${JSON.stringify(el.getBoundingClientRect())}`);
+}, selectorText);
+
 // Whether a tap at the centre of the element reaches it (nothing lies over it).
 const reachable = (page, selectorText) => page.evaluate((s) => {
   const el = document.querySelector(s);
   const r = el.getBoundingClientRect();
   return el.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
 }, selectorText);
+
+// The contrast of the text colour of `textSelector` with the background
+// colour of `boxSelector`, as the accessibility guidelines reckon it (4.5 is
+// their least for ordinary text; 1 is none at all).
+const contrast = (page, textSelector, boxSelector = textSelector) => page.evaluate(([t, b]) => {
+  const luminance = (css) => {
+    const [r, g, bl] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const text = getComputedStyle(document.querySelector(t)).color;
+  const box = getComputedStyle(document.querySelector(b)).backgroundColor;
+  const [light, dark] = [luminance(text), luminance(box)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}, [textSelector, boxSelector]);
+
+// Starts a new record on the record screen open in the main screen: from
+// the title's icon where the layout puts one there, else from the button.
+async function startNewRecord(page) {
+  const icon = await screenControl(page, 'labNew');
+  const shownIcon = icon && await page.locator(icon).isVisible();
+  await answered(page, async () => page.click(shownIcon ? icon : await screenControl(page, 'btnNewReg')));
+}
 
 for (const [size, options] of SIZES) {
   test(`at ${size} the log-in's picture shows whole`, async (t) => {
@@ -91,18 +144,49 @@ for (const [size, options] of SIZES) {
     const page = await watchedMainScreen(product, t, { contextOptions: options });
     await openMenuEntry(page, 'Clientes');
     await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
-    // A new record: from the title's icon where the layout puts one there.
-    const icon = await screenControl(page, 'labNew');
-    const shownIcon = icon && await page.locator(icon).isVisible();
-    await answered(page, async () => page.click(shownIcon ? icon : await screenControl(page, 'btnNewReg')));
+    await startNewRecord(page);
     const tabs = `${await selector(page, 'pgComplementData')} .ov-tab`;
     await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).waitFor({ timeout: WAIT_MS });
     assert.deepEqual(await cutElements(page, `${tabs} .ov-tab-caption`), []);
+    // Its fields too lie within the screen's width.
+    assert.deepEqual(await acrossScreen(page, `:is(${await shownBlocks(page)}) :is(input, select)`), []);
     await page.screenshot({ path: `/tmp/readable-client-tabs-${size}.png` });
     await answered(page, () => page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).click());
     assert.equal(await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).getAttribute('aria-selected'),
       'true');
   });
+
+  test(`at ${size} the Buttons demo's blocks lie whole within the screen`, async (t) => {
+    const page = await watchedMainScreen(product, t, { contextOptions: options });
+    await openMenuEntry(page, 'Buttons');
+    const blocks = await shownBlocks(page);
+    assert.ok(blocks, 'the demo shows blocks');
+    assert.deepEqual(await acrossScreen(page, blocks), []);
+    await page.screenshot({ path: `/tmp/readable-buttons-demo-${size}.png` });
+  });
+
+  // The close icon is disabled (greyed) while a record is edited: greyed,
+  // it must still stand out from its silver box.
+  for (const [screen, row] of [['Clientes', null], ['Empresas', 'SEGUNDA EMPRESA']]) {
+    test(`at ${size} the ${screen} title bar's close icon draws while browsing and while inserting`, async (t) => {
+      const page = await watchedMainScreen(product, t, { contextOptions: options });
+      if (row) await openRecordScreen(page, screen, row);
+      else await openMenuEntry(page, screen);
+      await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+      const exit = await screenControl(page, 'labExit');
+      const glyph = `${exit} > i`;
+      for (const state of ['browsing', 'inserting']) {
+        if (state === 'inserting') await startNewRecord(page);
+        assert.notEqual(await page.evaluate((s) => getComputedStyle(document.querySelector(s), '::before').content,
+          glyph), 'none', state);
+        const box = await page.locator(glyph).boundingBox();
+        assert.ok(box.width > 0 && box.height > 0, `${state}: ${JSON.stringify(box)}`);
+        const ratio = await contrast(page, glyph, exit);
+        assert.ok(ratio >= 2, `${state}: ${ratio.toFixed(2)}`);
+        await page.screenshot({ path: `/tmp/readable-title-icon-${screen}-${state}-${size}.png` });
+      }
+    });
+  }
 
   test(`at ${size} every preset of the settings lies whole in the screen and takes a click`, async (t) => {
     const page = await watchedMainScreen(product, t, { contextOptions: options });
@@ -126,6 +210,20 @@ for (const [size, options] of SIZES) {
       assert.deepEqual(await cutElements(page, preset), [], name);
       assert.ok(await reachable(page, preset), name);
     }
+    // The dark preset says what it is: its caption whole inside the pill, light on its dark grey.
+    const darkMode = await selector(page, 'btnDarkMode', 'frmThemes');
+    const caption = `${darkMode} .ov-panel-caption`;
+    assert.equal(await page.evaluate((s) => document.querySelector(s)?.innerText, caption), 'Dark Mode');
+    assert.deepEqual(await cutElements(page, caption), []);
+    const [pill, text] = await page.evaluate((s) => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector(s[1]));
+      return [document.querySelector(s[0]).getBoundingClientRect(), range.getBoundingClientRect()];
+    }, [darkMode, caption]);
+    assert.ok(text.width > 0 && text.left >= pill.left && text.right <= pill.right && text.top >= pill.top &&
+      text.bottom <= pill.bottom, `${JSON.stringify(text)} in ${JSON.stringify(pill)}`);
+    const ratio = await contrast(page, caption, darkMode);
+    assert.ok(ratio >= 4.5, ratio.toFixed(2));
     await page.screenshot({ path: `/tmp/readable-settings-${size}.png` });
     // The last one answers a click (its theme is still to come).
     await answered(page, async () => page.click(await selector(page, 'btnDarkMode', 'frmThemes')));
@@ -133,28 +231,15 @@ for (const [size, options] of SIZES) {
   });
 }
 
-test('the permission buttons of the users screen are light text on their dark colour', async (t) => {
+test('the permission buttons of the users screen are light text on their colour', async (t) => {
   const page = await watchedMainScreen(product, t, { contextOptions: SIZES[0][1] });
   await openRecordScreen(page, 'Usuários', 'ANA EXEMPLO');
   await editUser(page, 'ANA EXEMPLO');
   await showTab(page, 'pgComplementData', /^Permissões$/);
   await page.locator(await selector(page, 'btnMaster')).waitFor({ state: 'visible', timeout: WAIT_MS });
-  // The contrast of caption and background as the accessibility guidelines
-  // reckon it (4.5 is their least for ordinary text).
-  const contrast = (name) => page.evaluate((s) => {
-    const style = getComputedStyle(document.querySelector(s));
-    const luminance = (css) => {
-      const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
-        const c = Number(v) / 255;
-        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-      });
-      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    };
-    const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((a, b) => b - a);
-    return (light + 0.05) / (dark + 0.05);
-  }, name);
-  for (const name of ['btnBasic', 'btnMaster']) {
-    const ratio = await contrast(await selector(page, name));
+  for (const name of ['btnTotal', 'btnBasic', 'btnMaster']) {
+    const button = await selector(page, name);
+    const ratio = await contrast(page, button);
     assert.ok(ratio >= 4.5, `${name}: ${ratio.toFixed(2)}`);
   }
   await page.screenshot({ path: '/tmp/readable-permissions-1366x768.png' });

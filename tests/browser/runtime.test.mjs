@@ -213,6 +213,7 @@ test('only HTML props are inserted as HTML; every other text shows literally', a
     ['CheckBox caption', child(6, 'CheckBox', 1, { caption: markup }), false],
     ['ComboBox item', child(7, 'ComboBox', 1, { items: [markup], itemIndex: 0 }), false],
     ['Panel caption', child(8, 'Panel', 1, { caption: markup, showCaption: true, height: 60 }), false],
+    ['Panel caption in its body', child(10, 'Panel', 1, { caption: markup, height: 60 }), false],
     ['window caption', { id: 9, cls: 'Form', parent: 0, props: { name: 'Dlg', jsName: 'O9', path: 'Dlg', windowMode: 'window',
       shown: true, caption: markup, borderStyle: 'bsSingle', left: 500, top: 20, width: 200, height: 100 } }, false],
   ];
@@ -225,6 +226,28 @@ test('only HTML props are inserted as HTML; every other text shows literally', a
     assert.deepEqual(seen, asHtml ? { bold: 'bold', literal: false } : { bold: null, literal: true }, what);
   }
   assert.equal(await page.evaluate(() => O5.inputEl.value), markup);
+});
+
+test("a panel's caption: its title line when asked for, else in its body unless a control fills it", async (t) => {
+  const page = await open(t, { create: [mainForm(),
+    child(2, 'Panel', 1, { caption: 'Body', height: 40 }),
+    child(3, 'Panel', 1, { caption: 'Title', showCaption: true, height: 60 }),
+    child(4, 'Panel', 1, { caption: 'Covered', height: 60 }),
+    child(5, 'ContainerPanel', 1, { caption: 'Container', height: 40 }),
+    child(6, 'Panel', 4, { align: 'alClient' })] });
+  const shown = (id) => page.evaluate((jsName) => {
+    const el = document.getElementById(`${jsName}_id`);
+    const visible = (e) => e && e.checkVisibility() && e.innerText.trim();
+    return { title: visible(el.querySelector(':scope > .ov-header')) || '', body: visible(el.querySelector(
+      ':scope > .ov-client > .ov-panel-caption')) || '' };
+  }, id);
+  assert.deepEqual(await shown('O2'), { title: '', body: 'Body' });
+  assert.deepEqual(await shown('O3'), { title: 'Title', body: '' });
+  assert.deepEqual(await shown('O4'), { title: '', body: '' });
+  assert.deepEqual(await shown('O5'), { title: '', body: '' });
+  // Back to a caption of its own when the filling control goes.
+  await deliver(page, { update: [{ id: 6, props: { visible: false } }] });
+  assert.deepEqual(await shown('O4'), { title: '', body: 'Covered' });
 });
 
 test('a font family is quoted and falls back to a sans-serif family', async (t) => {

@@ -17,11 +17,11 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
-import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
-import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
-import { loginScreenReady } from './lib/login-page.mjs';
+import { launchBrowserContexts } from './lib/harness.mjs';
+import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
-  WAIT_MS, answered, click, closeMessage, configureLayout, messageShown, messageText, openMenuEntry, selector,
+  WAIT_MS, alertText, answered, chooseInLookUp, click, closeAlert, closeMessage, configureLayout, enterInLanguage, messageShown,
+  messageText, openMenuEntry, selector,
 } from './lib/main_screen.mjs';
 
 // What each session types and reads.
@@ -36,6 +36,7 @@ const SESSIONS = [
     receipt: { keys: '487,50', printed: '487,50' },
     dashboard: { price: 'R$ 15,00', sales: '1.000', change: '0,5%', today: 'R$ 43.454,00', score: '9,2', axis: '9.000,00' },
     foreign: '1.5',  // English writing: refused here
+    foreignTyped: '12.5',
     page: 'Página',
   },
   {
@@ -48,6 +49,7 @@ const SESSIONS = [
     receipt: { keys: '487.50', printed: '487.50' },
     dashboard: { price: 'US$ 15.00', sales: '1,000', change: '0.5%', today: 'US$ 43,454.00', score: '9.2', axis: '9,000.00' },
     foreign: '1,5',  // Portuguese writing (or a misplaced grouping mark): refused here
+    foreignTyped: '12,5',
     page: 'Page',
   },
 ];
@@ -84,32 +86,7 @@ const SLOWLY = 250;
 
 // A session of a browser in `s.browser`'s language that chose `s.language`
 // in the log-in combo, on the main screen of the seeded company.
-async function enterIn(t, s, viewport = { width: 1366, height: 768 }) {
-  const page = await openLoopbackPage(browsers, t, server.url + '/', { viewport, locale: s.browser });
-  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
-  await loginScreenReady(page);
-  const combo = await selector(page, 'cbLanguage', 'frmLogin');
-  await page.click(combo + ' .ov-combo-html-field');
-  await Promise.all([
-    page.waitForNavigation({ timeout: WAIT_MS }),
-    page.locator(combo + ' li', { hasText: s.language }).click(),
-  ]);
-  await loginScreenReady(page);
-  assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), s.language);
-  await page.keyboard.type(ADMIN.email);
-  await typeInto(page, (await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', ADMIN.password);
-  const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
-  await click(page, 'btnLog_In', 'frmLogin');
-  // A user of one company enters it at once; the master chooses.
-  await page.waitForFunction((rows) => window.MainForm?.labUser?.el?.textContent ||
-    document.querySelector(rows), companies, { timeout: WAIT_MS });
-  if (await page.locator(companies).count()) {
-    await page.locator(companies, { hasText: SEEDED_COMPANY.name }).click({ timeout: WAIT_MS });
-    await click(page, 'btnEnter', 'frmLogin');
-  }
-  await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
-  return page;
-}
+const enterIn = (t, s, viewport) => enterInLanguage(browsers, t, server, s.language, s.browser, viewport);
 
 const gridRows = (page) => page.locator('.ov-DBGrid:visible tr.ov-dbgrid-row');
 const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
@@ -208,19 +185,22 @@ for (const s of SESSIONS) {
         // The other writing, pasted in one go or typed key by key, is
         // refused as a whole when the edit is left: no part of it is taken.
         const sale = await inputOf(page, 'edVALOR_VENDA');
-        for (const enter of [
-          async () => { await page.click(sale); await page.keyboard.insertText(s.foreign); },
-          () => typeInto(page, sale, s.foreign, SLOWLY),
+        // (Two texts: the edit holds the first for correction, and typing
+        // the text the server holds already is no change to send.)
+        for (const [foreign, enter] of [
+          [s.foreign, async () => { await page.click(sale); await page.keyboard.insertText(s.foreign); }],
+          [s.foreignTyped, () => typeInto(page, sale, s.foreignTyped, SLOWLY)],
         ]) {
           await enter();
           // Every key's post is answered, and the typing stands.
           await answered(page, () => page.keyboard.press('Shift'));
-          assert.equal(await page.inputValue(sale), s.foreign);
+          assert.equal(await page.inputValue(sale), foreign);
           await answered(page, () => page.keyboard.press('Tab'));
-          // Refused: the edit is given back the field's value (none yet), by
-          // the answer to the Tab or one already on its way.
-          await page.waitForFunction((css) => document.querySelector(css)?.value === '', sale,
-            { timeout: WAIT_MS });
+          // Refused: a message names the field, and the typing stays for
+          // correction (nothing of it is taken meanwhile).
+          assert.match(await alertText(page), new RegExp(`^Valor Venda: “${foreign.replace('.', '\\.')}”`));
+          await closeAlert(page);
+          assert.equal(await page.inputValue(sale), foreign);
         }
         // Saved with the cursor still in the edit.
         await typeInto(page, sale, s.price.keys, SLOWLY);
@@ -266,15 +246,7 @@ for (const s of SESSIONS) {
         const date = (await selector(page, 'edDTCADASTRO')) + ' input:not(.ov-dtp-native)';
         await typeInto(page, date, s.purchase.typed);
         // The supplier and the product through their lookups.
-        const choose = async (button, text) => {
-          await press(page, button);
-          await page.waitForFunction(() => window.frmLookUp?.config.shown &&
-            window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
-          { timeout: WAIT_MS });
-          const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
-          await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
-          await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
-        };
+        const choose = (button, text) => chooseInLookUp(page, () => click(page, button), text);
         await choose('btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
         const qty = await inputOf(page, 'edQtde');
         await answered(page, () => page.click(qty));

@@ -2,7 +2,10 @@
 // the screen, on the product over its default embedded database: a page
 // number past the last page of a paged grid is put back by the page the grid
 // shows; a quantity typed at once into the item row of a purchase, before the
-// row is started, is the item's quantity.
+// row is started, or as the supplier's lookup closes, is the item's quantity;
+// the edits with a calendar button (a purchase's date, the date filter of the
+// lists) take a date typed in the session's order, digits alone or with
+// slashes, on a desktop and a phone.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import { ADMIN, FIXTURE_USER } from './lib/fixtures.mjs';
@@ -81,6 +84,18 @@ async function choose(page, button, text) {
 const itemRows = (page) => page.evaluate(() =>
   [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
 
+// The battery chosen with the magnifier leaves the quantity as typed, and
+// "V" makes the item of both: the item's row as the grid shows it.
+async function confirmBattery(page, qty, typed) {
+  await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
+  assert.equal(await page.inputValue(qty), typed);
+  await press(page, 'btnOk');
+  await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+    null, { timeout: WAIT_MS });
+  const [row] = await itemRows(page);
+  return row;
+}
+
 // Clicking the quantity starts the item row on the server (at 1), and the
 // quantity is read-only until that answer is in: it is held back while the
 // person types 2, chooses the product with the magnifier and confirms.
@@ -108,13 +123,134 @@ for (const [language, viewport, quantity] of [['pt_BR', DESKTOP, '2,00'], ['en_U
     await page.waitForFunction((s) => !document.querySelector(s).readOnly && !window.ov.posting, qty, { timeout: WAIT_MS });
     assert.equal(await page.inputValue(qty), '2');
     await page.unroute('**/ov/event');
-    await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
-    assert.equal(await page.inputValue(qty), '2');
-    await press(page, 'btnOk');
-    await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
-      null, { timeout: WAIT_MS });
-    const [row] = await itemRows(page);
+    const row = await confirmBattery(page, qty, '2');
     assert.ok(row.includes('BATERIA 60AH') && row.includes(quantity), row);
-    await press(page, 'btnCancelReg');
+    await press(page, 'btnSaveReg');
+    const code = await page.inputValue(await input(page, 'edCODIGO'));
+
+    // Stored: a new session opens the purchase with that item.
+    const again = await openScreen(t, 'Compras', { viewport, language });
+    await answered(again, async () => again.locator(`${await control(again, 'dbgSearchCRUD')} tr.ov-dbgrid-row`)
+      .filter({ has: again.locator('td', { hasText: new RegExp(`^\\s*${code}\\s*$`) }) }).first().dblclick());
+    await again.waitForFunction(() => window.MainForm.dbgProdutos?.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+      null, { timeout: WAIT_MS });
+    const [stored] = await itemRows(again);
+    assert.ok(stored.includes('BATERIA 60AH') && stored.includes(quantity), stored);
+  });
+}
+
+// A record chosen in a lookup brings an answer that asks for the focus in the
+// lookup's edit a moment later (the page's clock holds that moment). A person
+// who has clicked into the quantity meanwhile and types over the 1 the row
+// starts with keeps the focus and every key: the "1" before that moment and
+// the ",5" after it.
+test('pt_BR 1366: a quantity typed as the supplier\'s lookup closes keeps the focus and every key', async (t) => {
+  const page = await openScreen(t, 'Compras');
+  await press(page, 'btnNewReg');
+  await page.clock.install();
+  await press(page, 'btnLkpfornecedores');
+  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+  { timeout: WAIT_MS });
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
+  const row = await page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'FORNECEDOR EXEMPLO ALFA' }).first()
+    .boundingBox();
+  await page.clock.pauseAt(Date.now() + 1000);
+  await answered(page, () => page.mouse.dblclick(row.x + 10, row.y + row.height / 2));
+  assert.equal(await page.evaluate(() => !!window.frmLookUp?.config.shown), false);
+  const qty = await input(page, 'edQtde');
+  const box = await page.locator(qty).boundingBox();
+  await answered(page, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('1');
+  await page.clock.runFor(500);
+  await page.keyboard.type(',5');
+  await page.clock.resume();
+  const focused = await page.evaluate(() => document.activeElement.id);
+  await page.screenshot({ path: '/tmp/typing-quantity-after-lookup.png' });
+  assert.equal(await page.inputValue(qty), '1,5');
+  assert.equal(focused, qty.slice(1));
+  const item = await confirmBattery(page, qty, '1,5');
+  assert.ok(item.includes('BATERIA 60AH') && item.includes('1,50'), item);
+});
+
+// The edits with a calendar button, typed as a person types a date: digits
+// fill the mask in the session's order, the slashes may be typed too, over
+// the date shown. Each row stores a purchase on a day of its own, reads it
+// back in the list, then finds it again by the list's date filter, typed in
+// its two date edits the same way.
+// Types `keys` into a date edit as a person does and leaves it: the edit
+// shows `shown` before and after the server heard it.
+async function typeDate(page, name, keys, shown) {
+  const date = await input(page, name);
+  await page.click(date);
+  await page.keyboard.type(keys);
+  assert.equal(await page.inputValue(date), shown, name);
+  await answered(page, () => page.keyboard.press('Tab'));
+  assert.equal(await page.inputValue(date), shown, name);
+}
+
+// Searches the list of the screen open by the date field `field` from the
+// first to the second [keys, shown] typed into the filter's date edits.
+async function filterByDate(page, field, [from, to]) {
+  // The filter panel slides in and out: it is looked at once it stands still.
+  const panel = await control(page, 'paSearchFilters');
+  const still = () => page.waitForFunction((s) => {
+    const left = document.querySelector(s).getBoundingClientRect().left;
+    const same = window.__ovPanelLeft === left;
+    window.__ovPanelLeft = left;
+    return same;
+  }, panel, { timeout: WAIT_MS, polling: 150 });
+  const shown = async (name) => (await page.locator(await control(page, name)).isVisible()) &&
+    page.evaluate((s) => document.querySelector(s).getBoundingClientRect().left >= 0, panel);
+  await still();
+  if (!(await shown('btnSearchCRUD'))) {
+    await press(page, 'btnSearch');
+    await still();
+  }
+  if (!(await shown('edSearchCRUDDtIni'))) await press(page, 'btnSearchMoreFilters');
+  await page.selectOption(`${await control(page, 'cbxSearchCRUDFieldDate')} select`, { label: field });
+  await typeDate(page, 'edSearchCRUDDtIni', ...from);
+  await typeDate(page, 'edSearchCRUDDtEnd', ...to);
+  await press(page, 'btnSearchCRUD');
+}
+
+const DATES = [
+  ['pt_BR', DESKTOP, '30112026', '30/11/2026'],
+  ['en_US', DESKTOP, '11292026', '11/29/2026'],
+  ['pt_BR', PHONE, '28/11/2026', '28/11/2026'],
+  ['en_US', PHONE, '11/27/2026', '11/27/2026'],
+];
+for (const [language, viewport, keys, shown] of DATES) {
+  test(`${language} ${viewport.width}: the purchase date and the list's date filter take ${keys}`, async (t) => {
+    const page = await openScreen(t, 'Compras', { viewport, language });
+    await press(page, 'btnNewReg');
+    await typeDate(page, 'edDTCADASTRO', keys, shown);
+    await press(page, 'btnSaveReg');
+    const code = await page.inputValue(await input(page, 'edCODIGO'));
+    await page.screenshot({ path: `/tmp/typing-date-${language}-${viewport.width}.png` });
+    await page.waitForFunction(([c, d]) => [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')]
+      .some((r) => r.cells[0].textContent.trim() === c && r.textContent.includes(d)), [code, shown], { timeout: WAIT_MS });
+
+    // The list's filter by the purchase date, from that day to that day.
+    await filterByDate(page, 'CADASTRO', [[keys, shown], [keys, shown]]);
+    await page.screenshot({ path: `/tmp/typing-filter-${language}-${viewport.width}.png` });
+    await page.waitForFunction(([c, d]) => {
+      const rows = [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')];
+      return rows.length === 1 && rows[0].cells[0].textContent.trim() === c && rows[0].textContent.includes(d);
+    }, [code, shown], { timeout: WAIT_MS });
+  });
+}
+
+// The other screen whose list filters by a date, with the same two date
+// edits (the screens that search by one quick field show no filter panel): a
+// range over the seed's years, typed in the session's order, lists its rows.
+for (const [language, from, to] of [['pt_BR', ['13012000', '13/01/2000'], ['31122099', '31/12/2099']],
+  ['en_US', ['01132000', '01/13/2000'], ['12312099', '12/31/2099']]]) {
+  test(`${language}: the date filter of Movimento de Caixa takes typed dates`, async (t) => {
+    const page = await openScreen(t, 'Movimento de Caixa', { language });
+    await filterByDate(page, 'DATA', [from, to]);
+    await page.waitForFunction(() => window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row').length > 0,
+      null, { timeout: WAIT_MS });
   });
 }

@@ -65,7 +65,7 @@ TEST(InterfaceScripts, FocusLinksAndConsoleWithTheirTextsEncoded) {
     std::string expected;
   };
   const Case cases[] = {
-      {setFocusScript("O1A"), "setTimeout(function(){O1A.focus()}, 100)"},
+      {setFocusScript("O1A"), R"(ov.askFocus("O1A"))"},
       {openLinkScript("https://example.com/a?b=1", "_blank", false),
        R"(window.open("https://example.com/a?b=1", "_blank");)"},
       {openLinkScript("https://example.com/a?b=1", "_blank", true),
@@ -224,7 +224,7 @@ TEST_F(HelperSession, FocusLinkAndConsoleGoToTheBrowser) {
   dm_->ov_OpenLink("https://example.com/?q=it's", "_blank");  // a session without iOS
   dm_->ov_ConsoleLog("line \"1\"");
   EXPECT_EQ(scripts(), (Strings{
-                           "setTimeout(function(){" + edit->JSName() + ".focus()}, 100)",
+                           "ov.askFocus(\"" + edit->JSName() + "\")",
                            R"(window.open("https://example.com/?q=it's", "_blank");)",
                            R"(console.log("line \"1\""))",
                        }));
@@ -242,7 +242,7 @@ TEST_F(HelperSession, FocusOnAComponentWithoutScriptNameShowsTheErrorAndSendsNoF
        {static_cast<ui::Component*>(dm_), static_cast<ui::Component*>(nullptr)}) {
     dm_->ov_SetFocus(odd);
     const Strings sent = scripts();
-    EXPECT_FALSE(mentions(sent, ".focus()"));
+    EXPECT_FALSE(mentions(sent, "askFocus"));
     EXPECT_TRUE(mentions(sent, "ov_SetFocus failed.")) << ::testing::PrintToString(sent);
   }
 }

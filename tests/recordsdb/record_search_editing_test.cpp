@@ -334,7 +334,7 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   const std::string stampType = GetParam() == Target::MYSQL ? "datetime" : "timestamp";
   exec("create table " + audited +
        " (codigo integer not null primary key, documento varchar(20), codiemp integer, "
-       "date_update " +
+       "cep varchar(10), valor numeric(15,2), date_update " +
        stampType + ", date_access date, hour_access time)");
   tables_.push_back(audited);
   host_->Free();
@@ -349,6 +349,16 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   document->DataField = "documento";
   document->Tag = 9999;
   document->Hint = "[[valid:blank=Documento]]";
+  // A masked postal code, and a number.
+  auto* postalCode = make<ui::DBEdit>(frame_, "edCep");
+  postalCode->setParent(&part<ui::Control>("paBaseRegData1"));
+  postalCode->SetDataSource(&part<ui::DataSourceComponent>("dsMaster").Source());
+  postalCode->DataField = "cep";
+  postalCode->Tag = 9999;
+  auto* amount = make<ui::DBEdit>(frame_, "edValor");
+  amount->setParent(&part<ui::Control>("paBaseRegData1"));
+  amount->SetDataSource(&part<ui::DataSourceComponent>("dsMaster").Source());
+  amount->DataField = "valor";
 
   frame_->btnNewRegClick(nullptr);
   data::Query& record = frame_->sqlMaster;
@@ -366,12 +376,27 @@ TEST_P(RecordScreenDb, SavesStampTheAuditColumnsAndStoreMaskedValuesBare) {
   EXPECT_EQ(record.State(), data::DataSetState::dsBrowse);
 
   frame_->btnNewRegClick(nullptr);
-  // Typed in the browser: the text reaches the field.
+  // Typed in the browser: the text reaches the field. The postal code left
+  // with the browser mask's marks alone stores nothing.
   record.FieldByName("documento").SetAsString("123.456.789-09");
+  ASSERT_TRUE(postalCode->acceptBrowserValue("text", std::string("__.___-___")));
+  // A number that cannot be read keeps the row from being saved until it
+  // is corrected.
+  // A whole part longer than the declared NUMERIC(15,2) takes is refused too
+  // (Firebird's results do not tell the precision: the table does).
+  ASSERT_FALSE(amount->acceptBrowserValue("text", std::string("12345678901234")));
+  ASSERT_NE(amount->UnreadText(), nullptr);
+  EXPECT_EQ(*amount->UnreadText(), "12345678901234");
+  ASSERT_FALSE(amount->acceptBrowserValue("text", std::string("12abc")));
+  EXPECT_THROW(frame_->btnSaveRegClick(nullptr), ui::EUnreadText);
+  EXPECT_EQ(record.State(), data::DataSetState::dsInsert);
+  EXPECT_EQ(count(audited, "codigo = 1"), 0);
+  ASSERT_TRUE(amount->acceptBrowserValue("text", std::string("12")));
   frame_->btnSaveRegClick(nullptr);
   ASSERT_EQ(record.State(), data::DataSetState::dsBrowse);
   const std::string today = data::DateTime::Now().DatePart().DateString();
   EXPECT_EQ(count(audited, "codigo = 1 and documento = '12345678909' and codiemp = 3"), 1);
+  EXPECT_EQ(count(audited, "codigo = 1 and cep is null and valor = 12"), 1);
   data::Query saved(&m_->SQLConn);
   saved.SetSQL("select date_access, hour_access, date_update from " + audited);
   saved.Open();

@@ -15,6 +15,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ServerModule.h"
 #include "toolkit/BlockGrid.h"
 #include "toolkit/LayoutPasses.h"
@@ -299,6 +300,45 @@ TEST_F(BlockGrid, ABlockAfterANestedContainerContinuesItsParentsRow) {
   EXPECT_EQ(eleven->Left, 15 + ten->Width + 15);
   EXPECT_EQ(twelve->Left, 615);  // beside block 5, not below block 11
   EXPECT_EQ(twelve->Top, 15);
+}
+
+TEST_F(BlockGrid, AScreenInATabLaysItsBlocksOutForTheTabsWidth) {
+  // The scroll box filling the screen keeps its design width; the screen
+  // filling a tab has been made as wide as a phone's tab.
+  ui::Form host{nullptr};
+  auto* pages = ui::make<ui::PageControl>(&host);
+  pages->setParent(&host);
+  auto* sheet = ui::make<ui::TabSheet>(&host);
+  sheet->setPageControl(pages);
+  auto* box = ui::make<ui::ScrollBox>(&frame);
+  box->setParent(&frame);
+  box->Align = ui::TAlign::alClient;
+  box->Width = 1000;
+  auto* wide = block(1, "[[cols:12]]", box);
+  auto* half = block(2, "[[cols:6]]", box);
+  frame.Width = 390;
+
+  // Not in a tab, the box's own width counts.
+  layout(&frame, 388, kPortrait);
+  EXPECT_EQ(wide->Width, (1000 - 7) / 12 * 12 - 15);
+
+  frame.Align = ui::TAlign::alClient;
+  frame.setParent(sheet);
+  layout(&frame, 388, kPortrait);
+  EXPECT_EQ(box->Width, 390);
+  EXPECT_EQ(wide->Width, (390 - 7) / 12 * 12 - 15);
+  EXPECT_EQ(half->Width, (390 - 7) / 12 * 6 - 15);
+
+  // Beside a column on the left the box is narrower than the screen by an
+  // amount not known here: its own width counts again.
+  auto* column = ui::make<ui::ContainerPanel>(&frame);
+  column->setParent(&frame);
+  column->Align = ui::TAlign::alLeft;
+  box->Width = 300;
+  layout(&frame, 388, kPortrait);
+  EXPECT_EQ(box->Width, 300);
+  EXPECT_EQ(wide->Width, (300 - 7) / 12 * 12 - 15);
+  frame.setParent(nullptr);
 }
 
 TEST_F(BlockGrid, TheOverrideFileReplacesABlocksHint) {

@@ -23,6 +23,10 @@ TEST(EditMask, ShowsStoredValuesThroughTheMask) {
       {"0\\;0;0;_", "12", "1;2"},
       {"!9999;0; ", "12", "  12"},
       {"", "as stored", "as stored"},
+      // Nothing stored shows nothing, not the mask's literals and blanks.
+      {"00\\.000\\-000;0;", "", ""},
+      {"99\\.999\\-999;0; ", "   ", ""},
+      {"!9999;0; ", "", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(base::FormatMaskText(c.mask, c.value), c.expected) << c.mask << " / " << c.value;

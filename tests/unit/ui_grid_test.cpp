@@ -7,11 +7,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/base/Random.h"
@@ -678,6 +680,44 @@ TEST(UiDBControls, ValuesThatDoNotFitTheFieldAreRefused) {
   EXPECT_EQ(described(*loose, "text"), "\"\"");
 }
 
+// Typing the field cannot take stays in the edit, marked, for correction,
+// and no post of the row passes it by; a text the field takes, or the end of
+// the row's editing, lets it go.
+TEST(UiDBControls, TypingTheFieldCannotTakeStaysUntilCorrected) {
+  Controls setup;
+  auto* amount = setup.bound<ui::DBEdit>("amount");
+  setup.table.Edit();
+  EXPECT_FALSE(amount->acceptBrowserValue("text", std::string("12abc")));
+  EXPECT_EQ(described(*amount, "text"), "\"12abc\"");
+  EXPECT_TRUE(amount->HasCls("ov-invalid"));
+  EXPECT_EQ(setup.table.FieldByName("amount").AsString(), "10.5");
+  try {
+    setup.table.Post();
+    ADD_FAILURE() << "the row was posted past the typing";
+  } catch (const ui::EUnreadText& e) {
+    EXPECT_EQ(&e.control(), amount);
+    EXPECT_EQ(e.text(), "12abc");
+    EXPECT_EQ(e.why(), ui::TextRefusal::NotANumber);
+  }
+  EXPECT_EQ(setup.table.State(), data::DataSetState::dsEdit);
+
+  EXPECT_TRUE(amount->acceptBrowserValue("text", std::string("7.5")));
+  EXPECT_EQ(described(*amount, "text"), "\"7.5\"");
+  EXPECT_FALSE(amount->HasCls("ov-invalid"));
+  setup.table.Post();
+  EXPECT_EQ(setup.table.FieldByName("amount").AsString(), "7.5");
+
+  // Cancelling the row's editing gives the edit its field back.
+  setup.table.Edit();
+  EXPECT_FALSE(amount->acceptBrowserValue("text", std::string("7,5,5")));
+  EXPECT_EQ(described(*amount, "text"), "\"7,5,5\"");
+  setup.table.Cancel();
+  EXPECT_EQ(described(*amount, "text"), "\"7.5\"");
+  EXPECT_FALSE(amount->HasCls("ov-invalid"));
+  setup.table.Edit();
+  EXPECT_NO_THROW(setup.table.Post());
+}
+
 TEST(UiDBControls, ControlsShowTheCurrentRowAsItMoves) {
   Controls setup;
   auto* edit = setup.bound<ui::DBEdit>("name");
@@ -887,6 +927,81 @@ TEST(UiFieldText, TypedNumbersReadInTheSessionsWritingOnly) {
     const bool taken = ui::setFieldFromText(t.FieldByName("price"), c.typed);
     EXPECT_EQ(taken, c.stored.has_value()) << c.typed;
     EXPECT_DOUBLE_EQ(t.FieldByName("price").AsFloat(), c.stored.value_or(99)) << c.typed;
+  }
+}
+
+// What the field does with a typed text, in either writing: the number it
+// stores, or why it refuses the text. A grouping mark may only stand between
+// digits (".500" in Brazil and ",500" in English are no 500), and a number
+// the field cannot hold is refused, never stored as something else or none.
+TEST(UiFieldText, TypedTextsAFieldCannotTakeAreRefusedWithTheReason) {
+  ui::ServerModule module;
+  ui::SessionManager manager(module, 1);
+  ui::Session brazil(manager, base::randomHex(16), base::randomHex(16));
+  brazil.decimalSeparator = ',';
+  brazil.thousandSeparator = '.';
+  ui::Session english(manager, base::randomHex(16), base::randomHex(16));
+  english.decimalSeparator = '.';
+  english.thousandSeparator = ',';
+  using R = ui::TextRefusal;
+  const data::FieldDef price{"price", FieldType::ftBCD, 0, 15, 2};   // NUMERIC(15,2)
+  const data::FieldDef quantity{"qty", FieldType::ftBCD, 0, 15, 4};  // NUMERIC(15,4)
+  const data::FieldDef count{"count", FieldType::ftInteger};
+  struct Case {
+    const char* typed;
+    ui::Session* session;
+    const data::FieldDef* field;
+    std::variant<const char*, R> outcome;  // the stored value's text, or the refusal
+  };
+  const Case cases[] = {
+      {"1.234,56", &brazil, &price, "1234.56"},
+      {"1234,5", &brazil, &quantity, "1234.5"},
+      {"0,500", &brazil, &price, "0.5"},
+      {",5", &brazil, &price, "0.5"},
+      {".500", &brazil, &price, R::NotANumber},
+      {".500", &brazil, &quantity, R::NotANumber},
+      {".500,5", &brazil, &price, R::NotANumber},
+      {"-.500", &brazil, &price, R::NotANumber},
+      {"12abc", &brazil, &price, R::NotANumber},
+      {"12abc", &brazil, &quantity, R::NotANumber},
+      {"1.5", &brazil, &quantity, R::NotANumber},
+      {"5001.25", &brazil, &quantity, R::NotANumber},
+      {"1e308", &brazil, &price, R::NotANumber},
+      {"1,5", &brazil, &count, R::NotANumber},
+      {"1234567890123456789012345", &brazil, &price, R::TooLarge},
+      {"1234567890123,99", &brazil, &price, "1234567890123.99"},  // 13 whole digits fit
+      {"12345678901234", &brazil, &price, R::TooLarge},
+      {"99999999999", &brazil, &count, R::TooLarge},
+      {"1,234.56", &english, &price, "1234.56"},
+      {"0.5", &english, &quantity, "0.5"},
+      {",500", &english, &price, R::NotANumber},
+      {",500", &english, &quantity, R::NotANumber},
+      {"12abc", &english, &quantity, R::NotANumber},
+      {"1,5", &english, &quantity, R::NotANumber},
+      {"1e308", &english, &price, R::NotANumber},
+      {"1234567890123456789012345", &english, &price, R::TooLarge},
+      {"00012345678901234.5", &english, &price, R::TooLarge},
+      {"0001234567890123.5", &english, &price, "1234567890123.5"},
+  };
+  for (const Case& c : cases) {
+    ui::CurrentSessionScope scope(c.session);
+    data::MemTable t;
+    t.AddFieldDef(*c.field);
+    t.CreateDataSet();
+    t.Append();
+    data::Field& field = t.Fields(0);
+    field.SetAsInteger(99);
+    const R why = ui::writeFieldText(field, c.typed);
+    const std::string what = std::string(c.typed) + " as " + c.field->name + " in " +
+                             (c.session == &brazil ? "pt_BR" : "en_US");
+    if (const auto* stored = std::get_if<const char*>(&c.outcome)) {
+      EXPECT_EQ(why, R::None) << what;
+      EXPECT_EQ(field.AsBCD().Rescaled(std::max(c.field->scale, 0)), *data::Decimal::Parse(*stored))
+          << what;
+    } else {
+      EXPECT_EQ(why, std::get<R>(c.outcome)) << what;
+      EXPECT_EQ(field.AsInteger(), 99) << what << ": the field keeps its value";
+    }
   }
 }
 

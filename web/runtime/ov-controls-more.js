@@ -12,7 +12,7 @@
 (() => {
   'use strict';
 
-  const { make, withDom, alive, buildBox, buildField, recordChange, choose, fire, queueEvent, PANEL } = ov.kit;
+  const { make, withDom, alive, buildBox, buildField, recordChange, choose, fire, queueEvent, unfinished, PANEL } = ov.kit;
 
   // ---- page control ----
 
@@ -379,10 +379,81 @@
 
   // ---- date and time picker ----
 
+  // The input mask of a format whose fields are all written in full: a digit
+  // for each place, the literals as they are ("dd/MM/yyyy" is 99/99/9999,
+  // whatever the order of day and month). Null for one the mask cannot hold.
+  function maskOf(format) {
+    const tokens = tokenize(format);
+    if (!tokens.some((t) => t.field) || tokens.some((t) => t.field && !t.pad && t.field !== 'yyyy' && t.field !== 'yy')) return null;
+    return tokens.map((t) => (t.field ? '9'.repeat(t.field === 'yyyy' ? 4 : 2) : `\\${t.literal}`)).join('');
+  }
+
+  // Typed digits fill the format's mask, as a masked date edit does, and the
+  // server hears the text once it is a whole date (or empty), or when the
+  // field is left: a date half typed is no date it could take.
+  function refreshPickerMask(ctl) {
+    const $ = window.jQuery;
+    if (!$ || !$.fn.inputmask) return;
+    const mask = maskOf(ctl.config.format || '');
+    if (mask === ctl._mask) return;
+    ctl._mask = mask;
+    if (mask) $(ctl.inputEl).inputmask(mask);
+    else if (ctl.inputEl.inputmask) $(ctl.inputEl).inputmask('remove');
+  }
+
+  function markPickerText(ctl, leaving) {
+    const input = ctl.inputEl;
+    const value = input.value;
+    const wrong = !!value && (leaving || !unfinished(input)) && !parseParts(value, ctl.config.format || '');
+    input.classList.toggle('ov-invalid', wrong);
+  }
+
+  function pickerTyped(ctl) {
+    if (ctl._startingOver) return;
+    ctl._leftWith = null;
+    markPickerText(ctl, false);
+    if (!unfinished(ctl.inputEl)) recordChange(ctl, { dateTime: ctl.inputEl.value });
+  }
+
+  // Digits typed or put over a whole date start a new one: the mask, full,
+  // would take no more, and a person typing there means another date (the
+  // mask itself makes nonsense of a date with its slashes put over a
+  // selected one).
+  function startOver(ctl, text) {
+    const input = ctl.inputEl;
+    const mask = input.inputmask;
+    if (!mask || input.readOnly || !/\d/.test(text || '')) return;
+    const collapsed = input.selectionStart === input.selectionEnd;
+    const whole = input.selectionStart === 0 && input.selectionEnd === input.value.length;
+    if (!(collapsed || whole) || !mask.isComplete()) return;
+    ctl._startingOver = true;
+    try {
+      mask.setValue('');
+    } finally {
+      ctl._startingOver = false;
+    }
+    input.setSelectionRange(0, 0);
+  }
+
   function buildPicker(ctl) {
     const el = buildField(ctl, make('input'));
     ctl.inputEl.type = 'text';
     ctl.inputEl.autocomplete = 'off';
+    // Before the mask's own keys (added later), and heard through jQuery,
+    // which is how the mask tells of the text it writes.
+    ctl.inputEl.addEventListener('keydown', (e) => {
+      if (e.key.length === 1 && !(e.ctrlKey || e.metaKey || e.altKey)) startOver(ctl, e.key);
+    });
+    ctl.inputEl.addEventListener('beforeinput', (e) => {
+      if (/^insert/.test(e.inputType)) startOver(ctl, e.data ?? e.dataTransfer?.getData('text/plain'));
+    });
+    if (window.jQuery) {
+      window.jQuery(ctl.inputEl).on('input change', (e) => {
+        if (e.originalEvent) return;
+        if (e.type === 'input') pickerTyped(ctl);
+        else pickerLeft(ctl, e);
+      });
+    }
     const button = make('button', 'ov-dtp-button');
     button.type = 'button';
     button.tabIndex = -1;
@@ -408,10 +479,7 @@
   }
 
   function onPickerInput(ctl, e) {
-    if (e.target !== ctl.inputEl) return;
-    const value = ctl.inputEl.value;
-    ctl.inputEl.classList.toggle('ov-invalid', !!value && !parseParts(value, ctl.config.format || ''));
-    recordChange(ctl, { dateTime: value });
+    if (e.target === ctl.inputEl) pickerTyped(ctl);
   }
 
   function onPickerChange(ctl, e) {
@@ -420,10 +488,25 @@
       if (!p) return;
       ctl.inputEl.value = formatParts(p, ctl.config.format || '');
       ctl.inputEl.classList.remove('ov-invalid');
-    } else if (e.target !== ctl.inputEl) {
+    } else if (e.target === ctl.inputEl) {
+      pickerLeft(ctl, e);
+      return;
+    } else {
       return;
     }
     recordChange(ctl, { dateTime: ctl.inputEl.value });
+    fire(ctl, 'change', e);
+  }
+
+  // The field was left with its text changed. The mask tells it through
+  // jQuery, the browser too when the text was typed without the mask's help:
+  // the server hears it once.
+  function pickerLeft(ctl, e) {
+    const value = ctl.inputEl.value;
+    if (ctl._leftWith === value) return;
+    ctl._leftWith = value;
+    markPickerText(ctl, true);
+    recordChange(ctl, { dateTime: value });
     fire(ctl, 'change', e);
   }
 
@@ -432,7 +515,10 @@
     props: {
       dateTime: showPickerText,
       kind: (ctl, v) => { ctl._native.type = NATIVE[v] || 'date'; },
-      format: (ctl, v) => { ctl.inputEl.placeholder = v || ''; },
+      format: (ctl, v) => {
+        ctl.inputEl.placeholder = v || '';
+        refreshPickerMask(ctl);
+      },
       readOnly: (ctl, v) => { ctl.inputEl.readOnly = !!v; },
     },
     onInput: onPickerInput,

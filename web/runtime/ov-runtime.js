@@ -18,7 +18,7 @@
   const byElement = new WeakMap();  // outer element -> Control, for delegated DOM events
   const forms = [];                 // top-level controls, in creation order
   const pending = new Map();        // id -> props the user changed since the last post
-  let posted = { number: 0, sent: new Map() }; // the last post to /ov/event: its number and changes
+  let posted = { number: 0, sent: new Map(), entered: 0 }; // the last post to /ov/event: its number, changes and focus mark
   let events = [];                  // events waiting for the next post
   let rootEl = null;
   let sessionId = '';
@@ -366,11 +366,29 @@
 
   const clearMoved = (ctl) => { ctl._moved = null; };
 
+  // A panel shows its caption as a title line when asked to; otherwise the
+  // caption stands centred in its body, under its controls. (Only the plain
+  // panel has a caption to show: the container and simple panels do not.)
   function refreshPanel(ctl) {
     const c = ctl.config;
-    ctl._header.hidden = !(ctl._cls === 'Panel' && c.showCaption);
+    const titled = ctl._cls === 'Panel' && !!c.showCaption;
+    ctl._header.hidden = !titled;
+    const inBody = ctl._cls === 'Panel' && !titled && !!c.caption;
+    if (inBody && !ctl._bodyCaption) {
+      ctl._bodyCaption = make('div', 'ov-panel-caption');
+      ctl.bodyEl.prepend(ctl._bodyCaption);
+    }
+    if (ctl._bodyCaption) {
+      ctl._bodyCaption.hidden = !inBody;
+      ctl._bodyCaption.textContent = inBody ? c.caption : '';
+    }
     ctl.el.classList.toggle('ov-border', c.borderStyle != null && c.borderStyle !== 'ubsNone');
   }
+
+  const setPanelCaption = (ctl, v) => {
+    setTitle(ctl, v);
+    refreshPanel(ctl);
+  };
 
   function refreshLabel(ctl) {
     const { caption, html } = ctl.config;
@@ -714,7 +732,7 @@
     if (frame.getAttribute('src') !== src) frame.src = src;
   }
 
-  const PANEL = { build: buildBox, props: { caption: setTitle, showCaption: refreshPanel, borderStyle: refreshPanel } };
+  const PANEL = { build: buildBox, props: { caption: setPanelCaption, showCaption: refreshPanel, borderStyle: refreshPanel } };
 
   const RENDERERS = {
     Form: {
@@ -956,6 +974,9 @@
   // Lays out the children of a container in its client area, then theirs.
   function layoutChildren(box) {
     const kids = box._kids.filter((k) => k.config.visible !== false);
+    // A control that fills the panel lies over its caption, as on a desktop
+    // (here the control may be see-through, so the caption goes).
+    box._bodyCaption?.classList.toggle('ov-covered', kids.some((k) => k.config.align === 'alClient'));
     if (!kids.length) return;
     const area = { x: 0, y: 0, w: box.bodyEl.clientWidth, h: box.bodyEl.clientHeight };
     // how much the container grew from its design size, for anchors
@@ -1114,7 +1135,7 @@
     }
     each(held, (fn) => fn(), 'after render');
     if (Array.isArray(b.scripts)) b.scripts.forEach(runScript);
-    if (b.focus != null) safely('focus', () => controls.get(b.focus).focus());
+    if (b.focus != null) safely('focus', () => focusAsked(controls.get(b.focus), posted.entered));
     if (b.download) safely('download', () => download(b.download));
     if (b.end) endSession(b.end.url);
   }
@@ -1202,7 +1223,7 @@
 
   function takeOutbox() {
     flushWanted = false;
-    posted = { number: posted.number + 1, sent: new Map(pending) };
+    posted = { number: posted.number + 1, sent: new Map(pending), entered: enteredMark() };
     const body = {
       seq: lastSeq,
       post: posted.number,
@@ -1335,6 +1356,43 @@
     }
   }
 
+  // ---- the focus the server asks for ----
+
+  // The server asks for the focus (the lookup's edit once a record is chosen
+  // in it) knowing only what the post it answers carried. A person who has
+  // put the focus into another control since that post left types there
+  // meanwhile: the focus stays where he put it, and so does his typing.
+  // Each entering into a control is counted; a press of the mouse still down
+  // when a post leaves counts as later, for the focus it gives lands after.
+  let enterings = 0;
+  let enteringsAtPress = 0;
+  let holderEntered = 0; // the entering that put the focus where it is (0: the server's)
+  let giving = false;
+  const enteredMark = () => (pointerDown ? enteringsAtPress : enterings);
+
+  function focusAsked(ctl, since) {
+    if (!ctl || !alive(ctl)) return;
+    const at = document.activeElement;
+    if (at && !ctl.el.contains(at) && ctlOf(at) && holderEntered > since) return;
+    giving = true;
+    try {
+      ctl.focus();
+    } finally {
+      giving = false;
+    }
+  }
+
+  // Asked by an answer's script, a moment after the answer is in, once what
+  // it closed (a lookup, an alert) has let the focus go.
+  const ASKED_FOCUS_MS = 100;
+  function askFocus(name) {
+    const since = posted.entered;
+    setTimeout(() => {
+      const ctl = window[name];
+      focusAsked(ctl instanceof Control ? ctl : null, since);
+    }, ASKED_FOCUS_MS);
+  }
+
   // ---- DOM events ----
 
   const CLIENT_EVENT = { click: 'click', dblclick: 'dblclick', enter: 'focus', exit: 'blur', keydown: 'keydown', change: 'change' };
@@ -1405,6 +1463,7 @@
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
     // focus moving inside one control is no enter/exit
     focusin: (ctl, e) => {
+      holderEntered = giving ? 0 : ++enterings;
       if (ctl.el.contains(e.relatedTarget)) return;
       openForEntering(ctl, e);
       fire(ctl, 'enter', e);
@@ -1427,7 +1486,10 @@
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
     // The click that ends a press comes after the button is up.
-    document.addEventListener('pointerdown', () => { pointerDown = true; }, true);
+    document.addEventListener('pointerdown', () => {
+      pointerDown = true;
+      enteringsAtPress = enterings;
+    }, true);
     for (const type of ['pointerup', 'pointercancel'])
       document.addEventListener(type, () => {
         pointerDown = false;
@@ -1583,6 +1645,7 @@
     controls,
     post: queueEvent,
     apply: receive,
+    askFocus,
     layout: layoutAll,
     keepPlace,
     // Extension scripts (ov-*.js, loaded after this one and before the page

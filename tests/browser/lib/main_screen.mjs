@@ -45,6 +45,40 @@ export async function enterMainScreen(browsers, t, server,
   return page;
 }
 
+// A page of a browser in `locale` (as 'en-US') whose session chose
+// `language` (as 'pt_BR') in the log-in screen's combo, logged in as the
+// master and on the main screen of the seeded company; the test fails when
+// the page has shown a script error by its end.
+export async function enterInLanguage(browsers, t, server, language, locale,
+  viewport = { width: 1366, height: 768 }) {
+  const page = await openLoopbackPage(browsers, t, server.url + '/', { viewport, locale });
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  await loginScreenReady(page);
+  const combo = await selector(page, 'cbLanguage', 'frmLogin');
+  await page.click(combo + ' .ov-combo-html-field');
+  await Promise.all([
+    page.waitForNavigation({ timeout: WAIT_MS }),
+    page.locator(combo + ' li', { hasText: language }).click(),
+  ]);
+  await loginScreenReady(page);
+  assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), language);
+  await page.keyboard.type(ADMIN.email);
+  await page.click((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(ADMIN.password);
+  const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
+  await click(page, 'btnLog_In', 'frmLogin');
+  // A user of one company enters it at once; the master chooses.
+  await page.waitForFunction((rows) => window.MainForm?.labUser?.el?.textContent ||
+    document.querySelector(rows), companies, { timeout: WAIT_MS });
+  if (await page.locator(companies).count()) {
+    await page.locator(companies, { hasText: SEEDED_COMPANY.name }).click({ timeout: WAIT_MS });
+    await click(page, 'btnEnter', 'frmLogin');
+  }
+  await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+  return page;
+}
+
 // The product's server over the fixtures on database `kind`, with the menu
 // layout `layout`, and a browser: the test file's before and after hooks
 // start and stop them; `product.server` and `product.browsers` once started.
@@ -165,4 +199,28 @@ export const messageText = (page) => page.evaluate(() => window.frmMessage.memoM
 export async function closeMessage(page) {
   await click(page, 'btnOk', 'frmMessage');
   await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+}
+
+// The text of the alert (SweetAlert2) once it shows.
+export async function alertText(page) {
+  const popup = page.locator('.swal2-popup');
+  await popup.waitFor({ timeout: WAIT_MS });
+  return (await popup.locator('.swal2-html-container').textContent()).trim();
+}
+// Confirms the alert and waits until it is gone and its answer is in.
+export async function closeAlert(page) {
+  await answered(page, () => page.locator('.swal2-confirm').click());
+  await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
+}
+
+// Opens a modal lookup by `open` (a click on its search button) and chooses
+// the first row that shows `text`; resolves once the lookup is gone.
+export async function chooseInLookUp(page, open, text) {
+  await answered(page, open);
+  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+  { timeout: WAIT_MS });
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
+  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
 }
