@@ -1,7 +1,9 @@
 // The road a new user walks on the default installation (the embedded
 // database the server makes), with the mouse, taps and the keyboard only:
-// log-in by Enter, the quick search of the holidays (a text wider than a
-// column finds nothing there, without an error), a receipt and the
+// log-in by Enter, every entry of the side menu, the quick search of six
+// record screens (a text wider than a column finds nothing there, without an
+// error), a record edited, a new one saved, found and deleted, a purchase's
+// date typed, a purchase of two items, a receipt, a report on a phone and the
 // dashboards; on a desktop and on a phone, in Portuguese and in English. Each size and language walks its part
 // of the road in one session; a step that fails leaves a picture of the page
 // in the temporary folder.
@@ -59,7 +61,6 @@ const control = async (page, name) => {
 };
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
 const press = async (page, name) => answered(page, async () => hit(page, await control(page, name)));
-
 // Types `text` into the edit of selector `s` over what it holds.
 async function typeInto(page, s, text) {
   await hit(page, s);
@@ -94,6 +95,35 @@ async function logIn(t, { contextOptions, language }) {
   }
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
   return page;
+}
+
+// Closes what an entry may open over the screen: an alert, a modal window.
+async function closeOverlays(page) {
+  const alert = page.locator('.swal2-popup.swal2-show .swal2-confirm');
+  if (await alert.count()) {
+    await hit(page, alert);
+    await page.waitForFunction(() => !document.querySelector('.swal2-container'), null, { timeout: WAIT_MS });
+  }
+  const windowClose = page.locator('.ov-window:visible > * > .ov-close:visible');
+  if (await windowClose.count()) {
+    await answered(page, () => hit(page, windowClose.first()));
+    await page.waitForFunction(() => ![...document.querySelectorAll('.ov-window')].some((w) => w.offsetParent),
+      null, { timeout: WAIT_MS });
+  }
+}
+
+// Every entry of the side menu (the group captions aside) opens without an
+// error or a script error.
+async function everyMenuEntry(page) {
+  const leaves = await page.evaluate(() => [...window.MainForm.UniTreeMainMenu.el
+    .querySelectorAll('.ov-tree-row:not(.ov-tree-parent)')].map((r) => r.querySelector('.ov-tree-text').textContent.trim()));
+  assert.ok(leaves.length > 30, `${leaves.length} entries`);
+  for (const entry of leaves.filter((l) => !/^grupo de /i.test(l))) {
+    await openMenuEntry(page, entry);
+    assert.equal(await errorShown(page), '', entry);
+    assert.deepEqual(page.errors, [], entry);
+    await closeOverlays(page);
+  }
 }
 
 const rows = async (page, grid = 'dbgSearchCRUD') => page.evaluate((g) =>
@@ -156,6 +186,103 @@ async function searches(page) {
   }
 }
 
+const state = async (page) => page.locator(await control(page, 'labState')).textContent();
+const waitState = async (page, pattern) => page.waitForFunction(([s, p]) =>
+  new RegExp(p, 'i').test(document.querySelector(s)?.textContent ?? ''), [await control(page, 'labState'), pattern.source],
+{ timeout: WAIT_MS }).catch(async () => assert.fail(`the state reads ${await state(page)}, not ${pattern}`));
+const BROWSING = /pesquisa|regist|brows|reg\(s\)/;
+
+// Confirms the message form's question (Delete's).
+async function confirmMessage(page) {
+  await page.waitForFunction(() => window.frmMessage?.config.shown, null, { timeout: WAIT_MS });
+  await answered(page, async () => hit(page, await selector(page, 'btnOk', 'frmMessage')));
+  await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+  const alert = page.locator('.swal2-popup.swal2-show .swal2-confirm');
+  if (await alert.count()) await hit(page, alert);
+}
+
+// Estados: a found row edited and saved; a new one saved, found and deleted.
+async function editAndNew(page) {
+  await openScreen(page, 'Estados');
+  await quickSearch(page, 'TO', 'Enter');
+  await answered(page, () => hit(page, page.locator('.ov-DBGrid:visible tr.ov-dbgrid-row').first()
+    .locator('td:visible').first()));
+  await press(page, 'btnEditReg');
+  await waitState(page, /edi/);
+  await typeInto(page, await input(page, 'edDescription'), 'TOCANTINS EDITADO');
+  await press(page, 'btnSaveReg');
+  await waitState(page, BROWSING);
+  assert.equal(await errorShown(page), '');
+  await quickSearch(page, 'TOCANTINS EDITADO', 'magnifier');
+
+  await press(page, 'btnNewReg');
+  await waitState(page, /cadastro|inser|new/);
+  await typeInto(page, await input(page, 'edDescription'), 'ESTADO NOVO');
+  await press(page, 'btnSaveReg');
+  await waitState(page, BROWSING);
+  assert.equal(await errorShown(page), '');
+  await quickSearch(page, 'ESTADO NOVO', 'Enter');
+  await answered(page, () => hit(page, page.locator('.ov-DBGrid:visible tr.ov-dbgrid-row').first()
+    .locator('td:visible').first()));
+  await press(page, 'btnDeleteReg');
+  await confirmMessage(page);
+  await page.waitForFunction((g) => ![...document.querySelectorAll(`${g} tr.ov-dbgrid-row`)]
+    .some((r) => r.textContent.includes('ESTADO NOVO')), await control(page, 'dbgSearchCRUD'), { timeout: WAIT_MS });
+}
+
+// Chooses the row holding `text` in the modal lookup its search button opens.
+async function choose(page, button, text) {
+  await press(page, button);
+  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
+    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
+  { timeout: WAIT_MS });
+  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
+  const row = page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first();
+  await answered(page, () => row.dblclick());
+  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+}
+
+const NUMBERS = {
+  pt_BR: { date: ['30112026', '30/11/2026'], half: '1,5', halfShown: '1,50', two: '2,00' },
+  en_US: { date: ['11302026', '11/30/2026'], half: '1.5', halfShown: '1.50', two: '2.00' },
+};
+
+// A purchase of two items, each quantity typed before its product is chosen
+// with the lookup's magnifier, one of them with the session's decimal mark.
+async function purchase(page, language) {
+  const n = NUMBERS[language];
+  await openScreen(page, 'Compras');
+  await press(page, 'btnNewReg');
+  await choose(page, 'btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
+  const qty = await input(page, 'edQtde');
+  for (const [typed, item, shown] of [['2', 'BATERIA 60AH', n.two], [n.half, 'FILTRO DE ÓLEO', n.halfShown]]) {
+    await answered(page, () => hit(page, qty));
+    await page.waitForFunction((s) => !document.querySelector(s).readOnly, qty, { timeout: WAIT_MS });
+    await typeInto(page, qty, typed);
+    await choose(page, 'btnLkpprodutos', item);
+    assert.equal(await page.inputValue(qty), typed);
+    await press(page, 'btnOk');
+    await page.waitForFunction(([g, p, s]) => [...document.querySelectorAll(`${g} tr.ov-dbgrid-row`)]
+      .some((r) => r.textContent.includes(p) && r.textContent.includes(s)), [await control(page, 'dbgProdutos'), item, shown],
+    { timeout: WAIT_MS }).catch(async () => assert.fail(`items: ${JSON.stringify(await rows(page, 'dbgProdutos'))}`));
+  }
+}
+
+// The purchase's date typed as digits and with slashes, in the session's order.
+async function purchaseDate(page, language) {
+  const n = NUMBERS[language];
+  await openScreen(page, 'Compras');
+  await press(page, 'btnNewReg');
+  const date = (await control(page, 'edDTCADASTRO')) + ' input:not(.ov-dtp-native)';
+  for (const typed of n.date) {
+    await typeInto(page, date, typed);
+    await answered(page, () => page.keyboard.press('Tab'));
+    await page.waitForFunction(([s, v]) => document.querySelector(s).value === v, [date, n.date[1]], { timeout: WAIT_MS })
+      .catch(async () => assert.fail(`${typed}: the date shows ${await page.inputValue(date)}`));
+  }
+  await press(page, 'btnCancelReg');
+}
+
 async function receipt(page) {
   await openScreen(page, 'Recibos');
   await quickSearch(page, 'MANUTENÇÃO', 'Enter');
@@ -169,6 +296,17 @@ async function receipt(page) {
     window.frmReportReciboSimples.btnExit.config.jsName) + '_id'));
 }
 
+async function report(page) {
+  await openMenuEntry(page, 'Rel. Clientes');
+  await hit(page, page.locator(`${await control(page, 'lbxReportOptions')} option`, { hasText: 'Simples' }));
+  await press(page, 'labShowReport');
+  const frame = await control(page, 'UniURLFrameReport');
+  // (A phone shows the report's pages with a link to its file.)
+  await page.waitForFunction((s) => document.querySelector(s).outerHTML.includes('/ov/cache/'), frame,
+    { timeout: WAIT_MS });
+  assert.equal(await errorShown(page), '');
+}
+
 async function dashboards(page) {
   for (const entry of ['CRM', 'Hospital', 'School']) {
     await openMenuEntry(page, entry);
@@ -178,13 +316,13 @@ async function dashboards(page) {
   }
 }
 
-const STEPS = { searches, receipt, dashboards };
+const STEPS = { everyMenuEntry, searches, editAndNew, purchaseDate, purchase, receipt, report, dashboards };
 // Each size and language walks a part of the road; together they walk all of it.
 const WALKS = [
-  ['desktop', DESKTOP, 'pt_BR', ['searches', 'receipt', 'dashboards']],
-  ['phone', PHONE, 'en_US', ['searches', 'dashboards']],
-  ['desktop', DESKTOP, 'en_US', ['searches', 'dashboards']],
-  ['phone', PHONE, 'pt_BR', ['searches', 'dashboards']],
+  ['desktop', DESKTOP, 'pt_BR', ['searches', 'editAndNew', 'purchaseDate', 'receipt', 'everyMenuEntry', 'purchase']],
+  ['phone', PHONE, 'en_US', ['searches', 'purchaseDate', 'report', 'dashboards', 'purchase']],
+  ['desktop', DESKTOP, 'en_US', ['searches', 'purchaseDate', 'dashboards', 'purchase']],
+  ['phone', PHONE, 'pt_BR', ['searches', 'editAndNew', 'report']],
 ];
 
 for (const [size, contextOptions, language, steps] of WALKS) {
