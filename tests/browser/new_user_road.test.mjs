@@ -15,7 +15,7 @@ import { ADMIN, FIXTURE_USER, SEEDED_COMPANY } from './lib/fixtures.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, openMenuEntry, productOverFixtures, selector,
+  WAIT_MS, answered, chooseInLookUp, openMenuEntry, productOverFixtures, selector,
 } from './lib/main_screen.mjs';
 
 const product = productOverFixtures('firebird', 'menu_type=3\r\ntabs_max_open=60\r\n');
@@ -231,16 +231,8 @@ async function editAndNew(page) {
 }
 
 // Chooses the row holding `text` in the modal lookup its search button opens.
-async function choose(page, button, text) {
-  await press(page, button);
-  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
-    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
-  { timeout: WAIT_MS });
-  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
-  const row = page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first();
-  await answered(page, () => row.dblclick());
-  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
-}
+const choose = (page, button, text) =>
+  chooseInLookUp(page, async () => hit(page, await control(page, button)), text);
 
 const NUMBERS = {
   pt_BR: { date: ['30112026', '30/11/2026'], half: '1,5', halfShown: '1,50', two: '2,00' },

@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import { ADMIN, FIXTURE_USER } from './lib/fixtures.mjs';
 import {
-  WAIT_MS, answered, openMenuEntry, productOverFixtures, screenControl, watchedMainScreen,
+  WAIT_MS, answered, chooseInLookUp, openMenuEntry, productOverFixtures, screenControl, watchedMainScreen,
 } from './lib/main_screen.mjs';
 
 const DESKTOP = { width: 1366, height: 768 };
@@ -71,15 +71,8 @@ test('Estados a page apart: a page typed past the last, or no number, leaves the
 });
 
 // Chooses the row holding `text` in the modal lookup its search button opens.
-async function choose(page, button, text) {
-  await press(page, button);
-  await page.waitForFunction(() => window.frmLookUp?.config.shown &&
-    window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
-  { timeout: WAIT_MS });
-  const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
-  await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
-}
+const choose = (page, button, text) =>
+  chooseInLookUp(page, async () => page.click(await control(page, button)), text);
 
 const itemRows = (page) => page.evaluate(() =>
   [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
