@@ -99,8 +99,11 @@ async function logIn(t, { contextOptions, language }) {
 
 // Closes what an entry may open over the screen: an alert, a modal window.
 async function closeOverlays(page) {
-  const alert = page.locator('.swal2-popup.swal2-show .swal2-confirm');
-  if (await alert.count()) {
+  // An alert still opening has its container before its popup shows: wait
+  // for its button rather than pass it by.
+  if (await page.locator('.swal2-container').count()) {
+    const alert = page.locator('.swal2-container .swal2-confirm');
+    await alert.waitFor({ state: 'visible', timeout: WAIT_MS });
     await hit(page, alert);
     await page.waitForFunction(() => !document.querySelector('.swal2-container'), null, { timeout: WAIT_MS });
   }
