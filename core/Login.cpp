@@ -86,11 +86,9 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   };
 
   // Too many wrong passwords from this address or for this account (for a
-  // browser that holds the account's mark, from that browser): no password
-  // is checked until the wait is over.
-  LoginGuard& guard = LoginGuard::shared();
-  const LoginGuard::From from = sessionOrigin();
-  LoginGuard::Try attempt = guard.begin(from, email);
+  // browser that holds the account's mark, from marked browsers): no
+  // password is checked until the wait is over.
+  LoginGuard::Try attempt = LoginGuard::shared().begin(sessionOrigin(), email);
   if (const auto wait = attempt.wait(); wait.count() > 0) {
     base::logLine(">>> log-in refused while it waits " + std::to_string(wait.count()) + " s");
     m.varC_LastErrorMsg = waitMessage(m.MSG_LOGIN_WAIT, wait.count());
@@ -145,10 +143,6 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   }
 
   attempt.succeeded();
-  // This browser may log in as the user again however many wrong passwords
-  // others type for him.
-  s.setCookie({std::string(kBrowserMarkCookie), guard.markBrowser(from, email), "/",
-               midnightPlusDays(BrowserMarks::kCookieDays), true});
   // The page's posts go under a new session id from here on: an id seen
   // before the log-in cannot act for the user.
   s.renewPostId();
@@ -201,6 +195,17 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
            std::to_string(code) + " order by e.codigo";
   sqlCompanies.SetSQL(sql);
   m.varB_LoginProcessed = ov_OpenQuery(sqlCompanies, true);
+}
+
+void tdm_ov::ov_MarkBrowser() {
+  if (!memUsers.Active() || memUsers.IsEmpty()) return;
+  const std::string email = base::asciiLower(base::trim(memUsers.FieldByName("email").AsString()));
+  // This browser may log in as the user again however many wrong passwords
+  // others type for him.
+  const std::string mark = LoginGuard::shared().markBrowser(sessionOrigin(), email);
+  if (!mark.empty())
+    session()->setCookie({std::string(kBrowserMarkCookie), mark, "/",
+                          midnightPlusDays(BrowserMarks::kCookieDays), true});
 }
 
 }  // namespace core

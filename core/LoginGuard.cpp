@@ -22,71 +22,71 @@ std::string LoginGuard::markedKey(const From& from, const std::string& account) 
   return BrowserMarks::digestOf(from.mark) + " " + account;
 }
 
+std::vector<LoginGuard::Try::Place> LoginGuard::placesOf(const From& from,
+                                                         const std::string& account) {
+  using Place = Try::Place;
+  std::vector<Place> places;
+  // Whether the count can hold the try, or only counts its failure.
+  constexpr bool holds = true, countsOnly = false;
+  const std::string marked = markedKey(from, account);
+  if (marked.empty()) {
+    places.push_back(Place{&byAddress_, from.address, false, holds});
+    if (!account.empty()) places.push_back(Place{&byAccount_, account, true, holds});
+    return places;
+  }
+  places.push_back(Place{&byMarkedBrowser_, marked, true, holds});
+  places.push_back(Place{&markedByAccount_, account, true, holds});
+  places.push_back(Place{&markedByAddress_, from.address, false, holds});
+  // Counted for the browsers without the mark, which it never waits for.
+  places.push_back(Place{&byAddress_, from.address, false, countsOnly});
+  places.push_back(Place{&byAccount_, account, true, countsOnly});
+  return places;
+}
+
 std::chrono::seconds LoginGuard::waitFor(const From& from, const std::string& account) {
-  if (const std::string marked = markedKey(from, account); !marked.empty())
-    return byMarkedBrowser_.waitFor(marked);
-  auto wait = byAddress_.waitFor(from.address);
-  if (!account.empty()) wait = std::max(wait, byAccount_.waitFor(account));
+  std::chrono::seconds wait{0};
+  for (const Try::Place& place : placesOf(from, account))
+    if (place.checked) wait = std::max(wait, place.throttle->waitFor(place.key));
   return wait;
 }
 
 LoginGuard::Try LoginGuard::begin(const From& from, const std::string& account) {
-  Try attempt(*this, from, account);
-  attempt.marked_ = markedKey(from, account);
-  if (!attempt.marked_.empty()) {
-    attempt.wait_ = byMarkedBrowser_.begin(attempt.marked_);
-    attempt.markedBegun_ = attempt.wait_.count() == 0;
-    return attempt;
+  Try attempt;
+  attempt.places_ = placesOf(from, account);
+  for (Try::Place& place : attempt.places_) {
+    if (!place.checked) continue;
+    attempt.wait_ = place.throttle->begin(place.key);
+    if (attempt.wait_.count() > 0) {
+      attempt.end();
+      return attempt;
+    }
+    place.begun = true;
   }
-  attempt.wait_ = byAddress_.begin(from.address);
-  if (attempt.wait_.count() > 0) return attempt;
-  attempt.addressBegun_ = true;
-  if (account.empty()) return attempt;
-  attempt.wait_ = byAccount_.begin(account);
-  if (attempt.wait_.count() > 0) {
-    attempt.end();
-    return attempt;
-  }
-  attempt.accountBegun_ = true;
   return attempt;
 }
-
-LoginGuard::Try::Try(Try&& other) noexcept
-    : guard_(other.guard_),
-      from_(std::move(other.from_)),
-      account_(std::move(other.account_)),
-      marked_(std::move(other.marked_)),
-      addressBegun_(std::exchange(other.addressBegun_, false)),
-      accountBegun_(std::exchange(other.accountBegun_, false)),
-      markedBegun_(std::exchange(other.markedBegun_, false)),
-      wait_(other.wait_) {}
 
 LoginGuard::Try::~Try() {
   end();
 }
 
 void LoginGuard::Try::end() {
-  if (addressBegun_) guard_->byAddress_.end(from_.address, false);
-  if (accountBegun_) guard_->byAccount_.end(account_, false);
-  if (markedBegun_) guard_->byMarkedBrowser_.end(marked_, false);
-  addressBegun_ = accountBegun_ = markedBegun_ = false;
+  for (Place& place : places_)
+    if (std::exchange(place.begun, false)) place.throttle->end(place.key, false);
+  places_.clear();
 }
 
 void LoginGuard::Try::failed(bool account) {
-  if (markedBegun_) {
-    guard_->byMarkedBrowser_.end(marked_, account);
-    guard_->byAddress_.failed(from_.address);
-    markedBegun_ = false;
+  for (Place& place : places_) {
+    const bool counts = account || !place.ofAccount;
+    if (std::exchange(place.begun, false))
+      place.throttle->end(place.key, counts);
+    else if (!place.checked && counts && wait_.count() == 0)
+      place.throttle->failed(place.key);
   }
-  if (addressBegun_) guard_->byAddress_.end(from_.address, true);
-  if (accountBegun_) guard_->byAccount_.end(account_, account);
-  addressBegun_ = accountBegun_ = false;
+  places_.clear();
 }
 
 void LoginGuard::Try::succeeded() {
-  if (markedBegun_) guard_->byMarkedBrowser_.succeeded(marked_);
-  if (accountBegun_) guard_->byAccount_.succeeded(account_);
-  markedBegun_ = accountBegun_ = false;
   end();
 }
 

@@ -1,11 +1,17 @@
-// Guards the passwords typed into the log-in screen and the superior's
-// release box. Failures count per client address and per account (the typed
-// e-mail) in one table for the whole server, so new sessions give a guesser
-// no fresh tries; past a few failures the address or account must wait.
+// Guards the passwords typed into the log-in screen, the superior's release
+// box and the boxes that ask for the administrator password. Failures count
+// per client address and per account (the typed e-mail) in one table for
+// the whole server, so new sessions give a guesser no fresh tries; past a
+// few failures the address or account must wait. A right password forgets
+// no failure: it gives no one more guesses (the administrator password
+// logs in as any account, so a user's own right log-ins must not pay for
+// guessing it).
 // A browser that logged in as the account before holds its mark
-// (BrowserMarks): its tries at that account count apart, and only its own
-// failures make it wait, so that guesses from elsewhere cannot lock the
-// rightful user out.
+// (BrowserMarks): its tries at that account are held only by counts that
+// marked browsers alone fill (its own, and those of all the account's
+// marked browsers and of all marked browsers at its address), so that
+// guesses from elsewhere cannot lock the rightful user out; its failures
+// still count against its address and account for everyone else.
 // The administrator password opens nothing while it is still the shipped
 // one: everyone who read the README knows it.
 #pragma once
@@ -14,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/BrowserMarks.h"
 #include "platform/ui/LoginThrottle.h"
@@ -31,8 +38,12 @@ class LoginGuard {
                                                          std::chrono::minutes(15)};
   static constexpr ui::LoginThrottle::Policy kPerAccount{10, std::chrono::seconds(60),
                                                          std::chrono::minutes(15)};
-  // A marked browser's own wrong passwords for its account: as an address's.
+  // A marked browser's own wrong passwords for its account: as an address's;
+  // those of all the account's marked browsers, and of all marked browsers
+  // at one address: as an account's.
   static constexpr ui::LoginThrottle::Policy kPerMarkedBrowser = kPerAddress;
+  static constexpr ui::LoginThrottle::Policy kMarkedPerAccount = kPerAccount;
+  static constexpr ui::LoginThrottle::Policy kMarkedPerAddress = kPerAccount;
 
   // Where a password was typed: the client address and the mark the
   // browser sent ("" when none).
@@ -50,7 +61,7 @@ class LoginGuard {
   // without either (nothing was checked) counts nothing.
   class Try {
    public:
-    Try(Try&& other) noexcept;
+    Try(Try&& other) noexcept : places_(std::exchange(other.places_, {})), wait_(other.wait_) {}
     Try(const Try&) = delete;
     Try& operator=(const Try&) = delete;
     Try& operator=(Try&&) = delete;
@@ -58,37 +69,37 @@ class LoginGuard {
 
     // How long it must wait first (zero: the password may be checked).
     std::chrono::seconds wait() const { return wait_; }
-    // A wrong password counts against the address and against the account,
-    // or, from a browser holding the account's mark, against that browser
-    // (and its address); an unknown user (account false) against the
-    // address alone.
+    // A wrong password counts in every count of the address and of the
+    // account; an unknown user (account false) in the address's alone.
     void failed(bool account = true);
-    // A right password forgets the failures that held this try (the
-    // account's, or the marked browser's); the address keeps its own, so
-    // one known password does not reset guesses at others.
+    // A right password ends the try and forgets nothing.
     void succeeded();
 
    private:
     friend class LoginGuard;
-    Try(LoginGuard& guard, From from, std::string account)
-        : guard_(&guard), from_(std::move(from)), account_(std::move(account)) {}
+    // One count the try is in: checked ones held its place before the
+    // password was checked; the others only count its failure.
+    struct Place {
+      ui::LoginThrottle* throttle;
+      std::string key;
+      bool ofAccount;
+      bool checked;
+      bool begun = false;
+    };
+    Try() = default;
     void end();
 
-    LoginGuard* guard_;
-    From from_;
-    std::string account_;
-    std::string marked_;  // the marked browser's count, or ""
-    bool addressBegun_ = false, accountBegun_ = false, markedBegun_ = false;
+    std::vector<Place> places_;
     std::chrono::seconds wait_{0};
   };
 
   // A try at the account's password from where it was typed. A browser
-  // holding the account's mark waits only for its own failures there.
+  // holding the account's mark waits only for marked browsers' failures.
   Try begin(const From& from, const std::string& account);
   // How long a try would wait now (zero: none).
   std::chrono::seconds waitFor(const From& from, const std::string& account);
-  // After a right password at the log-in: the mark the browser keeps for
-  // the account from now on.
+  // After a log-in that entered a company: the mark the browser keeps for
+  // the account from now on ("" when none could be kept).
   std::string markBrowser(const From& from, const std::string& account);
 
   BrowserMarks& marks() { return marks_; }
@@ -99,11 +110,15 @@ class LoginGuard {
   // The marked browser's own count for the account, or "" when the browser
   // holds no mark of it.
   std::string markedKey(const From& from, const std::string& account) const;
+  // The counts a try from there at the account is in.
+  std::vector<Try::Place> placesOf(const From& from, const std::string& account);
 
   BrowserMarks marks_;
   ui::LoginThrottle byAddress_{kPerAddress};
   ui::LoginThrottle byAccount_{kPerAccount};
   ui::LoginThrottle byMarkedBrowser_{kPerMarkedBrowser};
+  ui::LoginThrottle markedByAccount_{kMarkedPerAccount};
+  ui::LoginThrottle markedByAddress_{kMarkedPerAddress};
 };
 
 // Whether a typed password's digest is the administrator digest in force;
@@ -111,8 +126,8 @@ class LoginGuard {
 bool isAdminPassword(const std::string& typedDigest, const std::string& adminDigest);
 
 // The administrator password typed into a box of a logged-in session (the
-// settings box, a master option): it waits, counts and is forgotten as a
-// log-in's password does for the session user's account, and each refusal
+// settings box, a master option): it waits and counts as a log-in's
+// password does for the session user's account, and each refusal
 // is logged (never what was typed). An empty box is no guess.
 struct AdminPasswordCheck {
   bool accepted = false;

@@ -386,6 +386,7 @@ bool TfrmLogin::chooseCompany() {
   dm.ov_GetDefaultPaths(true, document);
 
   if (!master && !loadUserOfCompany(m, dm, company)) return false;
+  dm.ov_MarkBrowser();
   showMainForm(m);
   return true;
 }

@@ -102,6 +102,7 @@ bool parseApplicationOptions(int argc, char** argv, ApplicationOptions& options)
 
 struct Application::Impl {
   LoginThrottle panelLogins;
+  LoginThrottle panelOverall{kControlPanelOverall};
   std::unique_ptr<http::StaticFiles> staticFiles;
   // Picture folders: the address prefix ("/uploads/") and the files below
   // its parent folder, of which only the picture folder itself is served.
@@ -238,8 +239,8 @@ http::Response Application::handle(const http::Request& request) {
       return impl_->staticFiles->serve(request, module_->Favicon);
     if (path == "/server" || path.rfind("/server/", 0) == 0) {
       LoginThrottle* shared = module_->passwordThrottle();
-      return controlPanel(*module_, impl_->sessions.get(), shared ? *shared : impl_->panelLogins,
-                          request);
+      return controlPanel(*module_, impl_->sessions.get(),
+                          {shared ? *shared : impl_->panelLogins, impl_->panelOverall}, request);
     }
     return http::Response::text(404, "Not Found\n");
   } catch (const std::exception& e) {

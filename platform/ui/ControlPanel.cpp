@@ -1,7 +1,11 @@
 #include "platform/ui/ControlPanel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/base/Base64.h"
 #include "platform/base/Log.h"
@@ -19,21 +23,42 @@ http::Response challenge() {
   return r;
 }
 
-enum class LogIn { None, Failed, Accepted };
-
-LogIn logIn(ServerModule& module, const http::Request& request, std::string& user) {
-  std::string_view auth = request.header("Authorization");
-  if (auth.empty()) return LogIn::None;
-  if (!base::startsWith(auth, "Basic ")) return LogIn::Failed;
+// Whether the basic Authorization header names the administrator with his
+// password; user gets the name it gives.
+bool logIn(ServerModule& module, std::string_view auth, std::string& user) {
+  if (!base::startsWith(auth, "Basic ")) return false;
   auto decoded = base::base64Decode(base::trimView(auth.substr(6)));
-  if (!decoded) return LogIn::Failed;
+  if (!decoded) return false;
   size_t colon = decoded->find(':');
-  if (colon == std::string::npos) return LogIn::Failed;
+  if (colon == std::string::npos) return false;
   user = decoded->substr(0, colon);
-  return module.onControlPanelLogin(user, std::string_view(*decoded).substr(colon + 1))
-             ? LogIn::Accepted
-             : LogIn::Failed;
+  return module.onControlPanelLogin(user, std::string_view(*decoded).substr(colon + 1));
 }
+
+// A try's place in a count, taken before its password is checked so that
+// tries sent at once cannot all pass the count; given back as it ends,
+// counting a failure unless it was accepted.
+class TryPlace {
+ public:
+  TryPlace(LoginThrottle& throttle, std::string key)
+      : throttle_(throttle), key_(std::move(key)), wait_(throttle_.begin(key_)) {}
+  TryPlace(const TryPlace&) = delete;
+  TryPlace& operator=(const TryPlace&) = delete;
+  ~TryPlace() {
+    if (wait_.count() == 0) throttle_.end(key_, !accepted_);
+  }
+  std::chrono::seconds wait() const { return wait_; }
+  void accepted() { accepted_ = true; }
+
+ private:
+  LoginThrottle& throttle_;
+  std::string key_;
+  std::chrono::seconds wait_;
+  bool accepted_ = false;
+};
+
+// The key of the count over every address.
+constexpr std::string_view kEveryAddress = "every address";
 
 bool isLoopback(std::string_view address) {
   return base::startsWith(address, "127.") || address == "::1" ||
@@ -153,7 +178,7 @@ std::string controlPanelPage(const ServerModule& module,
 
 namespace {
 http::Response tooManyTries(std::chrono::seconds wait) {
-  auto r = page(429, "<!DOCTYPE html><p>Too many failed log-ins from your address. Try again in " +
+  auto r = page(429, "<!DOCTYPE html><p>Too many failed log-ins. Try again in " +
                          std::to_string(wait.count()) + " s.</p>");
   r.setHeader("Retry-After", std::to_string(wait.count()));
   return r;
@@ -161,28 +186,45 @@ http::Response tooManyTries(std::chrono::seconds wait) {
 
 }  // namespace
 
-http::Response controlPanel(ServerModule& module, SessionManager* sessions, LoginThrottle& logins,
-                            const http::Request& request) {
+http::Response controlPanel(ServerModule& module, SessionManager* sessions,
+                            const ControlPanelLogins& logins, const http::Request& request) {
   const std::string& address = request.clientAddress();
   if (module.controlPanelPasswordIsDefault() && !isLoopback(address))
     return page(403,
                 "<!DOCTYPE html><p>The control panel still has its shipped password, so it answers "
                 "only on this machine (localhost). Change the administrator password in the "
                 "configuration file to use it from elsewhere.</p>");
-  if (auto wait = logins.waitFor(address); wait.count() > 0) return tooManyTries(wait);
-  std::string user;
-  switch (logIn(module, request, user)) {
-    case LogIn::None:
-      return challenge();
-    case LogIn::Failed: {
+  auto waitNow = [&] {
+    return std::max(logins.byAddress.waitFor(address),
+                    logins.overall.waitFor(std::string(kEveryAddress)));
+  };
+  if (auto wait = waitNow(); wait.count() > 0) return tooManyTries(wait);
+  const std::string_view auth = request.header("Authorization");
+  if (auth.empty()) return challenge();
+  bool accepted = false;
+  {
+    // A right password forgets no failure: it would give a guesser who
+    // shares the address, or any address, more tries.
+    std::string user;
+    TryPlace atAddress(logins.byAddress, address);
+    if (atAddress.wait().count() > 0) return tooManyTries(atAddress.wait());
+    TryPlace overall(logins.overall, std::string(kEveryAddress));
+    if (overall.wait().count() > 0) {
+      atAddress.accepted();  // nothing was checked
+      return tooManyTries(overall.wait());
+    }
+    accepted = logIn(module, auth, user);
+    if (accepted) {
+      atAddress.accepted();
+      overall.accepted();
+    } else {
       // The password is never logged.
       base::logLine(">>> control panel log-in failed for user \"" + loggable(user) + "\"");
-      auto wait = logins.failed(address);
-      return wait.count() > 0 ? tooManyTries(wait) : challenge();
     }
-    case LogIn::Accepted:
-      logins.succeeded(address);
-      break;
+  }
+  if (!accepted) {
+    const auto wait = waitNow();
+    return wait.count() > 0 ? tooManyTries(wait) : challenge();
   }
   bool monitor = sessions && module.Options.has(ServerOption::EnableSessionMonitor);
   bool admin = monitor && module.Options.has(ServerOption::EnableSessionMonitorAdmin);

@@ -15,12 +15,24 @@
 #include "platform/ui/SessionManager.h"
 
 namespace ui {
+// The counts of failed log-ins that slow guessing at the panel: per client
+// address, and over all addresses together, so that guesses spread over
+// many addresses are slowed as much as those from one.
+struct ControlPanelLogins {
+  LoginThrottle& byAddress;
+  LoginThrottle& overall;
+};
+// Over all addresses: ten failures, then a minute's wait that doubles with
+// each further failure up to 15 minutes.
+inline constexpr LoginThrottle::Policy kControlPanelOverall{10, std::chrono::seconds(60),
+                                                            std::chrono::minutes(15)};
+
 // sessions may be null (no session monitor then). Failed log-ins are logged
-// (never the password) and slowed per client address through logins; while
-// the module says the password is the shipped one, only loopback clients
-// are answered.
-http::Response controlPanel(ServerModule& module, SessionManager* sessions, LoginThrottle& logins,
-                            const http::Request& request);
+// (never the password) and slowed through logins; a right password forgets
+// none of them. While the module says the password is the shipped one, only
+// loopback clients are answered.
+http::Response controlPanel(ServerModule& module, SessionManager* sessions,
+                            const ControlPanelLogins& logins, const http::Request& request);
 
 // The status and monitor page (what the panel shows after the log-in).
 std::string controlPanelPage(const ServerModule& module,

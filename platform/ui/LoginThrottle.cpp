@@ -62,17 +62,12 @@ void LoginThrottle::end(const std::string& address, bool failure, Clock::time_po
   std::lock_guard lock(mutex_);
   auto it = records_.find(address);
   if (it == records_.end()) {
-    // Forgotten meanwhile (a success of another try): a failure still counts.
+    // Forgotten meanwhile (the table was full): a failure still counts.
     if (failure) countFailure(record(address, now), now);
     return;
   }
   if (it->second.trying > 0) --it->second.trying;
   if (failure) countFailure(it->second, now);
-}
-
-void LoginThrottle::succeeded(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  records_.erase(address);
 }
 
 void LoginThrottle::forgetOld(Clock::time_point now) {

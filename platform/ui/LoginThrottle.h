@@ -1,7 +1,9 @@
 // Failed log-ins per key (a client address or an account), to slow down
 // password guessing: after a few failures the key must wait before it may
 // try again, and each further failure doubles the wait, up to the longest
-// wait. A success forgets the key. Safe from any thread.
+// wait. A key quiet for a quarter of an hour starts afresh; a right password
+// forgets nothing (it would give a guesser who knows one password more tries
+// at another). Safe from any thread.
 #pragma once
 
 #include <chrono>
@@ -28,13 +30,12 @@ class LoginThrottle {
   std::chrono::seconds waitFor(const std::string& address, Clock::time_point now = Clock::now());
   // Records a failure; returns the wait it now has.
   std::chrono::seconds failed(const std::string& address, Clock::time_point now = Clock::now());
-  void succeeded(const std::string& address);
 
   // Takes a try's place before its password is checked, so that tries sent
   // at once cannot all pass the count before the first of them fails: no
   // more tries may be under way than failures are still free (one once the
-  // key has waited). Zero when it may try now (end() or succeeded() must
-  // follow), else how long it must wait.
+  // key has waited). Zero when it may try now (end() must follow), else how
+  // long it must wait.
   std::chrono::seconds begin(const std::string& address, Clock::time_point now = Clock::now());
   // The end of a try begun; a failure counts as failed() does.
   void end(const std::string& address, bool failure, Clock::time_point now = Clock::now());

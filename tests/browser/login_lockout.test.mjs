@@ -2,12 +2,13 @@
 // loopback client is a trusted proxy naming them), make that account wait
 // in every browser that never logged in as the user; the browser that did
 // holds the mark the server gave it then (an HttpOnly cookie) and logs in by
-// Enter with the right password all the same. On the default embedded
+// Enter with the right password all the same. Its own wrong passwords make
+// it wait, right log-ins between them or not. On the default embedded
 // database.
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
-import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { ADMIN, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, pickCompany } from './lib/login-page.mjs';
 import { RawLoginScreen } from './lib/raw_login_screen.mjs';
 
@@ -37,14 +38,14 @@ async function takeAlert(page) {
   return text;
 }
 
-// The master logs in by Enter on the page's log-in screen and enters the
-// head office.
-async function enterByEnter(page) {
+// The user (the master unless told) logs in by Enter on the page's log-in
+// screen and enters the head office.
+async function enterByEnter(page, user = ADMIN) {
   await loginScreenReady(page);
   const mark = server.logText().length;
-  await logIn(page, ADMIN.email, ADMIN.password, { by: 'Enter' });
+  await logIn(page, user.email, user.password, { by: 'Enter' });
   await pickCompany(page, SEEDED_COMPANY.name);
-  assert.deepEqual(await enteredCompany(server, mark), { user: ADMIN.code, company: SEEDED_COMPANY.code });
+  assert.deepEqual(await enteredCompany(server, mark), { user: user.code, company: SEEDED_COMPANY.code });
 }
 
 test('guesses from forty addresses hold the master in new browsers, not in the one he logged in from',
@@ -88,4 +89,39 @@ test('guesses from forty addresses hold the master in new browsers, not in the o
     await enterByEnter(again);
     await again.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
     await again.screenshot({ path: '/tmp/lockout-marked-browser.png' });
+  });
+
+test('a user who logs in rightly between wrong passwords in his marked browser is told to wait',
+  async (t) => {
+    // A browser at an address of its own, so that no other test's count is its.
+    const page = await openLoopbackPage(browsers, t, server.url + '/',
+      { extraHTTPHeaders: { 'X-Forwarded-For': '198.51.100.70' } });
+    await enterByEnter(page, FIXTURE_USER);
+    assert.ok((await page.context().cookies()).some((c) => c.name === 'ov_mark'), 'the browser holds a mark');
+
+    // Four wrong passwords, then the right one, on a new log-in screen of
+    // the same browser each time.
+    const told = [];
+    for (let cycle = 0; cycle < 3 && !told.some((text) => WAIT_TEXT.test(text)); ++cycle) {
+      const screen = await page.context().newPage();
+      await screen.goto(server.url + '/');
+      await loginScreenReady(screen);
+      for (let k = 1; k <= 4; ++k) {
+        await logIn(screen, FIXTURE_USER.email, `Errada#${k}`, { by: 'Enter' });
+        told.push(await takeAlert(screen));
+      }
+      const mark = server.logText().length;
+      await logIn(screen, FIXTURE_USER.email, FIXTURE_USER.password, { by: 'Enter' });
+      if (told.some((text) => WAIT_TEXT.test(text))) {
+        assert.match(await takeAlert(screen), WAIT_TEXT, 'the right password waits too');
+        await screen.screenshot({ path: '/tmp/lockout-own-guesses.png' });
+      } else {
+        await pickCompany(screen, SEEDED_COMPANY.name);
+        await enteredCompany(server, mark);
+      }
+      await screen.close();
+    }
+    const checked = told.filter((text) => text.includes('Senha inv')).length;
+    assert.equal(checked, 5, `${checked} wrong passwords checked: ${told.join(' | ')}`);
+    assert.match(told.at(-1), WAIT_TEXT);
   });

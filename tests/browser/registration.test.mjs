@@ -171,6 +171,8 @@ for (const kind of ['firebird', 'sqlite']) {
       await page.screenshot({ path: `/tmp/registered-no-company-${kind}.png` });
       assert.equal(await page.evaluate(() => !!window.MainForm), false, 'no main screen, no menu');
       assert.doesNotMatch(server.logText().slice(mark), /entered company/);
+      assert.equal((await page.context().cookies()).some((c) => c.name === 'ov_mark'), false,
+        'a log-in that enters no company marks no browser');
 
       configureLayout(server, 'menu_type=3\r\n');
       const seeded = await enterMainScreen(browser, t, server, { user: FIXTURE_USER });

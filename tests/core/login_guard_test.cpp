@@ -1,11 +1,16 @@
 // The log-in guard's counts beside the browser marks: guesses from anywhere
 // else make strangers wait but not the browser that logged in as the user
-// before, whose own guesses still count against it; the marks themselves
-// are kept as digests in their file and outlive a restart.
+// before, whose own guesses still count against it, right log-ins between
+// them or not; the marks themselves are kept as digests in their file, one
+// line added per log-in, and outlive a restart.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +80,54 @@ TEST(LoginGuard, GuessesFromElsewhereDoNotHoldTheBrowserThatLoggedInBefore) {
   EXPECT_FALSE(waits(guard, {address(6), second}, kAna));
 }
 
+// A guesser who knows his own password logs in rightly between his wrong
+// ones (four wrong, one right, 48 times over): however his browsers and
+// addresses come, no more than about ten wrong passwords are checked, and
+// the administrator password he types at the end (it logs in as anyone)
+// waits like any other.
+TEST(LoginGuard, RightLogInsBetweenWrongOnesGiveNoMoreGuesses) {
+  struct Road {
+    const char* what;
+    bool keepsMark, newAddressEachTime, accountEachTime;
+  };
+  const Road roads[] = {
+      {"one browser that keeps its mark", true, false, false},
+      {"one browser that drops its mark", false, false, false},
+      {"a new marked browser at a new address each time", true, true, false},
+      {"a new browser at a new address each time, none marked", false, true, false},
+      {"marked browsers of many accounts at one address", true, false, true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    LoginGuard guard;
+    std::map<int, std::string> marks;  // the mark each browser keeps
+    int checked = 0;
+    From from;
+    std::string account;
+    for (int cycle = 0; cycle < 48; ++cycle) {
+      const int browser = road.newAddressEachTime || road.accountEachTime ? cycle : 0;
+      account = road.accountEachTime ? "user" + std::to_string(cycle) + "@example.com" : kAna;
+      from = {address(road.newAddressEachTime ? 100 + cycle : 1),
+              road.keepsMark ? marks[browser] : ""};
+      if (LoginGuard::Try right = guard.begin(from, account); right.wait().count() == 0) {
+        right.succeeded();
+        // He enters his company: the browser is marked.
+        marks[browser] = guard.markBrowser(from, account);
+        if (road.keepsMark) from.mark = marks[browser];
+      }
+      for (int k = 0; k < 4; ++k) {
+        LoginGuard::Try wrong = guard.begin(from, account);
+        if (wrong.wait().count() > 0) continue;
+        ++checked;
+        wrong.failed();
+      }
+    }
+    EXPECT_LE(checked, 10);
+    EXPECT_GE(checked, 5);
+    EXPECT_TRUE(waits(guard, from, account)) << "the administrator password waits";
+  }
+}
+
 // Tries sent at once take their places before any password is checked:
 // no more pass the count than failures are free, at an account as at an
 // address, and a try that checked nothing gives its place back.
@@ -140,6 +193,118 @@ TEST(BrowserMarks, KeptAsDigestsInTheirFileAcrossARestart) {
   EXPECT_FALSE(restarted.holds(token, kAna, now));
   EXPECT_TRUE(restarted.holds(token, kBia, now));
   fs::remove_all(folder);
+}
+
+std::string fileText(const fs::path& file) {
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  return text.str();
+}
+
+ino_t inodeOf(const fs::path& file) {
+  struct stat facts {};
+  return ::stat(file.c_str(), &facts) == 0 ? facts.st_ino : 0;
+}
+
+class BrowserMarksFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("ov-marks-" + base::randomHex(6));
+    fs::create_directories(folder_);
+    file_ = folder_ / "browser_marks";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path folder_, file_;
+  const BrowserMarks::Clock::time_point now_ = BrowserMarks::Clock::now();
+};
+
+// With every place taken, a newcomer takes only the place of a mark unused
+// for a month; marks in use stay and the newcomer goes without. A restart
+// reads the same marks.
+TEST_F(BrowserMarksFile, AFullTableGivesUpNoMarkInUse) {
+  constexpr size_t kPlaces = 4;
+  std::vector<std::string> held;
+  std::string unused;
+  {
+    BrowserMarks marks(kPlaces);
+    marks.keepIn(file_);
+    unused = marks.grant("", "old@example.com", now_ - std::chrono::days(40));
+    for (size_t i = 1; i < kPlaces; ++i)
+      held.push_back(
+          marks.grant("", "u" + std::to_string(i) + "@example.com", now_ - std::chrono::days(29)));
+    const std::string newcomer = marks.grant("", "new@example.com", now_);
+    ASSERT_EQ(newcomer.size(), 64u) << "the month-old mark gives way";
+    EXPECT_FALSE(marks.holds(unused, "old@example.com", now_));
+    held.push_back(newcomer);
+    EXPECT_EQ(marks.grant("", "later@example.com", now_), "") << "every mark is in use";
+    // A browser with a mark gets no second account's mark either, and keeps its own.
+    EXPECT_EQ(marks.grant(held[0], "later@example.com", now_), held[0]);
+    EXPECT_FALSE(marks.holds(held[0], "later@example.com", now_));
+    EXPECT_EQ(marks.size(), kPlaces);
+  }
+  BrowserMarks restarted(kPlaces);
+  restarted.keepIn(file_);
+  EXPECT_EQ(restarted.size(), kPlaces);
+  for (size_t i = 0; i + 1 < kPlaces; ++i)
+    EXPECT_TRUE(restarted.holds(held[i], "u" + std::to_string(i + 1) + "@example.com", now_)) << i;
+  EXPECT_TRUE(restarted.holds(held.back(), "new@example.com", now_));
+  EXPECT_FALSE(restarted.holds(unused, "old@example.com", now_));
+}
+
+// A log-in adds one line to the file and leaves the rest as it was (no
+// rewrite, the same file); a line cut short by a crash costs nothing but
+// itself; the lines of forgotten marks are dropped once they outnumber the
+// kept ones, and the file stays readable by its owner alone throughout.
+TEST_F(BrowserMarksFile, ALogInAddsALineAndACrashLosesNoMark) {
+  auto account = [](int i) { return "u" + std::to_string(i) + "@example.com"; };
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(now_.time_since_epoch()).count();
+  std::vector<std::string> tokens;
+  {
+    BrowserMarks marks;
+    marks.keepIn(file_);
+    for (int i = 0; i < 50; ++i) tokens.push_back(marks.grant("", account(i), now_));
+    const std::string before = fileText(file_);
+    const ino_t inode = inodeOf(file_);
+    const std::string ana = marks.grant("", kAna, now_);
+    const std::string after = fileText(file_);
+    EXPECT_EQ(inodeOf(file_), inode) << "the file was not written afresh";
+    ASSERT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(after.substr(before.size()),
+              BrowserMarks::digestOf(ana) + "\t" + std::to_string(seconds) + "\t" + kAna + "\n");
+    marks.grant(ana, kAna, now_ + std::chrono::hours(1));
+    EXPECT_EQ(fileText(file_), after) << "a browser seen again within a day is not written again";
+  }
+  // The server stopped in the middle of a line.
+  std::ofstream(file_, std::ios::app) << BrowserMarks::digestOf("cut").substr(0, 30);
+  {
+    BrowserMarks restarted;
+    restarted.keepIn(file_);
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(restarted.holds(tokens[i], account(i), now_)) << i;
+    const std::string bia = restarted.grant("", kBia, now_);
+    BrowserMarks again;
+    again.keepIn(file_);
+    EXPECT_TRUE(again.holds(bia, kBia, now_)) << "the mark written after the cut line";
+    EXPECT_EQ(again.size(), 52u);
+  }
+  // One account's browsers come and go, each forgotten one leaving a line.
+  std::string last;
+  {
+    BrowserMarks marks;
+    marks.keepIn(file_);
+    for (int i = 0; i < 1200; ++i)
+      last = marks.grant("", "carla@example.com", now_ + std::chrono::seconds(i));
+  }
+  const std::string text = fileText(file_);
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  EXPECT_LE(lines, 2 * 72 + 1000) << "the forgotten marks' lines were dropped";
+  EXPECT_EQ(fs::status(file_).permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
+  BrowserMarks restarted;
+  restarted.keepIn(file_);
+  EXPECT_EQ(restarted.size(), 52u + BrowserMarks::kMostPerAccount);
+  EXPECT_TRUE(restarted.holds(last, "carla@example.com", now_));
 }
 
 }  // namespace

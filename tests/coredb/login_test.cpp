@@ -191,6 +191,15 @@ class Login : public ::testing::Test {
     });
   }
 
+  // The user logged in enters his company: the browser's mark, which the
+  // next answer carries.
+  std::string enterCompany() {
+    dm_->ov_MarkBrowser();
+    const std::string mark = session_->cookie("ov_mark");
+    browser();
+    return mark;
+  }
+
   // A log-in at the log-in screen: "in", or the error it showed.
   std::string logIn(const std::string& email, const std::string& password) {
     m_->varB_LoginProcessed = false;
@@ -499,23 +508,69 @@ TEST_F(Permissions, WrongPasswordsWaitPerAddressAndPerAccount) {
   EXPECT_TRUE(has(browser(), waitText));
 }
 
-// A right password forgets the account's failures: the wrong ones before
-// it no longer count toward the account's wait.
-TEST_F(Permissions, ARightPasswordStartsTheAccountsCountAgain) {
-  // An account of this test's own: the server's count outlives a test.
-  const std::string email = "h" + base::randomHex(4) + "@example.com";
-  m_->SQLConn.ExecSQL(
-      "insert into usuarios (codigo, codiemp, nome, email, senha, master) values (9, 1, "
-      "'HELENA', :e, :s, 'N')",
-      {email, core::passwordDigest("HELENAcerta1")});
-  auto fromAnotherAddress = [&](const std::string& password) {
-    moveTo(randomAddress());
-    return logIn(email, password);
+// A user who knows his own password types four wrong ones (at the log-in
+// screen, or in the superior's box with his own e-mail), logs in rightly,
+// and again, 48 times over: no more than about ten are checked, from the
+// browser he marked by entering his company as from new addresses, and the
+// administrator password, which would log him in as master, then waits.
+TEST_F(Login, RightLogInsBetweenWrongPasswordsGiveNoMoreGuesses) {
+  const std::string adminPassword = "Admin#" + base::randomHex(4);
+  std::ofstream(files_ / core::configFileName())
+      << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword) << "\n";
+  m_->MSG_USER_SUPERIOR_PERMISSION = "Permissão Superior";
+  m_->varI_Code_Company = 1;
+  enum class Where { LogIn, SuperiorsBox };
+  struct Road {
+    const char* what;
+    Where where;
+    bool marked, newAddress;
   };
-  for (int i = 1; i <= 9; ++i) EXPECT_EQ(fromAnotherAddress("wrong"), "Senha inválida") << i;
-  EXPECT_EQ(fromAnotherAddress("certa1"), "in");
-  EXPECT_EQ(fromAnotherAddress("wrong"), "Senha inválida");
-  EXPECT_EQ(fromAnotherAddress("certa1"), "in");
+  const Road roads[] = {
+      {"log-in from the browser he marked", Where::LogIn, true, false},
+      {"log-in from a new address each time", Where::LogIn, false, true},
+      {"superior's box from the browser he marked", Where::SuperiorsBox, true, false},
+  };
+  int code = 20;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    // An account of his own: the server's count outlives a road.
+    const std::string email = "g" + base::randomHex(4) + "@example.com";
+    ++code;
+    m_->SQLConn.ExecSQL(
+        "insert into usuarios (codigo, codiemp, nome, email, senha, master) values (" +
+            std::to_string(code) + ", 1, 'GUESSER', :e, :s, 'N')",
+        {email, core::passwordDigest("GUESSERcerta1")});
+    m_->SQLConn.ExecSQL("insert into usuarios_restricoes (codiuser, clientes) values (" +
+                        std::to_string(code) + ", '" +
+                        core::Crypta(grants({1}), std::to_string(code) + "clientes") + "')");
+    const std::string address = randomAddress();
+    moveTo(address);
+    ASSERT_EQ(logIn(email, "certa1"), "in");
+    std::string cookies;
+    if (road.marked) {
+      cookies = "ov_mark=" + enterCompany();
+      moveTo(address, cookies);
+    }
+    int checked = 0;
+    for (int cycle = 0; cycle < 48; ++cycle) {
+      for (int k = 0; k < 4; ++k) {
+        if (road.newAddress) moveTo(randomAddress(), cookies);
+        if (road.where == Where::LogIn) {
+          checked += logIn(email, "wrong") == "Senha inválida";
+        } else {
+          answerInputBox(email, "wrong");
+          EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
+          checked += !has(browser(), "Muitas tentativas erradas");
+        }
+      }
+      logIn(email, "certa1");
+    }
+    EXPECT_LE(checked, 10);
+    EXPECT_GE(checked, 5);
+    if (road.newAddress) moveTo(randomAddress(), cookies);
+    EXPECT_TRUE(has(logIn(email, adminPassword), "Muitas tentativas erradas"));
+  }
+  EXPECT_FALSE(has(readFile(folder_ / "server.log"), "MASTER ADMIN"));
 }
 
 // Guesses from many addresses hold the account for every browser but the
@@ -531,7 +586,8 @@ TEST_F(Login, ABrowserThatLoggedInBeforeGetsPastGuessesFromElsewhere) {
       {email, core::passwordDigest("MARTAcerta1")});
   const std::string waitText = "Muitas tentativas erradas. Tente de novo em 60 segundos.";
   EXPECT_EQ(logIn(email, "certa1"), "in");
-  const std::string mark = session_->cookie("ov_mark");
+  EXPECT_EQ(session_->cookie("ov_mark"), "") << "no mark before he enters a company";
+  const std::string mark = enterCompany();
   ASSERT_EQ(mark.size(), 64u);
   for (int i = 1; i <= 12; ++i) {
     moveTo(randomAddress());
@@ -545,7 +601,7 @@ TEST_F(Login, ABrowserThatLoggedInBeforeGetsPastGuessesFromElsewhere) {
   const std::string marked = "ov_mark=" + mark;
   moveTo(randomAddress(), marked);
   EXPECT_EQ(logIn(email, "certa1"), "in") << "the browser that logged in before";
-  EXPECT_EQ(session_->cookie("ov_mark"), mark) << "it keeps its mark";
+  EXPECT_EQ(enterCompany(), mark) << "it keeps its mark";
   for (int i = 1; i <= 5; ++i) {
     moveTo(randomAddress(), marked);
     EXPECT_EQ(logIn(email, "wrong"), "Senha inválida") << i;

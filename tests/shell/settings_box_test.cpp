@@ -1,6 +1,7 @@
 // The main screen's settings button asks for the administrator password:
 // wrong guesses wait as wrong log-ins do, so that after five of them even
-// the right password opens nothing until the wait is over.
+// the right password opens nothing until the wait is over, and the user's
+// own right log-ins between them give no more guesses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "core/Constants.h"
 #include "core/InputBoxForm.h"
+#include "core/LoginGuard.h"
 #include "core/MessageForm.h"
 #include "core/PasswordDigest.h"
 #include "platform/base/Random.h"
@@ -33,10 +35,9 @@ class SettingsBox : public core::CoreSessionTest {
     std::ofstream(folder_ / "files" / core::configFileName())
         << "[Server]\nadmin_password_md5=" << core::passwordDigest(kAdminPassword) << "\n";
     // An address of the test's own: the count is the server's.
-    http::Request request;
-    request.remoteHost = "10.9." + std::to_string(base::osRandomBelow(250)) + "." +
-                         std::to_string(base::osRandomBelow(250));
-    session_->setRequestFacts(request);
+    address_ = "10.9." + std::to_string(base::osRandomBelow(250)) + "." +
+               std::to_string(base::osRandomBelow(250));
+    moveTo(address_);
     m_->MSG_INVALID_PASSWORD = "Senha inválida";
     m_->MSG_LOGIN_WAIT = "Muitas tentativas erradas. Tente de novo em %s segundos.";
     main_ = ui::create<TMainForm>(nullptr);
@@ -53,6 +54,26 @@ class SettingsBox : public core::CoreSessionTest {
     return core::frmMessage()->memoMensagem().HTML;
   }
 
+  // The browser's address and cookies ("name=value; ...") from now on.
+  void moveTo(const std::string& address, const std::string& cookies = "") {
+    http::Request request;
+    request.remoteHost = address;
+    if (!cookies.empty()) request.headers.emplace_back("Cookie", cookies);
+    session_->setRequestFacts(request);
+  }
+
+  // The session's user, as far as the box asks: his e-mail.
+  void logInAs(const std::string& email) {
+    dm_->memUsers.Close();
+    dm_->memUsers.ClearFieldDefs();
+    dm_->memUsers.AddFieldDef("email", data::FieldType::ftString, 100);
+    dm_->memUsers.CreateDataSet();
+    dm_->memUsers.Append();
+    dm_->memUsers.FieldByName("email").SetValue(email);
+    dm_->memUsers.Post();
+  }
+
+  std::string address_;
   TMainForm* main_ = nullptr;
 };
 
@@ -66,6 +87,31 @@ TEST_F(SettingsBox, FiveWrongPasswordsMakeEvenTheRightOneWait) {
             std::string::npos)
       << shown;
   EXPECT_FALSE(m_->varB_SettingsAccess) << "the settings stay closed";
+}
+
+// A user who logged in from this browser (so it holds his mark) types four
+// wrong administrator passwords, logs in rightly, and again, 48 times: no
+// more than about ten of his guesses are checked.
+TEST_F(SettingsBox, RightLogInsBetweenGuessesGiveNoMoreGuesses) {
+  const std::string email = "box" + base::randomHex(4) + "@example.com";
+  logInAs(email);
+  core::LoginGuard& guard = core::LoginGuard::shared();
+  moveTo(address_, "ov_mark=" + guard.markBrowser({address_, ""}, email));
+  int checked = 0;
+  for (int cycle = 0; cycle < 48; ++cycle) {
+    for (int k = 0; k < 4; ++k)
+      checked +=
+          typeIntoTheBox("Wrong#" + std::to_string(k)).find("Senha inválida") != std::string::npos;
+    // His own password at the log-in screen, from this browser.
+    if (core::LoginGuard::Try right = guard.begin(core::sessionOrigin(), email);
+        right.wait().count() == 0)
+      right.succeeded();
+  }
+  EXPECT_LE(checked, 10);
+  EXPECT_GE(checked, 5);
+  const std::string shown = typeIntoTheBox(kAdminPassword);
+  EXPECT_NE(shown.find("Muitas tentativas erradas"), std::string::npos) << shown;
+  EXPECT_FALSE(m_->varB_SettingsAccess);
 }
 
 }  // namespace

@@ -362,8 +362,38 @@ TEST(UiServices, FailedControlPanelLogInsWaitLongerEachTime) {
     EXPECT_EQ(logins.waitFor("203.0.113.6", t).count(), 0) << "another address is not slowed";
     t += std::chrono::seconds(expected);
   }
-  logins.succeeded(address);
-  EXPECT_EQ(logins.failed(address, t).count(), 0) << "a success starts afresh";
+  t += std::chrono::minutes(16);
+  EXPECT_EQ(logins.failed(address, t).count(), 0) << "a quiet quarter of an hour starts afresh";
+}
+
+// 320 wrong passwords from 40 addresses, eight each: counted over every
+// address too, about ten are checked; then even the right password waits.
+TEST(UiServices, ControlPanelGuessesFromManyAddressesAreCountedTogether) {
+  struct Module : ui::ServerModule {
+    int checked = 0;
+    bool onControlPanelLogin(std::string_view, std::string_view password) override {
+      ++checked;
+      return password == "right";
+    }
+  } module;
+  ui::LoginThrottle byAddress{{5, std::chrono::seconds(60), std::chrono::minutes(15)}};
+  ui::LoginThrottle overall{ui::kControlPanelOverall};
+  auto status = [&](const std::string& address, const std::string& password) {
+    http::Request r;
+    r.method = "GET";
+    r.target = r.path = "/server";
+    r.remoteHost = address;
+    r.headers.emplace_back("Authorization", "Basic " + base::base64Encode("admin:" + password));
+    return ui::controlPanel(module, nullptr, {byAddress, overall}, r).status;
+  };
+  testing::internal::CaptureStderr();
+  for (int a = 0; a < 40; ++a)
+    for (int k = 0; k < 8; ++k)
+      EXPECT_NE(status("203.0.113." + std::to_string(a + 10), "guess" + std::to_string(k)), 200);
+  testing::internal::GetCapturedStderr();
+  EXPECT_LE(module.checked, 10);
+  EXPECT_GE(module.checked, 5);
+  EXPECT_EQ(status("198.51.100.99", "right"), 429) << "a new address waits with the rest";
 }
 
 TEST(UiServices, ControlPanelLogsFailuresAndKeepsTheShippedPasswordOnLoopback) {
@@ -374,7 +404,8 @@ TEST(UiServices, ControlPanelLogsFailuresAndKeepsTheShippedPasswordOnLoopback) {
     }
     bool controlPanelPasswordIsDefault() const override { return shipped; }
   } module;
-  ui::LoginThrottle logins;
+  ui::LoginThrottle byAddress, overall{ui::kControlPanelOverall};
+  const ui::ControlPanelLogins logins{byAddress, overall};
   auto request = [](const std::string& address, const std::string& password) {
     http::Request r;
     r.method = "GET";
