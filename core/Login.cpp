@@ -197,15 +197,18 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   m.varB_LoginProcessed = ov_OpenQuery(sqlCompanies, true);
 }
 
-void tdm_ov::ov_MarkBrowser() {
-  if (!memUsers.Active() || memUsers.IsEmpty()) return;
-  const std::string email = base::asciiLower(base::trim(memUsers.FieldByName("email").AsString()));
+void markSessionBrowser() {
+  tdm_ov* dm = dm_ov();
+  ui::Session* s = ui::Session::current();
+  if (!dm || !s || !dm->memUsers.Active() || dm->memUsers.IsEmpty()) return;
+  const std::string email =
+      base::asciiLower(base::trim(dm->memUsers.FieldByName("email").AsString()));
   // This browser may log in as the user again however many wrong passwords
   // others type for him.
   const std::string mark = LoginGuard::shared().markBrowser(sessionOrigin(), email);
   if (!mark.empty())
-    session()->setCookie({std::string(kBrowserMarkCookie), mark, "/",
-                          midnightPlusDays(BrowserMarks::kCookieDays), true});
+    s->setCookie({std::string(kBrowserMarkCookie), mark, "/",
+                  midnightPlusDays(BrowserMarks::kCookieDays), true});
 }
 
 }  // namespace core

@@ -136,6 +136,12 @@ struct AdminPasswordCheck {
 AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::string& adminDigest,
                                       std::string_view place);
 
+// After the session's user has entered a company: his browser keeps a mark
+// of him (an HttpOnly cookie) that lets it past others' wrong passwords for
+// him. A log-in that enters no company earns none. (Written with the other
+// log-in cookies, in Login.cpp.)
+void markSessionBrowser();
+
 // The session's client address, as the log-in throttle counts it.
 std::string sessionClientAddress();
 // The session's client address and the mark its browser sent.

@@ -433,10 +433,6 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // remember-me box is ticked and opens sqlCompanies; varB_LoginProcessed
   // tells whether that list was opened. pMobile has no effect.
   void ov_ProcessLogin(const std::string& pUser, const std::string& pPassWord, bool pMobile);
-  // After the user logged in has entered a company: his browser keeps a
-  // mark of him (an HttpOnly cookie) that lets it past others' wrong
-  // passwords for him. A log-in that enters no company earns none.
-  void ov_MarkBrowser();
   // Whether the session user may do position pPos of permission column
   // pCaption; a refusal may be released by a superior through the input box.
   // pAdm is replaced by the user's master flag.

@@ -8,6 +8,7 @@
 #include "core/Configuration.h"
 #include "core/Constants.h"
 #include "core/HtmlText.h"
+#include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
@@ -386,7 +387,7 @@ bool TfrmLogin::chooseCompany() {
   dm.ov_GetDefaultPaths(true, document);
 
   if (!master && !loadUserOfCompany(m, dm, company)) return false;
-  dm.ov_MarkBrowser();
+  core::markSessionBrowser();
   showMainForm(m);
   return true;
 }

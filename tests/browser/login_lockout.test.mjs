@@ -38,6 +38,17 @@ async function takeAlert(page) {
   return text;
 }
 
+// The mark the browser of `page` holds, waited for: the company choice sets
+// it, and it comes with an answer after that choice.
+async function markOf(page) {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
+    const mark = (await page.context().cookies()).find((c) => c.name === 'ov_mark');
+    if (mark || Date.now() > deadline) return mark;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 // The user (the master unless told) logs in by Enter on the page's log-in
 // screen and enters the head office.
 async function enterByEnter(page, user = ADMIN) {
@@ -52,7 +63,7 @@ test('guesses from forty addresses hold the master in new browsers, not in the o
   async (t) => {
     const mine = await openLoopbackPage(browsers, t, server.url + '/');
     await enterByEnter(mine);
-    const mark = (await mine.context().cookies()).find((c) => c.name === 'ov_mark');
+    const mark = await markOf(mine);
     assert.ok(mark && /^[0-9a-f]{64}$/.test(mark.value), 'the browser holds a mark');
     assert.equal(mark.httpOnly, true);
     assert.doesNotMatch(await mine.evaluate(() => document.cookie), /ov_mark/, 'out of the page\'s reach');
@@ -97,7 +108,7 @@ test('a user who logs in rightly between wrong passwords in his marked browser i
     const page = await openLoopbackPage(browsers, t, server.url + '/',
       { extraHTTPHeaders: { 'X-Forwarded-For': '198.51.100.70' } });
     await enterByEnter(page, FIXTURE_USER);
-    assert.ok((await page.context().cookies()).some((c) => c.name === 'ov_mark'), 'the browser holds a mark');
+    assert.ok(await markOf(page), 'the browser holds a mark');
 
     // Four wrong passwords, then the right one, on a new log-in screen of
     // the same browser each time.

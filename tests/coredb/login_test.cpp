@@ -18,6 +18,7 @@
 #include "core/Crypta.h"
 #include "core/EmbeddedDatabase.h"
 #include "core/InputBoxForm.h"
+#include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/PasswordDigest.h"
 #include "core/ServiceDataModule.h"
@@ -194,7 +195,7 @@ class Login : public ::testing::Test {
   // The user logged in enters his company: the browser's mark, which the
   // next answer carries.
   std::string enterCompany() {
-    dm_->ov_MarkBrowser();
+    core::markSessionBrowser();
     const std::string mark = session_->cookie("ov_mark");
     browser();
     return mark;
