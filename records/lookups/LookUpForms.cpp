@@ -506,8 +506,14 @@ void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteDblClick(ui::Component*) {
   SelectRecordInGrid();
 }
 
-void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteExit(ui::Component*) {
+void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteExit(ui::Component*, ui::EventArgs& args) {
   if (!popupOpen() || closing()) return;
+  // Leaving the list for the popup's own page bar, search or buttons is
+  // moving within it; only a focus taken outside the popup cancels.
+  if (ui::Session* s = session()) {
+    const ui::Control* taker = s->focusTakenBy(args);
+    if (taker && taker->ParentForm() == this) return;
+  }
   cancelChoice();
   Close();
 }

@@ -1456,6 +1456,17 @@
     if (modal) queueEvent(modal.id, 'close');
   }
 
+  // Where the focus went when it left a control, for the server to tell
+  // moving within a window from leaving it: the control that took it, or,
+  // when a press on what cannot hold the focus (a label, a panel) let it go
+  // to the page, the control pressed. The press moves the focus while its
+  // mousedown is dispatched, touch included, so it is forgotten right after.
+  let pressedNode = null;
+  function focusTaker(e) {
+    const taker = ctlOf(e.relatedTarget || pressedNode);
+    return taker ? { to: taker.id } : {};
+  }
+
   const DOM_EVENTS = {
     click: (ctl, e) => { if (!ctl._r.ownClick) fire(ctl, 'click', e); },
     dblclick: (ctl, e) => fire(ctl, 'dblclick', e),
@@ -1471,7 +1482,7 @@
     focusout: (ctl, e) => {
       if (ctl.el.contains(e.relatedTarget)) return;
       if (ctl._unsent) leaveTyped(ctl);
-      fire(ctl, 'exit', e);
+      fire(ctl, 'exit', e, focusTaker(e));
     },
     keydown: onKeyDown,
     keyup: onKeyUp,
@@ -1485,6 +1496,10 @@
       });
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
+    document.addEventListener('mousedown', (e) => {
+      pressedNode = e.target;
+      setTimeout(() => { pressedNode = null; }, 0);
+    }, true);
     // The click that ends a press comes after the button is up.
     document.addEventListener('pointerdown', () => {
       pointerDown = true;
