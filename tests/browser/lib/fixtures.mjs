@@ -25,13 +25,14 @@ export const DATABASE_KINDS = {
   firebird: {
     section: () => '',
     schema: null,
-    run: (home, sql) => execFileSync('isql-fb', ['-q', '-user', 'SYSDBA', join(home, 'files', 'database', 'ov_db.fdb')],
+    // -bail: a statement that fails fails the set-up.
+    run: (home, sql) => execFileSync('isql-fb', ['-q', '-bail', '-user', 'SYSDBA', join(home, 'files', 'database', 'ov_db.fdb')],
       { input: `${sql}\ncommit;\n`, stdio: ['pipe', 'ignore', 'pipe'], timeout: 60_000 }),
   },
   sqlite: {
     section: (home) => `[DataBase]\r\ndbms=SQLITE\r\ndbname=${join(home, 'fixtures.sqlite')}\r\n`,
     schema: join(root, 'db', 'sqlite'),
-    run: (home, sql) => execFileSync('sqlite3', [join(home, 'fixtures.sqlite')],
+    run: (home, sql) => execFileSync('sqlite3', ['-bail', join(home, 'fixtures.sqlite')],
       { input: sql, stdio: ['pipe', 'ignore', 'pipe'], timeout: 60_000 }),
   },
 };
