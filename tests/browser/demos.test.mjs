@@ -7,7 +7,7 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
-  WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl, tabsOf,
+  WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl, settle, tabsOf,
 } from './lib/main_screen.mjs';
 
 const ENTRIES = ['Buttons', 'Forms', 'bsPill / bsTabs', 'Messages / Dyn.Align', 'Tool Tips', 'Panels / Cards',
@@ -73,15 +73,34 @@ describe('the MEGA DEMO group', () => {
           .catch(async () => assert.fail(`${entry} shows no tab of its own: ${JSON.stringify(await tabsOf(page, 'MainForm'))}`));
       }
       // Only the family's greeting may show; a refusal would say why here.
-      if (await page.locator('.swal2-popup').count()) {
-        assert.match(await page.locator('.swal2-popup').textContent(), /Do More\. Better and Fast!/, entry);
-        await answered(page, () => page.locator('.swal2-confirm').click());
-      }
+      for (const text of await settle(page)) assert.match(text, /Do More\. Better and Fast!/, entry);
       const message = await page.evaluate(() => window.frmMessage?.memoMensagem?.el?.textContent ?? '');
       assert.equal(message, '', `${entry} opened without a message`);
       if (entry === 'Form ( open MODAL )')
         await answered(page, async () => page.click('#' + await page.evaluate(() => window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
     }
+  });
+
+  // A closed alert posts its answer a moment after it has gone. A wait for
+  // the next entry's answers that begins before that post, whose end comes
+  // before the entry's own post, lasts until the entry's answer (its tab and
+  // its greeting) is in.
+  test('the wait for an entry\'s answers outlasts a closed greeting\'s late answer', async (t) => {
+    const page = await mainScreen(t);
+    await openMenuEntry(page, 'Buttons');
+    await page.locator('.swal2-confirm').waitFor({ timeout: WAIT_MS });
+    const greetingAnswered = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
+      r.request().postDataJSON()?.events?.some((e) => e.name === 'alert'), { timeout: WAIT_MS });
+    await page.locator('.swal2-confirm').click();
+    await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
+    await answered(page, async () => {
+      await (await greetingAnswered).finished();
+      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+      await openMenuEntry(page, 'Forms', false);
+    });
+    assert.equal((await tabsOf(page, 'MainForm')).find((tab) => tab.active)?.caption.toLowerCase(), 'forms');
+    assert.equal(await page.locator('.swal2-container').count(), 1, 'the greeting of Forms');
+    await settle(page);
   });
 
   test('the video demonstration offers the camera and the QR-code reader, not the barcode reader', async (t) => {
