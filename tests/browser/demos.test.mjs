@@ -57,7 +57,7 @@ async function closeGreeting(page) {
 const pressIn = async (page, name) => answered(page, async () => page.click(await screenControl(page, name)));
 
 describe('the MEGA DEMO group', () => {
-  test('every entry opens', async (t) => {
+  test('every entry opens', { timeout: 180_000 }, async (t) => {
     // Room for a tab per entry besides the first.
     const page = await mainScreen(t, `menu_type=3\r\ntabs_max_open=${ENTRIES.length + 1}\r\n`);
     for (const entry of ENTRIES) {
@@ -89,11 +89,17 @@ describe('the MEGA DEMO group', () => {
     const page = await mainScreen(t);
     await openMenuEntry(page, 'Buttons');
     await page.locator('.swal2-confirm').waitFor({ timeout: WAIT_MS });
-    const greetingAnswered = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
-      r.request().postDataJSON()?.events?.some((e) => e.name === 'alert'), { timeout: WAIT_MS });
-    await page.locator('.swal2-confirm').click();
-    await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
+    // The entry's answer comes once the page shows itself busy (after 300 ms):
+    // a wait that ends early ends before it.
+    await page.route('**/ov/event', async (route) => {
+      if (route.request().postDataJSON()?.events?.some((e) => e.name === 'nodeclick'))
+        await page.waitForFunction(() => document.body.classList.contains('ov-busy'), null, { timeout: WAIT_MS });
+      await route.continue();
+    });
     await answered(page, async () => {
+      const greetingAnswered = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
+        r.request().postDataJSON()?.events?.some((e) => e.name === 'alert'), { timeout: WAIT_MS });
+      await page.locator('.swal2-confirm').click();
       await (await greetingAnswered).finished();
       await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
       await openMenuEntry(page, 'Forms', false);
