@@ -31,6 +31,10 @@ void TfrmBaseCRUD::btnDeleteRegClick(ui::Component*) {
     stateEdit("ed_OldPKValue").Text.clear();
     return;
   }
+  if (!ov_CurrentRowInScope()) {
+    stateEdit("ed_OldPKValue").Text.clear();
+    return;
+  }
   const data::Field* key = sqlSearchMaster.FindField(base::trim(stateEdit("ed_PK").Text));
   const std::string keyValue = key ? key->AsString() : std::string();
   stateEdit("ed_OldPKValue").Text = keyValue;
