@@ -32,6 +32,8 @@ void TfrmBaseCRUD::btnDeleteRegClick(ui::Component*) {
     return;
   }
   if (!ov_CurrentRowInScope()) {
+    // The check's own query marks the session's operation done: this one is not.
+    m.varB_OperationProcessed = false;
     stateEdit("ed_OldPKValue").Text.clear();
     return;
   }

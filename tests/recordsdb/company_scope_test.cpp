@@ -220,21 +220,28 @@ TEST_P(CompanyScopeDb, ACancelledResponsibleSearchKeepsTheLink) {
   EXPECT_EQ(stored("cgf_rg", 21), "<null>");
 }
 
+template <class T>
+T& partOf(const ui::Component& screen, const char* name) {
+  auto* found = dynamic_cast<T*>(screen.FindComponent(name));
+  if (!found) throw std::logic_error(screen.ClassName() + " has no " + name);
+  return *found;
+}
+
 // Filter 1 = CÓDIGO "Igual a" 999999, filter 2 = CÓDIGO "Maior que" 1, AND
 // unticked: the codes the list shows.
 std::vector<std::string> orSearchCodes(TfrmBaseCRUD& screen) {
-  auto& field1 = screen.part<ui::ComboBox>("cbxSearchCRUDField1");
+  auto& field1 = partOf<ui::ComboBox>(screen, "cbxSearchCRUDField1");
   const auto code = std::find(field1.Items.get().begin(), field1.Items.get().end(), "CÓDIGO");
   if (code == field1.Items.get().end()) throw std::logic_error(screen.ClassName() + ": no CÓDIGO");
   const int at = static_cast<int>(code - field1.Items.get().begin());
   for (const char* name : {"cbxSearchCRUDField1", "cbxSearchCRUDField2"})
-    screen.part<ui::ComboBox>(name).ItemIndex = at;
-  screen.part<ui::ComboBox>("cbxSearchCRUDOpt1").ItemIndex = soEqual;
-  screen.part<ui::Edit>("edSearchCRUD1").Text = "999999";
-  screen.part<ui::ComboBox>("cbxSearchCRUDOpt2").ItemIndex = soGreater;
-  screen.part<ui::Edit>("edSearchCRUD2").Text = "1";
-  screen.part<ui::CheckBox>("cbxAndOr").Checked = false;
-  screen.part<ui::ComboBox>("cbxSearchCRUDFieldDate").ItemIndex = -1;
+    partOf<ui::ComboBox>(screen, name).ItemIndex = at;
+  partOf<ui::ComboBox>(screen, "cbxSearchCRUDOpt1").ItemIndex = soEqual;
+  partOf<ui::Edit>(screen, "edSearchCRUD1").Text = "999999";
+  partOf<ui::ComboBox>(screen, "cbxSearchCRUDOpt2").ItemIndex = soGreater;
+  partOf<ui::Edit>(screen, "edSearchCRUD2").Text = "1";
+  partOf<ui::CheckBox>(screen, "cbxAndOr").Checked = false;
+  partOf<ui::ComboBox>(screen, "cbxSearchCRUDFieldDate").ItemIndex = -1;
   screen.btnSearchCRUDClick(nullptr);
   std::vector<std::string> codes;
   data::Query& rows = screen.sqlSearchMaster;
