@@ -220,40 +220,47 @@ test('an OR of two code filters on the default embedded database lists none of t
     await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('92'), null,
       { timeout: WAIT_MS });
 
-    // The filter panel slides in over the grid.
-    await press(page, 'btnSearch');
-    await page.waitForFunction(() => {
-      const panel = window.MainForm.paSearchFilters.el;
-      return panel.getBoundingClientRect().left >= 0 && panel.offsetWidth > 0 && !window.gsap.isTweening(panel);
-    }, null, { timeout: WAIT_MS });
-    if (!(await page.locator(await control(page, 'cbxSearchCRUDField2')).isVisible()))
-      await press(page, 'btnSearchMoreFilters');
+    // The filter panel slides in over the grid (each search slides it out).
+    const openPanel = async () => {
+      await press(page, 'btnSearch');
+      await page.waitForFunction(() => {
+        const panel = window.MainForm.paSearchFilters.el;
+        return panel.getBoundingClientRect().left >= 0 && panel.offsetWidth > 0 && !window.gsap.isTweening(panel);
+      }, null, { timeout: WAIT_MS });
+      if (!(await page.locator(await control(page, 'cbxSearchCRUDField2')).isVisible()))
+        await press(page, 'btnSearchMoreFilters');
+    };
     const field = async (name) => `${await control(page, name)}-inputEl`;
-    for (const [which, operator, typed] of [['1', 'Igual a', '999999'], ['2', 'Maior que', '1']]) {
-      await answered(page, async () => page.selectOption(await field(`cbxSearchCRUDField${which}`), { label: 'CÓDIGO' }));
-      await answered(page, async () => page.selectOption(await field(`cbxSearchCRUDOpt${which}`), { label: operator }));
+    const setFilter = async (which, operator, typed) => {
+      await page.selectOption(await field(`cbxSearchCRUDField${which}`), { label: 'CÓDIGO' });
+      await page.selectOption(await field(`cbxSearchCRUDOpt${which}`), { label: operator });
       await page.fill(await field(`edSearchCRUD${which}`), typed);
-    }
+    };
+    const grid = await control(page, 'dbgSearchCRUD');
+    const listed = (some) => page.waitForFunction(([s, n]) =>
+      (document.querySelectorAll(`${s} tr.ov-dbgrid-row`).length > 0) === n, [grid, some], { timeout: WAIT_MS });
+
+    // The first filter alone finds nothing: the list empties.
+    await openPanel();
+    await setFilter('1', 'Igual a', '999999');
+    await press(page, 'btnSearchCRUD');
+    await listed(false);
+
+    // OR the second: what lists is the second company's alone.
+    await openPanel();
+    await setFilter('2', 'Maior que', '1');
     const andBox = `${await control(page, 'cbxAndOr')} input`;
     if (await page.isChecked(andBox)) {
       // The box a person sees is drawn over the hidden input.
       await answered(page, () => page.click(andBox, { force: true }));
       await page.waitForFunction((s) => !document.querySelector(s).checked, andBox, { timeout: WAIT_MS });
     }
-    // The rows listed before the search are marked, so that the list read
-    // is the one the search drew.
-    const grid = await control(page, 'dbgSearchCRUD');
-    await page.evaluate((s) => document.querySelectorAll(`${s} tr.ov-dbgrid-row`)
-      .forEach((r) => { r.dataset.before = '1'; }), grid);
     await press(page, 'btnSearchCRUD');
-    await page.waitForFunction((s) => {
-      const rows = [...document.querySelectorAll(`${s} tr.ov-dbgrid-row`)];
-      return rows.length > 0 && rows.every((r) => !r.dataset.before);
-    }, grid, { timeout: WAIT_MS });
+    await listed(true);
     await page.screenshot({ path: '/tmp/company-scope-or-search.png' }).catch(() => {});
     const rows = await gridRows(page);
     assert.equal(rows.length, 1, rows.join(' / '));
-    assert.match(rows[0], /\b92\b/);
+    assert.match(rows[0], /^92(?!\d)/);
   });
 
 // The warning on screen, closed by its button; its text.
