@@ -1381,7 +1381,7 @@
 
   // The answer to post `number` is in, with whatever it set.
   function settleEnteringAnswers(number) {
-    for (const [ctl, post] of enteringAnswers) if (post && post <= number) enteringAnswers.delete(ctl);
+    for (const [ctl, post] of enteringAnswers) if ((post && post <= number) || !alive(ctl)) enteringAnswers.delete(ctl);
   }
 
   // ---- the focus the server asks for ----
