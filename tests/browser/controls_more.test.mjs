@@ -198,6 +198,37 @@ test('a date typed or picked in the session format reaches the server; an invali
   assert.equal(await page.inputValue(input), '25/12/2024');
 });
 
+// The repeating timer posts while the person types: a date half typed is
+// no date, so no post carries it, nor does the server's answer undo it.
+test('a date half typed stays out of the posts made meanwhile; the finished one goes with the next', async (t) => {
+  const page = await openForm(t);
+  const input = (await sel(page, 'dtpDate')) + '-inputEl';
+  const dateId = await page.evaluate((f) => window[f].dtpDate.id, FORM);
+  const sent = [];
+  page.on('request', (r) => {
+    if (!r.url().endsWith('/ov/event')) return;
+    for (const c of JSON.parse(r.postData() || '{}').changes || [])
+      if (c.id === dateId && 'dateTime' in c.props) sent.push(c.props.dateTime);
+  });
+  const ticks = async () => Number((await text(page, 'labTicks')).split(' ')[1]);
+  const moreTicks = async (n) => page.waitForFunction(([f, least]) =>
+    Number(window[f].labTicks.el.textContent.split(' ')[1]) >= least, [FORM, (await ticks()) + n]);
+
+  await click(page, 'btnTimer');
+  await waitText(page, 'labTimer', 'once 1');
+  await page.click(input);
+  await page.keyboard.type('1503', { delay: 50 });
+  await moreTicks(3);
+  assert.deepEqual(sent, []);
+  assert.equal(await page.inputValue(input), '15/03/____');
+
+  await page.keyboard.type('2024', { delay: 50 });
+  await moreTicks(2);
+  assert.deepEqual(sent, ['15/03/2024']);
+  await page.press(input, 'Tab');
+  await waitText(page, 'labDate', 'date 2024-3-15 #1');
+});
+
 test('a spin edit keeps its value within its limits', async (t) => {
   const page = await openForm(t);
   const input = (await sel(page, 'speQty')) + '-inputEl';

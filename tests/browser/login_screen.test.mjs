@@ -20,7 +20,30 @@ after(async () => {
   await browser?.close();
 });
 
-const openLogin = (t, server, cookies = []) => openLoginPage(browser, t, server, cookies);
+const openLogin = (t, server, cookies = [], contextOptions = {}) =>
+  openLoginPage(browser, t, server, cookies, contextOptions);
+
+const DESKTOP = { viewport: { width: 1366, height: 768 } };
+const PHONE = {
+  viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+  userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +
+    '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1',
+};
+
+// The entries of the open list `listSelector` that a person could not reach
+// where they are: a box past the viewport, or another element (the card
+// round the combo, say) hit at the box's centre.
+const entriesOutOfReach = (page, listSelector) => page.evaluate((selector) => {
+  const { clientWidth, clientHeight } = document.documentElement;
+  return [...document.querySelectorAll(selector)].filter((li) => {
+    const box = li.getBoundingClientRect();
+    if (box.width === 0 || box.left < 0 || box.top < 0 || box.right > clientWidth || box.bottom > clientHeight) {
+      return true;
+    }
+    const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return !hit || !li.contains(hit);
+  }).map((li) => li.textContent.trim());
+}, listSelector);
 
 async function alertText(page) {
   const popup = page.locator('.swal2-popup .swal2-html-container');
@@ -147,22 +170,36 @@ for (const kind of ['firebird', 'sqlite']) {
       });
     }
 
-    test('English from the combo: a new session in English and its cookie', async (t) => {
-      const page = await openLogin(t, server);
-      const combo = await selector(page, 'cbLanguage');
-      await page.click(combo + ' .ov-combo-html-field');
-      await Promise.all([
-        page.waitForNavigation({ timeout: WAIT_MS }),
-        page.locator(combo + ' li', { hasText: 'en_US' }).click(),
-      ]);
-      await loginScreenReady(page);
-      const cookies = await page.context().cookies();
-      assert.equal(cookies.find((c) => c.name === '_languageORVENTAPLISTO')?.value, 'en_US');
-      assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), 'en_US');
-      assert.equal(await page.evaluate(() => window.frmLogin.labWelcome.config.caption), 'Welcome');
-      await logIn(page, FIXTURE_USER.email, 'wrong');
-      assert.equal(await alertText(page), 'Invalid password');
-    });
+    for (const [size, contextOptions] of [['1366x768', DESKTOP], ['a phone (390x844, by touch)', PHONE]]) {
+      test(`English from the combo on ${size}: the whole list in reach, then a new session in English and its cookie`, async (t) => {
+        const page = await openLogin(t, server, [], contextOptions);
+        const press = (target) => (contextOptions.hasTouch ? page.tap(target) : page.click(target));
+        const combo = await selector(page, 'cbLanguage');
+        const list = page.locator(combo + ' ul');
+        await press(combo + ' .ov-combo-html-field');
+        await list.waitFor({ state: 'visible', timeout: WAIT_MS });
+        assert.equal(await page.locator(combo + ' li').count(), 15);
+        assert.deepEqual(await entriesOutOfReach(page, combo + ' li'), []);
+        // The field closes it again, and so does a press elsewhere.
+        await press(combo + ' .ov-combo-html-field');
+        await list.waitFor({ state: 'hidden', timeout: WAIT_MS });
+        await press(combo + ' .ov-combo-html-field');
+        await (contextOptions.hasTouch ? page.touchscreen.tap(2, 2) : page.mouse.click(2, 2));
+        await list.waitFor({ state: 'hidden', timeout: WAIT_MS });
+        await press(combo + ' .ov-combo-html-field');
+        await Promise.all([
+          page.waitForNavigation({ timeout: WAIT_MS }),
+          press(combo + ' li:has-text("en_US")'),
+        ]);
+        await loginScreenReady(page);
+        const cookies = await page.context().cookies();
+        assert.equal(cookies.find((c) => c.name === '_languageORVENTAPLISTO')?.value, 'en_US');
+        assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), 'en_US');
+        assert.equal(await page.evaluate(() => window.frmLogin.labWelcome.config.caption), 'Welcome');
+        await logIn(page, FIXTURE_USER.email, 'wrong');
+        assert.equal(await alertText(page), 'Invalid password');
+      });
+    }
 
     if (kind === 'firebird') {
       test('Arabic from the combo and Arabic from the configuration give one right-to-left style sheet', async (t) => {

@@ -623,6 +623,7 @@ TEST_P(CoreDb, FailedCachedRowsAreReportedInPlainWordsAndTheUpdatesCancelled) {
     const char* what;
     std::function<void()> change;
     std::string told;
+    bool sqliteRefuses = true;  // SQLite keeps a text of any length
   };
   const Case cases[] = {
       {"a key that is taken",
@@ -644,8 +645,15 @@ TEST_P(CoreDb, FailedCachedRowsAreReportedInPlainWordsAndTheUpdatesCancelled) {
          q.FieldByName("nome").Clear();
        },
        "Um valor não atende às regras do cadastro"},
+      {"a text longer than its column",
+       [&] {
+         q.Edit();
+         q.FieldByName("nome").SetAsString("Anabela");
+       },
+       "Um valor é longo demais para o seu campo.", false},
   };
   for (const Case& c : cases) {
+    if (GetParam() == Target::SQLITE && !c.sqliteRefuses) continue;
     q.SetSQL("select codigo, nome, valor from " + t);
     ASSERT_TRUE(dm_->ov_OpenQuery(q, false));
     c.change();

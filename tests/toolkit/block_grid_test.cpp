@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Controls.h"
@@ -329,15 +330,19 @@ TEST_F(BlockGrid, AScreenInATabLaysItsBlocksOutForTheTabsWidth) {
   EXPECT_EQ(wide->Width, (390 - 7) / 12 * 12 - 15);
   EXPECT_EQ(half->Width, (390 - 7) / 12 * 6 - 15);
 
-  // Beside a column on the left the box is narrower than the screen by an
+  // Beside a column on either side the box is narrower than the screen by an
   // amount not known here: its own width counts again.
   auto* column = ui::make<ui::ContainerPanel>(&frame);
   column->setParent(&frame);
-  column->Align = ui::TAlign::alLeft;
-  box->Width = 300;
-  layout(&frame, 388, kPortrait);
-  EXPECT_EQ(box->Width, 300);
-  EXPECT_EQ(wide->Width, (300 - 7) / 12 * 12 - 15);
+  for (const auto& [side, name] :
+       {std::pair{ui::TAlign::alLeft, "left"}, std::pair{ui::TAlign::alRight, "right"}}) {
+    SCOPED_TRACE(name);
+    column->Align = side;
+    box->Width = 300;
+    layout(&frame, 388, kPortrait);
+    EXPECT_EQ(box->Width, 300);
+    EXPECT_EQ(wide->Width, (300 - 7) / 12 * 12 - 15);
+  }
   frame.setParent(nullptr);
 }
 

@@ -654,19 +654,23 @@
       const shown = (ctl._htmlShown = make('div', 'ov-combo-html-field'));
       const list = (ctl._htmlList = make('ul', 'ov-combo-html-list'));
       list.hidden = true;
+      // The list opens in the page's top layer (fixed to the viewport where
+      // the browser has none): a card or scrolling box round the combo would
+      // otherwise clip it to the few pixels it has below the field.
+      if (list.showPopover) list.popover = 'manual';
       shown.tabIndex = 0;
       select.classList.add('ov-combo-html-select');
       select.after(shown, list);
-      shown.addEventListener('click', () => { list.hidden = !list.hidden; });
+      shown.addEventListener('click', () => (list.hidden ? openHtmlList(ctl) : closeHtmlList(ctl)));
       list.addEventListener('click', (e) => {
         const li = e.target.closest('li');
         if (!li) return;
-        list.hidden = true;
+        closeHtmlList(ctl);
         select.value = li.dataset.index;
         select.dispatchEvent(new Event('change', { bubbles: true }));
       });
       document.addEventListener('mousedown', (e) => {
-        if (ctl._htmlList && !ctl.el.contains(e.target)) ctl._htmlList.hidden = true;
+        if (ctl._htmlList && !ctl.el.contains(e.target)) closeHtmlList(ctl);
       });
     }
     const items = c.items || [];
@@ -681,6 +685,62 @@
     const text = c.text ?? '';
     if (index >= 0 && items[index] === text) ctl._htmlShown.innerHTML = text;
     else ctl._htmlShown.textContent = text || c.emptyText || '';
+  }
+
+  // Room kept between an open list and the viewport's edges.
+  const LIST_MARGIN = 4;
+
+  function openHtmlList(ctl) {
+    const list = ctl._htmlList;
+    list.hidden = false;
+    if (list.popover && !list.matches(':popover-open')) list.showPopover();
+    placeHtmlList(ctl);
+    // The field moves under an open list when the page scrolls or resizes.
+    ctl._placeHtmlList ??= (e) => {
+      if (e.target !== ctl._htmlList) placeHtmlList(ctl);
+    };
+    window.addEventListener('resize', ctl._placeHtmlList);
+    document.addEventListener('scroll', ctl._placeHtmlList, true);
+  }
+
+  function closeHtmlList(ctl) {
+    const list = ctl._htmlList;
+    if (!list || list.hidden) return;
+    if (list.popover && list.matches(':popover-open')) list.hidePopover();
+    list.hidden = true;
+    window.removeEventListener('resize', ctl._placeHtmlList);
+    document.removeEventListener('scroll', ctl._placeHtmlList, true);
+  }
+
+  // Puts the open list against the field, below it when it fits there, above
+  // when only that fits, else on the roomier side, scrolling within that room.
+  function placeHtmlList(ctl) {
+    const list = ctl._htmlList;
+    if (!list || list.hidden) return;
+    if (!ctl.el.isConnected) {
+      closeHtmlList(ctl);
+      return;
+    }
+    const field = ctl._htmlShown.getBoundingClientRect();
+    const viewWidth = document.documentElement.clientWidth;
+    const viewHeight = document.documentElement.clientHeight;
+    Object.assign(list.style, {
+      left: '0px', top: '0px', maxHeight: 'none',
+      minWidth: `${field.width}px`, maxWidth: `${viewWidth - 2 * LIST_MARGIN}px`,
+    });
+    const wanted = list.offsetHeight;
+    const below = viewHeight - field.bottom - LIST_MARGIN;
+    const above = field.top - LIST_MARGIN;
+    const down = wanted <= below || (wanted > above && below >= above);
+    const height = Math.min(wanted, Math.max(down ? below : above, 0));
+    const width = list.offsetWidth;
+    const rightToLeft = getComputedStyle(ctl.el).direction === 'rtl';
+    const left = Math.min(rightToLeft ? field.right - width : field.left, viewWidth - LIST_MARGIN - width);
+    Object.assign(list.style, {
+      left: `${Math.max(left, LIST_MARGIN)}px`,
+      top: `${down ? field.bottom : field.top - height}px`,
+      maxHeight: `${height}px`,
+    });
   }
 
   function refreshListBox(ctl) {

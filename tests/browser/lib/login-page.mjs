@@ -15,9 +15,10 @@ export async function loginScreenReady(page) {
 // A page of a new context of `browsers` (its own cookies) on the log-in
 // screen of `server`. Script errors fail test `t`; resources that do not load
 // (the web-font service cannot be reached here, the main screen's pictures)
-// are not ours.
-export async function openLoginPage(browsers, t, server, cookies = []) {
-  const context = await browsers.newContext({ viewport: { width: 1200, height: 800 } });
+// are not ours. `contextOptions` (a phone's size, touch and user agent, say)
+// take the place of the 1200x800 desktop.
+export async function openLoginPage(browsers, t, server, cookies = [], contextOptions = {}) {
+  const context = await browsers.newContext({ viewport: { width: 1200, height: 800 }, ...contextOptions });
   if (cookies.length) await context.addCookies(cookies.map((c) => ({ url: server.url, ...c })));
   const page = await context.newPage();
   const errors = [];
