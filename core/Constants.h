@@ -39,6 +39,8 @@ inline constexpr std::string_view kLimitsSection = "Server";
 inline constexpr int kDefaultMaxSessions = 2000;
 inline constexpr int kDefaultMaxSessionsPerAddress = 250;
 inline constexpr int kDefaultMaxConnectionsPerAddress = 256;
+// How long a session that has not logged in may stay idle.
+inline constexpr int kDefaultLoginIdleMinutes = 3;
 
 // The default database password of the configuration file; a setting.
 inline constexpr const char* kDefaultDatabasePassword = "quillsand";

@@ -152,6 +152,9 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   // The page's posts go under a new session id from here on: an id seen
   // before the log-in cannot act for the user.
   s.renewPostId();
+  // A user is in: the session no longer gives way to strangers when the
+  // server is full, nor ends at the log-in screen's short idle time.
+  s.establish();
 
   const int code = static_cast<int>(memUsers.FieldByName("codigo").AsInteger());
   memUsersPermissions.Close();

@@ -17,8 +17,12 @@ std::chrono::seconds configuredTimeout() {
 }  // namespace
 
 TBenchMainModule::TBenchMainModule(ui::Component* owner) : ui::MainModule(owner) {
-  if (auto* session = ui::Session::current(); session && configuredTimeout().count() > 0)
-    session->setTimeout(configuredTimeout());
+  auto* session = ui::Session::current();
+  if (!session) return;
+  if (configuredTimeout().count() > 0) session->setTimeout(configuredTimeout());
+  // No log-in here: every session holds its user from the start, so the
+  // soak's flood meets the caps as it would meet logged-in users.
+  session->establish();
 }
 
 const ui::ClassInfo& TBenchMainModule::staticClassInfo() {

@@ -9,6 +9,7 @@
 // panel request never leaks its mark into another session's work.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -117,6 +118,9 @@ class ServerModule {
   int MaxSessions = 0;               // live sessions in all
   int MaxSessionsPerAddress = 0;     // live sessions of one client address
   int MaxConnectionsPerAddress = 0;  // open connections of one peer address
+  // The idle time of a session not established (Session::establish), when
+  // shorter than its own time-out; 0 leaves it at the session's time-out.
+  std::chrono::milliseconds UnestablishedTimeout{0};
   // Proxy addresses whose X-Forwarded-For names the client.
   std::vector<std::string> TrustedProxies;
   // The host names the pages and the control panel answer to besides the

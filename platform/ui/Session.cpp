@@ -866,6 +866,10 @@ void Session::endCurrentAnswer() {
 // ---- events ----
 
 void Session::post(std::shared_ptr<http::Exchange> exchange) {
+  {
+    std::lock_guard lock(queueMutex_);
+    lastPost_ = std::chrono::steady_clock::now();
+  }
   enqueue(Work{std::move(exchange), {}});
 }
 
@@ -1246,13 +1250,42 @@ void Session::browserClosed() {
                }});
 }
 
+void Session::establish() {
+  std::lock_guard lock(queueMutex_);
+  established_ = true;
+}
+
+bool Session::established() const {
+  std::lock_guard lock(queueMutex_);
+  return established_;
+}
+
+std::chrono::milliseconds Session::idleLimit() const {
+  std::lock_guard lock(queueMutex_);
+  return idleLimitLocked();
+}
+
+std::chrono::milliseconds Session::idleLimitLocked() const {
+  const std::chrono::milliseconds shorter = manager_.serverModule().UnestablishedTimeout;
+  if (established_ || shorter.count() <= 0 || shorter >= timeout_) return timeout_;
+  return shorter;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Session::yieldableSince(
+    std::chrono::steady_clock::time_point now) const {
+  std::lock_guard lock(queueMutex_);
+  if (established_ || running_ || modalDepth_ > 0 || terminated_) return std::nullopt;
+  if (lastPost_ && now - *lastPost_ < idleLimitLocked()) return std::nullopt;
+  return lastActivity_;
+}
+
 void Session::heard() {
   std::lock_guard lock(queueMutex_);
   lastHeard_ = std::chrono::steady_clock::now();
 }
 
 std::chrono::seconds Session::heartbeatInterval() const {
-  auto third = std::chrono::duration_cast<std::chrono::seconds>(timeout_ / 3);
+  auto third = std::chrono::duration_cast<std::chrono::seconds>(idleLimit() / 3);
   return std::clamp(third, std::chrono::seconds(1), std::chrono::seconds(60));
 }
 

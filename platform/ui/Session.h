@@ -163,6 +163,16 @@ class Session : public std::enable_shared_from_this<Session> {
   // ---- time-out and end ----
   std::chrono::milliseconds timeout() const { return timeout_; }
   void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
+  // The application calls establish() once the session holds what a person
+  // would miss (its user logged in). Until then the session is cheap to
+  // lose: it is checked for idleness after the server's shorter
+  // UnestablishedTimeout, and a full server ends it for a newcomer unless
+  // its page posted within that time. Any thread.
+  void establish();
+  bool established() const;
+  // The idle time after which the session is checked: timeout(), or the
+  // server's shorter one while the session is not established.
+  std::chrono::milliseconds idleLimit() const;
   // Ends the session: the browser goes to the session-end page.
   void terminate(std::string message = {});
   // Ends the session and opens a new one at "/" in the same browser tab
@@ -298,6 +308,14 @@ class Session : public std::enable_shared_from_this<Session> {
   void indexKnown();
   void compactComponents();
   void finish();
+  // When a full server may end the session for a newcomer, its last
+  // activity (the longest idle goes first); nothing when it may not. It may
+  // when it is not established, runs no event, has no dialog open, and its
+  // page posted nothing within its idle limit (a page fetched but never
+  // shown posts nothing at all).
+  std::optional<std::chrono::steady_clock::time_point> yieldableSince(
+      std::chrono::steady_clock::time_point now) const;
+  std::chrono::milliseconds idleLimitLocked() const;  // queueMutex_ held
   // Hands a parked handler to a worker: there is work for it, or the session
   // ended. Called with queueMutex_ held.
   void wakeParked();
@@ -367,6 +385,8 @@ class Session : public std::enable_shared_from_this<Session> {
   int modalDepth_ = 0;
   std::chrono::steady_clock::time_point lastActivity_;
   std::chrono::steady_clock::time_point lastHeard_;
+  std::optional<std::chrono::steady_clock::time_point> lastPost_;  // of an event
+  bool established_ = false;
   std::unordered_map<int, UploadSlot> uploadSlots_;
   std::chrono::milliseconds timeout_{std::chrono::minutes(15)};
   bool terminated_ = false;

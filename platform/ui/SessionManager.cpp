@@ -141,7 +141,7 @@ void SessionManager::reap() {
   {
     std::shared_lock lock(mutex_);
     for (const auto& [id, s] : sessions_)
-      if (now - s->lastActivity() > s->timeout()) idle.push_back(s);
+      if (now - s->lastActivity() > s->idleLimit()) idle.push_back(s);
   }
   for (auto& s : idle) {
     if (s->busy() && s->modalDepth_ > 0) {
@@ -172,11 +172,7 @@ void SessionManager::remove(const std::string& id) {
     if (it == sessions_.end()) return;
     doomed = std::move(it->second);
     sessions_.erase(it);
-    if (auto a = addressOf_.find(id); a != addressOf_.end()) {
-      if (auto n = perAddress_.find(a->second); n != perAddress_.end() && --n->second <= 0)
-        perAddress_.erase(n);
-      addressOf_.erase(a);
-    }
+    uncount(id);
     if (auto p = postIdOf_.find(id); p != postIdOf_.end()) {
       sessionOfPostId_.erase(p->second);
       postIdOf_.erase(p);
@@ -428,14 +424,48 @@ bool SessionManager::pictureShown(const http::Request& request, std::string_view
   });
 }
 
-bool SessionManager::admit(const std::string& sessionId, const std::string& address) {
+void SessionManager::uncount(const std::string& sessionId) {
+  auto a = addressOf_.find(sessionId);
+  if (a == addressOf_.end()) return;
+  if (auto n = perAddress_.find(a->second); n != perAddress_.end() && --n->second <= 0)
+    perAddress_.erase(n);
+  addressOf_.erase(a);
+}
+
+std::shared_ptr<Session> SessionManager::longestIdleYielding(const std::string* address) const {
+  const auto now = std::chrono::steady_clock::now();
+  std::shared_ptr<Session> chosen;
+  std::chrono::steady_clock::time_point chosenActivity;
+  // Only counted sessions: one already chosen is uncounted and on its way out.
+  for (const auto& [id, at] : addressOf_) {
+    if (address && at != *address) continue;
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) continue;
+    const auto since = it->second->yieldableSince(now);
+    if (since && (!chosen || *since < chosenActivity)) {
+      chosen = it->second;
+      chosenActivity = *since;
+    }
+  }
+  return chosen;
+}
+
+bool SessionManager::admit(const std::string& sessionId, const std::string& address,
+                           std::shared_ptr<Session>& yielding) {
   std::lock_guard lock(mutex_);
   int total = module_.MaxSessions;
   int perAddress = module_.MaxSessionsPerAddress;
   // Counted by admissions, so two pages at once cannot both take the last place.
-  if (total > 0 && static_cast<int>(addressOf_.size()) >= total) return false;
+  const bool full = total > 0 && static_cast<int>(addressOf_.size()) >= total;
   auto it = perAddress_.find(address);
-  if (perAddress > 0 && it != perAddress_.end() && it->second >= perAddress) return false;
+  const bool addressFull = perAddress > 0 && it != perAddress_.end() && it->second >= perAddress;
+  if (full || addressFull) {
+    // A page nobody uses gives way to the newcomer; an address at its cap
+    // gives up one of its own, so it still cannot hold more than its share.
+    yielding = longestIdleYielding(addressFull ? &address : nullptr);
+    if (!yielding) return false;
+    uncount(yielding->id());
+  }
   ++perAddress_[address];
   addressOf_[sessionId] = address;
   return true;
@@ -449,10 +479,12 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   bool newToken = !isHexToken(token, 32) || !tokenInUse(token);
   if (newToken) token = base::randomHex(16);
   auto session = std::make_shared<Session>(*this, base::randomHex(16), token);
-  if (!admit(session->id(), request.clientAddress())) {
+  std::shared_ptr<Session> yielding;
+  if (!admit(session->id(), request.clientAddress(), yielding)) {
     exchange->respond(serverBusyPage(module_));
     return;
   }
+  if (yielding) yielding->close();
   {
     std::lock_guard lock(mutex_);
     sessions_[session->id()] = session;

@@ -96,8 +96,16 @@ class SessionManager {
 
  private:
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
-  // Counts a new session against the caps; false when a cap is reached.
-  bool admit(const std::string& sessionId, const std::string& address);
+  // Counts a new session against the caps; false when a cap is reached and
+  // no session may give its place (Session::mayYield). One that must is set
+  // in `yielding`, already uncounted: the caller ends it.
+  bool admit(const std::string& sessionId, const std::string& address,
+             std::shared_ptr<Session>& yielding);
+  // Of the sessions that may yield, the one idle longest: among those of
+  // `address`, or of all when it is null. Called with mutex_ held.
+  std::shared_ptr<Session> longestIdleYielding(const std::string* address) const;
+  // Takes a session out of the caps' counts. Called with mutex_ held.
+  void uncount(const std::string& sessionId);
   // Whether a live session holds this browser token.
   bool tokenInUse(const std::string& token) const;
   std::shared_ptr<Session> authorised(const http::Request& request, const std::string& id) const;

@@ -821,33 +821,85 @@ TEST_F(UiSession, AThrowingHandlerDoesNotEndTheSession) {
   EXPECT_EQ(manager_.sessionCount(), 1u);
 }
 
-TEST_F(UiSession, SessionCapsAnswerServerBusy) {
+// A full server, or an address at its cap, ends a page nobody uses for the
+// newcomer: the one idle longest, of the address at its cap when that is
+// the cap reached. A logged-in session and one whose page posted lately
+// never give way.
+TEST_F(UiSession, PagesNobodyUsesGiveWayToNewcomers) {
+  module_.MaxSessions = 5;
   module_.MaxSessionsPerAddress = 2;
-  module_.MaxSessions = 4;
-  struct Step {
-    const char* address;
-    int status;
+  module_.UnestablishedTimeout = std::chrono::minutes(1);
+  std::map<std::string, fake::Page> pages;
+  auto open = [&](const std::string& name, const char* address) {
+    Answer answer = exchange(pageRequest(address));
+    ASSERT_EQ(answer.status, 200) << name;
+    pages[name] = fake::readPage(answer);
   };
-  // The fixture's own session from 127.0.0.1 counts already.
-  const Step steps[] = {{"127.0.0.1", 200},
-                        {"127.0.0.1", 503},
-                        {"10.0.0.2", 200},
-                        {"10.0.0.3", 200},
-                        {"10.0.0.4", 503}};
+  auto alive = [&](const std::string& name) {
+    return manager_.find(pages.at(name).sessionId) != nullptr;
+  };
+  // Ended sessions leave the table on their own worker.
+  auto waitGone = [&](const std::string& name) {
+    for (int i = 0; i < 500 && alive(name); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !alive(name);
+  };
+
+  manager_.find(sessionId_)->establish();  // 127.0.0.1, logged in
+  pages["loggedIn"] = {token_, sessionId_, first_, ids_};
+  open("typing", "10.0.0.2");
+  ASSERT_EQ(rawPost(postOf(json::array()), pages["typing"].token, pages["typing"].sessionId).status,
+            200);
+  open("c", "10.0.0.3");
+  open("d1", "10.0.0.4");
+  open("d2", "10.0.0.4");  // five: full, and 10.0.0.4 at its cap
+
+  struct Step {
+    const char* newcomer;
+    const char* address;
+    const char* ended;
+  };
+  const Step steps[] = {
+      {"d3", "10.0.0.4", "d1"},  // its own address's oldest, though c is older
+      {"e1", "10.0.0.5", "c"},   // full: the oldest anywhere
+      {"e2", "10.0.0.5", "d2"},
+      {"e3", "10.0.0.5", "e1"},  // its own again, though d3 is older
+  };
   for (const Step& step : steps) {
-    Answer answer = exchange(pageRequest(step.address));
-    EXPECT_EQ(answer.status, step.status) << step.address;
-    if (step.status == 503) {
-      EXPECT_NE(answer.body.find("Server busy"), std::string::npos);
-      EXPECT_EQ(answer.header("Retry-After"), "60");
-    }
+    open(step.newcomer, step.address);
+    EXPECT_TRUE(waitGone(step.ended)) << step.newcomer << " did not end " << step.ended;
+    EXPECT_EQ(manager_.sessionCount(), 5u) << step.newcomer;
   }
-  EXPECT_EQ(manager_.sessionCount(), 4u);
-  // An ended session gives its place back.
-  ASSERT_TRUE(manager_.terminate(sessionId_));
-  for (int i = 0; i < 500 && manager_.sessionCount() == 4; ++i)
+  for (const char* kept : {"loggedIn", "typing", "d3", "e2", "e3"})
+    EXPECT_TRUE(alive(kept)) << kept;
+}
+
+TEST_F(UiSession, AServerFullOfPeopleAnswersBusyUntilAPageIdlesPastItsTime) {
+  module_.MaxSessions = 2;
+  module_.UnestablishedTimeout = std::chrono::minutes(1);
+  manager_.find(sessionId_)->establish();
+  fake::Page typing = fake::readPage(exchange(pageRequest("10.0.0.2")));
+  ASSERT_EQ(rawPost(postOf(json::array()), typing.token, typing.sessionId).status, 200);
+
+  Answer busy = exchange(pageRequest("10.0.0.3"));
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_NE(busy.body.find("Server busy"), std::string::npos);
+  EXPECT_EQ(busy.header("Retry-After"), "60");
+
+  // Once its page has posted nothing for the short idle time, the log-in
+  // page gives way; the logged-in session, idle as long, does not.
+  module_.UnestablishedTimeout = std::chrono::milliseconds(300);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 503;
+  while (status == 503 && std::chrono::steady_clock::now() < deadline) {
+    status = exchange(pageRequest("10.0.0.3")).status;
+    if (status == 503) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(status, 200);
+  for (int i = 0; i < 500 && manager_.find(typing.sessionId); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(exchange(pageRequest("127.0.0.1")).status, 200);
+  EXPECT_FALSE(manager_.find(typing.sessionId));
+  EXPECT_TRUE(manager_.find(sessionId_));
 }
 
 // At a time-out the hook extends a session whose page still sends its
@@ -863,8 +915,11 @@ TEST_F(UiSession, ATimeOutEndsOnlySessionsWhoseBrowserIsGone) {
     if (s.id != sessionId_) goneId = s.id;
   auto gone = manager_.find(goneId);
   ASSERT_TRUE(gone);
-  kept->setTimeout(std::chrono::milliseconds(300));
-  gone->setTimeout(std::chrono::milliseconds(300));
+  // Sessions nobody logged in to are checked after the short idle time; a
+  // logged-in one, its browser gone as well, keeps its own time-out.
+  module_.UnestablishedTimeout = std::chrono::milliseconds(300);
+  fake::Page loggedIn = fake::readPage(exchange(pageRequest()));
+  manager_.find(loggedIn.sessionId)->establish();
   ASSERT_EQ(kept->heartbeatInterval(), std::chrono::seconds(1));
 
   // Past three heartbeat intervals, with the page of one still alive.
@@ -883,6 +938,7 @@ TEST_F(UiSession, ATimeOutEndsOnlySessionsWhoseBrowserIsGone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(manager_.find(goneId)) << "a session whose browser is gone was kept";
   ASSERT_TRUE(manager_.find(sessionId_)) << "a session with its page open was ended";
+  EXPECT_TRUE(manager_.find(loggedIn.sessionId)) << "a logged-in session ended before its time";
   EXPECT_EQ(click("btnShown").size() > 0, true);
   EXPECT_EQ(control<ui::Label>("labResult")->Caption, "ran: btnShown");
 }
