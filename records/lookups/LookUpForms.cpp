@@ -14,6 +14,7 @@
 #include "platform/ui/Session.h"
 #include "platform/ui/Timer.h"
 #include "records/lookups/LookUpDirective.h"
+#include "records/query/ConditionGroup.h"
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/LayoutEntry.h"
 
@@ -173,13 +174,7 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
     condition = ov_LookUpLikeCondition(m->CONFIG_DATABASE_FIREDAC,
                                        ov_LookUpSearchedColumns(m->varC_Search_Fields), pattern_);
   }
-  std::string sql = m->varC_SQL_Default_LookUps;
-  std::string joiner = " WHERE ";
-  if (!base::trim(where).empty()) {
-    sql += where.starts_with(" ") ? where : " " + where;
-    joiner = " AND ";
-  }
-  if (!condition.empty()) sql += joiner + condition;
+  const std::string sql = m->varC_SQL_Default_LookUps + ov_WhereAnd(where, condition);
 
   // The first page in the order asked for and the number of rows found.
   // Counting in the page's own statement reads the rows once; where the
