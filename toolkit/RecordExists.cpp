@@ -93,7 +93,8 @@ bool ov_RecordExists(ui::Component* pFormFrame, ui::Control* pObj, bool /*pShowM
       params.push_back(key->Value());
     }
   }
-  if (!base::trim(where).empty()) sql += " and " + core::replaceAll(where, "''", "'");
+  // The screen's filter as one group: an OR in it must not reach past the value.
+  if (!base::trim(where).empty()) sql += " and (" + core::replaceAll(where, "''", "'") + ")";
 
   core::tdm_ov* dm = core::dm_ov();
   core::Tmm* m = core::mm();

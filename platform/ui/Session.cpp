@@ -234,6 +234,12 @@ Component* Session::findById(int id) const {
   return it != components_.end() && it->first == id ? it->second : nullptr;
 }
 
+Control* Session::focusTakenBy(const EventArgs& exit) const {
+  const auto id = base::parseInt(exit.param("to"));
+  if (!id || *id <= 0 || *id > std::numeric_limits<int>::max()) return nullptr;
+  return dynamic_cast<Control*>(findById(static_cast<int>(*id)));
+}
+
 // No loop walks the components meanwhile: those that run handlers list them
 // first.
 void Session::compactComponents() {

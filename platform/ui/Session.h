@@ -120,6 +120,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void freeRoot(Component* component);
   const std::vector<std::unique_ptr<Component>>& roots() const { return roots_; }
   Component* findById(int id) const;
+  // The control an exit event's focus went to (the browser's "to": the
+  // control that took it, or the one pressed when nothing took it); null
+  // when it went to none of the session's controls.
+  Control* focusTakenBy(const EventArgs& exit) const;
   // Whether the browser holds the control: an answer took it there. One made
   // since goes out with the next answer and is drawn afresh.
   bool browserHolds(const Control& control) const;

@@ -127,6 +127,11 @@ class TfrmBaseCRUD : public TfrmBase, public core::DataSetOwner {
   // row: ":table_pk" takes the first key column, ":table_pk2", ":table_pk3"
   // ... the next ones where the record query has them.
   void ov_SetRecordKey();
+  // Whether the grid query's current row is one the screen's fixed filter
+  // (the company's scope among it) lists, asked of the database by its key.
+  // A row from anywhere else is refused with a message: nothing is opened,
+  // changed or deleted through it.
+  bool ov_CurrentRowInScope();
   // The title without the record's key suffix.
   void ov_DefaultTitleForm();
   // Captions and the button layout for the session language and the grid

@@ -20,6 +20,7 @@
 #include "records/frame/BaseRecordFrame.h"
 #include "records/frame/DetailForm.h"
 #include "records/frame/RecordPages.h"
+#include "records/query/ConditionGroup.h"
 #include "records/query/RecordSearch.h"
 #include "records/query/RecordSql.h"
 #include "toolkit/AlignmentPass.h"
@@ -154,13 +155,10 @@ bool TfrmBaseCRUDDetail::ov_PrepareQueries() {
   // The master's rows only: "tab.<foreign key> = :ov_codmaster".
   ui::Edit& where = stateEdit("ed_Where_Search");
   const std::string foreignKey = stateEdit("ed_CodMaster").Hint;
-  if (!foreignKey.empty()) {
-    if (!base::trim(where.Text).empty() &&
-        !core::ov_LowerText(base::trim(where.Text)).starts_with("where"))
-      where.Text = " WHERE " + where.Text;
-    where.Text += (base::trim(where.Text).empty() ? " WHERE " : " AND ") + std::string("tab.") +
-                  foreignKey + " = :" + kMasterParam;
-  }
+  // The form's own filter is grouped: an OR in it must not reach past the
+  // master's key.
+  if (!foreignKey.empty())
+    where.Text = ov_WhereAnd(where.Text, "tab." + foreignKey + " = :" + std::string(kMasterParam));
 
   text = ov_ReplaceAll(text, "[[table]]", table);
   if (has(text, "[[pk]]")) {

@@ -31,6 +31,12 @@ void TfrmBaseCRUD::btnDeleteRegClick(ui::Component*) {
     stateEdit("ed_OldPKValue").Text.clear();
     return;
   }
+  if (!ov_CurrentRowInScope()) {
+    // The check's own query marks the session's operation done: this one is not.
+    m.varB_OperationProcessed = false;
+    stateEdit("ed_OldPKValue").Text.clear();
+    return;
+  }
   const data::Field* key = sqlSearchMaster.FindField(base::trim(stateEdit("ed_PK").Text));
   const std::string keyValue = key ? key->AsString() : std::string();
   stateEdit("ed_OldPKValue").Text = keyValue;

@@ -243,6 +243,9 @@ void TfrmBaseCRUD::sqlSearchMasterBeforeDelete() {
   core::tdm_ov* dm = core::dm_ov();
   const data::Value key = currentKey(sqlSearchMaster, stateEdit("ed_PK").Text);
   if (!dm || data::IsNull(key)) return;
+  // Whatever road led here, a row the screen cannot list is not deleted,
+  // nor are the rows that refer to it.
+  if (!ov_CurrentRowInScope()) throw ui::EAbort();
   dm->ov_DeleteFKTables(stateEdit("ed_Table_ItemSel").Text, stateEdit("ed_PK").Text, key);
 }
 

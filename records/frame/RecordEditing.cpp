@@ -140,6 +140,7 @@ void TfrmBaseCRUD::btnEditRegClick(ui::Component*) {
   stateEdit("ed_Table_Status_OLD").Text.clear();
   if (!sqlSearchMaster.Active() || sqlSearchMaster.IsEmpty()) return;
   if (!bSaveMasterPK) {
+    if (!ov_CurrentRowInScope()) return;
     ov_ShowRecordTab();
     sqlMaster.Cancel();
     sqlMaster.Close();
@@ -155,6 +156,7 @@ void TfrmBaseCRUD::dbgSearchCRUDDblClick(ui::Component*) {
   stateEdit("ed_Table_Status").Text.clear();
   stateEdit("ed_Table_Status_OLD").Text.clear();
   if (!sqlSearchMaster.Active() || sqlSearchMaster.IsEmpty()) return;
+  if (!ov_CurrentRowInScope()) return;
   ov_ShowRecordTab();
   sqlMaster.Cancel();
   sqlMaster.Close();

@@ -14,6 +14,7 @@
 #include "platform/ui/Session.h"
 #include "platform/ui/Timer.h"
 #include "records/lookups/LookUpDirective.h"
+#include "records/query/ConditionGroup.h"
 #include "toolkit/AnimationScripts.h"
 #include "toolkit/LayoutEntry.h"
 
@@ -173,13 +174,7 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
     condition = ov_LookUpLikeCondition(m->CONFIG_DATABASE_FIREDAC,
                                        ov_LookUpSearchedColumns(m->varC_Search_Fields), pattern_);
   }
-  std::string sql = m->varC_SQL_Default_LookUps;
-  std::string joiner = " WHERE ";
-  if (!base::trim(where).empty()) {
-    sql += where.starts_with(" ") ? where : " " + where;
-    joiner = " AND ";
-  }
-  if (!condition.empty()) sql += joiner + condition;
+  const std::string sql = m->varC_SQL_Default_LookUps + ov_WhereAnd(where, condition);
 
   // The first page in the order asked for and the number of rows found.
   // Counting in the page's own statement reads the rows once; where the
@@ -506,8 +501,14 @@ void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteDblClick(ui::Component*) {
   SelectRecordInGrid();
 }
 
-void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteExit(ui::Component*) {
+void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteExit(ui::Component*, ui::EventArgs& args) {
   if (!popupOpen() || closing()) return;
+  // Leaving the list for the popup's own page bar, search or buttons is
+  // moving within it; only a focus taken outside the popup cancels.
+  if (ui::Session* s = session()) {
+    const ui::Control* taker = s->focusTakenBy(args);
+    if (taker && taker->ParentForm() == this) return;
+  }
   cancelChoice();
   Close();
 }

@@ -104,7 +104,7 @@ class TfrmLookUp_Lite : public TOVLookUpFormBase {
   void edSearchCRUD1Exit(ui::Component* sender);
   void dbgSearchCRUDLookUpLiteDblClick(ui::Component* sender);
   void dbgSearchCRUDLookUpLiteCellClick(ui::Component* sender, ui::EventArgs& args);
-  void dbgSearchCRUDLookUpLiteExit(ui::Component* sender);
+  void dbgSearchCRUDLookUpLiteExit(ui::Component* sender, ui::EventArgs& args);
   void btnClearLookupClick(ui::Component* sender);
   void btnCloseFormClick(ui::Component* sender);
 };

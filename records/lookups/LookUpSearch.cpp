@@ -20,6 +20,7 @@
 #include "records/lookups/LookUpControls.h"
 #include "records/lookups/LookUpDirective.h"
 #include "records/lookups/LookUpForms.h"
+#include "records/query/ConditionGroup.h"
 #include "records/query/RecordSearch.h"
 #include "records/query/RecordSql.h"
 #include "shell/MainForm.h"
@@ -280,11 +281,7 @@ bool prepareRun(tdm_ov& dm, Tmm& m, ui::Component* pFrame, const std::string& bu
   }
   // Only the entered company's rows are offered, whatever the filter.
   if (const std::string scope = core::ov_CompanyCondition(lookedUp, "tab"); !scope.empty()) {
-    std::string filter = base::trim(m.varC_Where);
-    if (const std::string lower = base::asciiLower(filter);
-        lower.starts_with("where ") || lower.starts_with("where("))
-      filter = base::trim(filter.substr(5));
-    m.varC_Where = filter.empty() ? " WHERE " + scope : " WHERE (" + filter + ") AND " + scope;
+    m.varC_Where = records::ov_WhereAnd(m.varC_Where, scope);
   }
   run.extraClean = base::trim(ov_ReplaceAll(run.extraColumn, ",", ""));
   m.varC_Order =
@@ -304,7 +301,7 @@ bool prepareRun(tdm_ov& dm, Tmm& m, ui::Component* pFrame, const std::string& bu
 // query failed.
 bool directFetch(tdm_ov& dm, Tmm& m, const TOVLookUpRun& run) {
   const std::string condition = ov_ReplaceAll(m.varC_WhereExtra, "[[pk]]", "tab." + run.key);
-  m.varC_Where = m.varC_Where.empty() ? " WHERE " + condition : m.varC_Where + " AND " + condition;
+  m.varC_Where = records::ov_WhereAnd(m.varC_Where, condition);
   m.varC_Lookup_Code.clear();
   // A value that cannot name a row (letters typed for a number) finds none.
   if (data::IsNull(dm.lookupExtraParam)) return true;

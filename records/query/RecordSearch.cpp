@@ -10,6 +10,7 @@
 #include "platform/data/SqlText.h"
 #include "platform/ui/Pickers.h"
 #include "records/query/ComparedValue.h"
+#include "records/query/ConditionGroup.h"
 
 namespace records {
 
@@ -264,35 +265,37 @@ std::variant<TOVSearchStatement, TOVSearchRefusal> ov_BuildSearchStatement(
       if (auto refusal = check(**filter)) return *refusal;
 
   TOVSearchStatement out;
-  std::string conditions;
+  // Everything the user asks for is one group beneath the fixed filter: an
+  // OR between the filters must never reach past the screen's own scope.
+  std::string asked;
   const std::string quick =
       ov_QuickSearchCondition(request.quickFields, request.quickText, request.shortDateFormat,
                               request.databaseKind, out.params);
   if (!quick.empty()) {
-    conditions = "((  ((" + quick + ")) )) ";
+    asked = quick;
   } else {
     if (first) {
-      conditions = "((  ((" +
-                   condition(*first, request.shortDateFormat, request.databaseKind, out.params) +
-                   ")) )) ";
+      asked = condition(*first, request.shortDateFormat, request.databaseKind, out.params);
       if (second)
-        conditions +=
-            std::string(request.andCombine ? " AND " : " OR ") + " (" +
-            condition(*second, request.shortDateFormat, request.databaseKind, out.params) + ")";
+        asked = "((" + asked + ")" + (request.andCombine ? " AND " : " OR ") + " (" +
+                condition(*second, request.shortDateFormat, request.databaseKind, out.params) +
+                "))";
     }
     if (request.dateRange && !base::trim(request.dateRange->expression).empty()) {
       const std::string& e = request.dateRange->expression;
       const std::string from = bindValue(out.params, request.dateRange->start.DatePart());
       const std::string to = bindValue(out.params, request.dateRange->end.DatePart());
       const std::string range = "( (" + e + " >= " + from + ")  AND (" + e + " <= " + to + ") )";
-      // A range alone opens with the filter marker too, so that the next
-      // search cuts it away with the rest.
-      conditions += conditions.empty() ? "((  ((" + range + ")) )) " : " AND " + range;
+      asked += asked.empty() ? range : " AND " + range;
     }
   }
+  // The filter marker opens the group, so that the next search cuts it away
+  // (ov_SearchBaseOf).
+  const std::string conditions = asked.empty() ? std::string() : "((  ((" + asked + ")) )) ";
 
   std::string sql = request.base;
-  const std::string fixed = base::trim(request.fixedFilter);
+  // A fixed filter that holds an OR of its own is grouped as well.
+  const std::string fixed = ov_GroupedCondition(base::trim(request.fixedFilter));
   if (!fixed.empty()) sql += " WHERE " + fixed;
   if (!conditions.empty()) sql += (fixed.empty() ? " WHERE " : " AND ") + conditions;
   const std::string order = base::trim(request.order);

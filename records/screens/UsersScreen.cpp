@@ -17,6 +17,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/FileUpload.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Session.h"
@@ -211,6 +212,7 @@ void TfrmCadUSUARIOS::UniFrameCreate(ui::Component* sender) {
                                  ? sqlSearchMaster.FindField("codigo")
                                  : nullptr;
     if (!key || key->IsNull()) return;
+    if (!ov_CurrentRowInScope()) throw ui::EAbort();
     const data::Value code = std::int64_t{key->AsInteger()};
     for (const char* table : {"usuarios_empresa", "usuarios_restricoes"})
       session.SQLConn.ExecSQL(std::string(" delete from ") + table + " where codiuser = :codiuser",

@@ -8,7 +8,8 @@
 // is company 2's alone: the clients screen, its responsible-client search
 // (popup and typed code), the clients report and its client search, the
 // receipts, the cash movements and the users screen's employee and link
-// searches show company 2's rows and never company 1's.
+// searches show company 2's rows and never company 1's, also where two
+// filters are joined by OR (there on the default embedded database).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -73,8 +74,8 @@ const gridRows = async (page) => page.evaluate((s) => [...document.querySelector
 
 // The user of company 2 alone goes straight to the main screen of company 2.
 // `headers` go with each of the page's requests.
-async function branchScreen(t, headers = {}) {
-  const page = await openLoopbackPage(browsers, t, server.url + '/',
+async function branchScreen(t, headers = {}, on = server) {
+  const page = await openLoopbackPage(browsers, t, on.url + '/',
     { viewport: { width: 1366, height: 768 }, extraHTTPHeaders: headers });
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await loginScreenReady(page);
@@ -205,6 +206,62 @@ test('the users screen\'s employee and link searches offer the second company\'s
     assert.ok(!users.some((r) => r.includes(name)), `${name} not in ${users.join(' / ')}`);
   await press(page, 'btnCancelReg');
 });
+
+test('an OR of two code filters on the default embedded database lists none of the first company\'s cash movements',
+  async (t) => {
+    const embedded = await startServerWithFixtures('firebird');
+    t.after(async () => {
+      await embedded.stop();
+      embedded.cleanup();
+    });
+    configureLayout(embedded, 'menu_type=3\r\ntabs_max_open=20\r\n');
+    const page = await branchScreen(t, {}, embedded);
+    await openMenuEntry(page, 'Movimento de Caixa');
+    await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('92'), null,
+      { timeout: WAIT_MS });
+
+    // The filter panel slides in over the grid (each search slides it out).
+    const openPanel = async () => {
+      await press(page, 'btnSearch');
+      await page.waitForFunction(() => {
+        const panel = window.MainForm.paSearchFilters.el;
+        return panel.getBoundingClientRect().left >= 0 && panel.offsetWidth > 0 && !window.gsap.isTweening(panel);
+      }, null, { timeout: WAIT_MS });
+      if (!(await page.locator(await control(page, 'cbxSearchCRUDField2')).isVisible()))
+        await press(page, 'btnSearchMoreFilters');
+    };
+    const field = async (name) => `${await control(page, name)}-inputEl`;
+    const setFilter = async (which, operator, typed) => {
+      await page.selectOption(await field(`cbxSearchCRUDField${which}`), { label: 'CÓDIGO' });
+      await page.selectOption(await field(`cbxSearchCRUDOpt${which}`), { label: operator });
+      await page.fill(await field(`edSearchCRUD${which}`), typed);
+    };
+    const grid = await control(page, 'dbgSearchCRUD');
+    const listed = (some) => page.waitForFunction(([s, n]) =>
+      (document.querySelectorAll(`${s} tr.ov-dbgrid-row`).length > 0) === n, [grid, some], { timeout: WAIT_MS });
+
+    // The first filter alone finds nothing: the list empties.
+    await openPanel();
+    await setFilter('1', 'Igual a', '999999');
+    await press(page, 'btnSearchCRUD');
+    await listed(false);
+
+    // OR the second: what lists is the second company's alone.
+    await openPanel();
+    await setFilter('2', 'Maior que', '1');
+    const andBox = `${await control(page, 'cbxAndOr')} input`;
+    if (await page.isChecked(andBox)) {
+      // The box a person sees is drawn over the hidden input.
+      await answered(page, () => page.click(andBox, { force: true }));
+      await page.waitForFunction((s) => !document.querySelector(s).checked, andBox, { timeout: WAIT_MS });
+    }
+    await press(page, 'btnSearchCRUD');
+    await listed(true);
+    await page.screenshot({ path: '/tmp/company-scope-or-search.png' }).catch(() => {});
+    const rows = await gridRows(page);
+    assert.equal(rows.length, 1, rows.join(' / '));
+    assert.match(rows[0], /^92(?!\d)/);
+  });
 
 // The warning on screen, closed by its button; its text.
 async function takeAlert(page) {

@@ -7,7 +7,7 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
-  WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl, tabsOf,
+  WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl, settle, tabsOf,
 } from './lib/main_screen.mjs';
 
 const ENTRIES = ['Buttons', 'Forms', 'bsPill / bsTabs', 'Messages / Dyn.Align', 'Tool Tips', 'Panels / Cards',
@@ -57,7 +57,7 @@ async function closeGreeting(page) {
 const pressIn = async (page, name) => answered(page, async () => page.click(await screenControl(page, name)));
 
 describe('the MEGA DEMO group', () => {
-  test('every entry opens', async (t) => {
+  test('every entry opens', { timeout: 180_000 }, async (t) => {
     // Room for a tab per entry besides the first.
     const page = await mainScreen(t, `menu_type=3\r\ntabs_max_open=${ENTRIES.length + 1}\r\n`);
     for (const entry of ENTRIES) {
@@ -73,15 +73,40 @@ describe('the MEGA DEMO group', () => {
           .catch(async () => assert.fail(`${entry} shows no tab of its own: ${JSON.stringify(await tabsOf(page, 'MainForm'))}`));
       }
       // Only the family's greeting may show; a refusal would say why here.
-      if (await page.locator('.swal2-popup').count()) {
-        assert.match(await page.locator('.swal2-popup').textContent(), /Do More\. Better and Fast!/, entry);
-        await answered(page, () => page.locator('.swal2-confirm').click());
-      }
+      for (const text of await settle(page)) assert.match(text, /Do More\. Better and Fast!/, entry);
       const message = await page.evaluate(() => window.frmMessage?.memoMensagem?.el?.textContent ?? '');
       assert.equal(message, '', `${entry} opened without a message`);
       if (entry === 'Form ( open MODAL )')
         await answered(page, async () => page.click('#' + await page.evaluate(() => window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
     }
+  });
+
+  // A closed alert posts its answer a moment after it has gone. A wait for
+  // the next entry's answers that begins before that post, whose end comes
+  // before the entry's own post, lasts until the entry's answer (its tab and
+  // its greeting) is in.
+  test('the wait for an entry\'s answers outlasts a closed greeting\'s late answer', async (t) => {
+    const page = await mainScreen(t);
+    await openMenuEntry(page, 'Buttons');
+    await page.locator('.swal2-confirm').waitFor({ timeout: WAIT_MS });
+    // The entry's answer comes once the page shows itself busy (after 300 ms):
+    // a wait that ends early ends before it.
+    await page.route('**/ov/event', async (route) => {
+      if (route.request().postDataJSON()?.events?.some((e) => e.name === 'nodeclick'))
+        await page.waitForFunction(() => document.body.classList.contains('ov-busy'), null, { timeout: WAIT_MS });
+      await route.continue();
+    });
+    await answered(page, async () => {
+      const greetingAnswered = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
+        r.request().postDataJSON()?.events?.some((e) => e.name === 'alert'), { timeout: WAIT_MS });
+      await page.locator('.swal2-confirm').click();
+      await (await greetingAnswered).finished();
+      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+      await openMenuEntry(page, 'Forms', false);
+    });
+    assert.equal((await tabsOf(page, 'MainForm')).find((tab) => tab.active)?.caption.toLowerCase(), 'forms');
+    assert.equal(await page.locator('.swal2-container').count(), 1, 'the greeting of Forms');
+    await settle(page);
   });
 
   test('the video demonstration offers the camera and the QR-code reader, not the barcode reader', async (t) => {

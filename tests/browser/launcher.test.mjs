@@ -131,7 +131,7 @@ describe('the main screen opens its menu entries', () => {
       [['https://orventaplisto.example/atualizacoes', '_blank']]);
     await openEntry(page, 'Form ( open MODAL )');
     await page.waitForFunction(() => window.frmDEMOWithFormMODAL?.config?.shown, null, { timeout: WAIT_MS });
-    assert.equal(await page.locator('.swal2-popup.swal2-show').count(), 0);
+    assert.equal(await page.locator('.swal2-container').count(), 0);
     assert.deepEqual((await captions(page)).slice(1), ['Feriados', 'Cidades']);
   });
 

@@ -17,7 +17,10 @@ let server;
 
 before(async () => {
   browsers = await launchBrowserContexts();
-  server = await startServerWithFixtures('firebird');
+  // 76 cars: the car popup lists them over two pages of 50.
+  server = await startServerWithFixtures('firebird', { sql: Array.from({ length: 71 }, (_, i) =>
+    `insert into carros (codigo, descricao) values (${i + 6}, 'VAN TESTE ${String(i + 1).padStart(2, '0')}');`)
+    .join('\n') });
   configureLayout(server, 'menu_type=3\r\n');
 });
 
@@ -27,8 +30,8 @@ after(async () => {
   server?.cleanup();
 });
 
-async function openScreen(t, caption, row, viewport) {
-  const page = await enterMainScreen(browsers, t, server, viewport ? { contextOptions: { viewport } } : {});
+async function openScreen(t, caption, row, contextOptions = {}) {
+  const page = await enterMainScreen(browsers, t, server, { contextOptions });
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await openMenuEntry(page, caption);
   await page.waitForFunction((r) => window.MainForm.dbgSearchCRUD?.el.textContent.includes(r), row,
@@ -176,8 +179,10 @@ test('a typed code and Tab fetch the city without a form; text put in for a code
 // Tab in the popup's search goes on to its list, not to the screen behind
 // it (here a client's vehicles form under the car popup); the popup stays
 // open and a click chooses from there.
-test('Tab in the car popup\'s search moves to its list, which still chooses', async (t) => {
-  const page = await openScreen(t, 'Clientes', 'CÓDIGO');
+// A new vehicle of client FULANO on the clients screen: `inV` names a control
+// of the vehicles form, `openCars` opens its car popup with its rows listed.
+async function newVehicle(t, contextOptions) {
+  const page = await openScreen(t, 'Clientes', 'CÓDIGO', contextOptions);
   await page.fill(await input(page, 'edQuickSearch'), 'FULANO');
   await answered(page, async () => page.click(await control(page, 'btnQuickSearch')));
   await answered(page, async () => page.locator(`${await control(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`,
@@ -188,10 +193,18 @@ test('Tab in the car popup\'s search moves to its list, which still chooses', as
   await page.waitForFunction((f) => window[f]?.config.shown, V, { timeout: WAIT_MS });
   const inV = (name) => page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [V, name]);
   await answered(page, async () => page.click(await inV('btnNewReg')));
-  await answered(page, async () => page.click(await inV('btnLkpcarros')));
-  await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
-    window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 1, null,
-  { timeout: WAIT_MS });
+  const openCars = async () => {
+    await answered(page, async () => page.click(await inV('btnLkpcarros')));
+    await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
+      window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 1, null,
+    { timeout: WAIT_MS });
+  };
+  return { page, inV, openCars };
+}
+
+test('Tab in the car popup\'s search moves to its list, which still chooses', async (t) => {
+  const { page, inV, openCars } = await newVehicle(t);
+  await openCars();
   const focus = () => page.evaluate(() => ({
     inList: window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.contains(document.activeElement),
     inSearch: window.frmLookUp_Lite.edSearchCRUD1.el.contains(document.activeElement),
@@ -220,3 +233,60 @@ test('Tab in the car popup\'s search moves to its list, which still chooses', as
   await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
   assert.equal(await page.inputValue(await inV('edLkpCARROS') + '-inputEl'), 'HATCH EXEMPLO 1.6');
 });
+
+// Over 76 cars the popup's list has a page bar. With the focus in the list,
+// moving within the popup (its next arrow, its count, its search) keeps it
+// open, and page 2's rows choose (Enter in the search takes the current row,
+// the first); pressing outside it still cancels.
+for (const { name, viewport, touch, chosen } of [
+  { name: 'a desktop by mouse', viewport: { width: 1366, height: 768 }, touch: false, chosen: 'VAN TESTE 46' },
+  { name: 'a phone by touch', viewport: { width: 390, height: 844 }, touch: true, chosen: 'VAN TESTE 60' },
+]) {
+  test(`the car popup's page bar moves within it on ${name}; page 2 chooses, outside cancels`, async (t) => {
+    const { page, inV, openCars } = await newVehicle(t, touch ? { viewport, isMobile: true, hasTouch: true } : { viewport });
+    const press = (locator) => (touch ? locator.tap() : locator.click());
+    const shown = () => page.evaluate(() => !!window.frmLookUp_Lite?.config.shown);
+    const carTyped = async () => page.inputValue(await inV('edLkpCARROS') + '-inputEl');
+    const intoList = async () => {
+      await answered(page, () => page.keyboard.press('Tab'));
+      await page.waitForFunction(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.contains(document.activeElement),
+        null, { timeout: WAIT_MS });
+    };
+
+    await openCars();
+    const popup = page.locator(`#${await page.evaluate(() => window.frmLookUp_Lite.el.id)}`);
+    const part = async (n) => popup.locator(await page.evaluate((x) => `#${window.frmLookUp_Lite[x].config.jsName}_id`, n));
+    const grid = await part('dbgSearchCRUDLookUpLite');
+    await intoList();
+    await answered(page, async () => press(await part('labPageNext_dbgSearchCRUDLookUpLite')));
+    await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown ||
+      window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.textContent.includes('VAN TESTE 71'), null, { timeout: WAIT_MS });
+    assert.ok(await shown(), 'the popup stays open on page 2');
+    assert.equal(await (await part('edPageNumber_dbgSearchCRUDLookUpLite')).locator('input').inputValue(), '2');
+    await page.screenshot({ path: `/tmp/lookups-popup-page2-${viewport.width}.png` }).catch(() => {});
+    // Back in the list, a press on its count (which takes no focus) or its
+    // search keeps it open too.
+    const search = await part('edSearchCRUD1');
+    await press(search);
+    await page.waitForFunction(() => window.frmLookUp_Lite.edSearchCRUD1.el.contains(document.activeElement), null,
+      { timeout: WAIT_MS });
+    await intoList();
+    for (const within of [await part('labTotReg'), search]) {
+      await answered(page, () => press(within));
+      assert.ok(await shown(), `the popup stays open after a press on ${within}`);
+    }
+    await answered(page, () => (touch ? grid.locator('tr.ov-dbgrid-row', { hasText: chosen }).tap()
+      : page.keyboard.press('Enter')));
+    await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+    assert.equal(await carTyped(), chosen);
+
+    // A press on the form behind the popup cancels: the chosen car stays.
+    await openCars();
+    await intoList();
+    const popupBox = await page.evaluate(() => window.frmLookUp_Lite.el.getBoundingClientRect().toJSON());
+    const y = popupBox.y + popupBox.height + 10 < viewport.height ? popupBox.y + popupBox.height + 10 : popupBox.y - 10;
+    await answered(page, () => (touch ? page.touchscreen.tap(popupBox.x + 5, y) : page.mouse.click(popupBox.x + 5, y)));
+    await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+    assert.equal(await carTyped(), chosen);
+  });
+}

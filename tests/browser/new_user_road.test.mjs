@@ -4,9 +4,9 @@
 // record screens (a text wider than a column finds nothing there, without an
 // error), a record edited, a new one saved, found and deleted, a purchase's
 // date typed, a purchase of two items, a receipt, a report on a phone and the
-// dashboards; on a desktop and on a phone, in Portuguese and in English. Each size and language walks its part
-// of the road in one session; a step that fails leaves a picture of the page
-// in the temporary folder.
+// dashboards; on a desktop and on a phone, in Portuguese and in English. Each
+// size and language walks its part of the road in a session or two; a step
+// that fails leaves a picture of the page in the temporary folder.
 import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -15,7 +15,7 @@ import { ADMIN, FIXTURE_USER, SEEDED_COMPANY } from './lib/fixtures.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, chooseInLookUp, openMenuEntry, productOverFixtures, selector,
+  WAIT_MS, answered, chooseInLookUp, openMenuEntry, productOverFixtures, selector, settle,
 } from './lib/main_screen.mjs';
 
 const product = productOverFixtures('firebird', 'menu_type=3\r\ntabs_max_open=60\r\n');
@@ -97,16 +97,11 @@ async function logIn(t, { contextOptions, language }) {
   return page;
 }
 
-// Closes what an entry may open over the screen: an alert, a modal window.
-async function closeOverlays(page) {
-  // An alert still opening has its container before its popup shows: wait
-  // for its button rather than pass it by.
-  if (await page.locator('.swal2-container').count()) {
-    const alert = page.locator('.swal2-container .swal2-confirm');
-    await alert.waitFor({ state: 'visible', timeout: WAIT_MS });
-    await hit(page, alert);
-    await page.waitForFunction(() => !document.querySelector('.swal2-container'), null, { timeout: WAIT_MS });
-  }
+// Closes what an entry may open over the screen: an alert (the greeting of
+// the demonstrations alone), a modal window.
+async function closeOverlays(page, entry) {
+  for (const text of await settle(page, (button) => hit(page, button)))
+    assert.match(text, /Do More\. Better and Fast!/, entry);
   const windowClose = page.locator('.ov-window:visible > * > .ov-close:visible');
   if (await windowClose.count()) {
     await answered(page, () => hit(page, windowClose.first()));
@@ -125,7 +120,7 @@ async function everyMenuEntry(page) {
     await openMenuEntry(page, entry);
     assert.equal(await errorShown(page), '', entry);
     assert.deepEqual(page.errors, [], entry);
-    await closeOverlays(page);
+    await closeOverlays(page, entry);
   }
 }
 
@@ -200,8 +195,8 @@ async function confirmMessage(page) {
   await page.waitForFunction(() => window.frmMessage?.config.shown, null, { timeout: WAIT_MS });
   await answered(page, async () => hit(page, await selector(page, 'btnOk', 'frmMessage')));
   await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
-  const alert = page.locator('.swal2-popup.swal2-show .swal2-confirm');
-  if (await alert.count()) await hit(page, alert);
+  // (A success alert may follow.)
+  await settle(page, (button) => hit(page, button));
 }
 
 // Estados: a found row edited and saved; a new one saved, found and deleted.
@@ -313,15 +308,18 @@ async function dashboards(page) {
 
 const STEPS = { everyMenuEntry, searches, editAndNew, purchaseDate, purchase, receipt, report, dashboards };
 // Each size and language walks a part of the road; together they walk all of it.
+// (The menu's every entry has a session of its own: in the same one as the
+// rest, the walk took more than its time on a busy machine.)
 const WALKS = [
-  ['desktop', DESKTOP, 'pt_BR', ['searches', 'editAndNew', 'purchaseDate', 'receipt', 'everyMenuEntry', 'purchase']],
+  ['desktop', DESKTOP, 'pt_BR', ['searches', 'editAndNew', 'purchaseDate', 'receipt', 'purchase']],
+  ['desktop', DESKTOP, 'pt_BR', ['everyMenuEntry']],
   ['phone', PHONE, 'en_US', ['searches', 'purchaseDate', 'report', 'dashboards', 'purchase']],
   ['desktop', DESKTOP, 'en_US', ['searches', 'purchaseDate', 'dashboards', 'purchase']],
   ['phone', PHONE, 'pt_BR', ['searches', 'editAndNew', 'report']],
 ];
 
 for (const [size, contextOptions, language, steps] of WALKS) {
-  test(`a new user's road on a ${size} in ${language}`, { timeout: 240_000 }, async (t) => {
+  test(`a new user's road on a ${size} in ${language}: ${steps.join(', ')}`, { timeout: 240_000 }, async (t) => {
     const page = await logIn(t, { contextOptions, language });
     for (const step of steps) {
       try {

@@ -7,7 +7,9 @@ import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
-import { WAIT_MS, answered, openMenuEntry, productOverFixtures, screenControl, watchedMainScreen } from './lib/main_screen.mjs';
+import {
+  WAIT_MS, answered, openMenuEntry, productOverFixtures, screenControl, settle, watchedMainScreen,
+} from './lib/main_screen.mjs';
 
 const product = productOverFixtures();
 const PHONE = { width: 390, height: 844 };
@@ -111,11 +113,6 @@ test('a title-bar toolbar on a desktop shows every button whole', async (t) => {
 for (const [size, viewport] of [['390x844', PHONE], ['1366x768', { width: 1366, height: 768 }]]) {
   test(`at ${size} the race, the client form demonstrations and the users screen's notice fit`, async (t) => {
     const page = await watchedMainScreen(product, t, { contextOptions: { viewport } });
-    const greeting = page.locator('.swal2-popup', { hasText: 'Do More. Better and Fast!' });
-    const closeGreeting = async () => {
-      await greeting.waitFor({ timeout: WAIT_MS });
-      await answered(page, () => page.click('.swal2-confirm'));
-    };
     const shown = (name) => page.waitForFunction((n) => Object.keys(window).some((k) => {
       try { return window[k]?.config?.name === n && window[k].el.offsetParent !== null; } catch { return false; }
     }), name, { timeout: WAIT_MS });
@@ -168,7 +165,8 @@ for (const [size, viewport] of [['390x844', PHONE], ['1366x768', { width: 1366, 
     assert.deepEqual(overlaps, []);
     await answered(page, async () => page.click('#' + await page.evaluate(() =>
       window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
-    if (await greeting.count()) await closeGreeting();
+    // (Only the demonstrations' greeting may follow.)
+    for (const text of await settle(page)) assert.match(text, /Do More\. Better and Fast!/);
 
     // The notice is on the record tab: a user is opened for editing.
     await openMenuEntry(page, 'Usuários');

@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
 import {
-  WAIT_MS, answered, messageShown, openMenuEntry, productOverFixtures, selector, watchedMainScreen,
+  WAIT_MS, answered, messageShown, openMenuEntry, productOverFixtures, selector, settle, watchedMainScreen,
 } from './lib/main_screen.mjs';
 
 const LAYOUT = 'menu_type=3\r\ntabs_max_open=30\r\n';
@@ -326,7 +326,7 @@ async function walk(page, screen, size) {
   await answered(page, async () => hit(page, await selector(page, 'btnOk', 'frmMessage')));
   await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
   // A success alert may follow.
-  if (await page.locator('.swal2-popup.swal2-show').count()) await hit(page, '.swal2-confirm');
+  await settle(page, (button) => hit(page, button));
   await page.waitForFunction((t) => ![...document.querySelectorAll('.ov-DBGrid tr.ov-dbgrid-row')]
     .some((r) => r.offsetParent && r.textContent.includes(t)), listed, { timeout: WAIT_MS });
 }

@@ -470,6 +470,50 @@ test('a read-only edit whose entering is posted takes typing until the answer sa
   }
 });
 
+// Entering the quantity presets it (1) on the server. Its answer is held and
+// lands before, between or after the keys of a person who types at once: a
+// preset he has not typed over is shown selected, so his next key replaces
+// it; what he has typed stays. The edit keeps and sends what he typed.
+test('a preset the answer to entering sets is shown selected, and never mixes with what is typed', async (t) => {
+  const ANSWER = null; // where the held answer lands among the keys
+  // The edit, the keys, what the edit then shows, what the next post carries.
+  const cases = [
+    ['answer first, then Ctrl+A, Backspace, 2', true, [ANSWER, 'Control+A', 'Backspace', '2'], '2'],
+    ['answer first, then a plain 2', true, [ANSWER, '2'], '2'],
+    ['answer between Backspace and 2', true, ['Control+A', 'Backspace', ANSWER, '2'], '2'],
+    ['answer after the keys', true, ['Control+A', 'Backspace', '2', ANSWER], '2'],
+    ['answer inside 1,5', true, ['1', ANSWER, ',', '5'], '1,5'],
+    ['answer, nothing typed', true, [ANSWER], null],
+    ['an open edit, answer between Backspace and 2', false, ['Control+A', 'Backspace', ANSWER, '2'], '2'],
+  ];
+  for (const [what, readOnly, keys, typed] of cases) {
+    const page = await open(t, {
+      create: [mainForm(), child(2, 'Edit', 1, { readOnly, deferTyping: true, text: '', events: ['enter'] }),
+        child(4, 'Button', 1, { caption: 'Choose', events: ['click'], left: 300 })],
+    });
+    const edit = '#O2_id-inputEl';
+    const release = holdAnswer(page, (p) => hasEvent(p, 'enter', 2), [{ id: 2, props: { readOnly: false, text: '1' } }]);
+    const mark = server.posts.length;
+    await page.click(edit);
+    await server.waitFor((p) => hasEvent(p, 'enter', 2), mark, what);
+    for (const key of keys) {
+      if (key !== ANSWER) {
+        await page.keyboard.press(key, { delay: 50 });
+        continue;
+      }
+      const before = await page.inputValue(edit);
+      await release();
+      const shown = await page.evaluate(() => [O2.inputEl.value, O2.inputEl.selectionStart, O2.inputEl.selectionEnd]);
+      assert.deepEqual(shown, before ? [before, ...shown.slice(1)] : ['1', 0, 1], what);
+    }
+    assert.equal(await page.inputValue(edit), typed ?? '1', what);
+    const clicked = server.posts.length;
+    await page.click('#O4_id');
+    const next = await server.waitFor((p) => hasEvent(p, 'click', 4), clicked, what);
+    assert.deepEqual(next.body.changes, typed ? [{ id: 2, props: { text: typed } }] : [], what);
+  }
+});
+
 // A number edit (deferTyping) of a new record: the post of New is still
 // unanswered when the user types into the key edit, and its answer pre-fills
 // the key with -1. What the user typed stays on screen, and leaving the edit

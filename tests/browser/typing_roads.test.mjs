@@ -2,7 +2,8 @@
 // the screen, on the product over its default embedded database: a page
 // number past the last page of a paged grid is put back by the page the grid
 // shows; a quantity typed at once into the item row of a purchase, before the
-// row is started, or as the supplier's lookup closes, is the item's quantity;
+// row is started, over the 1 it starts with, or as the supplier's lookup
+// closes, is the item's quantity;
 // the edits with a calendar button (a purchase's date, the date filter of the
 // lists) take a date typed in the session's order, digits alone or with
 // slashes, on a desktop and a phone.
@@ -90,46 +91,63 @@ async function confirmBattery(page, qty, typed) {
 }
 
 // Clicking the quantity starts the item row on the server (at 1), and the
-// quantity is read-only until that answer is in: it is held back while the
-// person types 2, chooses the product with the magnifier and confirms.
+// quantity is read-only until that answer is in. The answer is held and lets
+// go where the road says among the person's keys (50 ms apart): after them
+// (2 typed before the row is started), or as he rubs out what he sees (Ctrl+A,
+// Backspace) before he types 2, when the 1 it brings is shown selected and 2
+// replaces it. He chooses the product with the magnifier and confirms; a new
+// session reads the stored quantity.
+const ANSWER = null;
+const QUANTITY_ROADS = [
+  ['typed before its item row is started', ['2', ANSWER]],
+  ['rubbed out and typed as its item row starts', ['Control+A', 'Backspace', ANSWER, '2']],
+];
 for (const [language, viewport, quantity] of [['pt_BR', DESKTOP, '2,00'], ['en_US', PHONE, '2.00']]) {
-  test(`${language} ${viewport.width}: a quantity typed before its item row is started is the item's`, async (t) => {
-    const page = await openScreen(t, 'Compras', { viewport, language });
-    await press(page, 'btnNewReg');
-    const qty = await input(page, 'edQtde');
-    const qtyId = await page.evaluate((s) => window[s.slice(1, -'_id-inputEl'.length)].id, qty);
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    let seen;
-    const entered = new Promise((resolve) => { seen = resolve; });
-    await page.route('**/ov/event', async (route) => {
-      if (route.request().postDataJSON()?.events?.some((e) => e.name === 'enter' && e.id === qtyId)) {
-        seen();
-        await held;
+  for (const [road, keys] of QUANTITY_ROADS) {
+    test(`${language} ${viewport.width}: a quantity ${road} is the item's`, async (t) => {
+      const page = await openScreen(t, 'Compras', { viewport, language });
+      await press(page, 'btnNewReg');
+      const qty = await input(page, 'edQtde');
+      const qtyId = await page.evaluate((s) => window[s.slice(1, -'_id-inputEl'.length)].id, qty);
+      let release;
+      const held = new Promise((resolve) => { release = resolve; });
+      let seen;
+      const entered = new Promise((resolve) => { seen = resolve; });
+      await page.route('**/ov/event', async (route) => {
+        if (route.request().postDataJSON()?.events?.some((e) => e.name === 'enter' && e.id === qtyId)) {
+          seen();
+          await held;
+        }
+        await route.continue();
+      });
+      await page.click(qty);
+      await entered;
+      for (const key of keys) {
+        if (key !== ANSWER) {
+          await page.keyboard.press(key, { delay: 50 });
+          continue;
+        }
+        release();
+        await page.waitForFunction((s) => !document.querySelector(s).readOnly && !window.ov.posting, qty,
+          { timeout: WAIT_MS });
       }
-      await route.continue();
-    });
-    await page.click(qty);
-    await entered;
-    await page.keyboard.type('2');
-    release();
-    await page.waitForFunction((s) => !document.querySelector(s).readOnly && !window.ov.posting, qty, { timeout: WAIT_MS });
-    assert.equal(await page.inputValue(qty), '2');
-    await page.unroute('**/ov/event');
-    const row = await confirmBattery(page, qty, '2');
-    assert.ok(row.includes('BATERIA 60AH') && row.includes(quantity), row);
-    await press(page, 'btnSaveReg');
-    const code = await page.inputValue(await input(page, 'edCODIGO'));
+      assert.equal(await page.inputValue(qty), '2');
+      await page.unroute('**/ov/event');
+      const row = await confirmBattery(page, qty, '2');
+      assert.ok(row.includes('BATERIA 60AH') && row.includes(quantity), row);
+      await press(page, 'btnSaveReg');
+      const code = await page.inputValue(await input(page, 'edCODIGO'));
 
-    // Stored: a new session opens the purchase with that item.
-    const again = await openScreen(t, 'Compras', { viewport, language });
-    await answered(again, async () => again.locator(`${await control(again, 'dbgSearchCRUD')} tr.ov-dbgrid-row`)
-      .filter({ has: again.locator('td', { hasText: new RegExp(`^\\s*${code}\\s*$`) }) }).first().dblclick());
-    await again.waitForFunction(() => window.MainForm.dbgProdutos?.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
-      null, { timeout: WAIT_MS });
-    const [stored] = await itemRows(again);
-    assert.ok(stored.includes('BATERIA 60AH') && stored.includes(quantity), stored);
-  });
+      // Stored: a new session opens the purchase with that item.
+      const again = await openScreen(t, 'Compras', { viewport, language });
+      await answered(again, async () => again.locator(`${await control(again, 'dbgSearchCRUD')} tr.ov-dbgrid-row`)
+        .filter({ has: again.locator('td', { hasText: new RegExp(`^\\s*${code}\\s*$`) }) }).first().dblclick());
+      await again.waitForFunction(() => window.MainForm.dbgProdutos?.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
+        null, { timeout: WAIT_MS });
+      const [stored] = await itemRows(again);
+      assert.ok(stored.includes('BATERIA 60AH') && stored.includes(quantity), stored);
+    });
+  }
 }
 
 // A record chosen in a lookup brings an answer that asks for the focus in the

@@ -102,30 +102,58 @@ TEST(RecordSearch, RefusesNonNumbersOnNumberFieldsAndComparisonsOnText) {
   }
 }
 
-TEST(RecordSearch, CombinesTwoFiltersAndADateRangeUnderTheFixedFilter) {
+TEST(RecordSearch, TheUsersConditionsAreOneGroupBeneathTheFixedFilter) {
+  const std::string marked = "((  ((tab.tipo = 'F')) )) ";
+  const std::string scope = " WHERE ((  ((tab.tipo = 'F')) )) AND ((  ((";
+  const std::string range = "( (tab.data >= :ov_s3)  AND (tab.data <= :ov_s4) )";
+  struct Case {
+    const char* name;
+    std::string fixed;
+    bool andCombine;
+    bool withRange;
+    std::string where;
+  };
+  // An OR between the filters, or inside the fixed filter, never reaches
+  // past the AND that keeps the fixed filter.
+  const Case cases[] = {
+      {"and, range", marked, true, true,
+       scope + "((tab.descricao LIKE :ov_s1) AND  (tab.codigo > :ov_s2)) AND " + range + ")) )) "},
+      {"or, range", marked, false, true,
+       scope + "((tab.descricao LIKE :ov_s1) OR  (tab.codigo > :ov_s2)) AND " + range + ")) )) "},
+      {"or", marked, false, false,
+       scope + "((tab.descricao LIKE :ov_s1) OR  (tab.codigo > :ov_s2)))) )) "},
+      {"or beneath a fixed or", "tab.tipo = 'F' OR tab.tipo = 'M'", false, false,
+       " WHERE (tab.tipo = 'F' OR tab.tipo = 'M') AND ((  ((((tab.descricao LIKE :ov_s1) OR  "
+       "(tab.codigo > :ov_s2)))) )) "},
+  };
+  for (const auto& c : cases) {
+    TOVSearchRequest r = holidays();
+    r.fixedFilter = c.fixed;
+    r.order = "tab.data";
+    r.filter1 = TOVSearchFilter{"tab.descricao", Kind::Text, soBeginsWith, "DIA"};
+    r.filter2 = TOVSearchFilter{"tab.codigo", Kind::Number, soGreater, "3"};
+    r.andCombine = c.andCombine;
+    if (c.withRange)
+      r.dateRange = TOVSearchDateRange{
+          "tab.data", data::DateTime::Date(2026, 3, 1), {2026, 3, 31, 18, 30, 0, 0}};
+    const TOVSearchStatement s = built(r);
+    EXPECT_EQ(s.sql, r.base + c.where + " order by   tab.data") << c.name;
+    std::vector<data::Value> params{std::string("DIA%"), std::int64_t{3}};
+    if (c.withRange) {
+      params.push_back(data::DateTime::Date(2026, 3, 1));
+      params.push_back(data::DateTime::Date(2026, 3, 31));
+    }
+    EXPECT_EQ(s.params, params) << c.name;
+  }
+
+  // A second filter alone is ignored; a range alone still opens with the marker.
   TOVSearchRequest r = holidays();
-  r.fixedFilter = "((  ((tab.tipo = 'F')) )) ";
+  r.fixedFilter = marked;
   r.order = "tab.data";
-  r.filter1 = TOVSearchFilter{"tab.descricao", Kind::Text, soBeginsWith, "DIA"};
   r.filter2 = TOVSearchFilter{"tab.codigo", Kind::Number, soGreater, "3"};
-  r.andCombine = true;
   r.dateRange =
       TOVSearchDateRange{"tab.data", data::DateTime::Date(2026, 3, 1), {2026, 3, 31, 18, 30, 0, 0}};
-  TOVSearchStatement s = built(r);
-  EXPECT_EQ(s.sql, r.base +
-                       " WHERE ((  ((tab.tipo = 'F')) )) AND ((  ((tab.descricao LIKE :ov_s1)) )) "
-                       " AND  (tab.codigo > :ov_s2) AND ( (tab.data >= :ov_s3)  AND (tab.data <= "
-                       ":ov_s4) ) order by   tab.data");
-  const std::vector<data::Value> params{std::string("DIA%"), std::int64_t{3},
-                                        data::DateTime::Date(2026, 3, 1),
-                                        data::DateTime::Date(2026, 3, 31)};
-  EXPECT_EQ(s.params, params);
-
-  // OR, and a second filter alone is ignored.
-  r.andCombine = false;
-  EXPECT_NE(built(r).sql.find(" OR  (tab.codigo > :ov_s2)"), std::string::npos);
-  r.filter1.reset();
-  s = built(r);
+  const TOVSearchStatement s = built(r);
   EXPECT_EQ(s.sql, r.base +
                        " WHERE ((  ((tab.tipo = 'F')) )) AND ((  ((( (tab.data >= :ov_s1)  AND "
                        "(tab.data <= :ov_s2) ))) ))  order by   tab.data");

@@ -14,10 +14,12 @@
 #include "core/ServiceDataModule.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/FormLoader.h"
 #include "records/frame/DetailForm.h"
 #include "records/lookups/LookUpControls.h"
 #include "records/lookups/LookUpForms.h"
+#include "records/query/RecordSearch.h"
 #include "records/screens/BusinessScreens.h"
 #include "records/screens/ClientsScreen.h"
 #include "records/screens/UsersScreen.h"
@@ -216,6 +218,96 @@ TEST_P(CompanyScopeDb, ACancelledResponsibleSearchKeepsTheLink) {
   EXPECT_EQ(stored("fone1", 21), "11977776666");
   EXPECT_EQ(stored("codiclipai", 21), "20");
   EXPECT_EQ(stored("cgf_rg", 21), "<null>");
+}
+
+template <class T>
+T& partOf(const ui::Component& screen, const char* name) {
+  auto* found = dynamic_cast<T*>(screen.FindComponent(name));
+  if (!found) throw std::logic_error(screen.ClassName() + " has no " + name);
+  return *found;
+}
+
+// Filter 1 = CÓDIGO "Igual a" 999999, filter 2 = CÓDIGO "Maior que" 1, AND
+// unticked: the codes the list shows.
+std::vector<std::string> orSearchCodes(TfrmBaseCRUD& screen) {
+  auto& field1 = partOf<ui::ComboBox>(screen, "cbxSearchCRUDField1");
+  const auto code = std::find(field1.Items.get().begin(), field1.Items.get().end(), "CÓDIGO");
+  if (code == field1.Items.get().end()) throw std::logic_error(screen.ClassName() + ": no CÓDIGO");
+  const int at = static_cast<int>(code - field1.Items.get().begin());
+  for (const char* name : {"cbxSearchCRUDField1", "cbxSearchCRUDField2"})
+    partOf<ui::ComboBox>(screen, name).ItemIndex = at;
+  partOf<ui::ComboBox>(screen, "cbxSearchCRUDOpt1").ItemIndex = soEqual;
+  partOf<ui::Edit>(screen, "edSearchCRUD1").Text = "999999";
+  partOf<ui::ComboBox>(screen, "cbxSearchCRUDOpt2").ItemIndex = soGreater;
+  partOf<ui::Edit>(screen, "edSearchCRUD2").Text = "1";
+  partOf<ui::CheckBox>(screen, "cbxAndOr").Checked = false;
+  partOf<ui::ComboBox>(screen, "cbxSearchCRUDFieldDate").ItemIndex = -1;
+  screen.btnSearchCRUDClick(nullptr);
+  std::vector<std::string> codes;
+  data::Query& rows = screen.sqlSearchMaster;
+  if (!rows.Active()) return codes;
+  const std::string key = base::trim(screen.stateEdit("ed_PK").Text);
+  for (rows.First(); !rows.Eof(); rows.Next()) codes.push_back(rows.FieldByName(key).AsString());
+  return codes;
+}
+
+TEST_P(CompanyScopeDb, AnOrSearchAndTheRowsItCouldReachStayInTheCompany) {
+  struct Case {
+    const char* screen;
+    const char* table;
+    const char* own;    // company 2's row
+    const char* other;  // a company-1 row
+  };
+  const Case cases[] = {
+      {"TfrmCadMOVCAIXA", "movcaixa", "90", "select min(codigo) from movcaixa where codiemp = 1"},
+      {"TfrmCadRECIBOS", "recibos", "20", "select min(codigo) from recibos where codiemp = 1"},
+      {"TfrmCadUSUARIOS", "usuarios", "92",
+       "select min(codigo) from usuarios where codiemp = 1 and master <> 'S'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const std::int64_t other = data::ValueToInt(m_->SQLConn.ExecSQLScalar(c.other));
+    ASSERT_GT(other, 0);
+    const auto present = [&] {
+      return data::ValueToInt(m_->SQLConn.ExecSQLScalar(
+          std::string("select count(*) from ") + c.table + " where codigo = :c", {other}));
+    };
+    const auto links = [&] {
+      return data::ValueToInt(m_->SQLConn.ExecSQLScalar(
+          "select count(*) from usuarios_empresa where codiuser = :c", {other}));
+    };
+    const long long linksBefore = links();
+    TfrmBaseCRUD* screen = openScreen(c.screen, c.table);
+    // Company 2's own row is found by the OR, and nothing of company 1.
+    EXPECT_EQ(orSearchCodes(*screen), std::vector<std::string>{c.own});
+    screen->btnEditRegClick(nullptr);
+    EXPECT_EQ(screen->sqlMaster.State(), data::DataSetState::dsEdit);
+    screen->btnCancelRegClick(nullptr);
+
+    // A list that holds company 1's row (as a forged event would name it)
+    // reaches nothing through it: no edit, no delete, no referring rows gone.
+    screen->sqlSearchMaster.Close();
+    screen->sqlSearchMaster.SetSQL(std::string("select tab.codigo from ") + c.table +
+                                   " tab order by tab.codigo");
+    ASSERT_TRUE(dm_->ov_OpenQuery(screen->sqlSearchMaster, true));
+    ASSERT_TRUE(screen->sqlSearchMaster.Locate("codigo", {other}));
+    session_->resetBatch();
+    screen->btnEditRegClick(nullptr);
+    EXPECT_NE(screen->sqlMaster.State(), data::DataSetState::dsEdit);
+    EXPECT_NE(session_->resetBatch().find("Registro não encontrado"), std::string::npos);
+    ASSERT_TRUE(screen->sqlSearchMaster.Locate("codigo", {other}));
+    screen->btnDeleteRegClick(nullptr);
+    EXPECT_FALSE(m_->varB_OperationProcessed);
+    ASSERT_TRUE(screen->sqlSearchMaster.Locate("codigo", {other}));
+    m_->varB_Yes = true;
+    try {
+      EXPECT_FALSE(dm_->ov_DeleteActiveRecord(c.table, screen->sqlMaster, screen->sqlSearchMaster,
+                                              1, false));
+    } catch (const ui::EAbort&) {
+    }
+    EXPECT_EQ(present(), 1);
+    EXPECT_EQ(links(), linksBefore);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CompanyScopeDb,

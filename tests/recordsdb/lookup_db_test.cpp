@@ -184,6 +184,9 @@ TEST_P(LookUpDb, AFilterValueIsBoundAndTheSortTakesOnlyTheGridsColumns) {
   EXPECT_EQ(listed(""), (std::vector<std::string>{"CAMPINAS", "SÃO PAULO"}));
   prepareSearch(" WHERE uf = :lkp_w1", {data::Value(std::string("SP' OR 'a'='a"))});
   EXPECT_EQ(listed(""), std::vector<std::string>{});
+  // A filter's own OR keeps to the filter: the typed text narrows all of it.
+  prepareSearch(" WHERE uf = 'RJ' OR uf = 'SP'");
+  EXPECT_EQ(listed("campinas"), std::vector<std::string>{"CAMPINAS"});
 
   prepareSearch(" WHERE uf = :lkp_w1", {data::Value(std::string("SP"))});
   TfrmLookUp* form = frmLookUp();

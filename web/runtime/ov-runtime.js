@@ -945,6 +945,7 @@
       fresh[key] = value;
     }
     applyProps(ctl, fresh, false);
+    if ('text' in fresh) selectPreset(ctl);
   }
 
   const sameValue = (a, b) => a === b || JSON.stringify(a) === JSON.stringify(b);
@@ -1270,6 +1271,7 @@
           const body = takeOutbox();
           await request('/ov/event', body, false);
           settleOpenings(body.post);
+          settleEnteringAnswers(body.post);
         }
       }
     } finally {
@@ -1293,6 +1295,7 @@
     for (const ev of events) {
       const ctl = ev.name === 'enter' && controls.get(ev.id);
       if (ctl && openings.has(ctl) && !ctl._openedBy) ctl._openedBy = posted.number;
+      if (ctl && enteringAnswers.get(ctl) === 0) enteringAnswers.set(ctl, posted.number);
     }
     for (const [id, props] of pending) {
       const ctl = controls.get(id);
@@ -1416,6 +1419,31 @@
     }
   }
 
+  // ---- values set on entering ----
+
+  // The server may answer an edit's entering with a value for it (an item's
+  // quantity starts at 1). The person is in the edit by then and may have
+  // pressed keys already: what he typed stays (updateControl), and a value
+  // that lands on no typing of his is shown selected, so that his next key
+  // replaces it rather than adds to a number he never typed. Each edit
+  // entered maps to the post carrying its entering (0 until that leaves).
+  const enteringAnswers = new Map();
+
+  function awaitEnteringAnswer(ctl, e) {
+    if (e.target !== ctl.inputEl || (ctl._r.props || {}).text !== setText) return;
+    if ((ctl.config.events || []).includes('enter')) enteringAnswers.set(ctl, 0);
+  }
+
+  function selectPreset(ctl) {
+    if (!enteringAnswers.has(ctl) || document.activeElement !== ctl.inputEl) return;
+    safely('preset', () => ctl.inputEl.select());
+  }
+
+  // The answer to post `number` is in, with whatever it set.
+  function settleEnteringAnswers(number) {
+    for (const [ctl, post] of enteringAnswers) if ((post && post <= number) || !alive(ctl)) enteringAnswers.delete(ctl);
+  }
+
   // ---- the focus the server asks for ----
 
   // The server asks for the focus (the lookup's edit once a record is chosen
@@ -1516,6 +1544,17 @@
     if (modal) queueEvent(modal.id, 'close');
   }
 
+  // Where the focus went when it left a control, for the server to tell
+  // moving within a window from leaving it: the control that took it, or,
+  // when a press on what cannot hold the focus (a label, a panel) let it go
+  // to the page, the control pressed. The press moves the focus while its
+  // mousedown is dispatched, touch included, so it is forgotten right after.
+  let pressedNode = null;
+  function focusTaker(e) {
+    const taker = ctlOf(e.relatedTarget || pressedNode);
+    return taker ? { to: taker.id } : {};
+  }
+
   const DOM_EVENTS = {
     click: (ctl, e) => { if (!ctl._r.ownClick) fire(ctl, 'click', e); },
     dblclick: (ctl, e) => fire(ctl, 'dblclick', e),
@@ -1526,12 +1565,14 @@
       holderEntered = giving ? 0 : ++enterings;
       if (ctl.el.contains(e.relatedTarget)) return;
       openForEntering(ctl, e);
+      awaitEnteringAnswer(ctl, e);
       fire(ctl, 'enter', e);
     },
     focusout: (ctl, e) => {
       if (ctl.el.contains(e.relatedTarget)) return;
+      enteringAnswers.delete(ctl);
       if (ctl._unsent) leaveTyped(ctl);
-      fire(ctl, 'exit', e);
+      fire(ctl, 'exit', e, focusTaker(e));
     },
     keydown: onKeyDown,
     keyup: onKeyUp,
@@ -1545,6 +1586,10 @@
       });
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
+    document.addEventListener('mousedown', (e) => {
+      pressedNode = e.target;
+      setTimeout(() => { pressedNode = null; }, 0);
+    }, true);
     // The click that ends a press comes after the button is up.
     document.addEventListener('pointerdown', () => {
       pointerDown = true;

@@ -22,10 +22,18 @@ export const BRANCH_USER = { email: 'lia.filial@example.com', password: 'segredo
 // section, and the schema folder to load first (none: the server's own).
 export const DATABASE_KINDS = {
   // The default installation: the embedded database the server makes.
-  firebird: { section: () => '', schema: null },
+  firebird: {
+    section: () => '',
+    schema: null,
+    // -bail: a statement that fails fails the set-up.
+    run: (home, sql) => execFileSync('isql-fb', ['-q', '-bail', '-user', 'SYSDBA', join(home, 'files', 'database', 'ov_db.fdb')],
+      { input: `${sql}\ncommit;\n`, stdio: ['pipe', 'ignore', 'pipe'], timeout: 60_000 }),
+  },
   sqlite: {
     section: (home) => `[DataBase]\r\ndbms=SQLITE\r\ndbname=${join(home, 'fixtures.sqlite')}\r\n`,
     schema: join(root, 'db', 'sqlite'),
+    run: (home, sql) => execFileSync('sqlite3', ['-bail', join(home, 'fixtures.sqlite')],
+      { input: sql, stdio: ['pipe', 'ignore', 'pipe'], timeout: 60_000 }),
   },
 };
 
@@ -75,17 +83,22 @@ export function copyFixtures(kind, home) {
 // `language` goes to the configuration (the seed's master letter is "S":
 // pt_BR makes the master a master); `sections` adds sections of its own
 // (the mail account, say); `testScreens` starts the build with the test
-// record screens. The configuration's first text is `server.baseConfig`.
+// record screens; `sql` (statements ending in ";") runs on the database
+// before the server starts (the embedded engine lets one process at a time
+// open its file). The configuration's first text is `server.baseConfig`.
 export async function startServerWithFixtures(kind,
-  { language = 'pt_BR', sections = '', testScreens = false } = {}) {
-  const { section } = DATABASE_KINDS[kind];
+  { language = 'pt_BR', sections = '', testScreens = false, sql = '' } = {}) {
+  const { section, run } = DATABASE_KINDS[kind];
   const port = await freePort();
   let baseConfig = '';
   const server = await startServer({
     binary: testScreens ? testScreensServer : undefined,
     config: (home) => (baseConfig =
       `[App]\r\napp_port=${port}\r\nsession_log=1\r\nlanguage=${language}\r\n` + section(home) + sections),
-    prepare: (home) => copyFixtures(kind, home),
+    prepare: (home) => {
+      copyFixtures(kind, home);
+      if (sql) run(home, sql);
+    },
   });
   server.databaseFile = kind === 'sqlite' ? join(server.home, 'fixtures.sqlite') : null;
   server.baseConfig = baseConfig;

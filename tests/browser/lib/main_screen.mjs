@@ -105,20 +105,35 @@ export async function watchedMainScreen(product, t, options) {
   return page;
 }
 
-// Runs `action` and waits until the page has every answer it caused. The
-// wait is armed once the answers of earlier actions are in: the end of one
-// still under way must not pass for the end of this action's.
+// The number of times the page has had every answer in (the runtime's
+// `ov:idle`), counted from the first call in this document; resolves once no
+// post is in flight. (A new document starts a new count.)
+const quietCount = (page) => page.evaluate((ms) => {
+  if (window.__ovQuiet === undefined) {
+    window.__ovQuiet = 0;
+    document.addEventListener('ov:idle', () => { window.__ovQuiet += 1; });
+  }
+  if (!window.ov?.posting) return window.__ovQuiet;
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('earlier answers never came')), ms);
+    document.addEventListener('ov:idle', () => {
+      clearTimeout(timer);
+      resolve(window.__ovQuiet);
+    }, { once: true });
+  });
+}, WAIT_MS);
+
+// Runs `action` and waits until the page has every answer it caused: until,
+// after the action, nothing is in flight and an answer has come in since it
+// began. A post that something earlier left for later (a closed alert posts
+// its answer a moment after it is gone) may go and be answered between the
+// start and the action's own post: its end is not the action's, for once the
+// action is done its post is in flight or answered already.
 export async function answered(page, action) {
-  await page.evaluate((ms) => {
-    const idle = () => new Promise((resolve) => document.addEventListener('ov:idle', resolve, { once: true }));
-    const settled = window.ov?.posting ? Promise.race([idle(),
-      new Promise((resolve, reject) => setTimeout(() => reject(new Error('earlier answers never came')), ms))])
-      : Promise.resolve();
-    return settled.then(() => { window.__ovIdle = idle(); });
-  }, WAIT_MS);
+  const before = await quietCount(page);
   await action();
-  await page.evaluate((ms) => Promise.race([window.__ovIdle,
-    new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer')), ms))]), WAIT_MS);
+  await page.waitForFunction((n) => !window.ov?.posting && (window.__ovQuiet ?? Infinity) > n, before,
+    { timeout: WAIT_MS }).catch(() => assert.fail('no answer'));
 }
 
 // Opens the groups of the side menu above the leaf whose text is `caption`
@@ -207,10 +222,27 @@ export async function alertText(page) {
   await popup.waitFor({ timeout: WAIT_MS });
   return (await popup.locator('.swal2-html-container').textContent()).trim();
 }
-// Confirms the alert and waits until it is gone and its answer is in.
-export async function closeAlert(page) {
-  await answered(page, () => page.locator('.swal2-confirm').click());
+// Confirms the alert (by `hit`, a click unless told) and waits until it is
+// gone and its answer is in. An alert still opening is waited for: its
+// container comes before its button shows.
+export async function closeAlert(page, hit = (button) => button.click()) {
+  const button = page.locator('.swal2-container .swal2-confirm');
+  await button.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await answered(page, () => hit(button));
   await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
+}
+
+// Waits until the page is where a person would go on from: every answer in,
+// and every alert those answers brought (however late in them) confirmed and
+// its answer in too. Gives the texts of the alerts it closed.
+export async function settle(page, hit) {
+  const closed = [];
+  for (;;) {
+    await quietCount(page);
+    if (!await page.locator('.swal2-container').count()) return closed;
+    closed.push(await alertText(page));
+    await closeAlert(page, hit);
+  }
 }
 
 // Opens a modal lookup by `open` (a click on its search button) and chooses
