@@ -100,7 +100,7 @@ describe('the MEGA DEMO group', () => {
       const greetingAnswered = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
         r.request().postDataJSON()?.events?.some((e) => e.name === 'alert'), { timeout: WAIT_MS });
       await page.locator('.swal2-confirm').click();
-      await (await greetingAnswered).finished();
+      await greetingAnswered;
       await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
       await openMenuEntry(page, 'Forms', false);
     });

@@ -7,17 +7,18 @@
 // back), editing and saving it, a new record cancelled, and a new record
 // saved, found and deleted. The desktop walks it over the default embedded
 // Firebird too, whose parameters take the width of the column they meet: no
-// search may end in an error there.
+// search may end in an error there. Each road is a test file of its own
+// (record_roads_*.test.mjs), with its own server: one road takes minutes on
+// a busy machine, and the files run side by side.
 import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { test } from './lib/timed-test.mjs';
+import { test } from './timed-test.mjs';
 import {
   WAIT_MS, answered, messageShown, openMenuEntry, productOverFixtures, selector, settle, watchedMainScreen,
-} from './lib/main_screen.mjs';
+} from './main_screen.mjs';
 
 const LAYOUT = 'menu_type=3\r\ntabs_max_open=30\r\n';
-const products = { sqlite: productOverFixtures('sqlite', LAYOUT), firebird: productOverFixtures('firebird', LAYOUT) };
 const DESKTOP = { viewport: { width: 1366, height: 768 } };
 const PHONE = {
   viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
@@ -30,8 +31,7 @@ const PHONE = {
 // new text (none: the record is saved as it is); the edits a new record
 // needs, with the text that the list then shows (`listed`); `relist` is
 // searched after the edit when the changed field is not one the list shows.
-// Both sizes walk the same server, the phone after the desktop: an edited
-// row still holds what `find` searches.
+// An edited row still holds what `find` searches.
 // A screen without `fresh` is left at the new record cancelled: its new
 // records need look-ups chosen (the company's and the client's city, the
 // purchase's supplier), which their own tests walk.
@@ -331,13 +331,14 @@ async function walk(page, screen, size) {
     .some((r) => r.offsetParent && r.textContent.includes(t)), listed, { timeout: WAIT_MS });
 }
 
-// One log-in per size and database; the screens one after the other, each in
-// its tab (a failed screen leaves a picture of the page in the temporary
-// folder).
-for (const [kind, size, options] of [['sqlite', 'desktop', DESKTOP], ['sqlite', 'phone', PHONE],
-  ['firebird', 'desktop', DESKTOP]]) {
+// The road of every screen on `size` ('desktop' or 'phone') over database
+// `kind`: one log-in, the screens one after the other, each in its tab (a
+// failed screen leaves a picture of the page in the temporary folder).
+export function everyRecordScreensRoad(kind, size) {
+  const product = productOverFixtures(kind, LAYOUT);
+  const options = { desktop: DESKTOP, phone: PHONE }[size];
   test(`every record screen's main road on a ${size} over ${kind}`, { timeout: 900_000 }, async (t) => {
-    const page = await watchedMainScreen(products[kind], t, { contextOptions: options });
+    const page = await watchedMainScreen(product, t, { contextOptions: options });
     page.touch = !!options.hasTouch;
     for (const screen of SCREENS) {
       await t.test(screen.caption, async () => {
