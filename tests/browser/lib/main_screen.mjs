@@ -133,8 +133,14 @@ export async function answered(page, action) {
   const before = await quietCount(page);
   await action();
   await page.waitForFunction((n) => !window.ov?.posting && (window.__ovQuiet ?? Infinity) > n, before,
-    { timeout: WAIT_MS }).catch(() => assert.fail('no answer'));
+    { timeout: WAIT_MS }).catch(async () => assert.fail(`no answer: ${await pageState(page, before)}`));
 }
+
+// What the page was doing when an answer never came, for the failure's message.
+const pageState = (page, before) => page.evaluate((n) => JSON.stringify({
+  posting: !!window.ov?.posting, answersBefore: n, answersNow: window.__ovQuiet,
+  alerts: [...document.querySelectorAll('.swal2-container')].map((c) => c.className + ': ' + c.textContent.slice(0, 60)),
+})).catch((e) => `unknown (${e.message})`);
 
 // Opens the groups of the side menu above the leaf whose text is `caption`
 // (a string, or a pattern) and gives the leaf's node id.
