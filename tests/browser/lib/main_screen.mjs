@@ -140,7 +140,13 @@ export async function answered(page, action) {
 const pageState = (page, before) => page.evaluate((n) => JSON.stringify({
   posting: !!window.ov?.posting, answersBefore: n, answersNow: window.__ovQuiet,
   alerts: [...document.querySelectorAll('.swal2-container')].map((c) => c.className + ': ' + c.textContent.slice(0, 60)),
-})).catch((e) => `unknown (${e.message})`);
+}), before).catch((e) => `unknown (${e.message})`);
+
+// Resolves once nothing on the page glides any more (blocks resized by an
+// answer move over 0.3 s after it is in): a person clicks what stands still.
+export const layoutSettled = (page) => page.waitForFunction(() =>
+  !document.getAnimations().some((a) => a instanceof CSSTransition && a.playState === 'running'),
+null, { timeout: WAIT_MS });
 
 // Opens the groups of the side menu above the leaf whose text is `caption`
 // (a string, or a pattern) and gives the leaf's node id.

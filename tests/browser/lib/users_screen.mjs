@@ -1,6 +1,7 @@
 // The users screen open in the main screen's tabs: a user's row opened for
 // editing, and the permission switches as a person reaches and clicks them.
-import { answered, click, screenControl, selector, WAIT_MS } from './main_screen.mjs';
+import assert from 'node:assert/strict';
+import { answered, click, layoutSettled, screenControl, selector, WAIT_MS } from './main_screen.mjs';
 
 // Selects the grid row of `name` and opens it for editing.
 export async function editUser(page, name) {
@@ -46,9 +47,14 @@ export async function flipSwitch(page, name) {
   await answered(page, async () => page.click(await screenControl(page, `lb_ovcollapse_${String(n).padStart(2, '0')}`)));
   // Opening a block folds the one opened before: both resize over 0.3 s, so
   // the switch moves and is clipped meanwhile. The click waits until the
-  // switch stands still and is the element under the pointer, as a person
-  // clicks what they see.
+  // blocks stand still and the switch may be used, as a person clicks what
+  // they see.
+  await layoutSettled(page);
+  await page.waitForFunction((s) => document.querySelector(`${s} input[type=checkbox]`)?.disabled === false, swt,
+    { timeout: WAIT_MS });
+  const was = await checked(page, name);
   await answered(page, () => page.locator(swt).click());
+  assert.equal(await checked(page, name), !was, `switch ${name} flipped`);
 }
 
 // Whether switch `name` shows its position granted.
