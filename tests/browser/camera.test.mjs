@@ -82,8 +82,10 @@ const RED = 'rgb(214, 69, 69)';
 const GREEN = 'rgb(35, 128, 74)';
 const ORANGE = 'rgb(227, 141, 55)';
 
-const toastText = (page, prefix) => page.locator('.ov-toast-text', { hasText: prefix }).first()
-  .textContent({ timeout: WAIT_MS });
+// The text of the first toast beginning with `prefix` the page has shown
+// (each goes after two seconds, maybe before the test looks).
+const toastText = async (page, prefix) => (await page.waitForFunction((p) =>
+  window.__ovToastsSeen.find((text) => text.startsWith(p)), prefix, { timeout: WAIT_MS })).jsonValue();
 
 const snapshotFiles = () => {
   const found = [];

@@ -115,7 +115,8 @@ describe('after the log-in', () => {
     assert.equal(pills.length, 1, `pills ${JSON.stringify(pills)}`);
     assert.equal(await page.evaluate(() => window.MainForm.pgGeneral.config.tabs.length), 1);
 
-    await page.waitForFunction(() => document.body.textContent.includes('ADMINISTRADOR !'), null, { timeout: WAIT_MS });
+    await page.waitForFunction(() => window.__ovToastsSeen.some((text) => text.includes('ADMINISTRADOR !')), null,
+      { timeout: WAIT_MS });
     await page.waitForLoadState('networkidle');
     assert.deepEqual(failedRequests(page), []);
     const libraries = await page.evaluate(() => [...document.querySelectorAll('script[src], link[rel=stylesheet]')]

@@ -29,6 +29,7 @@ export async function enterMainScreen(browsers, t, server,
   { user = ADMIN, company = SEEDED_COMPANY, contextOptions = {} } = {}) {
   const page = await openLoopbackPage(browsers, t, server.url + '/', contextOptions);
   await loginScreenReady(page);
+  await keepToasts(page);
   await page.fill((await selector(page, 'edUserName', 'frmLogin')) + '-inputEl', user.email);
   await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', user.password);
   const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
@@ -44,6 +45,18 @@ export async function enterMainScreen(browsers, t, server,
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
   return page;
 }
+
+// A toast goes by itself after a moment (the welcome one after two seconds):
+// the page keeps what each one said, in order, in `window.__ovToastsSeen`.
+const keepToasts = (page) => page.evaluate(() => {
+  window.__ovToastsSeen = [];
+  new MutationObserver(() => {
+    for (const text of document.querySelectorAll('.ov-toast-text:not([data-seen])')) {
+      text.dataset.seen = '';
+      window.__ovToastsSeen.push(text.textContent);
+    }
+  }).observe(document.body, { childList: true, subtree: true });
+});
 
 // A page of a browser in `locale` (as 'en-US') whose session chose
 // `language` (as 'pt_BR') in the log-in screen's combo, logged in as the
