@@ -39,9 +39,10 @@ test('a copied text keeps its quotes and backslash and opens no dialog', async (
   await post(page, '_CopyToClipBoard', ['content=' + text]);
   await page.waitForFunction((want) => navigator.clipboard.readText().then((got) => got === want), text,
     { timeout: WAIT_MS });
-  const toast = page.locator('text=Copied to clipboard: ');
-  await toast.first().waitFor({ timeout: WAIT_MS });
-  assert.equal(await toast.first().textContent(), `Copied to clipboard: ${text} !`);
+  // (The toast goes after two seconds: the page keeps what it said.)
+  const toast = await page.waitForFunction(() => window.__ovToastsSeen.find((t) => t.startsWith('Copied to clipboard: ')),
+    null, { timeout: WAIT_MS });
+  assert.equal(await toast.jsonValue(), `Copied to clipboard: ${text} !`);
   assert.equal(await page.evaluate(() => document.querySelectorAll('.swal2-popup b, .toasty b').length), 0);
   assert.equal(alerts, 0);
   assert.equal(await page.evaluate(() => document.querySelectorAll('.swal2-popup').length), 0);
