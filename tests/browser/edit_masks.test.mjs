@@ -110,6 +110,10 @@ test('en_US: a number in the other writing is refused and the stored value stays
   await page.click('#' + await page.evaluate(() => window.MainForm.btnPost.config.jsName) + '_id');
   await page.locator('.swal2-popup').waitFor({ timeout: WAIT_MS });
   await closeAlert(page);
+  // The alert's answer gives the focus back a moment after it is in: the
+  // field is typed into once it has, as a person does.
+  await page.waitForFunction(() => document.activeElement && document.activeElement !== document.body, null,
+    { timeout: WAIT_MS });
   assert.ok(await page.evaluate(() => window.MainForm.edValor.el.classList.contains('ov-invalid')));
   assert.equal(await page.inputValue(input), '1,5');
   await page.click(input, { clickCount: 3 });
