@@ -12,7 +12,7 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, root } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry,
-  screenControl } from './lib/main_screen.mjs';
+  screenControl, toastSeen } from './lib/main_screen.mjs';
 
 const buildDir = process.env.BUILD_DIR ?? join(root, 'build');
 const codeVideoTool = join(buildDir, 'tests', 'fixtures', 'ov_code_video');
@@ -81,11 +81,6 @@ const colours = (page, form, names) => page.evaluate(([f, ns]) => ns.map((n) => 
 const RED = 'rgb(214, 69, 69)';
 const GREEN = 'rgb(35, 128, 74)';
 const ORANGE = 'rgb(227, 141, 55)';
-
-// The text of the first toast beginning with `prefix` the page has shown
-// (each goes after two seconds, maybe before the test looks).
-const toastText = async (page, prefix) => (await page.waitForFunction((p) =>
-  window.__ovToastsSeen.find((text) => text.startsWith(p)), prefix, { timeout: WAIT_MS })).jsonValue();
 
 const snapshotFiles = () => {
   const found = [];
@@ -158,7 +153,7 @@ describe('with a camera showing the QR code ABC123', () => {
     const page = await demonstration(browsers, t);
     await openForm(page, 'UniButton3', 'frmQRCODE');
     assert.deepEqual(await colours(page, 'frmQRCODE', ['btnCamPower']), [['READ OFF', RED]]);
-    assert.equal(await toastText(page, 'QrCODE Captured:'), 'QrCODE Captured:ABC123');
+    assert.equal(await toastSeen(page, 'QrCODE Captured:'), 'QrCODE Captured:ABC123');
     await page.waitForFunction(() => window.frmQRCODE.btnCamPower.el.textContent.trim() === 'READ ON',
       null, { timeout: WAIT_MS });
     assert.equal(await visible(page, 'frmQRCODE.htmlWEBCAM'), false);
@@ -180,7 +175,7 @@ describe('with a camera showing a QR code of markup', () => {
   test('the code read is shown as text', async (t) => {
     const page = await demonstration(browsers, t);
     await openForm(page, 'UniButton3', 'frmQRCODE');
-    assert.equal(await toastText(page, 'QrCODE Captured:'), 'QrCODE Captured:' + markup);
+    assert.equal(await toastSeen(page, 'QrCODE Captured:'), 'QrCODE Captured:' + markup);
     assert.equal(await page.evaluate(() => window.__x), undefined);
   });
 });
@@ -208,7 +203,7 @@ describe('with a camera showing the Code 128 barcode 12345670', () => {
     await press(page, 'frmBARCODE.btnInit');
     await page.waitForFunction(() => document.getElementById('startButton')?.onclick, null, { timeout: WAIT_MS });
     await press(page, 'frmBARCODE.btnStart');
-    assert.equal(await toastText(page, 'BarCode Captured:'), 'BarCode Captured:12345670');
+    assert.equal(await toastSeen(page, 'BarCode Captured:'), 'BarCode Captured:12345670');
     assert.equal(await page.locator('#result').textContent(), '12345670');
   });
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
-import { WAIT_MS, click, enterMainScreen, messageShown } from './lib/main_screen.mjs';
+import { WAIT_MS, click, enterMainScreen, messageShown, toastSeen } from './lib/main_screen.mjs';
 
 let server;
 let browsers;
@@ -39,10 +39,7 @@ test('a copied text keeps its quotes and backslash and opens no dialog', async (
   await post(page, '_CopyToClipBoard', ['content=' + text]);
   await page.waitForFunction((want) => navigator.clipboard.readText().then((got) => got === want), text,
     { timeout: WAIT_MS });
-  // (The toast goes after two seconds: the page keeps what it said.)
-  const toast = await page.waitForFunction(() => window.__ovToastsSeen.find((t) => t.startsWith('Copied to clipboard: ')),
-    null, { timeout: WAIT_MS });
-  assert.equal(await toast.jsonValue(), `Copied to clipboard: ${text} !`);
+  assert.equal(await toastSeen(page, 'Copied to clipboard: '), `Copied to clipboard: ${text} !`);
   assert.equal(await page.evaluate(() => document.querySelectorAll('.swal2-popup b, .toasty b').length), 0);
   assert.equal(alerts, 0);
   assert.equal(await page.evaluate(() => document.querySelectorAll('.swal2-popup').length), 0);

@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
 import { FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
-import { WAIT_MS, click, configureLayout, enterMainScreen, selector } from './lib/main_screen.mjs';
+import { WAIT_MS, click, configureLayout, enterMainScreen, selector, toastSeen } from './lib/main_screen.mjs';
 
 let browsers;
 before(async () => {
@@ -115,8 +115,7 @@ describe('after the log-in', () => {
     assert.equal(pills.length, 1, `pills ${JSON.stringify(pills)}`);
     assert.equal(await page.evaluate(() => window.MainForm.pgGeneral.config.tabs.length), 1);
 
-    await page.waitForFunction(() => window.__ovToastsSeen.some((text) => text.includes('ADMINISTRADOR !')), null,
-      { timeout: WAIT_MS });
+    await toastSeen(page, 'ADMINISTRADOR !');
     await page.waitForLoadState('networkidle');
     assert.deepEqual(failedRequests(page), []);
     const libraries = await page.evaluate(() => [...document.querySelectorAll('script[src], link[rel=stylesheet]')]

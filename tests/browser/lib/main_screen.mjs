@@ -47,7 +47,7 @@ export async function enterMainScreen(browsers, t, server,
 }
 
 // A toast goes by itself after a moment (the welcome one after two seconds):
-// the page keeps what each one said, in order, in `window.__ovToastsSeen`.
+// the page keeps what each one said, in order, for `toastSeen`.
 const keepToasts = (page) => page.evaluate(() => {
   window.__ovToastsSeen = [];
   new MutationObserver(() => {
@@ -57,6 +57,11 @@ const keepToasts = (page) => page.evaluate(() => {
     }
   }).observe(document.body, { childList: true, subtree: true });
 });
+
+// The text of the first toast the page has shown that holds `part`, whether
+// or not it is still there; waits for one.
+export const toastSeen = async (page, part) => (await page.waitForFunction((p) =>
+  window.__ovToastsSeen.find((text) => text.includes(p)), part, { timeout: WAIT_MS })).jsonValue();
 
 // A page of a browser in `locale` (as 'en-US') whose session chose
 // `language` (as 'pt_BR') in the log-in screen's combo, logged in as the
