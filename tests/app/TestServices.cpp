@@ -67,6 +67,12 @@ class TfrmTestServices : public ui::Form {
     alert()->ShowCancelButton = true;
     alert()->Show("Proceed?", "Really <i>proceed</i>?", ui::TAlertType::atQuestion);
   }
+  // An alert, and the focus asked for the edit to put right.
+  void btnAlertFocusClick(ui::Component*) {
+    alert()->ShowCancelButton = false;
+    alert()->Show("Check", "The first field is wrong", ui::TAlertType::atWarning);
+    session()->setFocus(dynamic_cast<ui::Control*>(FindComponent("edFirst")));
+  }
   void ovSweetAlertConfirm(ui::Component* sender) { result("confirmed by " + sender->Name); }
   void ovSweetAlertDismiss(ui::Component*, ui::EventArgs& args) {
     result("dismissed: " + args.param("reason"));
@@ -129,6 +135,7 @@ const ui::ClassInfo& TfrmTestServices::staticClassInfo() {
           .handler("FormCreate", &T::FormCreate)
           .handler("btnAlertInfoClick", &T::btnAlertInfoClick)
           .handler("btnAlertAskClick", &T::btnAlertAskClick)
+          .handler("btnAlertFocusClick", &T::btnAlertFocusClick)
           .handler("ovSweetAlertConfirm", &T::ovSweetAlertConfirm)
           .handler("ovSweetAlertDismiss", &T::ovSweetAlertDismiss)
           .handler("btnSlowClick", &T::btnSlowClick)

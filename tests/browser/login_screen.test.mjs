@@ -11,6 +11,7 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { configName, launchBrowserContexts } from './lib/harness.mjs';
 import { ADMIN, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
+import { closeAlert } from './lib/main_screen.mjs';
 
 let browser;
 before(async () => {
@@ -51,11 +52,6 @@ async function alertText(page) {
   return (await popup.textContent()).trim();
 }
 
-async function focusedControl(page, name) {
-  const id = (await selector(page, name)).slice(1) + '-inputEl';
-  await page.waitForFunction((i) => document.activeElement?.id === i, id, { timeout: WAIT_MS });
-}
-
 async function companiesShown(page) {
   const names = page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`);
   await names.first().waitFor({ state: 'visible', timeout: WAIT_MS });
@@ -66,7 +62,9 @@ for (const kind of ['firebird', 'sqlite']) {
   describe(`log-in screen on ${kind}`, () => {
     let server;
     before(async () => {
-      server = await startServerWithFixtures(kind);
+      // The loopback client names its address, so that a case may have one
+      // of its own.
+      server = await startServerWithFixtures(kind, { sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\n' });
     });
     after(async () => {
       await server?.stop();
@@ -88,16 +86,35 @@ for (const kind of ['firebird', 'sqlite']) {
       assert.equal(await page.evaluate(() => window.MainForm === undefined || !document.body.contains(window.MainForm.el)), true);
     });
 
-    test('a wrong password and an unknown e-mail warn and move the focus', async (t) => {
-      const page = await openLogin(t, server);
-      await logIn(page, FIXTURE_USER.email, 'wrong');
-      assert.equal(await alertText(page), 'Senha inválida');
-      await focusedControl(page, 'edPassword');
-      await page.keyboard.press('Escape');
-      await logIn(page, 'nobody@example.com', 'x');
-      assert.equal(await alertText(page), 'Usuário inválido / Não Cadastrado');
-      await focusedControl(page, 'edUserName');
-    });
+    // A refused log-in says why in an alert; once the person has closed it
+    // as he sent the log-in, what he types goes into the edit to put right.
+    // Each case comes from an address of its own: the wrong log-ins of the
+    // others would hold it.
+    let address = 0;
+    for (const [road, contextOptions, by, hit] of [
+      ['by mouse on 1366x768', DESKTOP, 'button', (button) => button.click()],
+      ['by Enter on 1366x768', DESKTOP, 'Enter', (button) => button.page().keyboard.press('Enter')],
+      ['by touch on a phone (390x844)', PHONE, 'tap', (button) => button.tap()],
+    ]) {
+      for (const [refusal, email, warning, field] of [
+        ['a wrong password', FIXTURE_USER.email, 'Senha inválida', 'edPassword'],
+        ['an unknown e-mail', 'nobody@example.com', 'Usuário inválido / Não Cadastrado', 'edUserName'],
+      ]) {
+        const own = { ...contextOptions, extraHTTPHeaders: { 'X-Forwarded-For': `198.51.100.${++address}` } };
+        test(`${refusal} sent and its alert closed ${road}: typing goes into ${field}`, async (t) => {
+          const page = await openLogin(t, server, [], own);
+          await logIn(page, email, 'wrong', { by });
+          assert.equal(await alertText(page), warning);
+          await closeAlert(page, hit);
+          await page.keyboard.type('typed');
+          const sent = { edUserName: email, edPassword: 'wrong' };
+          assert.deepEqual(await page.evaluate(() => ({
+            edUserName: window.frmLogin.edUserName.inputEl.value,
+            edPassword: window.frmLogin.edPassword.inputEl.value,
+          })), { ...sent, [field]: sent[field] + 'typed' });
+        });
+      }
+    }
 
     test('a user of two companies logs in by Enter and chooses one; editing the e-mail after log-in changes nobody', async (t) => {
       const page = await openLogin(t, server);

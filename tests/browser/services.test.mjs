@@ -70,6 +70,33 @@ test('an alert answers its component: confirmed, cancelled and closed with Escap
   await page.close();
 });
 
+// The answer to a click shows an alert and asks for the focus in the first
+// edit; a person may click into the second one while that answer is on its
+// way. Once the alert is closed, typing goes into the edit he chose, else
+// into the one asked for.
+test('a focus asked for with an alert comes once it is closed, unless the person chose another edit meanwhile', async () => {
+  for (const [meanwhile, typedInto] of [[null, 'edFirst'], ['edSecond', 'edSecond']]) {
+    const page = await openForm();
+    await page.waitForFunction(() => !window.ov.posting);
+    let release;
+    const answerHeld = new Promise((resolve) => { release = resolve; });
+    await page.route('**/ov/event', async (route) => {
+      await answerHeld;
+      await route.continue();
+    }, { times: 1 });
+    await click(page, 'btnAlertFocus');
+    if (meanwhile) await page.click((await elementOf(page, meanwhile)) + '-inputEl');
+    release();
+    await page.waitForSelector('.swal2-popup.swal2-show');
+    await page.click('.swal2-confirm');
+    await waitResult(page, 'confirmed by ovSweetAlert');
+    await page.keyboard.type('typed');
+    assert.deepEqual(await page.evaluate((f) => [window[f].edFirst.inputEl.value, window[f].edSecond.inputEl.value], FORM),
+      typedInto === 'edFirst' ? ['typed', ''] : ['', 'typed'], String(meanwhile));
+    await page.close();
+  }
+});
+
 test('an answer to an alert that is not open runs no handler', async () => {
   const page = await openForm();
   // The alert component has no element: learn its id from the script that opens it.

@@ -1460,13 +1460,46 @@
 
   function focusAsked(ctl, since) {
     if (!ctl || !alive(ctl)) return;
-    const at = document.activeElement;
-    if (at && !ctl.el.contains(at) && ctlOf(at) && holderEntered > since) return;
+    if (dialog) {
+      dialog.asked = { ctl, since };
+      return;
+    }
+    if (!enteredElsewhere(ctl, since, document.activeElement)) give(ctl);
+  }
+  // The person has entered another control than `ctl`, `at` holding the
+  // focus, since the post `since` left.
+  const enteredElsewhere = (ctl, since, at) => !!at && !ctl.el.contains(at) && !!ctlOf(at) && holderEntered > since;
+  function give(ctl) {
     giving = true;
     try {
       ctl.focus();
     } finally {
       giving = false;
+    }
+  }
+
+  // A dialog an extension draws over the page (an alert) holds the focus
+  // while it is open. A focus the server asks for meanwhile waits until it
+  // closes and is given then, in place of the focus going back to where it
+  // was when the dialog opened; unless that was another control the person
+  // had entered since the post it answers left. Where the focus goes back
+  // to, it is no new entering of his.
+  let dialog = null; // { returnTo, holder, asked } while a dialog is open
+  function dialogOpened() {
+    if (!dialog) dialog = { returnTo: document.activeElement, holder: holderEntered, asked: null };
+  }
+  function dialogClosed() {
+    const closed = dialog;
+    dialog = null;
+    if (!closed) return;
+    const { returnTo, holder, asked } = closed;
+    holderEntered = holder;
+    const back = returnTo && returnTo !== document.body && returnTo.isConnected ? returnTo : null;
+    if (asked && alive(asked.ctl) && !enteredElsewhere(asked.ctl, asked.since, back)) {
+      give(asked.ctl);
+    } else if (back && document.activeElement !== back) {
+      back.focus();
+      holderEntered = holder;
     }
   }
 
@@ -1562,7 +1595,8 @@
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
     // focus moving inside one control is no enter/exit
     focusin: (ctl, e) => {
-      holderEntered = giving ? 0 : ++enterings;
+      if (giving) holderEntered = 0;
+      else if (!dialog) holderEntered = ++enterings;
       if (ctl.el.contains(e.relatedTarget)) return;
       openForEntering(ctl, e);
       awaitEnteringAnswer(ctl, e);
@@ -1751,6 +1785,8 @@
     post: queueEvent,
     apply: receive,
     askFocus,
+    dialogOpened,
+    dialogClosed,
     layout: layoutAll,
     keepPlace,
     // Extension scripts (ov-*.js, loaded after this one and before the page

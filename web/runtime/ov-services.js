@@ -96,9 +96,10 @@
       answer({ result: 'confirm' });
       return;
     }
-    // The answer goes once the pop-up has closed and given the focus back,
-    // so that a focus the server sets in its answer stays. An alert that
-    // another one replaced never closes: its answer goes after a second.
+    // The answer goes once the pop-up has closed and the runtime has given
+    // the focus back, so that a focus the server sets in its answer stays.
+    // An alert that another one replaced never closes: its answer goes
+    // after a second.
     let given = null;
     let closed = false;
     const send = () => {
@@ -111,6 +112,7 @@
     window.Swal.fire({
       ...options,
       keydownListenerCapture: true,
+      returnFocus: false,
       didClose: () => {
         closed = true;
         send();
@@ -133,8 +135,21 @@
     true,
   );
 
+  // Every alert, ours or one a server's script opens, is a dialog of the
+  // runtime while it is open: a focus the server asks for meanwhile is
+  // given once it has closed. (A toast is no dialog; an alert closing as
+  // the next one opens hands that one the focus to give back.)
+  if (window.Swal) {
+    window.Swal.on('willOpen', (popup) => {
+      if (!popup.classList.contains('swal2-toast')) ov.dialogOpened();
+    });
+    window.Swal.on('didClose', () => {
+      if (!window.Swal.isVisible()) ov.dialogClosed();
+    });
+  }
+
   function showError(message) {
-    if (window.Swal) window.Swal.fire({ icon: 'error', text: message, keydownListenerCapture: true });
+    if (window.Swal) window.Swal.fire({ icon: 'error', text: message, keydownListenerCapture: true, returnFocus: false });
     else window.alert(message);
   }
 

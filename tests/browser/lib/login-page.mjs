@@ -41,8 +41,10 @@ export const selector = (page, name) =>
 export async function logIn(page, email, password, { by = 'button' } = {}) {
   await page.fill((await selector(page, 'edUserName')) + '-inputEl', email);
   await page.fill((await selector(page, 'edPassword')) + '-inputEl', password);
-  // Enter in the password edit does what the button beside it does.
+  // Enter in the password edit does what the button beside it does; a phone
+  // taps the button.
   if (by === 'Enter') await page.keyboard.press('Enter');
+  else if (by === 'tap') await page.tap(await selector(page, 'btnLog_In'));
   else await page.click(await selector(page, 'btnLog_In'));
 }
 
