@@ -12,6 +12,7 @@ import { configName, launchBrowserContexts } from './lib/harness.mjs';
 import { ADMIN, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
 import { closeAlert } from './lib/main_screen.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let browser;
 before(async () => {
@@ -92,9 +93,9 @@ for (const kind of ['firebird', 'sqlite']) {
     // others would hold it.
     let address = 0;
     for (const [road, contextOptions, by, hit] of [
-      ['by mouse on 1366x768', DESKTOP, 'button', (button) => button.click()],
+      ['by mouse on 1366x768', DESKTOP, 'button', (button) => clickAsPerson(button.page(), button)],
       ['by Enter on 1366x768', DESKTOP, 'Enter', (button) => button.page().keyboard.press('Enter')],
-      ['by touch on a phone (390x844)', PHONE, 'tap', (button) => button.tap()],
+      ['by touch on a phone (390x844)', PHONE, 'tap', (button) => clickAsPerson(button.page(), button, { how: 'tap' })],
     ]) {
       for (const [refusal, email, warning, field] of [
         ['a wrong password', FIXTURE_USER.email, 'Senha inválida', 'edPassword'],

@@ -1,6 +1,7 @@
 // The product's log-in screen in a browser: a page of its own context on it,
 // its controls by name, log-in, and the session log's company choice.
 import assert from 'node:assert/strict';
+import { clickAsPerson } from './pointer.mjs';
 
 export const WAIT_MS = 20_000;
 
@@ -44,8 +45,7 @@ export async function logIn(page, email, password, { by = 'button' } = {}) {
   // Enter in the password edit does what the button beside it does; a phone
   // taps the button.
   if (by === 'Enter') await page.keyboard.press('Enter');
-  else if (by === 'tap') await page.tap(await selector(page, 'btnLog_In'));
-  else await page.click(await selector(page, 'btnLog_In'));
+  else await clickAsPerson(page, await selector(page, 'btnLog_In'), { how: by === 'tap' ? 'tap' : 'click' });
 }
 
 // Waits for the session log's line of a completed company choice written
@@ -61,6 +61,6 @@ export async function enteredCompany(server, mark) {
 }
 
 export async function pickCompany(page, name) {
-  await page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`, { hasText: name }).click();
-  await page.click(await selector(page, 'btnEnter'));
+  await clickAsPerson(page, page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`, { hasText: name }));
+  await clickAsPerson(page, await selector(page, 'btnEnter'));
 }
