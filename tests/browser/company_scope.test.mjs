@@ -294,13 +294,13 @@ test('guesses at the settings box wait as wrong log-ins do, each refusal is logg
       await closeMessage(page);
       return text;
     };
-    for (let i = 1; i <= 5; ++i) assert.match(await guess(`Palpite#${i}`), /Senha inválida/, `guess ${i}`);
+    for (let i = 1; i <= 10; ++i) assert.match(await guess(`Palpite#${i}`), /Senha inválida/, `guess ${i}`);
     // Now the right password waits too: the settings stay closed.
     assert.match(await guess(ADMIN_PASSWORD), /Muitas tentativas erradas/);
     assert.equal(await page.evaluate(() => !!window.frmThemes && document.body.contains(window.frmThemes.el)), false);
     const log = server.logText().slice(mark);
     const refusals = log.split('\n').filter((line) => line.includes('administrator password refused at the settings box'));
-    assert.equal(refusals.length, 5, log);
+    assert.equal(refusals.length, 10, log);
     for (const line of refusals) assert.match(line, /account "lia\.filial@example\.com", address 203\.0\.113\.55/);
     assert.match(log, /refused while it waits/);
     assert.doesNotMatch(log, /Palpite#|Filial#Admin1/);
