@@ -3,7 +3,8 @@
 // What she may not do is refused, logged and changes nothing: guesses at the
 // settings box wait as wrong log-ins do (and the wait holds for the log-in
 // too); on the users screen she grants no right she lacks, leaves the master
-// flag, master users and others' passwords alone; a client's vehicles take
+// flag, master users and others' passwords alone, and keeps the links of a
+// user of hers to a company she does not enter; a client's vehicles take
 // the clients screen's rights, which refuse her the delete. What she reads
 // is company 2's alone: the clients screen, its responsible-client search
 // (popup and typed code), the clients report and its client search, the
@@ -41,11 +42,15 @@ before(async () => {
   });
   configureLayout(server, 'menu_type=3\r\ntabs_max_open=20\r\n');
   folder = mkdtempSync(join(tmpdir(), 'company-scope-'));
-  // A master user of company 2, whom she may not change, and a vehicle of
-  // a client of hers, which she may not delete.
+  // A master user of company 2, whom she may not change, a user of company 2
+  // also linked to company 1, and a vehicle of a client of hers, which she
+  // may not delete.
   sql(`insert into usuarios (codigo, codiemp, nome, email, senha, master) values (94, 2, 'MESTRE DA FILIAL',
       'mestre.filial@example.com', '${md5('MESTRE DA FILIALsegredo')}', 'S');
     insert into usuarios_empresa (codiuser, codiemp) values (94, 2);
+    insert into usuarios (codigo, codiemp, nome, email, master) values (95, 2, 'DUPLO DA FILIAL',
+      'duplo.filial@example.com', 'N');
+    insert into usuarios_empresa (codiuser, codiemp) values (95, 1), (95, 2);
     insert into clientes_veiculos (codigo, codicli, codicarro, placa, ativo) values (90, 20, 2, 'FIL2A20', 'S')`);
 });
 
@@ -294,20 +299,22 @@ test('guesses at the settings box wait as wrong log-ins do, each refusal is logg
       await closeMessage(page);
       return text;
     };
-    for (let i = 1; i <= 10; ++i) assert.match(await guess(`Palpite#${i}`), /Senha inválida/, `guess ${i}`);
+    for (let i = 1; i <= 5; ++i) assert.match(await guess(`Palpite#${i}`), /Senha inválida/, `guess ${i}`);
     // Now the right password waits too: the settings stay closed.
     assert.match(await guess(ADMIN_PASSWORD), /Muitas tentativas erradas/);
     assert.equal(await page.evaluate(() => !!window.frmThemes && document.body.contains(window.frmThemes.el)), false);
     const log = server.logText().slice(mark);
     const refusals = log.split('\n').filter((line) => line.includes('administrator password refused at the settings box'));
-    assert.equal(refusals.length, 10, log);
+    assert.equal(refusals.length, 5, log);
     for (const line of refusals) assert.match(line, /account "lia\.filial@example\.com", address 203\.0\.113\.55/);
     assert.match(log, /refused while it waits/);
     assert.doesNotMatch(log, /Palpite#|Filial#Admin1/);
 
     // The box and the log-in share the count: her own right password waits
-    // at the log-in screen from that address.
-    const login = await openLoopbackPage(browsers, t, server.url + '/', { extraHTTPHeaders: from });
+    // at the log-in screen of the browser she guessed in (the guesses were
+    // hers, so its mark does not let it past them).
+    const login = await page.context().newPage();
+    await login.goto(server.url + '/');
     await loginScreenReady(login);
     await typeInto(login, (await selector(login, 'edUserName', 'frmLogin')) + '-inputEl', BRANCH_USER.email);
     await typeInto(login, (await selector(login, 'edPassword', 'frmLogin')) + '-inputEl', BRANCH_USER.password);
@@ -370,6 +377,26 @@ test('on the users screen she grants no right she lacks and leaves the master fl
   for (const user of [93, 92, 94])
     assert.match(log, new RegExp(`users screen: user 93 refused saving user ${user}:`), log);
   await page.screenshot({ path: '/tmp/company-scope-users.png' }).catch(() => {});
+});
+
+test('on the users screen she removes no link to a company she does not enter', async (t) => {
+  const page = await branchScreen(t);
+  await openMenuEntry(page, 'Usuários');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('DUPLO DA FILIAL'), null,
+    { timeout: WAIT_MS });
+  const links = () => sql('select codiemp from usuarios_empresa where codiuser = 95 order by codiemp');
+  const mark = server.logText().length;
+  await editUser(page, 'DUPLO DA FILIAL');
+  await showTab(page, 'pgComplementData', /^Permissões$/);
+  await showTab(page, 'UniPageControl1', /^Empresas$/);
+  const grid = await selector(page, 'dbgUsersCompany_Access');
+  const [firstCompany] = sql('select descricao from empresas where codigo = 1');
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: firstCompany }).click());
+  await press(page, 'btnDelCompany');
+  assert.match(await takeAlert(page), /não pode vincular nem desvincular uma empresa em que você mesmo não pode entrar/);
+  assert.deepEqual(links(), ['1', '2']);
+  assert.match(server.logText().slice(mark), /users screen: user 93 refused changing the companies of user 95 \(company 1\)/);
+  await answered(page, () => click(page, 'btnCancelReg'));
 });
 
 test('a client\'s vehicles take the clients screen\'s rights: the delete she lacks is refused', async (t) => {

@@ -397,19 +397,9 @@ describe('application settings', () => {
   // client is a trusted proxy naming it), which then waits as after wrong
   // log-ins.
   test('wrong guesses at the settings box wait as the log-in does, and each is logged without the guess', async (t) => {
-    // A server of its own: the guesses spend the administrator password's
-    // count, which the other tests' settings boxes would then wait for.
-    const own = await startServerWithFixtures('sqlite', {
-      sections: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\ntrusted_proxies=127.0.0.1\r\n` +
-        '[Layout]\r\nmenu_type=3\r\n',
-    });
-    t.after(async () => {
-      await own.stop();
-      own.cleanup();
-    });
-    const page = await enterMain(browsers, t, own, { contextOptions: {
+    const page = await enterMain(browsers, t, server, { contextOptions: {
       viewport: { width: 1360, height: 800 }, extraHTTPHeaders: { 'X-Forwarded-For': '203.0.113.7' } } });
-    const mark = own.logText().length;
+    const mark = server.logText().length;
     const guess = async (password) => {
       await click(page, 'MainForm', 'btnCfg');
       await page.waitForFunction(() => window.frmInputBox?.ed1 && window.frmInputBox.el.offsetParent !== null, null, WAIT);
@@ -420,12 +410,12 @@ describe('application settings', () => {
       await closeMessage(page);
       return text;
     };
-    for (let i = 1; i <= 10; ++i) assert.doesNotMatch(await guess(`Wrong#Guess${i}`), /Too many|Muitas/);
+    for (let i = 1; i <= 5; ++i) assert.doesNotMatch(await guess(`Wrong#Guess${i}`), /Too many|Muitas/);
     // The right password waits too now: the settings stay closed.
     assert.match(await guess(ADMIN_PASSWORD), /Too many wrong tries|Muitas tentativas erradas/);
     assert.equal(await page.evaluate(() => !!window.frmThemes && document.body.contains(window.frmThemes.el)), false);
-    const log = own.logText().slice(mark);
-    assert.equal((log.match(/administrator password refused at the settings box/g) ?? []).length, 10);
+    const log = server.logText().slice(mark);
+    assert.equal((log.match(/administrator password refused at the settings box/g) ?? []).length, 5);
     assert.match(log, /refused while it waits/);
     assert.doesNotMatch(log, /Wrong#Guess|Settings#Test1/);
     assert.match(log, /address 203\.0\.113\.7/);
