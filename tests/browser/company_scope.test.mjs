@@ -26,6 +26,7 @@ import {
   selector,
 } from './lib/main_screen.mjs';
 import { editUser, flipSwitch, showTab } from './lib/users_screen.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let browsers;
 let server;
@@ -73,7 +74,7 @@ const control = async (page, name) => {
   return found;
 };
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
-const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+const press = async (page, name) => answered(page, async () => clickAsPerson(page, await control(page, name)));
 const gridRows = async (page) => page.evaluate((s) => [...document.querySelectorAll(`${s} tr.ov-dbgrid-row`)]
   .map((r) => r.textContent.trim()), await control(page, 'dbgSearchCRUD'));
 
@@ -131,10 +132,10 @@ test('the clients screen and its responsible search list the second company\'s c
   only(listed, SECOND_CLIENTS, 'clients grid');
 
   const grid = await control(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'OUTRO DA FILIAL' }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'OUTRO DA FILIAL' }).first()));
   await press(page, 'labEdit');
   const pages = await control(page, 'pgComplementData');
-  await answered(page, () => page.locator(`${pages} .ov-tab`, { hasText: 'Comercial' }).click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${pages} .ov-tab`, { hasText: 'Comercial' })));
   await page.screenshot({ path: '/tmp/company-scope-responsible.png' }).catch(() => {});
   const rows = await offered(page, 'btnLkpclientes');
   assert.equal(rows.length, 1, rows.join(' / '));
@@ -272,14 +273,14 @@ test('an OR of two code filters on the default embedded database lists none of t
 async function takeAlert(page) {
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   const text = (await page.textContent('.swal2-html-container')).trim();
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
   return text;
 }
 
 // Clicks into the input `inputSelector` and types `text` over what it held.
 async function typeInto(page, inputSelector, text) {
-  await page.click(inputSelector);
+  await clickAsPerson(page, inputSelector);
   await page.keyboard.press('Control+A');
   await page.keyboard.type(text, { delay: 10 });
 }
@@ -407,9 +408,9 @@ test('a client\'s vehicles take the clients screen\'s rights: the delete she lac
   await typeInto(page, await input(page, 'edQuickSearch'), 'CLIENTE DA FILIAL');
   await press(page, 'btnQuickSearch');
   const clients = await control(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${clients} tr.ov-dbgrid-row`, { hasText: 'CLIENTE DA FILIAL' }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${clients} tr.ov-dbgrid-row`, { hasText: 'CLIENTE DA FILIAL' }).first()));
   await press(page, 'labOptions');
-  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' }).click());
+  await answered(page, () => clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' })));
   await page.waitForFunction((f) => window[f]?.config.shown && window[f].dbgSearchCRUD.el.textContent.includes('FIL2A20'),
     V, { timeout: WAIT_MS });
   const grid = await selector(page, 'dbgSearchCRUD', V);
@@ -420,12 +421,12 @@ test('a client\'s vehicles take the clients screen\'s rights: the delete she lac
     await action();
     const text = await takeAlert(page);
     await page.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
-    await answered(page, async () => page.click(await selector(page, 'btnNo', 'frmInputBox')));
+    await answered(page, async () => clickAsPerson(page, await selector(page, 'btnNo', 'frmInputBox')));
     await page.waitForFunction(() => !window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
     return text;
   };
   await answered(page, () => row.locator('td').first().click());
-  assert.match(await refused(async () => page.click(await selector(page, 'btnDeleteReg', V))),
+  assert.match(await refused(async () => clickAsPerson(page, await selector(page, 'btnDeleteReg', V))),
     /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);
   // The row's own delete button asks the same right.
   assert.match(await refused(() => row.locator('button.fa-trash-alt').click()), /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);
