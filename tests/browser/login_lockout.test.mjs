@@ -14,7 +14,6 @@ import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
 import { ADMIN, BRANCH_USER, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, pickCompany } from './lib/login-page.mjs';
 import { RawLoginScreen } from './lib/raw_login_screen.mjs';
-import { clickAsPerson } from './lib/pointer.mjs';
 
 let browsers;
 let server;
@@ -37,7 +36,7 @@ async function takeAlert(page) {
   const popup = page.locator('.swal2-popup.swal2-show');
   await popup.waitFor({ state: 'visible', timeout: WAIT_MS });
   const text = (await popup.locator('.swal2-html-container').textContent()).trim();
-  await clickAsPerson(page, '.swal2-confirm');
+  await page.click('.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
   return text;
 }
