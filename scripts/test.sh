@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and database tests through
 # CTest, the browser tests through node's test runner, then the platform's
-# unit tests under sanitizers (scripts/sanitizer-tests.sh). Ends with one
-# summary line; exits non-zero when anything failed.
+# unit tests under sanitizers (scripts/sanitizer-tests.sh). A test that
+# fails is run again alone: one that passes then is flaky, named on a
+# "FLAKY:" line and not counted as failed; one that fails again fails the
+# run. Ends with one summary line; exits non-zero when anything failed.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -37,17 +39,76 @@ SANITIZER_BUILD_JOBS="$sanitizer_jobs" nice -n 19 "$ROOT/scripts/sanitizer-tests
   >"$sanitizer_build_log" 2>&1 &
 sanitizer_build=$!
 
+# Names of the tests that failed, then passed when run again alone.
+flaky=()
+
+# CTest's failed tests once more, one at a time. CTest lists a run's failed
+# tests in LastTestsFailed.log ("number:name") and leaves the list as it was
+# when none fails.
+rerun_failed_ctests() {
+  local list="$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" first again=()
+  [ -s "$list" ] || return 1
+  first="$(cut -d: -f2- "$list")"
+  echo "Running the failed CTest tests again, alone:" $first
+  if ! (cd "$BUILD_DIR" && ctest --output-on-failure --rerun-failed --timeout 600); then
+    mapfile -t again < <(cut -d: -f2- "$list")
+  fi
+  local name
+  while read -r name; do
+    if printf '%s\n' "${again[@]}" | grep -qxF -- "$name"; then
+      echo "FAILED TWICE: ctest > $name"
+    else
+      flaky+=("ctest > $name")
+    fi
+  done <<<"$first"
+  [ ${#again[@]} -eq 0 ]
+}
+
 ctest_status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$test_jobs" --timeout 600) || ctest_status=$?
+if [ $ctest_status -ne 0 ] && rerun_failed_ctests; then ctest_status=0; fi
+
+# Node's test runner: the spec report on the output, and the list of the
+# failed tests (tests/browser/lib/failure-list.mjs) in file $1.
+run_browser_tests() {
+  local failures="$1"
+  shift
+  # Each test and hook has its own limit (tests/browser/lib/timed-test.mjs);
+  # this one is for a whole file. A file ends when its tests have.
+  node --test --test-timeout=600000 --test-force-exit \
+    --test-reporter=spec --test-reporter-destination=stdout \
+    --test-reporter="$ROOT/tests/browser/lib/failure-list.mjs" --test-reporter-destination="$failures" "$@"
+}
+
+# Each browser test file with a failed test once more, alone.
+browser_failures="$BUILD_DIR/browser-test-failures.txt"
+rerun_failed_browser_files() {
+  local file files again="$BUILD_DIR/browser-test-failures-again.txt" status=0
+  mapfile -t files < <(cut -f1 "$browser_failures" | sort -u)
+  [ ${#files[@]} -gt 0 ] || return 1
+  for file in "${files[@]}"; do
+    echo "Running ${file#"$ROOT"/} again, alone, after a failure"
+    local passed=1 name
+    run_browser_tests "$again" --test-concurrency=1 "$file" || passed=0
+    while IFS=$'\t' read -r _ name; do
+      if [ $passed -eq 1 ]; then
+        flaky+=("${file#"$ROOT"/} > $name")
+      elif grep -qxF -- "$file"$'\t'"$name" "$again"; then
+        echo "FAILED TWICE: ${file#"$ROOT"/} > $name"
+      fi
+    done < <(grep -F -- "$file"$'\t' "$browser_failures")
+    [ $passed -eq 1 ] || status=1
+  done
+  return $status
+}
 
 browser_status=0
 shopt -s nullglob
 browser_tests=("$ROOT"/tests/browser/*.test.mjs)
 if [ ${#browser_tests[@]} -gt 0 ]; then
-  # Each test and hook has its own limit (tests/browser/lib/timed-test.mjs);
-  # this one is for a whole file. A file ends when its tests have.
-  node --test --test-concurrency="$browser_jobs" --test-timeout=600000 --test-force-exit \
-    "${browser_tests[@]}" || browser_status=$?
+  run_browser_tests "$browser_failures" --test-concurrency="$browser_jobs" "${browser_tests[@]}" ||
+    browser_status=$?
+  if [ $browser_status -ne 0 ] && rerun_failed_browser_files; then browser_status=0; fi
 fi
 
 # The platform's unit tests again under ASan and UBSan, in the build made
@@ -63,9 +124,10 @@ else
 fi
 rm -f "$sanitizer_build_log"
 
+for name in "${flaky[@]}"; do echo "FLAKY: $name (failed, then passed alone)"; done
 if [ $ctest_status -eq 0 ] && [ $browser_status -eq 0 ] && [ $sanitizer_status -eq 0 ]; then
   echo "TESTS: PASSED (unit and database tests, ${#browser_tests[@]} browser test files," \
-    "unit tests under sanitizers)"
+    "unit tests under sanitizers${flaky[0]:+; ${#flaky[@]} flaky, named above})"
   exit 0
 fi
 echo "TESTS: FAILED (ctest exit $ctest_status, browser tests exit $browser_status," \

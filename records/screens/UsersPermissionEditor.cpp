@@ -136,8 +136,9 @@ void TfrmCadUSUARIOS::ov_SetPermissionLanguageTexts() {
                  : "Only a MASTER user may set or clear MASTER, change a MASTER user or change "
                    "another user's password. Nothing was saved.";
   cMSG_COMPANY_NOT_HELD =
-      portuguese ? "Você não pode vincular uma empresa em que você mesmo não pode entrar."
-                 : "You cannot link a company you may not enter yourself.";
+      portuguese ? "Você não pode vincular nem desvincular uma empresa em que você mesmo não pode "
+                   "entrar."
+                 : "You cannot link or unlink a company you may not enter yourself.";
   cMSG_GRANT_NOT_HELD = portuguese ? "Você não pode conceder uma permissão que você mesmo não "
                                      "possui: %s. Nada foi gravado."
                                    : "You cannot grant a permission you do not hold yourself: %s. "
@@ -524,13 +525,14 @@ bool TfrmCadUSUARIOS::ov_MayStoreUser(bool pPasswordTyped) {
   return true;
 }
 
-bool TfrmCadUSUARIOS::ov_MayChangeCompanyLinks(std::int64_t pAddedCompany) {
+bool TfrmCadUSUARIOS::ov_MayChangeCompanyLinks(std::int64_t pCompany) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   if (ov_SessionIsMaster()) return true;
   auto refuse = [&](const std::string& text) {
     base::logLine(">>> users screen: user " + std::to_string(m.varI_User) +
-                  " refused changing the companies of user " + ov_RecordCode());
+                  " refused changing the companies of user " + ov_RecordCode() + " (company " +
+                  std::to_string(pCompany) + ")");
     dm.ov_ShowSweetAlert(m.MSG_WARNING, text, "warning", nullptr, "", "");
     return false;
   };
@@ -540,11 +542,10 @@ bool TfrmCadUSUARIOS::ov_MayChangeCompanyLinks(std::int64_t pAddedCompany) {
   if (!stored) return refuse(m.varC_LastErrorMsg);
   if (!stored->IsEmpty() && stored->FieldByName("master").AsString() == m.VALUE_YES)
     return refuse(cMSG_MASTER_ONLY);
-  if (pAddedCompany == 0) return true;
   data::MemTable* own = dm.ov_GetRecord(
       true, false,
       " select codiemp from usuarios_empresa where codiuser = :codiuser and codiemp = :codiemp",
-      {std::int64_t{m.varI_User}, pAddedCompany});
+      {std::int64_t{m.varI_User}, pCompany});
   if (!own) return refuse(m.varC_LastErrorMsg);
   return own->IsEmpty() ? refuse(cMSG_COMPANY_NOT_HELD) : true;
 }

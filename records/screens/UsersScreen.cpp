@@ -525,7 +525,8 @@ void TfrmCadUSUARIOS::btnDelCompanyClick(ui::Component*) {
   core::Tmm& m = *core::mm();
   core::tdm_ov& dm = *core::dm_ov();
   if (!ov_Editing() || !USUARIOS_EMPRESA.Active() || USUARIOS_EMPRESA.IsEmpty()) return;
-  if (!ov_MayChangeCompanyLinks(0)) return;
+  // The row selected is the link removed, whichever row the event named.
+  if (!ov_MayChangeCompanyLinks(USUARIOS_EMPRESA.FieldByName("codiemp").AsInteger())) return;
   if (USUARIOS_EMPRESA.RecordCount() == 1) {
     dm.ov_ShowSweetAlert(m.MSG_WARNING, "Almost one company must be registered!", "warning",
                          nullptr, "", "");

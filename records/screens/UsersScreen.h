@@ -126,11 +126,11 @@ class TfrmCadUSUARIOS : public TfrmBaseCRUD {
   // holds it (UserEditRights.h), pPasswordTyped telling whether a new
   // password goes with it; a refusal is shown and nothing is stored.
   bool ov_MayStoreUser(bool pPasswordTyped);
-  // Whether the session's user may change the edited user's company links,
-  // linking pAddedCompany (0: only unlinking): a non-master changes no
-  // master user's links and links only companies he may enter himself. A
-  // refusal is shown.
-  bool ov_MayChangeCompanyLinks(std::int64_t pAddedCompany);
+  // Whether the session's user may link the edited user to pCompany or
+  // remove that link: a non-master changes no master user's links, and
+  // links or unlinks only companies he may enter himself. A refusal is
+  // logged and shown.
+  bool ov_MayChangeCompanyLinks(std::int64_t pCompany);
 };
 
 void registerUsersScreen();

@@ -8,7 +8,7 @@
 // upright with its phone-hidden columns hidden.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, describe, test } from './lib/timed-test.mjs';
+import { after, before, describe, test, TEST_TIMEOUT_MS } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
@@ -148,8 +148,9 @@ describe('on the embedded Firebird database', () => {
     for (const [caption] of SCREENS) await openScreen(page, caption);
   });
 
+  // Two walks through every screen, on a desktop and on a phone.
   test('grid titles come from the column directives; a phone held upright hides the phone-hidden columns',
-    async (t) => {
+    { timeout: 2 * TEST_TIMEOUT_MS }, async (t) => {
     const desktop = await mainScreen(t, server);
     for (const [caption] of SCREENS) {
       await openScreen(desktop, caption);

@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, root } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry,
   screenControl, toastSeen } from './lib/main_screen.mjs';
 
@@ -45,7 +46,7 @@ const at = (page, path) => page.evaluate((p) => {
   const [form, name] = p.split('.');
   return '#' + window[form][name].config.jsName + '_id';
 }, path);
-const press = async (page, path) => answered(page, async () => page.click(await at(page, path)));
+const press = async (page, path) => answered(page, async () => clickAsPerson(page, await at(page, path)));
 const visible = (page, path) => page.evaluate((p) => {
   const [form, name] = p.split('.');
   const el = window[form]?.[name]?.el;
@@ -61,7 +62,7 @@ async function demonstration(browsers, t) {
   configureLayout(server, 'menu_type=3\r\n');
   const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1360, height: 800 } } });
   await openMenuEntry(page, 'Video / Cam / Image');
-  await page.locator('.swal2-confirm').click({ timeout: WAIT_MS });
+  await clickAsPerson(page, page.locator('.swal2-confirm'), { timeout: WAIT_MS });
   await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
   return page;
 }
@@ -69,7 +70,7 @@ async function demonstration(browsers, t) {
 // Opens a form with a button of the demonstration ("CAM ", "QR CODE", "BAR
 // CODE") and waits until it shows.
 async function openForm(page, button, form) {
-  await answered(page, async () => page.click(await screenControl(page, button)));
+  await answered(page, async () => clickAsPerson(page, await screenControl(page, button)));
   await page.waitForFunction((f) => window[f]?.config?.shown, form, { timeout: WAIT_MS });
 }
 
@@ -142,7 +143,7 @@ describe('with a camera showing the QR code ABC123', () => {
       await answered(page, () => page.evaluate((value) =>
         window.ajaxRequest(window.frmWEBCAM.htmlWEBCAM, 'saveimg', ['img=' + value]), img));
       await page.locator('.swal2-popup', { hasText: 'not' }).waitFor({ timeout: WAIT_MS });
-      await page.locator('.swal2-confirm').click();
+      await clickAsPerson(page, page.locator('.swal2-confirm'));
       await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
     }
     assert.equal(await visible(page, 'frmWEBCAM.imgCap'), false, 'no preview');

@@ -13,6 +13,7 @@ import {
   WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
   screenControl,
 } from './lib/main_screen.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let browsers;
 let server;
@@ -62,7 +63,7 @@ const control = async (page, name) => {
 };
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
 const value = async (page, name) => page.inputValue(await input(page, name));
-const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+const press = async (page, name) => answered(page, async () => clickAsPerson(page, await control(page, name)));
 // The rows of a grid of the detail form `form`.
 const detailRows = (page, form) => page.evaluate((f) =>
   [...window[f].dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()), form);
@@ -85,12 +86,12 @@ async function selectClient(page, name) {
   await page.fill(await input(page, 'edQuickSearch'), name);
   await press(page, 'btnQuickSearch');
   const grid = await control(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first()));
 }
 
 async function openDetail(page, item, form) {
   await press(page, 'labOptions');
-  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: item }).click());
+  await answered(page, () => clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: item })));
   await detailShown(page, form);
 }
 
@@ -152,7 +153,7 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   const document = await input(page, 'edCnpjCpf');
   const typed = async (digits) => {
     await page.fill(document, '');
-    await page.click(document);
+    await clickAsPerson(page, document);
     // Typing starts at the field's first position, wherever the click fell.
     await page.keyboard.press('Home');
     await page.keyboard.type(digits, { delay: 10 });
@@ -165,7 +166,7 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   assert.equal(await typed('11144477735'), '111.444.777-35');
 
   // Leaving the postal code asks the service; its answer fills the address.
-  await page.click(await input(page, 'edCep'));
+  await clickAsPerson(page, await input(page, 'edCep'));
   await page.keyboard.type('01001000', { delay: 10 });
   await answered(page, () => page.keyboard.press('Tab'));
   await page.waitForFunction((sel) => document.querySelector(sel)?.value === 'Praça da Sé',
@@ -179,7 +180,7 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
 
   // A code the service does not know changes nothing and says so.
   await page.fill(await input(page, 'edCep'), '');
-  await page.click(await input(page, 'edCep'));
+  await clickAsPerson(page, await input(page, 'edCep'));
   await page.keyboard.type('99999999', { delay: 10 });
   await answered(page, () => page.keyboard.press('Tab'));
   await messageShown(page);
@@ -198,24 +199,24 @@ test('a new client saved with the postal code left empty stores none and lists n
   const cep = await input(page, 'edCep');
   // The postal-code service fills the address, the state and the city; the
   // code is then rubbed out again.
-  await page.click(cep);
+  await clickAsPerson(page, cep);
   await page.keyboard.type('01001000', { delay: 10 });
   await answered(page, () => page.keyboard.press('Tab'));
   await page.waitForFunction((sel) => document.querySelector(sel)?.value === 'SÃO PAULO',
     await input(page, 'edLkpCIDADES'), { timeout: WAIT_MS });
-  await page.click(cep, { clickCount: 3 });
+  await clickAsPerson(page, cep, { clickCount: 3 });
   await page.keyboard.press('Backspace');
   assert.equal(await page.inputValue(cep), '__.___-___', 'the mask shows while the edit has the focus');
   await answered(page, () => page.keyboard.press('Tab'));
   assert.equal(await page.inputValue(cep), '');
-  await page.click(await input(page, 'edDTCADASTRO'));
+  await clickAsPerson(page, await input(page, 'edDTCADASTRO'));
   await page.keyboard.type('14122026');
-  await page.click(await input(page, 'edCnpjCpf'));
+  await clickAsPerson(page, await input(page, 'edCnpjCpf'));
   await page.keyboard.press('Home');
   await page.keyboard.type('11144477735', { delay: 10 });
-  await page.click(await input(page, 'edNOME'));
+  await clickAsPerson(page, await input(page, 'edNOME'));
   await page.keyboard.type('CLIENTE SEM CEP');
-  await page.click(await input(page, 'edSITE'));
+  await clickAsPerson(page, await input(page, 'edSITE'));
   await page.keyboard.type('www.example.com');
   await press(page, 'labSave');
   assert.equal(sql("select quote(cep) from clientes where nome = 'CLIENTE SEM CEP'"), 'NULL');
@@ -243,7 +244,7 @@ test('a J client opens with the CNPJ mask; the responsible-client search never l
   await page.waitForFunction((sel) => document.querySelector(sel)?.value === '99.000.103/0001-19',
     await input(page, 'edCnpjCpf'), { timeout: WAIT_MS });
   const pages = await control(page, 'pgComplementData');
-  await answered(page, () => page.locator(`${pages} .ov-tab`, { hasText: 'Comercial' }).click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${pages} .ov-tab`, { hasText: 'Comercial' })));
   await press(page, 'btnLkpclientes');
   await page.waitForFunction(() => (window.frmLookUp?.config.shown || window.frmLookUp_Lite?.config.shown), null,
     { timeout: WAIT_MS });
@@ -300,7 +301,13 @@ test('the phone button calls the first phone, and script text typed there runs n
   await page.evaluate((sel) => window.$(sel).inputmask('remove'), phone);
   await page.fill(phone, '+551";window.__x=1;"');
   // A "tel:" address opens no page: the browser itself tells where the page
-  // asked to go.
+  // asked to go. Handed on, the browser would ask whether to open the
+  // system's phone program, and while it asks the page gets no click (the
+  // Cancel below would be lost once that question comes, seconds later on
+  // a busy machine): the page's leave prompt, declined, keeps the address
+  // in the browser.
+  await page.evaluate(() => window.addEventListener('beforeunload', (e) => e.preventDefault()));
+  page.once('dialog', (dialog) => dialog.dismiss());
   const devtools = await page.context().newCDPSession(page);
   await devtools.send('Page.enable');
   let limit;
@@ -340,7 +347,7 @@ async function choose(page, text) {
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
   { timeout: WAIT_MS });
   const grid = '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) + '_id';
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first()));
   await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
 }
 const popupRows = (page) => page.evaluate(() =>
@@ -350,7 +357,7 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   const page = await clientsScreen(t);
   // Without a client chosen nothing opens.
   await press(page, 'labOptions');
-  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' }).click());
+  await answered(page, () => clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' })));
   await messageShown(page);
   assert.match(await messageText(page), /Selecione um registro válido/);
   await closeMessage(page);
@@ -363,11 +370,11 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   assert.equal(rows.length, 3, rows.join(' / '));
   for (const km of ['10000', '20000', '15000']) assert.ok(rows.some((r) => r.includes(km)), `${km}: ${rows.join(' / ')}`);
   await page.screenshot({ path: '/tmp/clients-revisions-1366.png' }).catch(() => {});
-  await answered(page, async () => page.click(await inR('btnNewReg')));
-  await answered(page, async () => page.click(await inR('btnLkpclientes_veiculos')));
+  await answered(page, async () => clickAsPerson(page, await inR('btnNewReg')));
+  await answered(page, async () => clickAsPerson(page, await inR('btnLkpclientes_veiculos')));
   await choose(page, 'EXE2B02');
   assert.equal(await page.inputValue(await inR('edlkpclientes_veiculos_PesqEXTRA') + '-inputEl'), 'EXE2B02');
-  await answered(page, async () => page.click(await inR('btnLkpclientes_veiculos')));
+  await answered(page, async () => clickAsPerson(page, await inR('btnLkpclientes_veiculos')));
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
   const offered = await popupRows(page);
   assert.deepEqual(offered.map((r) => /[A-Z]{3}\d[A-Z0-9]\d\d/.exec(r)?.[0]).sort(), ['EXE1A01', 'EXE2B02']);
@@ -378,8 +385,8 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   await page.focus(`#${await page.evaluate(() => window.frmLookUp_Lite.el.id)} input`);
   await answered(page, () => page.keyboard.press('Escape'));
   await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
-  await answered(page, async () => page.click(await inR('btnCancelReg')));
-  await answered(page, async () => page.click(await inR('labExit')));
+  await answered(page, async () => clickAsPerson(page, await inR('btnCancelReg')));
+  await answered(page, async () => clickAsPerson(page, await inR('labExit')));
   await page.waitForFunction((f) => !window[f]?.config.shown, R, { timeout: WAIT_MS });
 
   const V = 'frmCadCLIENTES_VEICULOS';
@@ -391,15 +398,15 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   await page.screenshot({ path: '/tmp/clients-vehicles-1366.png' }).catch(() => {});
 
   const newVehicle = async (car, plate) => {
-    await answered(page, async () => page.click(await inV('btnNewReg')));
+    await answered(page, async () => clickAsPerson(page, await inV('btnNewReg')));
     const input = await inV('edPLACA') + '-inputEl';
     await page.fill(input, plate);
     await answered(page, () => page.press(input, 'Tab'));
-    await answered(page, async () => page.click(await inV('btnLkpcarros')));
+    await answered(page, async () => clickAsPerson(page, await inV('btnLkpcarros')));
     await choose(page, car);
     assert.equal(await page.inputValue(input), plate);
   };
-  const save = async () => answered(page, async () => page.click(await inV('btnSaveReg')));
+  const save = async () => answered(page, async () => clickAsPerson(page, await inV('btnSaveReg')));
 
   // A car gone from the database after it was chosen: its error, the input
   // kept, nothing stored.
@@ -414,7 +421,7 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
   await closeMessage(page);
   assert.equal(await page.inputValue(await inV('edPLACA') + '-inputEl'), 'RUI9R99');
   assert.equal(sql('select count(*) from clientes_veiculos'), '5');
-  await answered(page, async () => page.click(await inV('btnCancelReg')));
+  await answered(page, async () => clickAsPerson(page, await inV('btnCancelReg')));
   await page.screenshot({ path: '/tmp/clients-vehicle-cancelled-1366.png' }).catch(() => {});
   await page.waitForFunction((f) => window[f].dbgSearchCRUD.el.offsetWidth > 0, V, { timeout: WAIT_MS });
 
@@ -427,22 +434,22 @@ test('client 2: its revisions and their vehicles; its vehicles, a refused one, a
 
   // Row 2's delete button deletes row 2's vehicle while row 1 is selected.
   const grid = await inV('dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`).nth(0).locator('td').first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`).nth(0).locator('td').first()));
   // The click reaches the button alone: the server makes its row the current one.
   const button = page.locator(`${grid} tr.ov-dbgrid-row`).nth(1).locator('button.fa-trash-alt');
   await button.evaluate((b) => b.addEventListener('click', (e) => e.stopPropagation()));
-  await button.click();
+  await clickAsPerson(page, button);
   await messageShown(page);
-  await page.click((await page.evaluate(() => '#' + window.frmMessage.btnOk.config.jsName + '_id')));
+  await clickAsPerson(page, (await page.evaluate(() => '#' + window.frmMessage.btnOk.config.jsName + '_id')));
   await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
   await page.waitForFunction((f) => !window[f].dbgSearchCRUD.el.textContent.includes('EXE2B02'), V, { timeout: WAIT_MS });
   assert.equal(sql('select codigo from clientes_veiculos where codicli = 2 order by codigo'), '1\n6');
 
   await page.screenshot({ path: '/tmp/clients-vehicle-deleted-1366.png' }).catch(() => {});
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
 
   // The exit closes the form.
-  await answered(page, async () => page.click(await inV('labExit')));
+  await answered(page, async () => clickAsPerson(page, await inV('labExit')));
   await page.waitForFunction((f) => !window[f]?.config.shown, V, { timeout: WAIT_MS });
 });

@@ -3,7 +3,8 @@
 // What she may not do is refused, logged and changes nothing: guesses at the
 // settings box wait as wrong log-ins do (and the wait holds for the log-in
 // too); on the users screen she grants no right she lacks, leaves the master
-// flag, master users and others' passwords alone; a client's vehicles take
+// flag, master users and others' passwords alone, and keeps the links of a
+// user of hers to a company she does not enter; a client's vehicles take
 // the clients screen's rights, which refuse her the delete. What she reads
 // is company 2's alone: the clients screen, its responsible-client search
 // (popup and typed code), the clients report and its client search, the
@@ -25,6 +26,7 @@ import {
   selector,
 } from './lib/main_screen.mjs';
 import { editUser, flipSwitch, showTab } from './lib/users_screen.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let browsers;
 let server;
@@ -41,11 +43,15 @@ before(async () => {
   });
   configureLayout(server, 'menu_type=3\r\ntabs_max_open=20\r\n');
   folder = mkdtempSync(join(tmpdir(), 'company-scope-'));
-  // A master user of company 2, whom she may not change, and a vehicle of
-  // a client of hers, which she may not delete.
+  // A master user of company 2, whom she may not change, a user of company 2
+  // also linked to company 1, and a vehicle of a client of hers, which she
+  // may not delete.
   sql(`insert into usuarios (codigo, codiemp, nome, email, senha, master) values (94, 2, 'MESTRE DA FILIAL',
       'mestre.filial@example.com', '${md5('MESTRE DA FILIALsegredo')}', 'S');
     insert into usuarios_empresa (codiuser, codiemp) values (94, 2);
+    insert into usuarios (codigo, codiemp, nome, email, master) values (95, 2, 'DUPLO DA FILIAL',
+      'duplo.filial@example.com', 'N');
+    insert into usuarios_empresa (codiuser, codiemp) values (95, 1), (95, 2);
     insert into clientes_veiculos (codigo, codicli, codicarro, placa, ativo) values (90, 20, 2, 'FIL2A20', 'S')`);
 });
 
@@ -68,7 +74,7 @@ const control = async (page, name) => {
   return found;
 };
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
-const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+const press = async (page, name) => answered(page, async () => clickAsPerson(page, await control(page, name)));
 const gridRows = async (page) => page.evaluate((s) => [...document.querySelectorAll(`${s} tr.ov-dbgrid-row`)]
   .map((r) => r.textContent.trim()), await control(page, 'dbgSearchCRUD'));
 
@@ -126,10 +132,10 @@ test('the clients screen and its responsible search list the second company\'s c
   only(listed, SECOND_CLIENTS, 'clients grid');
 
   const grid = await control(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'OUTRO DA FILIAL' }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'OUTRO DA FILIAL' }).first()));
   await press(page, 'labEdit');
   const pages = await control(page, 'pgComplementData');
-  await answered(page, () => page.locator(`${pages} .ov-tab`, { hasText: 'Comercial' }).click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${pages} .ov-tab`, { hasText: 'Comercial' })));
   await page.screenshot({ path: '/tmp/company-scope-responsible.png' }).catch(() => {});
   const rows = await offered(page, 'btnLkpclientes');
   assert.equal(rows.length, 1, rows.join(' / '));
@@ -267,14 +273,14 @@ test('an OR of two code filters on the default embedded database lists none of t
 async function takeAlert(page) {
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   const text = (await page.textContent('.swal2-html-container')).trim();
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
   return text;
 }
 
 // Clicks into the input `inputSelector` and types `text` over what it held.
 async function typeInto(page, inputSelector, text) {
-  await page.click(inputSelector);
+  await clickAsPerson(page, inputSelector);
   await page.keyboard.press('Control+A');
   await page.keyboard.type(text, { delay: 10 });
 }
@@ -372,6 +378,26 @@ test('on the users screen she grants no right she lacks and leaves the master fl
   await page.screenshot({ path: '/tmp/company-scope-users.png' }).catch(() => {});
 });
 
+test('on the users screen she removes no link to a company she does not enter', async (t) => {
+  const page = await branchScreen(t);
+  await openMenuEntry(page, 'Usuários');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('DUPLO DA FILIAL'), null,
+    { timeout: WAIT_MS });
+  const links = () => sql('select codiemp from usuarios_empresa where codiuser = 95 order by codiemp');
+  const mark = server.logText().length;
+  await editUser(page, 'DUPLO DA FILIAL');
+  await showTab(page, 'pgComplementData', /^Permissões$/);
+  await showTab(page, 'UniPageControl1', /^Empresas$/);
+  const grid = await selector(page, 'dbgUsersCompany_Access');
+  const [firstCompany] = sql('select descricao from empresas where codigo = 1');
+  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: firstCompany }).click());
+  await press(page, 'btnDelCompany');
+  assert.match(await takeAlert(page), /não pode vincular nem desvincular uma empresa em que você mesmo não pode entrar/);
+  assert.deepEqual(links(), ['1', '2']);
+  assert.match(server.logText().slice(mark), /users screen: user 93 refused changing the companies of user 95 \(company 1\)/);
+  await answered(page, () => click(page, 'btnCancelReg'));
+});
+
 test('a client\'s vehicles take the clients screen\'s rights: the delete she lacks is refused', async (t) => {
   const V = 'frmCadCLIENTES_VEICULOS';
   const page = await branchScreen(t);
@@ -380,9 +406,9 @@ test('a client\'s vehicles take the clients screen\'s rights: the delete she lac
   await typeInto(page, await input(page, 'edQuickSearch'), 'CLIENTE DA FILIAL');
   await press(page, 'btnQuickSearch');
   const clients = await control(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${clients} tr.ov-dbgrid-row`, { hasText: 'CLIENTE DA FILIAL' }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${clients} tr.ov-dbgrid-row`, { hasText: 'CLIENTE DA FILIAL' }).first()));
   await press(page, 'labOptions');
-  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' }).click());
+  await answered(page, () => clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' })));
   await page.waitForFunction((f) => window[f]?.config.shown && window[f].dbgSearchCRUD.el.textContent.includes('FIL2A20'),
     V, { timeout: WAIT_MS });
   const grid = await selector(page, 'dbgSearchCRUD', V);
@@ -393,12 +419,12 @@ test('a client\'s vehicles take the clients screen\'s rights: the delete she lac
     await action();
     const text = await takeAlert(page);
     await page.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
-    await answered(page, async () => page.click(await selector(page, 'btnNo', 'frmInputBox')));
+    await answered(page, async () => clickAsPerson(page, await selector(page, 'btnNo', 'frmInputBox')));
     await page.waitForFunction(() => !window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
     return text;
   };
   await answered(page, () => row.locator('td').first().click());
-  assert.match(await refused(async () => page.click(await selector(page, 'btnDeleteReg', V))),
+  assert.match(await refused(async () => clickAsPerson(page, await selector(page, 'btnDeleteReg', V))),
     /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);
   // The row's own delete button asks the same right.
   assert.match(await refused(() => row.locator('button.fa-trash-alt').click()), /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);

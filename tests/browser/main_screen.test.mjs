@@ -70,7 +70,8 @@ describe('after the log-in', () => {
     assert.equal(await page.evaluate(() => window.MainForm.labUser.el.querySelector('b')), null);
     assert.equal(await textOf(page, 'labCompanyName'), company.name);
     assert.equal(await page.evaluate(() => window.MainForm.labCompanyName.el.querySelector('i')), null);
-    await page.waitForFunction((n) => document.body.textContent.includes(n + ' !'), name, { timeout: WAIT_MS });
+    // The welcome toast goes after two seconds: the page kept what it said.
+    assert.ok((await toastSeen(page, name + ' !')).includes(name + ' !'));
     // Only the picture's file name, from the user pictures folder.
     const src = await page.evaluate(() => document.getElementById('userimg').getAttribute('src'));
     assert.equal(src, 'uploads/usuarios/ana%20%22x%22.png');

@@ -15,6 +15,7 @@ import {
   productOverFixtures, screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
 import { checked, editUser, flipSwitch, showTab } from './lib/users_screen.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const product = productOverFixtures();
 
@@ -87,7 +88,7 @@ test('switches turned off are stored and enforced for the user', async (t) => {
   await bruno.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('ANA'), null,
     { timeout: WAIT_MS });
   const grid = await selector(bruno, 'dbgSearchCRUD');
-  await answered(bruno, () => bruno.locator(`${grid} tr.ov-dbgrid-row`).first().click());
+  await answered(bruno, () => clickAsPerson(bruno, bruno.locator(`${grid} tr.ov-dbgrid-row`).first()));
   await click(bruno, 'btnEditReg');
   await bruno.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   assert.match(await bruno.textContent('.swal2-html-container'), /Você não tem acesso A ALTERAÇÃO DE/);
@@ -100,12 +101,12 @@ const popupRows = (page) => page.evaluate(() => [...window.frmLookUp_Lite.dbgSea
 // Opens the popup of the lookup search button `button` and chooses the row
 // naming `name`; gives the rows the popup offered.
 async function chooseInPopup(page, button, name) {
-  await answered(page, async () => page.click(await screenControl(page, button)));
+  await answered(page, async () => clickAsPerson(page, await screenControl(page, button)));
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelector('tr.ov-dbgrid-row'), null, { timeout: WAIT_MS });
   const offered = await popupRows(page);
   const grid = '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) + '_id';
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first()));
   await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
   return offered;
 }
@@ -158,7 +159,7 @@ test('on a phone the photo upload and the permission buttons lie within the scre
   await page.locator(await selector(page, 'btnUncheck')).waitFor({ state: 'visible', timeout: WAIT_MS });
   for (const name of ['btnUncheck', 'btnTotal', 'btnBasic', 'btnMaster', 'dbgCompanies']) await within(name);
   // A click lands on the last button, as a person's would.
-  await answered(page, async () => page.locator(await selector(page, 'btnMaster')).click());
+  await answered(page, async () => clickAsPerson(page, page.locator(await selector(page, 'btnMaster'))));
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
 });
 
@@ -173,7 +174,7 @@ test('a JPEG named .png is refused as a photo and nothing is stored', async (t) 
   const jpeg = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0]),
     Buffer.alloc(400, 7), Buffer.from([0xff, 0xd9])]);
   await page.setInputFiles(input, { name: 'foto.png', mimeType: 'image/png', buffer: jpeg });
-  await page.click(`${upload}-window .ov-upload-send`);
+  await clickAsPerson(page, `${upload}-window .ov-upload-send`);
   await messageShown(page);
   assert.match(await messageText(page), /PNG/);
   await closeMessage(page);
@@ -196,10 +197,10 @@ test('a client switch turned off for user 2 refuses that user the Edit of the cl
   await openMenuEntry(ana, 'Clientes');
   // The clients screen lists nothing until a search.
   await ana.fill((await screenControl(ana, 'edQuickSearch')) + '-inputEl', 'FULANO');
-  await answered(ana, async () => ana.click(await screenControl(ana, 'btnQuickSearch')));
+  await answered(ana, async () => clickAsPerson(ana, await screenControl(ana, 'btnQuickSearch')));
   const grid = await screenControl(ana, 'dbgSearchCRUD');
-  await answered(ana, () => ana.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'FULANO DE TAL' }).first().click());
-  await ana.click(await screenControl(ana, 'labEdit'));
+  await answered(ana, () => clickAsPerson(ana, ana.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'FULANO DE TAL' }).first()));
+  await clickAsPerson(ana, await screenControl(ana, 'labEdit'));
   await ana.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   assert.match(await ana.textContent('.swal2-html-container'), /Você não tem acesso A ALTERAÇÃO DE/);
   // Still browsing: no field took the edit state.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/MainModule.h"
@@ -285,28 +287,60 @@ TEST_P(CompanyScopeDb, AnOrSearchAndTheRowsItCouldReachStayInTheCompany) {
     screen->btnCancelRegClick(nullptr);
 
     // A list that holds company 1's row (as a forged event would name it)
-    // reaches nothing through it: no edit, no delete, no referring rows gone.
+    // reaches nothing through it: each road, as the screen's events run it,
+    // opens, edits and deletes nothing, nor the rows that refer to it.
     screen->sqlSearchMaster.Close();
     screen->sqlSearchMaster.SetSQL(std::string("select tab.codigo from ") + c.table +
                                    " tab order by tab.codigo");
     ASSERT_TRUE(dm_->ov_OpenQuery(screen->sqlSearchMaster, true));
-    ASSERT_TRUE(screen->sqlSearchMaster.Locate("codigo", {other}));
-    session_->resetBatch();
-    screen->btnEditRegClick(nullptr);
-    EXPECT_NE(screen->sqlMaster.State(), data::DataSetState::dsEdit);
-    EXPECT_NE(session_->resetBatch().find("Registro não encontrado"), std::string::npos);
-    ASSERT_TRUE(screen->sqlSearchMaster.Locate("codigo", {other}));
-    screen->btnDeleteRegClick(nullptr);
-    EXPECT_FALSE(m_->varB_OperationProcessed);
-    ASSERT_TRUE(screen->sqlSearchMaster.Locate("codigo", {other}));
-    m_->varB_Yes = true;
-    try {
-      EXPECT_FALSE(dm_->ov_DeleteActiveRecord(c.table, screen->sqlMaster, screen->sqlSearchMaster,
-                                              1, false));
-    } catch (const ui::EAbort&) {
+    const auto fire = [&](const char* name, const char* event) {
+      return [=] {
+        ui::Component* control = screen->FindComponent(name);
+        const ui::EventHandler* handler = control ? control->findEvent(event) : nullptr;
+        ASSERT_NE(handler, nullptr) << name << " " << event;
+        ui::EventArgs args;
+        (*handler)(*control, args);
+      };
+    };
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"edit", fire("btnEditReg", "OnClick")},
+        {"view (double-click)", fire("dbgSearchCRUD", "OnDblClick")},
+        {"delete", fire("btnDeleteReg", "OnClick")},
+        {"delete once its question is answered",
+         [&] {
+           EXPECT_FALSE(dm_->ov_DeleteActiveRecord(c.table, screen->sqlMaster,
+                                                   screen->sqlSearchMaster, 1, false));
+         }},
+    };
+    // Whether the record the screen opened is company 1's row.
+    const auto opened = [&] {
+      const data::Field* key =
+          screen->sqlMaster.Active() && !screen->sqlMaster.IsEmpty()
+              ? screen->sqlMaster.FindField(base::trim(screen->stateEdit("ed_PK").Text))
+              : nullptr;
+      return key && !key->IsNull() && key->AsInteger() == other;
+    };
+    for (const auto& [road, take] : roads) {
+      SCOPED_TRACE(road);
+      screen->sqlMaster.Close();
+      ASSERT_TRUE(screen->sqlSearchMaster.Locate("codigo", {other}));
+      session_->resetBatch();
+      m_->varB_Yes = true;
+      testing::internal::CaptureStderr();
+      try {
+        take();
+      } catch (const ui::EAbort&) {
+      }
+      const std::string log = testing::internal::GetCapturedStderr();
+      EXPECT_FALSE(opened());
+      EXPECT_NE(
+          log.find("refused a record outside the screen's list: key " + std::to_string(other)),
+          std::string::npos)
+          << log;
+      EXPECT_NE(session_->resetBatch().find("Registro não encontrado"), std::string::npos);
+      EXPECT_EQ(present(), 1);
+      EXPECT_EQ(links(), linksBefore);
     }
-    EXPECT_EQ(present(), 1);
-    EXPECT_EQ(links(), linksBefore);
   }
 }
 

@@ -1,14 +1,16 @@
 // The users screen on every database kind, in a database of each test's own
 // with the product's schema and seed: permission rows written as the log-in
 // check reads them (inserted for users without one, passed on to the users
-// of a group), a renamed user's password, and a delete that takes the
-// user's links and restrictions with it.
+// of a group), a renamed user's password, a delete that takes the user's
+// links and restrictions with it, and the company links a user who is not
+// master may change.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/Crypta.h"
 #include "core/PasswordDigest.h"
@@ -298,16 +300,71 @@ TEST_P(UsersScreenDb, ANonMasterGrantsOnlyWhatHeHoldsAndLeavesMastersAndPassword
   edit(2);
   save("Ana#Nova2026");
   EXPECT_EQ(digestOf(2), core::passwordDigest("ANA EXEMPLOAna#Nova2026"));
+}
 
-  // A company she may not enter herself is not hers to give.
+// Ana, of company 2 alone, edits Carla, a user of company 2 also linked to
+// company 1: she links and unlinks only the companies she enters herself.
+// Each press is the event as it reaches the server, whatever row the grid
+// showed selected; a refusal is shown, logged and changes nothing.
+TEST_P(UsersScreenDb, ANonMasterLinksAndUnlinksOnlyCompaniesHeHolds) {
   m_->SQLConn.ExecSQL("insert into empresas (codigo, descricao) values (2, 'SEGUNDA')");
-  screen_->EMPRESAS.Close();
-  dm_->ov_OpenQuery(screen_->EMPRESAS, true);
-  edit(4);
-  ASSERT_TRUE(screen_->EMPRESAS.Locate("codigo", {std::int64_t{2}}));
-  screen_->btnAddCompanyClick(nullptr);
-  EXPECT_NE(session_->resetBatch().find("não pode entrar"), std::string::npos);
-  EXPECT_EQ(count("select count(*) from usuarios_empresa where codiuser = :c", 4), 1);
+  m_->SQLConn.ExecSQL("insert into empresas (codigo, descricao) values (3, 'TERCEIRA')");
+  m_->SQLConn.ExecSQL("update usuarios set codiemp = 2 where codigo in (2, 4)");
+  m_->SQLConn.ExecSQL("update usuarios_empresa set codiemp = 2 where codiuser = 2");
+  m_->varI_Code_Company = 2;
+  screen_ = openScreen();
+  const auto linksOfCarla = [this] {
+    return column("select codiemp from usuarios_empresa where codiuser = 4 order by codiemp");
+  };
+  using Links = std::vector<std::string>;
+  struct Case {
+    int editor;
+    bool add;  // else the link to `company` is removed
+    int company;
+    Links before;
+    Links after;  // the same as before: refused
+  };
+  const Case cases[] = {
+      {2, false, 1, {"1", "2"}, {"1", "2"}},  // a company she does not enter
+      {2, true, 3, {"1", "2"}, {"1", "2"}},   // nor this one
+      {2, false, 2, {"1", "2"}, {"1"}},       // hers to take away
+      {2, true, 2, {"1"}, {"1", "2"}},        // and to give
+      {1, false, 1, {"1", "2"}, {"2"}},       // a master changes any company's link
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.editor) + (c.add ? " links " : " unlinks ") +
+                 std::to_string(c.company));
+    m_->SQLConn.ExecSQL("delete from usuarios_empresa where codiuser = 4");
+    for (const std::string& company : c.before)
+      m_->SQLConn.ExecSQL("insert into usuarios_empresa (codiuser, codiemp) values (4, " + company +
+                          ")");
+    logInAs(c.editor);
+    edit(4);
+    // The row selected in the companies' grid or in the user's links.
+    ASSERT_TRUE(c.add ? screen_->EMPRESAS.Locate("codigo", {std::int64_t{c.company}})
+                      : screen_->USUARIOS_EMPRESA.Locate("codiemp", {std::int64_t{c.company}}));
+    testing::internal::CaptureStderr();
+    if (c.add)
+      screen_->btnAddCompanyClick(nullptr);
+    else
+      screen_->btnDelCompanyClick(nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string shown = session_->resetBatch();
+    EXPECT_EQ(linksOfCarla(), c.after);
+    const bool refused = c.after == c.before;
+    EXPECT_EQ(
+        shown.find("vincular nem desvincular uma empresa em que você mesmo não pode entrar") !=
+            std::string::npos,
+        refused)
+        << shown;
+    EXPECT_EQ(log.find("user " + std::to_string(c.editor) +
+                       " refused changing the companies of user 4 (company " +
+                       std::to_string(c.company) + ")") != std::string::npos,
+              refused)
+        << log;
+    screen_->btnCancelRegClick(nullptr);
+  }
 }
 
 TEST_P(UsersScreenDb, APasswordWithBlankEdgesIsRefusedAndNothingChanges) {

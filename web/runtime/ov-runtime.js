@@ -1473,9 +1473,12 @@
   // Asked by an answer's script, a moment after the answer is in, once what
   // it closed (a lookup, an alert) has let the focus go.
   const ASKED_FOCUS_MS = 100;
+  let focusesAsked = 0; // asked, and not given or declined yet
   function askFocus(name) {
     const since = posted.entered;
+    focusesAsked += 1;
     setTimeout(() => {
+      focusesAsked -= 1;
       const ctl = window[name];
       focusAsked(ctl instanceof Control ? ctl : null, since);
     }, ASKED_FOCUS_MS);
@@ -1747,6 +1750,8 @@
     get seq() { return lastSeq; },
     // A post is under way or queued; `ov:idle` follows once every answer is in.
     get posting() { return posting; },
+    // A focus an answer asked for is still to be given (or declined).
+    get focusPending() { return focusesAsked > 0; },
     controls,
     post: queueEvent,
     apply: receive,

@@ -85,14 +85,16 @@ export function copyFixtures(kind, home) {
 // (the mail account, say); `testScreens` starts the build with the test
 // record screens; `sql` (statements ending in ";") runs on the database
 // before the server starts (the embedded engine lets one process at a time
-// open its file). The configuration's first text is `server.baseConfig`.
+// open its file). `binary` and `env` go to startServer. The configuration's
+// first text is `server.baseConfig`.
 export async function startServerWithFixtures(kind,
-  { language = 'pt_BR', sections = '', testScreens = false, sql = '' } = {}) {
+  { language = 'pt_BR', sections = '', testScreens = false, sql = '', binary = undefined, env = {} } = {}) {
   const { section, run } = DATABASE_KINDS[kind];
   const port = await freePort();
   let baseConfig = '';
   const server = await startServer({
-    binary: testScreens ? testScreensServer : undefined,
+    binary: testScreens ? testScreensServer : binary,
+    env,
     config: (home) => (baseConfig =
       `[App]\r\napp_port=${port}\r\nsession_log=1\r\nlanguage=${language}\r\n` + section(home) + sections),
     prepare: (home) => {

@@ -1,6 +1,7 @@
 // The product's log-in screen in a browser: a page of its own context on it,
 // its controls by name, log-in, and the session log's company choice.
 import assert from 'node:assert/strict';
+import { clickAsPerson } from './pointer.mjs';
 
 export const WAIT_MS = 20_000;
 
@@ -43,7 +44,7 @@ export async function logIn(page, email, password, { by = 'button' } = {}) {
   await page.fill((await selector(page, 'edPassword')) + '-inputEl', password);
   // Enter in the password edit does what the button beside it does.
   if (by === 'Enter') await page.keyboard.press('Enter');
-  else await page.click(await selector(page, 'btnLog_In'));
+  else await clickAsPerson(page, await selector(page, 'btnLog_In'));
 }
 
 // Waits for the session log's line of a completed company choice written
@@ -59,6 +60,6 @@ export async function enteredCompany(server, mark) {
 }
 
 export async function pickCompany(page, name) {
-  await page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`, { hasText: name }).click();
-  await page.click(await selector(page, 'btnEnter'));
+  await clickAsPerson(page, page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`, { hasText: name }));
+  await clickAsPerson(page, await selector(page, 'btnEnter'));
 }

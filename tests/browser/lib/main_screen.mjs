@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { configName, launchBrowserContexts, openLoopbackPage } from './harness.mjs';
 import { ADMIN, SEEDED_COMPANY, startServerWithFixtures } from './fixtures.mjs';
 import { loginScreenReady } from './login-page.mjs';
+import { clickAsPerson } from './pointer.mjs';
 // (node:test's own hooks: the time-limited ones of timed-test.mjs register a
 // hook of their own on import, and the benchmarks use this file too.)
 import { after, before } from 'node:test';
@@ -21,7 +22,7 @@ export function configureLayout(server, layout = '') {
 
 export const selector = (page, name, form = 'MainForm') =>
   page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [form, name]);
-export const click = async (page, name, form) => page.click(await selector(page, name, form));
+export const click = async (page, name, form) => clickAsPerson(page, await selector(page, name, form));
 
 // A page of a new context (see openLoopbackPage) that logged in and entered
 // the company; resolves once the main screen shows the user's name.
@@ -39,7 +40,7 @@ export async function enterMainScreen(browsers, t, server,
   await page.waitForFunction((rows) => window.MainForm?.labUser?.el?.textContent ||
     document.querySelector(rows), companies, { timeout: WAIT_MS });
   if (!await page.evaluate(() => !!window.MainForm?.labUser?.el?.textContent)) {
-    await page.locator(companies, { hasText: company.name }).click({ timeout: WAIT_MS });
+    await clickAsPerson(page, page.locator(companies, { hasText: company.name }));
     await click(page, 'btnEnter', 'frmLogin');
   }
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
@@ -73,15 +74,15 @@ export async function enterInLanguage(browsers, t, server, language, locale,
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await loginScreenReady(page);
   const combo = await selector(page, 'cbLanguage', 'frmLogin');
-  await page.click(combo + ' .ov-combo-html-field');
+  await clickAsPerson(page, combo + ' .ov-combo-html-field');
   await Promise.all([
     page.waitForNavigation({ timeout: WAIT_MS }),
-    page.locator(combo + ' li', { hasText: language }).click(),
+    clickAsPerson(page, page.locator(combo + ' li', { hasText: language })),
   ]);
   await loginScreenReady(page);
   assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), language);
   await page.keyboard.type(ADMIN.email);
-  await page.click((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', { clickCount: 3 });
+  await clickAsPerson(page, (await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', { clickCount: 3 });
   await page.keyboard.press('Backspace');
   await page.keyboard.type(ADMIN.password);
   const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
@@ -90,7 +91,7 @@ export async function enterInLanguage(browsers, t, server, language, locale,
   await page.waitForFunction((rows) => window.MainForm?.labUser?.el?.textContent ||
     document.querySelector(rows), companies, { timeout: WAIT_MS });
   if (await page.locator(companies).count()) {
-    await page.locator(companies, { hasText: SEEDED_COMPANY.name }).click({ timeout: WAIT_MS });
+    await clickAsPerson(page, page.locator(companies, { hasText: SEEDED_COMPANY.name }));
     await click(page, 'btnEnter', 'frmLogin');
   }
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
@@ -125,11 +126,22 @@ export async function watchedMainScreen(product, t, options) {
 
 // The number of times the page has had every answer in (the runtime's
 // `ov:idle`), counted from the first call in this document; resolves once no
-// post is in flight. (A new document starts a new count.)
+// post is in flight. (A new document starts a new count.) The page also
+// keeps where its last press went down and came up, for a failure's message.
 const quietCount = (page) => page.evaluate((ms) => {
   if (window.__ovQuiet === undefined) {
     window.__ovQuiet = 0;
     document.addEventListener('ov:idle', () => { window.__ovQuiet += 1; });
+    window.__ovLastPress = {};
+    const name = (n) => (n instanceof Element
+      ? `<${n.tagName.toLowerCase()}${n.id ? '#' + n.id : ''}${[...n.classList].slice(0, 2).map((c) => '.' + c).join('')}>`
+      : String(n));
+    for (const type of ['pointerdown', 'pointerup', 'click']) {
+      document.addEventListener(type, (e) => {
+        if (type === 'pointerdown') window.__ovLastPress = {};
+        window.__ovLastPress[type] = name(e.target);
+      }, true);
+    }
   }
   if (!window.ov?.posting) return window.__ovQuiet;
   return new Promise((resolve, reject) => {
@@ -158,6 +170,7 @@ export async function answered(page, action) {
 const pageState = (page, before) => page.evaluate((n) => JSON.stringify({
   posting: !!window.ov?.posting, answersBefore: n, answersNow: window.__ovQuiet,
   alerts: [...document.querySelectorAll('.swal2-container')].map((c) => c.className + ': ' + c.textContent.slice(0, 60)),
+  lastPress: window.__ovLastPress, focus: document.activeElement?.id || document.activeElement?.tagName,
 }), before).catch((e) => `unknown (${e.message})`);
 
 // Resolves once nothing on the page glides any more (blocks resized by an
@@ -189,7 +202,7 @@ export async function revealEntry(page, caption) {
   for (const node of path) {
     const expanded = await page.evaluate((n) =>
       document.querySelector(`.ov-tree-row[data-node="${n}"]`).getAttribute('aria-expanded') === 'true', node);
-    if (!expanded) await answered(page, () => page.click(`.ov-tree-row[data-node="${node}"]`));
+    if (!expanded) await answered(page, () => clickAsPerson(page, `.ov-tree-row[data-node="${node}"]`));
   }
   return leaf;
 }
@@ -204,7 +217,7 @@ export async function openMenuEntry(page, caption, wait = true) {
       null, { timeout: WAIT_MS });
   }
   const leaf = await revealEntry(page, caption);
-  const clickLeaf = () => page.click(`.ov-tree-row[data-node="${leaf}"]`);
+  const clickLeaf = () => clickAsPerson(page, `.ov-tree-row[data-node="${leaf}"]`);
   if (wait) await answered(page, clickLeaf);
   else await clickLeaf();
 }
@@ -255,7 +268,7 @@ export async function alertText(page) {
 // Confirms the alert (by `hit`, a click unless told) and waits until it is
 // gone and its answer is in. An alert still opening is waited for: its
 // container comes before its button shows.
-export async function closeAlert(page, hit = (button) => button.click()) {
+export async function closeAlert(page, hit = (button) => clickAsPerson(page, button)) {
   const button = page.locator('.swal2-container .swal2-confirm');
   await button.waitFor({ state: 'visible', timeout: WAIT_MS });
   await answered(page, () => hit(button));
@@ -283,6 +296,7 @@ export async function chooseInLookUp(page, open, text) {
     window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
   { timeout: WAIT_MS });
   const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first().dblclick());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).first(),
+    { how: 'dblclick' }));
   await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
 }

@@ -17,6 +17,7 @@ import { test } from './timed-test.mjs';
 import {
   WAIT_MS, answered, messageShown, openMenuEntry, productOverFixtures, selector, settle, watchedMainScreen,
 } from './main_screen.mjs';
+import { clickAsPerson } from './pointer.mjs';
 
 const LAYOUT = 'menu_type=3\r\ntabs_max_open=30\r\n';
 const DESKTOP = { viewport: { width: 1366, height: 768 } };
@@ -108,10 +109,7 @@ function shownIn(s) {
 }
 
 // A tap on a phone, a click elsewhere.
-const hit = (page, target) => {
-  const locator = typeof target === 'string' ? page.locator(target) : target;
-  return page.touch ? locator.tap() : locator.click();
-};
+const hit = (page, target) => clickAsPerson(page, target, { how: page.touch ? 'tap' : 'click' });
 
 const stateText = async (page) => page.locator(await control(page, 'labState')).textContent();
 
@@ -253,8 +251,7 @@ async function save(page, what) {
 // chooses it and its Edit opens it.
 async function openFirstRow(page) {
   const cell = gridRows(page).first().locator('td:visible').first();
-  if (page.touch) await answered(page, () => cell.tap());
-  else await answered(page, () => cell.dblclick());
+  await answered(page, () => clickAsPerson(page, cell, { how: page.touch ? 'tap' : 'dblclick' }));
 }
 
 async function walk(page, screen, size) {

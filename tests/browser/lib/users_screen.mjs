@@ -2,11 +2,12 @@
 // editing, and the permission switches as a person reaches and clicks them.
 import assert from 'node:assert/strict';
 import { answered, click, layoutSettled, screenControl, selector, WAIT_MS } from './main_screen.mjs';
+import { clickAsPerson } from './pointer.mjs';
 
 // Selects the grid row of `name` and opens it for editing.
 export async function editUser(page, name) {
   const grid = await selector(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first()));
   await answered(page, () => click(page, 'btnEditReg'));
   // The editor is loaded once the e-mail, the log-in's key, is locked: the
   // name it then holds is the one a rename is told from.
@@ -26,7 +27,7 @@ export async function editUser(page, name) {
 export async function showTab(page, pages, caption) {
   const tab = page.locator(await selector(page, pages) + ' .ov-tab', { hasText: caption });
   if (await tab.getAttribute('aria-selected') === 'true') return;
-  await answered(page, () => tab.click());
+  await answered(page, () => clickAsPerson(page, tab));
 }
 
 // Shows the permission switches (tab, inner tab, the option's block, which
@@ -44,7 +45,7 @@ export async function flipSwitch(page, name) {
   }, swt);
   const n = (Number(block.replace('ovBlock', '')) - 399) / 2;
   // Every block starts collapsed.
-  await answered(page, async () => page.click(await screenControl(page, `lb_ovcollapse_${String(n).padStart(2, '0')}`)));
+  await answered(page, async () => clickAsPerson(page, await screenControl(page, `lb_ovcollapse_${String(n).padStart(2, '0')}`)));
   // Opening a block folds the one opened before: both resize over 0.3 s, so
   // the switch moves and is clipped meanwhile. The click waits until the
   // blocks stand still and the switch may be used, as a person clicks what
@@ -53,7 +54,7 @@ export async function flipSwitch(page, name) {
   await page.waitForFunction((s) => document.querySelector(`${s} input[type=checkbox]`)?.disabled === false, swt,
     { timeout: WAIT_MS });
   const was = await checked(page, name);
-  await answered(page, () => page.locator(swt).click());
+  await answered(page, () => clickAsPerson(page, page.locator(swt)));
   assert.equal(await checked(page, name), !was, `switch ${name} flipped`);
 }
 
