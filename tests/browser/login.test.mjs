@@ -9,6 +9,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, root, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let app;
 let browser;
@@ -50,7 +51,7 @@ async function typeLogIn(page, email, password) {
   const id = (name) => page.evaluate((n) => '#' + window.frmLogin[n].config.jsName + '_id', name);
   await page.fill((await id('edUserName')) + '-inputEl', email);
   await page.fill((await id('edPassword')) + '-inputEl', password);
-  await page.click(await id('btnLog_In'));
+  await clickAsPerson(page, await id('btnLog_In'));
   await page.waitForFunction(() => window.frmLogin.labResult.el.textContent !== '');
   return page.evaluate(() => window.frmLogin.labResult.el.textContent);
 }
