@@ -147,12 +147,17 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   }
 
   attempt.succeeded();
+  // An account holds a bounded number of sessions: its session used longest
+  // ago ends for this one, unless each is busy.
+  if (!s.claimAccount(email)) {
+    m.varC_LastErrorMsg = m.MSG_ACCOUNT_FULL;
+    ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    return;
+  }
+  s.setMonitorUser(email);
   // The page's posts go under a new session id from here on: an id seen
   // before the log-in cannot act for the user.
   s.renewPostId();
-  // A user is in: the session no longer gives way to strangers when the
-  // server is full, nor ends at the log-in screen's short idle time.
-  s.establish();
 
   const int code = static_cast<int>(memUsers.FieldByName("codigo").AsInteger());
   memUsersPermissions.Close();
