@@ -30,7 +30,8 @@ const rssKiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/
 const fixtureTool = join(process.env.BUILD_DIR ?? join(root, 'build'), 'tests', 'fixtures', 'ov_fixtures');
 const port = await freePort();
 const server = await startServer({
-  config: () => `[App]\r\napp_port=${port}\r\nsession_log=0\r\nlanguage=pt_BR\r\n[Layout]\r\nmenu_type=3\r\n`,
+  // The sessions measured are all the master's: no cap per account.
+  config: () => `[App]\r\napp_port=${port}\r\nsession_log=0\r\nlanguage=pt_BR\r\n[Server]\r\nmax_sessions_per_account=0\r\n[Layout]\r\nmenu_type=3\r\n`,
   prepare: (home) => execFileSync(fixtureTool, [home], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60_000 }),
 });
 const deadline = setTimeout(() => { console.error('dashboard_bench: over time'); process.exit(1); }, 360_000);

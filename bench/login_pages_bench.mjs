@@ -9,8 +9,8 @@
 // counted (the first page's one-off costs), N pages (5,000 by default) are
 // fetched with `GET /` and never used, PARALLEL (8) at a time, spread over
 // 20 addresses (X-Forwarded-For). Prints the pages served per second, the
-// answers by status, the server's live sessions (from the log-in pages it
-// holds) and its resident memory (VmRSS) before and after, and the memory per
+// answers by status, the server's live sessions (as its control panel counts
+// them) and its resident memory (VmRSS) before and after, and the memory per
 // live page. --max-sessions sets `max_sessions` (default: the product's
 // 2,000, so that most pages give way to later ones; 0 lifts the cap, so that
 // every page stays). Ends within about five minutes.
@@ -40,6 +40,14 @@ function serverPid() {
     } catch { /* gone */ }
   }
   throw new Error('server process not found');
+}
+// The live sessions the control panel lists (its shipped password answers
+// on loopback).
+async function liveSessions() {
+  const panel = await fetch(server.url + '/server', {
+    headers: { Authorization: 'Basic ' + Buffer.from('orventaadmin:Orventa#Admin26').toString('base64') },
+  });
+  return Number(/<th>Sessions<\/th><td>(\d+)<\/td>/.exec(await panel.text())[1]);
 }
 const rssKiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 
@@ -73,7 +81,7 @@ try {
     await new Promise((r) => setTimeout(r, 250));
     after = rssKiB(pid);
   }
-  const live = maxSessions === 0 ? pages + 20 : Math.min(pages + 20, maxSessions > 0 ? maxSessions : 2000);
+  const live = await liveSessions();
   console.log(`pages            ${pages} (${parallel} at a time, ${ADDRESSES} addresses)`);
   console.log(`answers          ${JSON.stringify(statuses)}`);
   console.log(`pages/s          ${(pages / seconds).toFixed(0)} (${seconds.toFixed(1)} s)`);

@@ -33,7 +33,8 @@ const RAMP_SECONDS = Number(option('--ramp', Math.min(180, SECONDS / 3)));
 const stats = { times: [], posts: 0, rounds: 0, saves: 0, errors: 0, errorTexts: new Map(), stop: false };
 const server = await startServerWithFixtures('firebird', {
   binary: BINARY,
-  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\nmax_connections_per_address=4000\r\n',
+  // Every session is the master's: no cap per account.
+  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\nmax_connections_per_address=4000\r\nmax_sessions_per_account=0\r\n',
 });
 configureLayout(server, 'menu_type=3\r\n');
 const pid = server.child.pid;

@@ -39,6 +39,7 @@ inline constexpr std::string_view kLimitsSection = "Server";
 inline constexpr int kDefaultMaxSessions = 2000;
 inline constexpr int kDefaultMaxSessionsPerAddress = 250;
 inline constexpr int kDefaultMaxConnectionsPerAddress = 256;
+inline constexpr int kDefaultMaxSessionsPerAccount = 10;
 // How long a session that has not logged in may stay idle.
 inline constexpr int kDefaultLoginIdleMinutes = 3;
 

@@ -78,7 +78,6 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
 
   m.varB_OperationProcessed = ov_ProcessFirstConnection(false);
   if (!m.varB_OperationProcessed) return;
-  const bool masterLogin = isAdminPassword(digest1, m.varC_UserPassAdmin);
 
   m.varB_Processed = false;
   auto focus = [&](const char* name) {
@@ -130,25 +129,35 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     return;
   }
   const std::string name = memUsers.FieldByName("nome").AsString();
-  if (!masterLogin) {
-    const std::string digest2 = ov_GetMD5(name + password);
-    m.varC_Password = base::asciiUpper(memUsers.FieldByName("senha").AsString());
-    if (m.varC_Password != digest2) {
+  // The user's own password first: a right one is never compared with the
+  // administrator password, whose budget may be spent. Another logs in as
+  // master while that budget lasts.
+  bool masterLogin = false;
+  m.varC_Password = base::asciiUpper(memUsers.FieldByName("senha").AsString());
+  if (m.varC_Password != ov_GetMD5(name + password)) {
+    masterLogin = LoginGuard::shared().matchAdminPassword(digest1, m.varC_UserPassAdmin).matches;
+    if (!masterLogin) {
       attempt.failed();
       m.varC_LastErrorMsg = m.MSG_INVALID_PASSWORD;
       ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
       focus("edPassword");
       return;
     }
+    m.varC_Password.clear();
   }
 
   attempt.succeeded();
+  // An account holds a bounded number of sessions: its session used longest
+  // ago ends for this one, unless each is busy.
+  if (!s.claimAccount(email)) {
+    m.varC_LastErrorMsg = m.MSG_ACCOUNT_FULL;
+    ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    return;
+  }
+  s.setMonitorUser(email);
   // The page's posts go under a new session id from here on: an id seen
   // before the log-in cannot act for the user.
   s.renewPostId();
-  // A user is in: the session no longer gives way to strangers when the
-  // server is full, nor ends at the log-in screen's short idle time.
-  s.establish();
 
   const int code = static_cast<int>(memUsers.FieldByName("codigo").AsInteger());
   memUsersPermissions.Close();

@@ -36,7 +36,6 @@ std::vector<LoginGuard::Try::Place> LoginGuard::placesOf(const From& from,
   }
   places.push_back(Place{&byMarkedBrowser_, marked, true, holds});
   places.push_back(Place{&markedByAccount_, account, true, holds});
-  places.push_back(Place{&markedByAddress_, from.address, false, holds});
   // Counted for the browsers without the mark, which it never waits for.
   places.push_back(Place{&byAddress_, from.address, false, countsOnly});
   places.push_back(Place{&byAccount_, account, true, countsOnly});
@@ -94,6 +93,10 @@ std::string LoginGuard::markBrowser(const From& from, const std::string& account
   return marks_.grant(from.mark, account);
 }
 
+namespace {
+
+// Whether a typed password's digest is the administrator digest in force;
+// the shipped digest matches nothing (and the attempt is logged).
 bool isAdminPassword(const std::string& typedDigest, const std::string& adminDigest) {
   if (typedDigest != adminDigest) return false;
   if (adminDigest != kDefaultAdminDigest) return true;
@@ -101,6 +104,23 @@ bool isAdminPassword(const std::string& typedDigest, const std::string& adminDig
       ">>> the shipped administrator password was typed: it opens nothing until "
       "admin_password_md5 is changed in the configuration file");
   return false;
+}
+
+}  // namespace
+
+LoginGuard::AdminMatch LoginGuard::matchAdminPassword(const std::string& typedDigest,
+                                                      const std::string& adminDigest) {
+  // The shipped password matches nothing: no guess at it to count.
+  if (adminDigest == kDefaultAdminDigest) return {isAdminPassword(typedDigest, adminDigest)};
+  const std::string& key = adminDigest;
+  if (const auto wait = adminBudget_.begin(key); wait.count() > 0) {
+    base::logLine(">>> administrator password not compared: too many wrong ones, it waits " +
+                  std::to_string(wait.count()) + " s");
+    return {false, wait};
+  }
+  const bool matches = isAdminPassword(typedDigest, adminDigest);
+  adminBudget_.end(key, !matches);
+  return {matches};
 }
 
 namespace {
@@ -128,7 +148,9 @@ AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::strin
     return {false, wait.count()};
   }
   if (typed.empty()) return {};
-  if (isAdminPassword(passwordDigest(typed), adminDigest)) {
+  const LoginGuard::AdminMatch admin = guard.matchAdminPassword(passwordDigest(typed), adminDigest);
+  if (admin.wait.count() > 0) return {false, admin.wait.count()};  // nothing was checked
+  if (admin.matches) {
     attempt.succeeded();
     return {true, 0};
   }

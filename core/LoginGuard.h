@@ -3,17 +3,19 @@
 // per client address and per account (the typed e-mail) in one table for
 // the whole server, so new sessions give a guesser no fresh tries; past a
 // few failures the address or account must wait. A right password forgets
-// no failure: it gives no one more guesses (the administrator password
-// logs in as any account, so a user's own right log-ins must not pay for
-// guessing it).
+// no failure: a user's own right log-ins buy him no more guesses.
 // A browser that logged in as the account before holds its mark
 // (BrowserMarks): its tries at that account are held only by counts that
-// marked browsers alone fill (its own, and those of all the account's
-// marked browsers and of all marked browsers at its address), so that
-// guesses from elsewhere cannot lock the rightful user out; its failures
-// still count against its address and account for everyone else.
-// The administrator password opens nothing while it is still the shipped
-// one: everyone who read the README knows it.
+// marked browsers alone fill (its own, and that of all the account's
+// marked browsers), so that guesses from elsewhere, or from a colleague at
+// the same address, cannot lock the rightful user out; its failures still
+// count against its address and account for everyone else.
+// The administrator password logs in as any account, so it is not guarded
+// by the counts of the account typed: every comparison with it, wherever
+// typed, takes a place in one budget for the whole server. Once that is
+// spent it is compared with nothing until the wait is over, which holds
+// nobody out of his own account. It opens nothing while it is still the
+// shipped one: everyone who read the README knows it.
 #pragma once
 
 #include <chrono>
@@ -32,18 +34,22 @@ inline constexpr std::string_view kBrowserMarkCookie = "ov_mark";
 
 class LoginGuard {
  public:
-  // Five wrong passwords from an address, or ten for an account, then a
-  // minute's wait that doubles with each further failure up to 15 minutes.
-  static constexpr ui::LoginThrottle::Policy kPerAddress{5, std::chrono::seconds(60),
-                                                         std::chrono::minutes(15)};
+  // Ten wrong passwords for an account, then a minute's wait that doubles
+  // with each further failure up to 15 minutes. An address gets twenty: it
+  // only slows one address walking through many accounts (each account's
+  // count guards its password), and an office behind one router shares it.
   static constexpr ui::LoginThrottle::Policy kPerAccount{10, std::chrono::seconds(60),
                                                          std::chrono::minutes(15)};
-  // A marked browser's own wrong passwords for its account: as an address's;
-  // those of all the account's marked browsers, and of all marked browsers
-  // at one address: as an account's.
-  static constexpr ui::LoginThrottle::Policy kPerMarkedBrowser = kPerAddress;
+  static constexpr ui::LoginThrottle::Policy kPerAddress{20, std::chrono::seconds(60),
+                                                         std::chrono::minutes(15)};
+  // A marked browser's own wrong passwords for its account: five; those of
+  // all the account's marked browsers: as an account's.
+  static constexpr ui::LoginThrottle::Policy kPerMarkedBrowser{5, std::chrono::seconds(60),
+                                                               std::chrono::minutes(15)};
   static constexpr ui::LoginThrottle::Policy kMarkedPerAccount = kPerAccount;
-  static constexpr ui::LoginThrottle::Policy kMarkedPerAddress = kPerAccount;
+  // Comparisons with the administrator password over the whole server, from
+  // every address and box together: as an account's.
+  static constexpr ui::LoginThrottle::Policy kAdminPassword = kPerAccount;
 
   // Where a password was typed: the client address and the mark the
   // browser sent ("" when none).
@@ -102,6 +108,17 @@ class LoginGuard {
   // the account from now on ("" when none could be kept).
   std::string markBrowser(const From& from, const std::string& account);
 
+  // The typed password compared with the administrator password, if the
+  // budget lets it: the comparison takes its place first, so that tries sent
+  // at once get no more of them. wait is nonzero when nothing was compared.
+  struct AdminMatch {
+    bool matches = false;
+    std::chrono::seconds wait{0};
+  };
+  // The budget is kept per administrator password: a new one in the
+  // configuration starts afresh.
+  AdminMatch matchAdminPassword(const std::string& typedDigest, const std::string& adminDigest);
+
   BrowserMarks& marks() { return marks_; }
   // The per-address counts, which the server's control panel shares.
   ui::LoginThrottle& addressThrottle() { return byAddress_; }
@@ -118,17 +135,14 @@ class LoginGuard {
   ui::LoginThrottle byAccount_{kPerAccount};
   ui::LoginThrottle byMarkedBrowser_{kPerMarkedBrowser};
   ui::LoginThrottle markedByAccount_{kMarkedPerAccount};
-  ui::LoginThrottle markedByAddress_{kMarkedPerAddress};
+  ui::LoginThrottle adminBudget_{kAdminPassword};
 };
-
-// Whether a typed password's digest is the administrator digest in force;
-// the shipped digest matches nothing (and the attempt is logged).
-bool isAdminPassword(const std::string& typedDigest, const std::string& adminDigest);
 
 // The administrator password typed into a box of a logged-in session (the
 // settings box, a master option): it waits and counts as a log-in's
-// password does for the session user's account, and each refusal
-// is logged (never what was typed). An empty box is no guess.
+// password does for the session user's account, and takes its place in the
+// administrator password's budget; each refusal is logged (never what was
+// typed). An empty box is no guess.
 struct AdminPasswordCheck {
   bool accepted = false;
   long long wait = 0;  // seconds still to wait: nothing was checked

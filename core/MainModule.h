@@ -186,6 +186,7 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   std::string MSG_CONFIRMATION_CODE;
   std::string MSG_EMAIL_DO_NOT_REPLY;
   std::string MSG_LOGIN_WAIT;            // too many wrong passwords; %s the seconds
+  std::string MSG_ACCOUNT_FULL;          // every session of the account is busy
   std::string MSG_CODE_REQUEST_WAIT;     // too many code requests; %s the minutes
   std::string MSG_PASSWORD_BLANK_EDGES;  // a password the log-in could not take back
   // Typing a field could not take; %s the field, the typing, (a number as typed)

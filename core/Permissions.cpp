@@ -207,11 +207,19 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
       return false;
     }
   }
-  if (isAdminPassword(ov_GetMD5(typedPassword), m.varC_UserPassAdmin)) {
+  // The administrator password releases too, whatever e-mail is typed. It
+  // is compared only where a superior's own password released nothing, and
+  // while its budget lasts.
+  auto adminReleases = [&] {
+    if (typedPassword.empty() ||
+        !guard.matchAdminPassword(ov_GetMD5(typedPassword), m.varC_UserPassAdmin).matches)
+      return false;
+    if (attempt) attempt->succeeded();
     base::logLine(">>> permission released with the administrator password: " + asked);
     return true;
-  }
+  };
   if (m.varC_InputBox_Result1.empty()) {
+    if (adminReleases()) return true;
     if (attempt) attempt->failed(false);
     return false;
   }
@@ -238,6 +246,7 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   }
   memUsersSecondary.First();
   if (memUsersSecondary.IsEmpty() || memUsersSecondary.FieldByName("email").AsString() != email) {
+    if (adminReleases()) return true;
     attempt->failed(false);
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
@@ -273,6 +282,7 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
                   " by superior user " + superior + ": " + asked);
     return released;
   }
+  if (!passwordRight && adminReleases()) return true;
   if (!passwordRight) attempt->failed();
   if (!another)
     base::logLine(">>> permission not released: the refused user typed his own e-mail: " + asked);

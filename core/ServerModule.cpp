@@ -94,6 +94,7 @@ void Tsm::readLoadLimits(const base::IniFile& config) {
   MaxSessions = limit("max_sessions", kDefaultMaxSessions);
   MaxSessionsPerAddress = limit("max_sessions_per_address", kDefaultMaxSessionsPerAddress);
   MaxConnectionsPerAddress = limit("max_connections_per_address", kDefaultMaxConnectionsPerAddress);
+  MaxSessionsPerAccount = limit("max_sessions_per_account", kDefaultMaxSessionsPerAccount);
   UnestablishedTimeout =
       std::chrono::minutes(limit("login_idle_minutes", kDefaultLoginIdleMinutes));
   // A list: its items apart by blanks, commas or semicolons.

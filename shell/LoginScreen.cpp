@@ -387,6 +387,9 @@ bool TfrmLogin::chooseCompany() {
   dm.ov_GetDefaultPaths(true, document);
 
   if (!master && !loadUserOfCompany(m, dm, company)) return false;
+  // A user at work: the session no longer gives way to newcomers when the
+  // server is full, nor ends at the log-in screen's short idle time.
+  if (ui::Session* s = session()) s->establish();
   core::markSessionBrowser();
   showMainForm(m);
   return true;

@@ -19,8 +19,6 @@
 namespace toolkit {
 namespace {
 
-constexpr auto kNpos = std::string::npos;
-
 // A border flag applies as a plain flag, or with ":mobile" on a mobile screen,
 // or with ":desktop" on any other.
 bool flagApplies(std::string_view hint, std::string_view flag, bool mobile) {

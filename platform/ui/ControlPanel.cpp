@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -194,9 +195,13 @@ http::Response controlPanel(ServerModule& module, SessionManager* sessions,
                 "<!DOCTYPE html><p>The control panel still has its shipped password, so it answers "
                 "only on this machine (localhost). Change the administrator password in the "
                 "configuration file to use it from elsewhere.</p>");
+  // This machine (itself, or the client a trusted proxy named) waits for
+  // its own wrong passwords only.
+  const bool local = isLoopback(address);
+  const std::string everyAddress(kEveryAddress);
   auto waitNow = [&] {
-    return std::max(logins.byAddress.waitFor(address),
-                    logins.overall.waitFor(std::string(kEveryAddress)));
+    const auto atAddress = logins.byAddress.waitFor(address);
+    return local ? atAddress : std::max(atAddress, logins.overall.waitFor(everyAddress));
   };
   if (auto wait = waitNow(); wait.count() > 0) return tooManyTries(wait);
   const std::string_view auth = request.header("Authorization");
@@ -208,18 +213,21 @@ http::Response controlPanel(ServerModule& module, SessionManager* sessions,
     std::string user;
     TryPlace atAddress(logins.byAddress, address);
     if (atAddress.wait().count() > 0) return tooManyTries(atAddress.wait());
-    TryPlace overall(logins.overall, std::string(kEveryAddress));
-    if (overall.wait().count() > 0) {
+    std::optional<TryPlace> overall;
+    if (!local) overall.emplace(logins.overall, everyAddress);
+    if (overall && overall->wait().count() > 0) {
       atAddress.accepted();  // nothing was checked
-      return tooManyTries(overall.wait());
+      return tooManyTries(overall->wait());
     }
     accepted = logIn(module, auth, user);
     if (accepted) {
       atAddress.accepted();
-      overall.accepted();
+      if (overall) overall->accepted();
     } else {
-      // The password is never logged.
+      // The password is never logged. A wrong one from this machine still
+      // counts for everyone else.
       base::logLine(">>> control panel log-in failed for user \"" + loggable(user) + "\"");
+      if (local) logins.overall.failed(everyAddress);
     }
   }
   if (!accepted) {

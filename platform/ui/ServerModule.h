@@ -118,6 +118,7 @@ class ServerModule {
   int MaxSessions = 0;               // live sessions in all
   int MaxSessionsPerAddress = 0;     // live sessions of one client address
   int MaxConnectionsPerAddress = 0;  // open connections of one peer address
+  int MaxSessionsPerAccount = 0;     // live sessions of one account (Session::claimAccount)
   // The idle time of a session not established (Session::establish), when
   // shorter than its own time-out; 0 leaves it at the session's time-out.
   std::chrono::milliseconds UnestablishedTimeout{0};

@@ -186,6 +186,7 @@ Session::Session(SessionManager& manager, std::string id, std::string browserTok
     : manager_(manager), id_(std::move(id)), browserToken_(std::move(browserToken)) {
   lastActivity_ = std::chrono::steady_clock::now();
   lastHeard_ = lastActivity_;
+  started_ = lastActivity_;
 }
 
 Session::~Session() {
@@ -872,17 +873,20 @@ void Session::endCurrentAnswer() {
 // ---- events ----
 
 void Session::post(std::shared_ptr<http::Exchange> exchange) {
-  {
-    std::lock_guard lock(queueMutex_);
-    lastPost_ = std::chrono::steady_clock::now();
-  }
   enqueue(Work{std::move(exchange), {}});
+}
+
+void Session::noteUse() {
+  std::lock_guard lock(queueMutex_);
+  lastPost_ = lastActivity_ = std::chrono::steady_clock::now();
 }
 
 void Session::enqueue(Work work) {
   std::lock_guard lock(queueMutex_);
+  // A post is activity only when it is use (applyPost): a page that posts
+  // nothing in a loop must not look like a person at work.
+  if (!work.exchange) lastActivity_ = std::chrono::steady_clock::now();
   inbox_.push_back(std::move(work));
-  lastActivity_ = std::chrono::steady_clock::now();
   if (parked_) {
     wakeParked();
   } else if (!running_) {
@@ -974,6 +978,11 @@ void Session::applyPost(std::string_view body) {
   if (post.is_discarded() || !post.is_object()) throw PlatformError("malformed event post");
   auto number = post.find("post");
   answering_ = number != post.end() && number->is_number_integer() ? number->get<long long>() : 0;
+  auto carries = [&post](const char* what) {
+    auto it = post.find(what);
+    return it != post.end() && it->is_array() && !it->empty();
+  };
+  if (carries("changes") || carries("events")) noteUse();
 
   if (auto it = post.find("changes"); it != post.end() && it->is_array()) {
     for (const auto& change : *it) {
@@ -1257,8 +1266,16 @@ void Session::browserClosed() {
 }
 
 void Session::establish() {
-  std::lock_guard lock(queueMutex_);
-  established_ = true;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (established_) return;
+    established_ = true;
+  }
+  manager_.noteEstablished(id_);
+}
+
+bool Session::claimAccount(const std::string& account) {
+  return manager_.claimAccount(id_, account);
 }
 
 bool Session::established() const {
@@ -1277,12 +1294,18 @@ std::chrono::milliseconds Session::idleLimitLocked() const {
   return shorter;
 }
 
-std::optional<std::chrono::steady_clock::time_point> Session::yieldableSince(
+std::optional<Session::YieldFacts> Session::yieldFacts(
     std::chrono::steady_clock::time_point now) const {
   std::lock_guard lock(queueMutex_);
-  if (established_ || running_ || modalDepth_ > 0 || terminated_) return std::nullopt;
-  if (lastPost_ && now - *lastPost_ < idleLimitLocked()) return std::nullopt;
-  return lastActivity_;
+  if (terminated_) return std::nullopt;
+  const bool quiet = !running_ && modalDepth_ == 0;
+  // A page shown posts its screen within seconds: until then a page just
+  // fetched counts as used, so that a crowd's pages cannot take its place.
+  constexpr std::chrono::milliseconds kShowingTime = std::chrono::seconds(10);
+  const bool used = lastPost_ ? now - *lastPost_ < idleLimitLocked()
+                              : now - started_ < std::min(kShowingTime, idleLimitLocked());
+  return YieldFacts{established_, quiet, quiet && !established_ && !used,
+                    lastPost_.value_or(started_)};
 }
 
 void Session::heard() {

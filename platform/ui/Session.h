@@ -168,12 +168,21 @@ class Session : public std::enable_shared_from_this<Session> {
   std::chrono::milliseconds timeout() const { return timeout_; }
   void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
   // The application calls establish() once the session holds what a person
-  // would miss (its user logged in). Until then the session is cheap to
-  // lose: it is checked for idleness after the server's shorter
+  // would miss (its user is at work in it). Until then the session is cheap
+  // to lose: it is checked for idleness after the server's shorter
   // UnestablishedTimeout, and a full server ends it for a newcomer unless
-  // its page posted within that time. Any thread.
+  // its page was used within that time; sessions not established hold at
+  // most half of the server's places and of each address's, and at that
+  // share one of them gives way to a newcomer however it is used (see
+  // SessionManager). Any thread.
   void establish();
   bool established() const;
+  // Ties the session to an account (the application's name for the user
+  // who logged in, "" for none): an account holds at most the server's
+  // MaxSessionsPerAccount live sessions. When it holds them all, its other
+  // session used longest ago that runs no event ends for this one, as at a
+  // time-out; false when none may (the session then has no account).
+  bool claimAccount(const std::string& account);
   // The idle time after which the session is checked: timeout(), or the
   // server's shorter one while the session is not established.
   std::chrono::milliseconds idleLimit() const;
@@ -312,13 +321,20 @@ class Session : public std::enable_shared_from_this<Session> {
   void indexKnown();
   void compactComponents();
   void finish();
-  // When a full server may end the session for a newcomer, its last
-  // activity (the longest idle goes first); nothing when it may not. It may
-  // when it is not established, runs no event, has no dialog open, and its
-  // page posted nothing within its idle limit (a page fetched but never
-  // shown posts nothing at all).
-  std::optional<std::chrono::steady_clock::time_point> yieldableSince(
-      std::chrono::steady_clock::time_point now) const;
+  // What the server weighs before it ends the session for another; nothing
+  // once it ended. Idle: not established, quiet, and its page not used
+  // within its idle limit (a page fetched but never shown is never used).
+  // lastUse: its page's last post that changed something or raised an
+  // event, else its start; the one used longest ago goes first.
+  struct YieldFacts {
+    bool established = false;
+    bool quiet = false;  // runs no event and has no dialog open
+    bool idle = false;
+    std::chrono::steady_clock::time_point lastUse;
+  };
+  std::optional<YieldFacts> yieldFacts(std::chrono::steady_clock::time_point now) const;
+  // The page's post changed something or raised an event: a person uses it.
+  void noteUse();
   std::chrono::milliseconds idleLimitLocked() const;  // queueMutex_ held
   // Hands a parked handler to a worker: there is work for it, or the session
   // ended. Called with queueMutex_ held.
@@ -389,7 +405,9 @@ class Session : public std::enable_shared_from_this<Session> {
   int modalDepth_ = 0;
   std::chrono::steady_clock::time_point lastActivity_;
   std::chrono::steady_clock::time_point lastHeard_;
-  std::optional<std::chrono::steady_clock::time_point> lastPost_;  // of an event
+  std::chrono::steady_clock::time_point started_;
+  // The last post that changed something or raised an event.
+  std::optional<std::chrono::steady_clock::time_point> lastPost_;
   bool established_ = false;
   std::unordered_map<int, UploadSlot> uploadSlots_;
   std::chrono::milliseconds timeout_{std::chrono::minutes(15)};

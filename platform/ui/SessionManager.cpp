@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
+#include <tuple>
 
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
@@ -425,26 +426,94 @@ bool SessionManager::pictureShown(const http::Request& request, std::string_view
 }
 
 void SessionManager::uncount(const std::string& sessionId) {
-  auto a = addressOf_.find(sessionId);
-  if (a == addressOf_.end()) return;
-  if (auto n = perAddress_.find(a->second); n != perAddress_.end() && --n->second <= 0)
-    perAddress_.erase(n);
-  addressOf_.erase(a);
+  auto place = places_.find(sessionId);
+  if (place == places_.end()) return;
+  auto n = perAddress_.find(place->second.address);
+  if (n != perAddress_.end()) {
+    if (!place->second.established) --n->second.unestablished;
+    if (--n->second.all <= 0) perAddress_.erase(n);
+  }
+  if (!place->second.established) --unestablished_;
+  places_.erase(place);
 }
 
-std::shared_ptr<Session> SessionManager::longestIdleYielding(const std::string* address) const {
+void SessionManager::noteEstablished(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto place = places_.find(id);
+  if (place == places_.end() || place->second.established) return;
+  place->second.established = true;
+  --unestablished_;
+  if (auto n = perAddress_.find(place->second.address); n != perAddress_.end())
+    --n->second.unestablished;
+}
+
+bool SessionManager::claimAccount(const std::string& id, const std::string& account) {
+  std::shared_ptr<Session> yielding;
+  {
+    std::lock_guard lock(mutex_);
+    auto place = places_.find(id);
+    if (place == places_.end()) return false;
+    if (place->second.account == account) return true;
+    place->second.account.clear();
+    const int cap = module_.MaxSessionsPerAccount;
+    if (!account.empty() && cap > 0) {
+      const auto now = std::chrono::steady_clock::now();
+      int held = 0;
+      std::string chosenId;
+      std::chrono::steady_clock::time_point chosenUse;
+      for (const auto& [otherId, other] : places_) {
+        if (other.account != account) continue;
+        auto it = sessions_.find(otherId);
+        const auto facts = it == sessions_.end() ? std::nullopt : it->second->yieldFacts(now);
+        if (!facts) continue;  // ended already
+        ++held;
+        if (facts->quiet && (chosenId.empty() || facts->lastUse < chosenUse)) {
+          chosenId = otherId;
+          chosenUse = facts->lastUse;
+        }
+      }
+      if (held >= cap) {
+        if (chosenId.empty()) return false;
+        places_[chosenId].account.clear();
+        yielding = sessions_[chosenId];
+      }
+    }
+    place->second.account = account;
+  }
+  if (yielding) {
+    base::logLine(">>> session ended: its account logged in once more than it may");
+    yielding->close();
+  }
+  return true;
+}
+
+std::shared_ptr<Session> SessionManager::yieldingSession(const std::string* address,
+                                                         bool atShare) const {
+  // With no address named, the share is taken back from the address that
+  // holds most of it: a crowd gives way before a newcomer of another address.
+  int crowd = 0;
+  if (!address && atShare)
+    for (const auto& [at, count] : perAddress_) crowd = std::max(crowd, count.unestablished);
   const auto now = std::chrono::steady_clock::now();
   std::shared_ptr<Session> chosen;
-  std::chrono::steady_clock::time_point chosenActivity;
+  std::tuple<bool, bool, std::chrono::steady_clock::time_point> chosenKey;
   // Only counted sessions: one already chosen is uncounted and on its way out.
-  for (const auto& [id, at] : addressOf_) {
-    if (address && at != *address) continue;
+  for (const auto& [id, place] : places_) {
+    if (place.established) continue;
+    if (address && place.address != *address) continue;
+    if (crowd > 0) {
+      auto n = perAddress_.find(place.address);
+      if (n == perAddress_.end() || n->second.unestablished < crowd) continue;
+    }
     auto it = sessions_.find(id);
     if (it == sessions_.end()) continue;
-    const auto since = it->second->yieldableSince(now);
-    if (since && (!chosen || *since < chosenActivity)) {
+    const auto facts = it->second->yieldFacts(now);
+    if (!facts || facts->established) continue;
+    if (!atShare && (!facts->idle || !place.account.empty())) continue;
+    const auto key = std::make_tuple(!place.account.empty(), !facts->idle, facts->lastUse);
+    if (!chosen || key < chosenKey) {
       chosen = it->second;
-      chosenActivity = *since;
+      chosenKey = key;
     }
   }
   return chosen;
@@ -453,21 +522,33 @@ std::shared_ptr<Session> SessionManager::longestIdleYielding(const std::string* 
 bool SessionManager::admit(const std::string& sessionId, const std::string& address,
                            std::shared_ptr<Session>& yielding) {
   std::lock_guard lock(mutex_);
-  int total = module_.MaxSessions;
-  int perAddress = module_.MaxSessionsPerAddress;
+  const int total = module_.MaxSessions;
+  const int perAddress = module_.MaxSessionsPerAddress;
+  // Sessions nobody works in hold at most half of each cap, so that pages
+  // left open can never fill the places newcomers need.
+  auto share = [](int cap) { return cap > 0 ? std::max(1, cap / 2) : 0; };
+  const AddressCount here =
+      perAddress_.contains(address) ? perAddress_.at(address) : AddressCount{};
   // Counted by admissions, so two pages at once cannot both take the last place.
-  const bool full = total > 0 && static_cast<int>(addressOf_.size()) >= total;
-  auto it = perAddress_.find(address);
-  const bool addressFull = perAddress > 0 && it != perAddress_.end() && it->second >= perAddress;
-  if (full || addressFull) {
-    // A page nobody uses gives way to the newcomer; an address at its cap
-    // gives up one of its own, so it still cannot hold more than its share.
-    yielding = longestIdleYielding(addressFull ? &address : nullptr);
+  const bool full = total > 0 && static_cast<int>(places_.size()) >= total;
+  const bool addressFull = perAddress > 0 && here.all >= perAddress;
+  const bool shareFull = total > 0 && unestablished_ >= share(total);
+  const bool addressShareFull = perAddress > 0 && here.unestablished >= share(perAddress);
+  if (addressShareFull || addressFull) {
+    // An address at its cap gives up one of its own, so it still cannot
+    // hold more than its share.
+    yielding = yieldingSession(&address, addressShareFull);
     if (!yielding) return false;
-    uncount(yielding->id());
+  } else if (shareFull || full) {
+    yielding = yieldingSession(nullptr, shareFull);
+    if (!yielding) return false;
   }
-  ++perAddress_[address];
-  addressOf_[sessionId] = address;
+  if (yielding) uncount(yielding->id());
+  auto& count = perAddress_[address];
+  ++count.all;
+  ++count.unestablished;
+  ++unestablished_;
+  places_[sessionId] = Place{address, {}, false};
   return true;
 }
 

@@ -93,17 +93,24 @@ class SessionManager {
   // already on its way. The session's own id (its files and resources)
   // stays.
   std::string renewPostId(const std::string& id);
+  // Session::establish and Session::claimAccount of session `id`.
+  void noteEstablished(const std::string& id);
+  bool claimAccount(const std::string& id, const std::string& account);
 
  private:
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
   // Counts a new session against the caps; false when a cap is reached and
-  // no session may give its place (Session::mayYield). One that must is set
-  // in `yielding`, already uncounted: the caller ends it.
+  // no session may give its place. One that must is set in `yielding`,
+  // already uncounted: the caller ends it.
   bool admit(const std::string& sessionId, const std::string& address,
              std::shared_ptr<Session>& yielding);
-  // Of the sessions that may yield, the one idle longest: among those of
-  // `address`, or of all when it is null. Called with mutex_ held.
-  std::shared_ptr<Session> longestIdleYielding(const std::string* address) const;
+  // The session not established that gives its place to a newcomer: among
+  // those of `address`, or of all when it is null. Below the share of
+  // sessions not established only an idle one with no account, the one used
+  // longest ago; at the share any of them, of the address that holds most of
+  // them when none is named: first those with no account, then the idle,
+  // then the one used longest ago. Called with mutex_ held.
+  std::shared_ptr<Session> yieldingSession(const std::string* address, bool atShare) const;
   // Takes a session out of the caps' counts. Called with mutex_ held.
   void uncount(const std::string& sessionId);
   // Whether a live session holds this browser token.
@@ -118,8 +125,19 @@ class SessionManager {
   // Every post looks its session up; only a new or ended session writes.
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
-  std::unordered_map<std::string, std::string> addressOf_;  // session id -> client address
-  std::unordered_map<std::string, int> perAddress_;         // live sessions per address
+  // What the caps count of a live session, by session id.
+  struct Place {
+    std::string address;  // the client's
+    std::string account;  // Session::claimAccount
+    bool established = false;
+  };
+  struct AddressCount {
+    int all = 0;
+    int unestablished = 0;
+  };
+  std::unordered_map<std::string, Place> places_;
+  std::unordered_map<std::string, AddressCount> perAddress_;
+  int unestablished_ = 0;
   // Renewed post ids: post id -> session id, and session id -> post id.
   std::unordered_map<std::string, std::string> sessionOfPostId_;
   std::unordered_map<std::string, std::string> postIdOf_;

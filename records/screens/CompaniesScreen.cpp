@@ -72,11 +72,12 @@ void TfrmCadEMPRESAS::btnDeleteRegClick(ui::Component* sender) {
     // with the company.
     TOVReferringColumns referring = {{"compras", "codiemp"}, {"clientes", "codiemp"}};
     if (const auto found = ov_GetFKTables("empresas")) {
-      for (const auto& [table, column] : *found)
+      for (const auto& link : *found)
         if (std::none_of(referring.begin(), referring.end(), [&](const auto& known) {
-              return base::iequals(known.first, table) && base::iequals(known.second, column);
+              return base::iequals(known.first, link.first) &&
+                     base::iequals(known.second, link.second);
             }))
-          referring.emplace_back(table, column);
+          referring.push_back(link);
     } else {
       return;
     }

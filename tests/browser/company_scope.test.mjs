@@ -312,8 +312,10 @@ test('guesses at the settings box wait as wrong log-ins do, each refusal is logg
     assert.doesNotMatch(log, /Palpite#|Filial#Admin1/);
 
     // The box and the log-in share the count: her own right password waits
-    // at the log-in screen from that address.
-    const login = await openLoopbackPage(browsers, t, server.url + '/', { extraHTTPHeaders: from });
+    // at the log-in screen of the browser she guessed in (the guesses were
+    // hers, so its mark does not let it past them).
+    const login = await page.context().newPage();
+    await login.goto(server.url + '/');
     await loginScreenReady(login);
     await typeInto(login, (await selector(login, 'edUserName', 'frmLogin')) + '-inputEl', BRANCH_USER.email);
     await typeInto(login, (await selector(login, 'edPassword', 'frmLogin')) + '-inputEl', BRANCH_USER.password);

@@ -1,20 +1,31 @@
-// Log-in pages that nobody uses, fetched by the thousand from a few
-// addresses, must not keep people out: on the default embedded database,
-// with the default caps (2,000 sessions, 250 per address), the loopback
-// client a trusted proxy that names the addresses.
+// Crowds of log-in pages, of pages that post nothing and of log-ins of one
+// account, from a few addresses, must not keep people out nor end anyone's
+// work: on the default embedded database with the fixtures and a stranger
+// who registered (a user of no company), the loopback client a trusted proxy
+// that names the addresses. The caps are scaled down (400 sessions, 100 per
+// address, 10 per account) so that the crowds stay small; the rules are the
+// same at any size.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { after, before, test } from './lib/timed-test.mjs';
-import { freePort, startServer } from './lib/harness.mjs';
-import { ADMIN } from './lib/fixtures.mjs';
+import { ADMIN, FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
 import { RawLoginScreen } from './lib/raw_login_screen.mjs';
 
+const STRANGER = { email: 'estranho@example.com', password: 'Estranho#1', name: 'ESTRANHO' };
+const digest = (text) => createHash('md5').update(text, 'latin1').digest('hex').toUpperCase();
+
 let server;
+let atWork;
 
 before(async () => {
-  const port = await freePort();
-  server = await startServer({
-    config: `[App]\r\napp_port=${port}\r\nlanguage=pt_BR\r\n[Server]\r\ntrusted_proxies=127.0.0.1\r\n`,
+  server = await startServerWithFixtures('firebird', {
+    sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\nmax_sessions=400\r\nmax_sessions_per_address=100\r\n',
+    sql: `INSERT INTO usuarios (codigo, codiemp, nome, email, senha, master)
+            VALUES (95, 1, '${STRANGER.name}', '${STRANGER.email}', '${digest(STRANGER.name + STRANGER.password)}', 'N');
+          INSERT INTO usuarios_restricoes (codiuser, codiemp) VALUES (95, 1);`,
   });
+  // A user at work through every crowd below.
+  atWork = await enteredScreen(FIXTURE_USER, '198.51.100.200');
 });
 
 after(async () => {
@@ -22,48 +33,107 @@ after(async () => {
   server?.cleanup();
 });
 
-// The master logs in on the screen; whether he got in (the page's posts
-// then go under a new session id).
-async function loggedIn(screen) {
+// A screen of `client` whose user logged in and entered a company.
+async function enteredScreen(user, client) {
+  const screen = new RawLoginScreen(server, client);
+  await screen.open();
   const before = screen.session;
-  const told = await screen.logIn(ADMIN.email, ADMIN.password);
-  assert.equal(told, '', 'no alert at log-in');
-  return screen.session !== before;
+  assert.equal(await screen.logIn(user.email, user.password), '', `no alert at ${user.email}'s log-in`);
+  assert.notEqual(screen.session, before, 'the log-in renewed the post id');
+  assert.ok(await screen.enter(), `${user.email} entered a company`);
+  return screen;
 }
 
-// `count` page loads spread over `addresses`, a few at a time; the answers'
-// statuses counted.
-async function flood(count, addresses, parallel = 16) {
-  const statuses = new Map();
+// Runs `job(i)` for i below `count`, `parallel` at a time.
+async function crowd(count, job, parallel = 16) {
   let next = 0;
   await Promise.all(Array.from({ length: parallel }, async () => {
-    for (let i = next++; i < count; i = next++) {
-      const answer = await fetch(server.url + '/', {
-        headers: { 'X-Forwarded-For': addresses[i % addresses.length] },
-        signal: AbortSignal.timeout(20_000),
-      });
-      await answer.arrayBuffer();
-      statuses.set(answer.status, (statuses.get(answer.status) ?? 0) + 1);
-    }
+    for (let i = next++; i < count; i = next++) await job(i);
   }));
-  return Object.fromEntries(statuses);
 }
 
-test('2,500 unused log-in pages leave room for a new visitor, a logged-in user and one at the log-in screen',
+// Page loads that are never used, spread over `addresses`; their statuses.
+async function unusedPages(count, addresses) {
+  const statuses = {};
+  await crowd(count, async (i) => {
+    const answer = await fetch(server.url + '/', {
+      headers: { 'X-Forwarded-For': addresses[i % addresses.length] },
+      signal: AbortSignal.timeout(20_000),
+    });
+    await answer.arrayBuffer();
+    statuses[answer.status] = (statuses[answer.status] ?? 0) + 1;
+  });
+  return statuses;
+}
+
+const addressesOf = (prefix, n) => Array.from({ length: n }, (_, i) => `${prefix}.${i + 1}`);
+
+// After each crowd: a newcomer of another address and one of the crowd's own
+// get in and to work, and the user at work still works.
+async function newcomersGetIn(crowdAddress, what) {
+  for (const client of ['198.51.100.77', crowdAddress]) await enteredScreen(ADMIN, client);
+  assert.equal(await atWork.answers(), 200, `the user at work was ended by ${what}`);
+}
+
+test('1,000 unused log-in pages leave room for newcomers, a user at work and one at the log-in screen',
   { timeout: 240_000 }, async () => {
-    const user = new RawLoginScreen(server, '198.51.100.1');
-    await user.open();
-    assert.ok(await loggedIn(user), 'the user logged in before the flood');
     // Opened, its screen drawn (its page posted), not logged in yet.
     const typing = new RawLoginScreen(server, '198.51.100.2');
     await typing.open();
+    const addresses = addressesOf('203.0.113', 10);
+    assert.deepEqual(await unusedPages(1000, addresses), { 200: 1000 });
 
-    const addresses = Array.from({ length: 10 }, (_, i) => `203.0.113.${i + 1}`);
-    assert.deepEqual(await flood(2500, addresses), { 200: 2500 });
-
-    const visitor = new RawLoginScreen(server, '198.51.100.3');
-    await visitor.open();
-    assert.ok(await loggedIn(visitor), 'the new visitor logged in');
-    await user.post([], []);
-    assert.ok(await loggedIn(typing), 'the one at the log-in screen logged in');
+    await newcomersGetIn(addresses[0], 'unused pages');
+    assert.equal(await typing.logIn(ADMIN.email, ADMIN.password), '', 'the one at the log-in screen logged in');
+    assert.ok(await typing.enter());
   });
+
+test('pages that post nothing but empty posts give way like unused ones', { timeout: 240_000 }, async () => {
+  const addresses = addressesOf('203.0.114', 8);
+  await crowd(480, async (i) => {
+    const screen = new RawLoginScreen(server, addresses[i % addresses.length]);
+    await screen.open({ draw: false });
+    await screen.answers();
+  });
+  await newcomersGetIn(addresses[0], 'pages posting nothing');
+});
+
+test('a busy crowd at one address ends its own pages, a wrong password\'s page among them, not newcomers\'',
+  { timeout: 240_000 }, async () => {
+    const address = '203.0.115.1';
+    const wrong = new RawLoginScreen(server, address);
+    await wrong.open();
+    assert.match(await wrong.logIn(FIXTURE_USER.email, 'Errada#1'), /Senha inv/);
+    // Pages that draw their screen and post it, one after another.
+    await crowd(150, async () => { await new RawLoginScreen(server, address).open(); }, 4);
+    assert.equal(await wrong.answers(), 410, 'the page of a wrong password held its place');
+    await newcomersGetIn(address, 'a busy crowd');
+  });
+
+test('one registered stranger logging in many times holds ten places and keeps nobody out',
+  { timeout: 240_000 }, async () => {
+    const addresses = addressesOf('203.0.116', 8);
+    const screens = [];
+    await crowd(300, async (i) => {
+      const screen = new RawLoginScreen(server, addresses[i % addresses.length]);
+      await screen.open();
+      // No company to enter: told so, logged in all the same.
+      assert.notEqual(await screen.logIn(STRANGER.email, STRANGER.password), '');
+      screens.push(screen);
+    }, 8);
+    let live = 0;
+    for (const screen of screens) if (await screen.answers() === 200) ++live;
+    assert.equal(live, 10, 'the stranger\'s live sessions');
+    await newcomersGetIn(addresses[0], 'the stranger');
+  });
+
+test('the control panel names the user of each logged-in session', async () => {
+  const screen = await enteredScreen(ADMIN, '198.51.100.9');
+  const panel = await fetch(server.url + '/server', {
+    headers: { Authorization: 'Basic ' + Buffer.from('orventaadmin:Orventa#Admin26').toString('base64') },
+  });
+  assert.equal(panel.status, 200);
+  const row = new RegExp(`<tr data-session="${screen.pageId}">.*?</tr>`).exec(await panel.text());
+  assert.ok(row, 'the session is listed');
+  assert.match(row[0], new RegExp(`<td>${ADMIN.email}</td>`));
+});

@@ -236,13 +236,13 @@ describe('the stand-in main screen: a master entry and an entry without its scre
       await closeMessage(page);
       return text;
     };
-    for (let i = 1; i <= 5; ++i) assert.match(await answer(`Errada#${i}`), /Senha inválida/, `guess ${i}`);
+    for (let i = 1; i <= 10; ++i) assert.match(await answer(`Errada#${i}`), /Senha inválida/, `guess ${i}`);
     // Now the right password waits too: nothing opens.
     assert.match(await answer(ADMIN_PASSWORD), /Muitas tentativas erradas/);
     assert.deepEqual((await tabsOf(page, FORM)).map((x) => x.caption), ['DashBoard']);
     const log = own.log();
     const refusals = log.split('\n').filter((line) => line.includes('administrator password refused at a master option'));
-    assert.equal(refusals.length, 5, log);
+    assert.equal(refusals.length, 10, log);
     for (const line of refusals) assert.match(line, /address 127\.0\.0\.1/);
     assert.match(log, /refused while it waits/);
     assert.doesNotMatch(log, /Errada#|launcher-admin/);

@@ -9,6 +9,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, root, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let app;
 let browser;
@@ -39,20 +40,25 @@ after(async () => {
   await app?.stop();
 });
 
-// Types the e-mail and password and presses the button, as a person does.
-async function typeLogIn(page, email, password) {
+async function openLogIn(page) {
   await page.goto(app.url + '/');
   await page.waitForFunction(() => window.frmLogin && window.frmLogin.btnLog_In);
+}
+
+// Types the e-mail and password in the open log-in screen and presses the
+// button, as a person does.
+async function typeLogIn(page, email, password) {
   const id = (name) => page.evaluate((n) => '#' + window.frmLogin[n].config.jsName + '_id', name);
   await page.fill((await id('edUserName')) + '-inputEl', email);
   await page.fill((await id('edPassword')) + '-inputEl', password);
-  await page.click(await id('btnLog_In'));
+  await clickAsPerson(page, await id('btnLog_In'));
   await page.waitForFunction(() => window.frmLogin.labResult.el.textContent !== '');
   return page.evaluate(() => window.frmLogin.labResult.el.textContent);
 }
 
 async function logIn(email, password) {
   const page = await browser.newPage();
+  await openLogIn(page);
   const result = await typeLogIn(page, email, password);
   await page.close();
   return result;
@@ -72,9 +78,9 @@ test('a wrong password and an unknown e-mail are refused', async () => {
 });
 
 test('a log-in gives the page a new session id, and the one before it no longer posts', async () => {
+  // The id the page that logs in had, not one of a page left before.
   const page = await browser.newPage();
-  await page.goto(app.url + '/');
-  await page.waitForFunction(() => window.ov?.sessionId);
+  await openLogIn(page);
   const first = await page.evaluate(() => window.ov.sessionId);
   assert.equal(await typeLogIn(page, 'teste.ana@example.com', 'segredo'), 'user ANA TESTE companies: SEGUNDA EMPRESA');
   const renewed = await page.evaluate(() => window.ov.sessionId);

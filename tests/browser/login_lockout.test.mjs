@@ -3,12 +3,15 @@
 // in every browser that never logged in as the user; the browser that did
 // holds the mark the server gave it then (an HttpOnly cookie) and logs in by
 // Enter with the right password all the same. Its own wrong passwords make
-// it wait, right log-ins between them or not. On the default embedded
-// database.
+// it wait, right log-ins between them or not. Guesses at the administrator
+// password from many accounts and addresses are compared about ten times,
+// while colleagues at one address and the administrator get in. On the
+// default embedded database.
 import assert from 'node:assert/strict';
+import { createHash, randomBytes } from 'node:crypto';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
-import { ADMIN, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { ADMIN, BRANCH_USER, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, pickCompany } from './lib/login-page.mjs';
 import { RawLoginScreen } from './lib/raw_login_screen.mjs';
 
@@ -51,12 +54,12 @@ async function markOf(page) {
 
 // The user (the master unless told) logs in by Enter on the page's log-in
 // screen and enters the head office.
-async function enterByEnter(page, user = ADMIN) {
+async function enterByEnter(page, user = ADMIN, on = server) {
   await loginScreenReady(page);
-  const mark = server.logText().length;
+  const mark = on.logText().length;
   await logIn(page, user.email, user.password, { by: 'Enter' });
   await pickCompany(page, SEEDED_COMPANY.name);
-  assert.deepEqual(await enteredCompany(server, mark), { user: user.code, company: SEEDED_COMPANY.code });
+  assert.deepEqual(await enteredCompany(on, mark), { user: user.code, company: SEEDED_COMPANY.code });
 }
 
 test('guesses from forty addresses hold the master in new browsers, not in the one he logged in from',
@@ -136,3 +139,68 @@ test('a user who logs in rightly between wrong passwords in his marked browser i
     assert.equal(checked, 5, `${checked} wrong passwords checked: ${told.join(' | ')}`);
     assert.match(told.at(-1), WAIT_TEXT);
   });
+
+test('guesses at the administrator password from 12 accounts and 4 addresses, and at the control panel: '
+  + 'about ten are compared, and colleagues at one address and the administrator still get in',
+async (t) => {
+  const adminPassword = `Chefe#${randomBytes(3).toString('hex')}`;
+  const digest = createHash('md5').update(adminPassword).digest('hex').toUpperCase();
+  const targets = Array.from({ length: 12 }, (_, i) => `alvo${i}@example.com`);
+  const own = await startServerWithFixtures('firebird', {
+    sections: `[Server]\r\ntrusted_proxies=127.0.0.1\r\nadmin_password_md5=${digest}\r\n`,
+    sql: targets.map((email, i) => 'insert into usuarios (codigo, codiemp, nome, email, senha, master) '
+      + `values (${300 + i}, 1, 'ALVO', '${email}', 'X', 'N');`).join('\n'),
+  });
+  t.after(async () => {
+    await own.stop();
+    own.cleanup();
+  });
+  const notCompared = () => own.logText().split('administrator password not compared').length - 1;
+
+  // Each address tries every account once, all at once.
+  const screens = Array.from({ length: 4 }, (_, i) => new RawLoginScreen(own, `203.0.113.${i + 100}`));
+  await Promise.all(screens.map((s) => s.open()));
+  const answers = await Promise.all(screens.map(async (s, a) => {
+    const told = [];
+    for (const email of targets) told.push(await s.logIn(email, `Palpite#${a}-${email}`));
+    return told;
+  }));
+  const wrong = answers.flat().filter((a) => a.includes('Senha inv')).length;
+  const compared = wrong - notCompared();
+  assert.ok(wrong > 10, `${wrong} wrong passwords checked for their accounts`);
+  assert.ok(compared >= 1 && compared <= 10, `${compared} compared with the administrator password`);
+
+  // Two colleagues behind one router type five wrong passwords each.
+  const office = new RawLoginScreen(own, '198.51.100.80');
+  await office.open();
+  for (const user of [FIXTURE_USER, BRANCH_USER])
+    for (let k = 1; k <= 5; ++k) assert.match(await office.logIn(user.email, `Errada#${k}`), /Senha inv/);
+  assert.equal(await office.logIn(FIXTURE_USER.email, FIXTURE_USER.password), '', 'a colleague logs in');
+  // The administrator password is compared with nothing now, the right one neither.
+  const stranger = new RawLoginScreen(own, '203.0.113.200');
+  await stranger.open();
+  assert.match(await stranger.logIn(ADMIN.email, adminPassword), /Senha inv/);
+  // The administrator, in a new browser at the office, with his own password.
+  const admin = await openLoopbackPage(browsers, t, own.url + '/',
+    { extraHTTPHeaders: { 'X-Forwarded-For': '198.51.100.80' } });
+  await enterByEnter(admin, ADMIN, own);
+
+  // The control panel: a stranger guesses from a new address each time;
+  // then strangers wait, whatever their address, and the machine gets in.
+  const panel = (password, headers) => fetch(own.url + '/server', {
+    headers: { ...headers, Authorization: 'Basic ' + Buffer.from(`orventaadmin:${password}`).toString('base64') },
+    signal: AbortSignal.timeout(WAIT_MS),
+  });
+  const refused = [];
+  for (let i = 0; i < 12; ++i)
+    refused.push((await panel(`Palpite#${i}`, { 'X-Forwarded-For': `203.0.113.${i + 210}` })).status);
+  // Ten are checked; the tenth is already told to wait.
+  assert.deepEqual(refused, [...Array(9).fill(401), ...Array(3).fill(429)]);
+  const roads = [
+    { what: 'a stranger', headers: { 'X-Forwarded-For': '203.0.113.201' }, status: 429 },
+    { what: 'another stranger', headers: { 'X-Forwarded-For': '192.0.2.44' }, status: 429 },
+    { what: 'this machine', headers: {}, status: 200 },
+    { what: 'this machine, named by the proxy', headers: { 'X-Forwarded-For': '127.0.0.1' }, status: 200 },
+  ];
+  for (const road of roads) assert.equal((await panel(adminPassword, road.headers)).status, road.status, road.what);
+});

@@ -11,6 +11,7 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { configName, launchBrowserContexts } from './lib/harness.mjs';
 import { ADMIN, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let browser;
 before(async () => {
@@ -83,7 +84,7 @@ for (const kind of ['firebird', 'sqlite']) {
       assert.deepEqual(await enteredCompany(server, mark), { user: ADMIN.code, company: SEEDED_COMPANY.code });
       // The main screen opens; Exit gives a new session's log-in screen.
       await page.waitForFunction(() => window.MainForm?.labbtnExit, null, { timeout: WAIT_MS });
-      await page.click(await page.evaluate(() => '#' + window.MainForm.labbtnExit.config.jsName + '_id'));
+      await clickAsPerson(page, await page.evaluate(() => '#' + window.MainForm.labbtnExit.config.jsName + '_id'));
       await loginScreenReady(page);
       assert.equal(await page.evaluate(() => window.MainForm === undefined || !document.body.contains(window.MainForm.el)), true);
     });
@@ -158,7 +159,7 @@ for (const kind of ['firebird', 'sqlite']) {
 
         // Back to the log-in: it slides home and stays there too; a second
         // log-in slides the companies in again.
-        await page.click(await selector(page, 'btnLogin'));
+        await clickAsPerson(page, await selector(page, 'btnLogin'));
         await settled(true);
         await laidOutAgain({ width: 1200, height: 800 });
         const home = await places();
@@ -173,7 +174,7 @@ for (const kind of ['firebird', 'sqlite']) {
     for (const [size, contextOptions] of [['1366x768', DESKTOP], ['a phone (390x844, by touch)', PHONE]]) {
       test(`English from the combo on ${size}: the whole list in reach, then a new session in English and its cookie`, async (t) => {
         const page = await openLogin(t, server, [], contextOptions);
-        const press = (target) => (contextOptions.hasTouch ? page.tap(target) : page.click(target));
+        const press = (target) => clickAsPerson(page, target, { how: contextOptions.hasTouch ? 'tap' : 'click' });
         const combo = await selector(page, 'cbLanguage');
         const list = page.locator(combo + ' ul');
         await press(combo + ' .ov-combo-html-field');
@@ -208,10 +209,10 @@ for (const kind of ['firebird', 'sqlite']) {
         const page = await openLogin(t, server);
         const ltr = await styleSheet(page);
         const combo = await selector(page, 'cbLanguage');
-        await page.click(combo + ' .ov-combo-html-field');
+        await clickAsPerson(page, combo + ' .ov-combo-html-field');
         await Promise.all([
           page.waitForNavigation({ timeout: WAIT_MS }),
-          page.locator(combo + ' li', { hasText: /^\s*ar\s*$/ }).click(),
+          clickAsPerson(page, page.locator(combo + ' li', { hasText: /^\s*ar\s*$/ })),
         ]);
         await loginScreenReady(page);
         assert.equal(await page.evaluate(() => document.dir), 'rtl');

@@ -13,6 +13,7 @@ import { ADMIN, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './
 import { WAIT_MS, enteredCompany, logIn, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
 import { configureLayout, enterMainScreen, openMenuEntry } from './lib/main_screen.mjs';
 import { RawLoginScreen } from './lib/raw_login_screen.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
 const { SMTPServer } = require('smtp-server');
@@ -77,7 +78,7 @@ const wrongFor = (code) => String((Number(code[0]) + 1) % 10) + code.slice(1);
 const openLogin = (t, server) => openLoginPage(browser, t, server);
 
 const id = selector;
-const click = async (page, name) => page.click(await id(page, name));
+const click = async (page, name) => clickAsPerson(page, await id(page, name));
 const fill = async (page, name, text) => page.fill((await id(page, name)) + '-inputEl', text);
 
 // The alert on screen, closed; its title and text.
@@ -88,7 +89,7 @@ async function takeAlert(page) {
     title: (await popup.locator('.swal2-title').textContent()).trim(),
     text: (await popup.locator('.swal2-html-container').textContent()).trim(),
   };
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
   return shown;
 }
@@ -132,7 +133,7 @@ async function typeCode(page, code) {
       return key ? '#' + key.config.jsName + '_id' : null;
     }, digit);
     assert.ok(key, `a key shows ${digit}`);
-    await page.click(key);
+    await clickAsPerson(page, key);
   }
 }
 

@@ -8,15 +8,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/BrowserMarks.h"
 #include "core/LoginGuard.h"
+#include "core/PasswordDigest.h"
 #include "platform/base/Digest.h"
 #include "platform/base/Random.h"
 
@@ -74,7 +77,11 @@ TEST(LoginGuard, GuessesFromElsewhereDoNotHoldTheBrowserThatLoggedInBefore) {
   }
   EXPECT_TRUE(waits(guard, {address(1), mark}, kAna));
   EXPECT_TRUE(waits(guard, {address(5), mark}, kAna));
-  EXPECT_TRUE(waits(guard, {address(1), ""}, kBia)) << "its address waits for other accounts";
+  // Its five count at its address for the browsers without a mark.
+  int tried = 0;
+  for (; !waits(guard, {address(1), ""}, "u" + std::to_string(tried) + "@x"); ++tried)
+    guess(guard, {address(1), ""}, "u" + std::to_string(tried) + "@x");
+  EXPECT_EQ(tried, LoginGuard::kPerAddress.freeTries - 5);
   const std::string second = guard.markBrowser({address(6), ""}, kAna);
   EXPECT_NE(second, mark);
   EXPECT_FALSE(waits(guard, {address(6), second}, kAna));
@@ -82,20 +89,17 @@ TEST(LoginGuard, GuessesFromElsewhereDoNotHoldTheBrowserThatLoggedInBefore) {
 
 // A guesser who knows his own password logs in rightly between his wrong
 // ones (four wrong, one right, 48 times over): however his browsers and
-// addresses come, no more than about ten wrong passwords are checked, and
-// the administrator password he types at the end (it logs in as anyone)
-// waits like any other.
+// addresses come, no more than about ten wrong passwords are checked.
 TEST(LoginGuard, RightLogInsBetweenWrongOnesGiveNoMoreGuesses) {
   struct Road {
     const char* what;
-    bool keepsMark, newAddressEachTime, accountEachTime;
+    bool keepsMark, newAddressEachTime;
   };
   const Road roads[] = {
-      {"one browser that keeps its mark", true, false, false},
-      {"one browser that drops its mark", false, false, false},
-      {"a new marked browser at a new address each time", true, true, false},
-      {"a new browser at a new address each time, none marked", false, true, false},
-      {"marked browsers of many accounts at one address", true, false, true},
+      {"one browser that keeps its mark", true, false},
+      {"one browser that drops its mark", false, false},
+      {"a new marked browser at a new address each time", true, true},
+      {"a new browser at a new address each time, none marked", false, true},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);
@@ -103,10 +107,9 @@ TEST(LoginGuard, RightLogInsBetweenWrongOnesGiveNoMoreGuesses) {
     std::map<int, std::string> marks;  // the mark each browser keeps
     int checked = 0;
     From from;
-    std::string account;
+    const std::string account = kAna;
     for (int cycle = 0; cycle < 48; ++cycle) {
-      const int browser = road.newAddressEachTime || road.accountEachTime ? cycle : 0;
-      account = road.accountEachTime ? "user" + std::to_string(cycle) + "@example.com" : kAna;
+      const int browser = road.newAddressEachTime ? cycle : 0;
       from = {address(road.newAddressEachTime ? 100 + cycle : 1),
               road.keepsMark ? marks[browser] : ""};
       if (LoginGuard::Try right = guard.begin(from, account); right.wait().count() == 0) {
@@ -124,7 +127,7 @@ TEST(LoginGuard, RightLogInsBetweenWrongOnesGiveNoMoreGuesses) {
     }
     EXPECT_LE(checked, 10);
     EXPECT_GE(checked, 5);
-    EXPECT_TRUE(waits(guard, from, account)) << "the administrator password waits";
+    EXPECT_TRUE(waits(guard, from, account));
   }
 }
 
@@ -145,14 +148,120 @@ TEST(LoginGuard, TriesSentAtOncePassTheCountOneByOne) {
 
   passed = 0;
   std::vector<LoginGuard::Try> fromOne;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 40; ++i) {
     fromOne.push_back(guard.begin({address(201), ""}, "carla" + std::to_string(i) + "@x"));
     passed += fromOne.back().wait().count() == 0;
   }
-  EXPECT_EQ(passed, 5) << "the address's free failures";
+  EXPECT_EQ(passed, LoginGuard::kPerAddress.freeTries) << "the address's free failures";
   fromOne.clear();  // nothing checked: no failure counts
   EXPECT_FALSE(waits(guard, {address(201), ""}, kBia));
   EXPECT_EQ(guard.begin({address(201), ""}, kBia).wait().count(), 0);
+}
+
+const std::string kAdminDigest = passwordDigest("the administrator's");
+
+// One log-in try as the server checks it: the account's own password first
+// (the guesser does not know it), then the administrator password while its
+// budget lasts. Whether the administrator password was compared.
+bool guessAtAdmin(LoginGuard& guard, const From& from, const std::string& account,
+                  const std::string& typed) {
+  LoginGuard::Try attempt = guard.begin(from, account);
+  if (attempt.wait().count() > 0) return false;
+  const LoginGuard::AdminMatch admin =
+      guard.matchAdminPassword(passwordDigest(typed), kAdminDigest);
+  EXPECT_FALSE(admin.matches);
+  attempt.failed();
+  return admin.wait.count() == 0;
+}
+
+// The administrator password logs in as any account, so its guesses are
+// counted over the whole server: however many accounts, addresses and
+// marked browsers bring them, about ten are compared; then it is compared
+// with nothing (the right one neither), while every user's own right
+// password still passes.
+TEST(LoginGuard, AdministratorPasswordGuessesShareOneBudget) {
+  auto user = [](int i) { return "user" + std::to_string(i) + "@example.com"; };
+  struct Road {
+    const char* what;
+    int addresses, accounts, triesEach;
+    bool marked;  // each account's guesses from its own marked browser
+  };
+  const Road roads[] = {
+      {"12 accounts from 60 addresses", 60, 12, 1, false},
+      {"one account from 400 addresses", 400, 1, 1, false},
+      {"marked browsers of 30 accounts at one address", 1, 30, 4, true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    LoginGuard guard;
+    std::map<int, std::string> marks;  // each account's browser
+    int compared = 0, guess = 0;
+    for (int a = 0; a < road.addresses; ++a)
+      for (int u = 0; u < road.accounts; ++u) {
+        const std::string at = "203.0." + std::to_string(a / 256) + "." + std::to_string(a % 256);
+        if (road.marked && marks[u].empty()) marks[u] = guard.markBrowser({at, ""}, user(u));
+        for (int k = 0; k < road.triesEach; ++k)
+          compared +=
+              guessAtAdmin(guard, {at, marks[u]}, user(u), "guess" + std::to_string(++guess));
+      }
+    EXPECT_LE(compared, 10);
+    EXPECT_GE(compared, 5);
+    const LoginGuard::AdminMatch right =
+        guard.matchAdminPassword(passwordDigest("the administrator's"), kAdminDigest);
+    EXPECT_FALSE(right.matches);
+    EXPECT_GT(right.wait.count(), 0);
+    EXPECT_FALSE(waits(guard, {address(249), ""}, "someone.else@example.com"))
+        << "nobody is held out of his own account";
+  }
+
+  // Comparisons sent at once take their places first.
+  LoginGuard guard;
+  std::atomic<int> compared = 0;
+  std::vector<std::jthread> senders;
+  for (int t = 0; t < 8; ++t)
+    senders.emplace_back([&] {
+      for (int k = 0; k < 50; ++k)
+        compared +=
+            guard.matchAdminPassword(passwordDigest("guess"), kAdminDigest).wait.count() == 0;
+    });
+  senders.clear();
+  EXPECT_EQ(compared, LoginGuard::kAdminPassword.freeTries);
+}
+
+// Colleagues behind one router each type wrong passwords for their own
+// accounts: nobody else there is held, marked browser or not, and a
+// colleague's marked browser is held by its own wrong passwords alone.
+TEST(LoginGuard, ColleaguesAtOneAddressHoldNoOneElse) {
+  const std::string office = address(7);
+  auto colleague = [](int i) { return "colleague" + std::to_string(i) + "@example.com"; };
+  struct Road {
+    const char* what;
+    int colleagues, wrongEach;
+    bool marked;
+  };
+  const Road roads[] = {
+      {"two colleagues, five wrong each, no marks", 2, 5, false},
+      {"three colleagues, six wrong each, no marks", 3, 6, false},
+      {"thirty colleagues' marked browsers, eight wrong each", 30, 8, true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    LoginGuard guard;
+    const std::string adminMark = guard.markBrowser({office, ""}, kAna);
+    std::vector<std::string> marks;
+    for (int i = 0; i < road.colleagues; ++i) {
+      marks.push_back(road.marked ? guard.markBrowser({office, ""}, colleague(i)) : "");
+      for (int k = 0; k < road.wrongEach; ++k) guess(guard, {office, marks.back()}, colleague(i));
+    }
+    EXPECT_FALSE(waits(guard, {office, adminMark}, kAna)) << "the administrator's marked browser";
+    EXPECT_EQ(waits(guard, {office, ""}, kAna),
+              road.colleagues * road.wrongEach >= LoginGuard::kPerAddress.freeTries)
+        << "the administrator's new browser";
+    EXPECT_EQ(waits(guard, {office, marks[0]}, colleague(0)),
+              road.wrongEach >= (road.marked ? LoginGuard::kPerMarkedBrowser.freeTries
+                                             : LoginGuard::kPerAccount.freeTries))
+        << "a colleague's own browser";
+  }
 }
 
 TEST(BrowserMarks, KeptAsDigestsInTheirFileAcrossARestart) {

@@ -481,9 +481,12 @@ TEST_F(Permissions, ShippedAdministratorPasswordOpensNothing) {
 // the superior's box alike.
 TEST_F(Permissions, WrongPasswordsWaitPerAddressAndPerAccount) {
   const std::string waitText = "Muitas tentativas erradas. Tente de novo em 60 segundos.";
-  for (int i = 1; i <= 5; ++i)
-    EXPECT_EQ(logIn("fabio@example.com", "wrong"), "Senha inválida") << i;
-  EXPECT_EQ(logIn("fabio@example.com", "senha1"), waitText) << "the sixth try from the address";
+  const int perAddress = core::LoginGuard::kPerAddress.freeTries;
+  for (int i = 1; i <= perAddress; ++i)
+    EXPECT_EQ(logIn("nobody" + std::to_string(i) + "@example.com", "wrong"),
+              "Usuário inválido / Não Cadastrado")
+        << i;
+  EXPECT_EQ(logIn("fabio@example.com", "senha1"), waitText) << "the next try from the address";
   EXPECT_EQ(logIn("gil@example.com", "sup"), waitText) << "any account from that address";
   moveTo(randomAddress());
   EXPECT_EQ(logIn("fabio@example.com", "senha1"), "in") << "another address logs in";
@@ -497,9 +500,9 @@ TEST_F(Permissions, WrongPasswordsWaitPerAddressAndPerAccount) {
   EXPECT_EQ(logIn("gil@example.com", "sup"), waitText);
   EXPECT_EQ(logIn("fabio@example.com", "senha1"), "in") << "other accounts log in";
 
-  // The superior's box: five wrong passwords, then the right one waits.
+  // The superior's box: the address's free failures, then the right one waits.
   m_->MSG_USER_SUPERIOR_PERMISSION = "Permissão Superior";
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= perAddress; ++i) {
     answerInputBox("admin@example.com", "wrong");
     EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
   }
@@ -507,6 +510,125 @@ TEST_F(Permissions, WrongPasswordsWaitPerAddressAndPerAccount) {
   answerInputBox("admin@example.com", "admin");
   EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
   EXPECT_TRUE(has(browser(), waitText));
+}
+
+// The administrator password logs in as any account and releases any
+// permission, so its guesses share one count over the whole server: spread
+// over 12 accounts and 3 addresses, over the log-in screen, the superior's
+// box and the settings box, about ten are compared with it. Then it is
+// compared with nothing, the right one neither, while users still log in
+// with their own passwords.
+TEST_F(Permissions, AdministratorPasswordGuessesShareOneCount) {
+  m_->MSG_USER_SUPERIOR_PERMISSION = "Permissão Superior";
+  auto account = [](int i) { return "spray" + std::to_string(i) + "@example.com"; };
+  for (int i = 0; i < 12; ++i)
+    m_->SQLConn.ExecSQL(
+        "insert into usuarios (codigo, codiemp, nome, email, senha, master) values (" +
+            std::to_string(40 + i) + ", 1, 'SPRAY', :e, :s, 'N')",
+        {account(i), core::passwordDigest("SPRAYcerta" + std::to_string(i))});
+  enum class Door { LogIn, SuperiorsBox, SettingsBox };
+  struct Road {
+    const char* what;
+    std::vector<Door> doors;  // taken by turns
+  };
+  const Road roads[] = {
+      {"log-in: 12 accounts from 3 addresses", {Door::LogIn}},
+      {"superior's box from 3 addresses", {Door::SuperiorsBox}},
+      {"log-in and settings box by turns", {Door::LogIn, Door::SettingsBox}},
+  };
+  auto notCompared = [&] {
+    const std::string log = readFile(folder_ / "server.log");
+    int n = 0;
+    for (size_t at = 0;
+         (at = log.find("administrator password not compared", at)) != std::string::npos; ++at)
+      ++n;
+    return n;
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    // A new administrator password: the count starts afresh.
+    const std::string adminPassword = "Admin#" + base::randomHex(4);
+    std::ofstream(files_ / core::configFileName())
+        << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword) << "\n";
+    m_->varC_UserPassAdmin = core::passwordDigest(adminPassword);
+    int compared = 0, guess = 0;
+    for (int a = 0; a < 3; ++a) {
+      moveTo(randomAddress());
+      for (int i = 0; i < 12; ++i) {
+        const std::string wrong = "guess" + std::to_string(++guess);
+        // Checked, and not logged as left uncompared.
+        const int uncompared = notCompared();
+        bool checked = false;
+        switch (road.doors[guess % road.doors.size()]) {
+          case Door::LogIn:
+            checked = logIn(account(i), wrong) == "Senha inválida";
+            break;
+          case Door::SuperiorsBox:
+            answerInputBox(account(i) + ".nobody", wrong);
+            EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
+            checked = !has(browser(), "Muitas tentativas erradas");
+            break;
+          case Door::SettingsBox:
+            checked = core::checkAdminPassword(wrong, m_->varC_UserPassAdmin, "a test").wait == 0;
+            break;
+        }
+        compared += checked && notCompared() == uncompared;
+      }
+    }
+    EXPECT_LE(compared, 10);
+    EXPECT_GE(compared, 5);
+
+    moveTo(randomAddress());
+    EXPECT_EQ(logIn("fabio@example.com", adminPassword), "Senha inválida") << "not compared";
+    EXPECT_EQ(logIn("fabio@example.com", "senha1"), "in") << "his own password";
+    answerInputBox("", adminPassword);
+    EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
+    browser();
+    EXPECT_FALSE(
+        core::checkAdminPassword(adminPassword, m_->varC_UserPassAdmin, "a test").accepted);
+  }
+  EXPECT_FALSE(has(readFile(folder_ / "server.log"), "released with the administrator password"));
+}
+
+// Two colleagues behind one router each type five wrong passwords for their
+// own accounts; a stranger spends the administrator password's count. The
+// colleagues and the administrator there, in a browser that logged in
+// before or in a new one, log in with their own passwords.
+TEST_F(Login, ColleaguesAtOneAddressLogInWithTheirOwnPasswords) {
+  const std::string adminPassword = "Admin#" + base::randomHex(4);
+  std::ofstream(files_ / core::configFileName())
+      << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword) << "\n";
+  const std::string office = randomAddress();
+  moveTo(office);
+  ASSERT_EQ(logIn("admin@example.com", "admin"), "in");
+  const std::string adminMark = "ov_mark=" + enterCompany();
+  for (int i = 0; i < 12; ++i) {
+    moveTo(randomAddress());
+    logIn("gil@example.com", "guess" + std::to_string(i));
+  }
+  moveTo(office);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(logIn("fabio@example.com", "wrong"), "Senha inválida") << i;
+    EXPECT_EQ(logIn("outra@example.com", "wrong"), "Senha inválida") << i;
+  }
+  struct Case {
+    const char* what;
+    std::string email, password, cookies;
+  };
+  const Case cases[] = {
+      {"the administrator's browser that logged in before", "admin@example.com", "admin",
+       adminMark},
+      {"the administrator's new browser", "admin@example.com", "admin", ""},
+      {"a colleague", "fabio@example.com", "senha1", ""},
+      {"the other colleague", "outra@example.com", "x", ""},
+  };
+  for (const Case& c : cases) {
+    moveTo(office, c.cookies);
+    EXPECT_EQ(logIn(c.email, c.password), "in") << c.what;
+  }
+  moveTo(office);
+  EXPECT_EQ(logIn("fabio@example.com", adminPassword), "Senha inválida")
+      << "the administrator password is compared with nothing now";
 }
 
 // A user who knows his own password types four wrong ones (at the log-in

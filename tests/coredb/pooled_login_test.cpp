@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -169,7 +168,6 @@ TEST_F(PooledLogins, ThreeHundredFailingSessionsLeaveRoomForAValidUser) {
   ASSERT_FALSE(invalidUser.empty());
 
   std::atomic<int> next{0};
-  std::mutex mutex;
   std::vector<std::string> answers(kSessions);
   std::vector<std::thread> threads;
   for (int t = 0; t < 24; ++t)

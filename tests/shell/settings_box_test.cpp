@@ -1,7 +1,9 @@
 // The main screen's settings button asks for the administrator password:
-// wrong guesses wait as wrong log-ins do, so that after five of them even
-// the right password opens nothing until the wait is over, and the user's
-// own right log-ins between them give no more guesses.
+// it waits as wrong log-ins do, and its guesses share the administrator
+// password's count over the whole server, so that after about ten of them,
+// from any addresses and users, even the right password opens nothing until
+// the wait is over, and the user's own right log-ins between them give no
+// more guesses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,8 +22,6 @@
 namespace shell {
 namespace {
 
-constexpr const char* kAdminPassword = "Box#Admin26";
-
 class SettingsBox : public core::CoreSessionTest {
  protected:
   void SetUp() override {
@@ -32,8 +32,7 @@ class SettingsBox : public core::CoreSessionTest {
     std::filesystem::create_directories(icons);
     for (const char* icon : {"question", "warning"})
       std::ofstream(icons / (std::string(icon) + ".png")) << icon;
-    std::ofstream(folder_ / "files" / core::configFileName())
-        << "[Server]\nadmin_password_md5=" << core::passwordDigest(kAdminPassword) << "\n";
+    newAdminPassword();
     // An address of the test's own: the count is the server's.
     address_ = "10.9." + std::to_string(base::osRandomBelow(250)) + "." +
                std::to_string(base::osRandomBelow(250));
@@ -41,6 +40,14 @@ class SettingsBox : public core::CoreSessionTest {
     m_->MSG_INVALID_PASSWORD = "Senha inválida";
     m_->MSG_LOGIN_WAIT = "Muitas tentativas erradas. Tente de novo em %s segundos.";
     main_ = ui::create<TMainForm>(nullptr);
+  }
+
+  // An administrator password of the test's own: the count of guesses at
+  // it is the server's, and starts afresh with a new one.
+  void newAdminPassword() {
+    adminPassword_ = "Box#" + base::randomHex(6);
+    std::ofstream(folder_ / "files" / core::configFileName())
+        << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword_) << "\n";
   }
 
   // The password typed into the box the button opens; the message shown.
@@ -73,20 +80,39 @@ class SettingsBox : public core::CoreSessionTest {
     dm_->memUsers.Post();
   }
 
-  std::string address_;
+  std::string address_, adminPassword_;
   TMainForm* main_ = nullptr;
 };
 
-TEST_F(SettingsBox, FiveWrongPasswordsMakeEvenTheRightOneWait) {
-  for (int i = 1; i <= 5; ++i) {
-    const std::string shown = typeIntoTheBox("Wrong#" + std::to_string(i));
-    EXPECT_NE(shown.find("Senha inválida"), std::string::npos) << i << ": " << shown;
+TEST_F(SettingsBox, TenWrongPasswordsFromAnywhereMakeEvenTheRightOneWait) {
+  struct Road {
+    const char* what;
+    bool newAddressAndUser;
+  };
+  const Road roads[] = {
+      {"one user at one address", false},
+      {"a new user at a new address each time", true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    newAdminPassword();
+    logInAs("box" + base::randomHex(4) + "@example.com");
+    for (int i = 1; i <= core::LoginGuard::kAdminPassword.freeTries; ++i) {
+      if (road.newAddressAndUser) {
+        moveTo("10.8." + std::to_string(i) + "." + std::to_string(base::osRandomBelow(250)));
+        logInAs("box" + base::randomHex(4) + "@example.com");
+      }
+      const std::string shown = typeIntoTheBox("Wrong#" + std::to_string(i));
+      EXPECT_NE(shown.find("Senha inválida"), std::string::npos) << i << ": " << shown;
+    }
+    moveTo("10.7." + std::to_string(base::osRandomBelow(250)) + ".1");
+    logInAs("box" + base::randomHex(4) + "@example.com");
+    const std::string shown = typeIntoTheBox(adminPassword_);
+    EXPECT_NE(shown.find("Muitas tentativas erradas. Tente de novo em 60 segundos."),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(m_->varB_SettingsAccess) << "the settings stay closed";
   }
-  const std::string shown = typeIntoTheBox(kAdminPassword);
-  EXPECT_NE(shown.find("Muitas tentativas erradas. Tente de novo em 60 segundos."),
-            std::string::npos)
-      << shown;
-  EXPECT_FALSE(m_->varB_SettingsAccess) << "the settings stay closed";
 }
 
 // A user who logged in from this browser (so it holds his mark) types four
@@ -109,7 +135,7 @@ TEST_F(SettingsBox, RightLogInsBetweenGuessesGiveNoMoreGuesses) {
   }
   EXPECT_LE(checked, 10);
   EXPECT_GE(checked, 5);
-  const std::string shown = typeIntoTheBox(kAdminPassword);
+  const std::string shown = typeIntoTheBox(adminPassword_);
   EXPECT_NE(shown.find("Muitas tentativas erradas"), std::string::npos) << shown;
   EXPECT_FALSE(m_->varB_SettingsAccess);
 }

@@ -367,7 +367,8 @@ TEST(UiServices, FailedControlPanelLogInsWaitLongerEachTime) {
 }
 
 // 320 wrong passwords from 40 addresses, eight each: counted over every
-// address too, about ten are checked; then even the right password waits.
+// address too, about ten are checked; then even the right password waits,
+// but not on this machine, which its own wrong passwords alone hold.
 TEST(UiServices, ControlPanelGuessesFromManyAddressesAreCountedTogether) {
   struct Module : ui::ServerModule {
     int checked = 0;
@@ -378,11 +379,14 @@ TEST(UiServices, ControlPanelGuessesFromManyAddressesAreCountedTogether) {
   } module;
   ui::LoginThrottle byAddress{{5, std::chrono::seconds(60), std::chrono::minutes(15)}};
   ui::LoginThrottle overall{ui::kControlPanelOverall};
-  auto status = [&](const std::string& address, const std::string& password) {
+  // peer: the connection's address; forwarded: the client a trusted proxy named.
+  auto status = [&](const std::string& peer, const std::string& password,
+                    const std::string& forwarded = "") {
     http::Request r;
     r.method = "GET";
     r.target = r.path = "/server";
-    r.remoteHost = address;
+    r.remoteHost = peer;
+    r.forwardedFor = forwarded;
     r.headers.emplace_back("Authorization", "Basic " + base::base64Encode("admin:" + password));
     return ui::controlPanel(module, nullptr, {byAddress, overall}, r).status;
   };
@@ -390,10 +394,31 @@ TEST(UiServices, ControlPanelGuessesFromManyAddressesAreCountedTogether) {
   for (int a = 0; a < 40; ++a)
     for (int k = 0; k < 8; ++k)
       EXPECT_NE(status("203.0.113." + std::to_string(a + 10), "guess" + std::to_string(k)), 200);
-  testing::internal::GetCapturedStderr();
   EXPECT_LE(module.checked, 10);
   EXPECT_GE(module.checked, 5);
-  EXPECT_EQ(status("198.51.100.99", "right"), 429) << "a new address waits with the rest";
+
+  struct Road {
+    const char* what;
+    std::string peer, forwarded;
+    int status;
+  };
+  const Road roads[] = {
+      {"a new address", "198.51.100.99", "", 429},
+      {"a stranger named by a proxy on this machine", "127.0.0.1", "198.51.100.98", 429},
+      {"this machine", "127.0.0.1", "", 200},
+      {"this machine over IPv6", "::1", "", 200},
+      {"this machine named by a trusted proxy", "192.0.2.1", "127.0.0.1", 200},
+  };
+  for (const Road& road : roads)
+    EXPECT_EQ(status(road.peer, "right", road.forwarded), road.status) << road.what;
+
+  // Wrong passwords on this machine hold it as any address's do.
+  const int before = module.checked;
+  for (int k = 0; k < 8; ++k) status("127.0.0.2", "guess" + std::to_string(k));
+  EXPECT_EQ(module.checked - before, 5) << "its own address's free failures";
+  EXPECT_EQ(status("127.0.0.2", "right"), 429);
+  EXPECT_EQ(status("127.0.0.1", "right"), 200);
+  testing::internal::GetCapturedStderr();
 }
 
 TEST(UiServices, ControlPanelLogsFailuresAndKeepsTheShippedPasswordOnLoopback) {

@@ -357,6 +357,14 @@ class UiSession : public ::testing::Test {
 
   int id(const std::string& name) const { return ids_.at(name); }
 
+  // Whether session `id` left the table within five seconds: an ended
+  // session leaves it on its own worker.
+  bool leaves(const std::string& sessionId) const {
+    for (int i = 0; i < 500 && manager_.find(sessionId); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !manager_.find(sessionId);
+  }
+
   // The session's form, read between events (no event runs then).
   ui::Form* form() const { return manager_.find(sessionId_)->mainForm(); }
   template <class T>
@@ -821,13 +829,15 @@ TEST_F(UiSession, AThrowingHandlerDoesNotEndTheSession) {
   EXPECT_EQ(manager_.sessionCount(), 1u);
 }
 
-// A full server, or an address at its cap, ends a page nobody uses for the
-// newcomer: the one idle longest, of the address at its cap when that is
-// the cap reached. A logged-in session and one whose page posted lately
-// never give way.
+// Sessions nobody works in hold at most half of the places, and of each
+// address's: a newcomer at that share ends one of them, of its own address
+// when that address holds its share, else of the address that holds most;
+// first one its page does not use (posts that change nothing and raise no
+// event, and heartbeats, are not use), else the one used longest ago, even
+// though its page posts. A session at work never gives way.
 TEST_F(UiSession, PagesNobodyUsesGiveWayToNewcomers) {
-  module_.MaxSessions = 5;
-  module_.MaxSessionsPerAddress = 2;
+  module_.MaxSessions = 10;
+  module_.MaxSessionsPerAddress = 4;
   module_.UnestablishedTimeout = std::chrono::minutes(1);
   std::map<std::string, fake::Page> pages;
   auto open = [&](const std::string& name, const char* address) {
@@ -838,56 +848,71 @@ TEST_F(UiSession, PagesNobodyUsesGiveWayToNewcomers) {
   auto alive = [&](const std::string& name) {
     return manager_.find(pages.at(name).sessionId) != nullptr;
   };
-  // Ended sessions leave the table on their own worker.
-  auto waitGone = [&](const std::string& name) {
-    for (int i = 0; i < 500 && alive(name); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return !alive(name);
+  auto type = [&](const std::string& name) {
+    const fake::Page& page = pages.at(name);
+    const json typed =
+        postOf(json::array(), json::array({change(page.ids.at("edName"), "text", name)}));
+    ASSERT_EQ(rawPost(typed, page.token, page.sessionId).status, 200) << name;
   };
 
-  manager_.find(sessionId_)->establish();  // 127.0.0.1, logged in
-  pages["loggedIn"] = {token_, sessionId_, first_, ids_};
+  manager_.find(sessionId_)->establish();  // 127.0.0.1, at work
+  pages["atWork"] = {token_, sessionId_, first_, ids_};
+  open("empty", "10.0.0.3");
   open("typing", "10.0.0.2");
-  ASSERT_EQ(rawPost(postOf(json::array()), pages["typing"].token, pages["typing"].sessionId).status,
-            200);
-  open("c", "10.0.0.3");
-  open("d1", "10.0.0.4");
-  open("d2", "10.0.0.4");  // five: full, and 10.0.0.4 at its cap
+  type("typing");
+  // Posted after the typing, but neither post is use.
+  const fake::Page& empty = pages["empty"];
+  ASSERT_EQ(rawPost(postOf(json::array()), empty.token, empty.sessionId).status, 200);
+  ASSERT_EQ(rawPost(json::object(), empty.token, empty.sessionId, "/ov/alive").status, 200);
+  open("crowd1", "10.0.0.4");
+  type("crowd1");
+  open("crowd2", "10.0.0.4");  // 10.0.0.4 at its share of 2
+  type("crowd2");
 
   struct Step {
     const char* newcomer;
     const char* address;
-    const char* ended;
+    const char* ended;  // "" for none
   };
   const Step steps[] = {
-      {"d3", "10.0.0.4", "d1"},  // its own address's oldest, though c is older
-      {"e1", "10.0.0.5", "c"},   // full: the oldest anywhere
-      {"e2", "10.0.0.5", "d2"},
-      {"e3", "10.0.0.5", "e1"},  // its own again, though d3 is older
+      {"n1", "10.0.0.5", ""},            // five not at work: the share of ten
+      {"crowd3", "10.0.0.4", "crowd1"},  // its own address's, though empty was used before
+      {"n2", "10.0.0.6", "crowd2"},      // the address that holds most, though in use
+      {"n3", "10.0.0.7", "empty"},       // all alike: the one used longest ago
+      {"n4", "10.0.0.8", "typing"},
   };
   for (const Step& step : steps) {
     open(step.newcomer, step.address);
-    EXPECT_TRUE(waitGone(step.ended)) << step.newcomer << " did not end " << step.ended;
-    EXPECT_EQ(manager_.sessionCount(), 5u) << step.newcomer;
+    if (*step.ended) {
+      EXPECT_TRUE(leaves(pages.at(step.ended).sessionId))
+          << step.newcomer << " did not end " << step.ended;
+    }
+    EXPECT_EQ(manager_.sessionCount(), 6u) << step.newcomer;
   }
-  for (const char* kept : {"loggedIn", "typing", "d3", "e2", "e3"})
+  for (const char* kept : {"atWork", "crowd3", "n1", "n2", "n3", "n4"})
     EXPECT_TRUE(alive(kept)) << kept;
 }
 
+// Below their share, pages in use keep their places: a server whose other
+// places are taken by people at work answers busy until a page idles.
 TEST_F(UiSession, AServerFullOfPeopleAnswersBusyUntilAPageIdlesPastItsTime) {
-  module_.MaxSessions = 2;
+  module_.MaxSessions = 4;
   module_.UnestablishedTimeout = std::chrono::minutes(1);
   manager_.find(sessionId_)->establish();
+  for (int i = 0; i < 2; ++i)
+    manager_.find(fake::readPage(exchange(pageRequest("10.0.0.9"))).sessionId)->establish();
   fake::Page typing = fake::readPage(exchange(pageRequest("10.0.0.2")));
-  ASSERT_EQ(rawPost(postOf(json::array()), typing.token, typing.sessionId).status, 200);
+  const json typed =
+      postOf(json::array(), json::array({change(typing.ids.at("edName"), "text", "a")}));
+  ASSERT_EQ(rawPost(typed, typing.token, typing.sessionId).status, 200);
 
   Answer busy = exchange(pageRequest("10.0.0.3"));
   EXPECT_EQ(busy.status, 503);
   EXPECT_NE(busy.body.find("Server busy"), std::string::npos);
   EXPECT_EQ(busy.header("Retry-After"), "60");
 
-  // Once its page has posted nothing for the short idle time, the log-in
-  // page gives way; the logged-in session, idle as long, does not.
+  // Once its page has been used for nothing for the short idle time, the
+  // log-in page gives way; the sessions at work, idle as long, do not.
   module_.UnestablishedTimeout = std::chrono::milliseconds(300);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int status = 503;
@@ -900,6 +925,51 @@ TEST_F(UiSession, AServerFullOfPeopleAnswersBusyUntilAPageIdlesPastItsTime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(manager_.find(typing.sessionId));
   EXPECT_TRUE(manager_.find(sessionId_));
+}
+
+// An account holds at most MaxSessionsPerAccount sessions: one more ends
+// its session used longest ago (at work or not), and when each has a
+// dialog open the claim is refused; other accounts are not touched.
+TEST_F(UiSession, AnAccountHoldsABoundedNumberOfSessions) {
+  module_.MaxSessionsPerAccount = 2;
+  std::map<std::string, fake::Page> pages;
+  for (const char* name : {"a1", "a2", "a3", "a4"})
+    pages[name] = fake::readPage(exchange(pageRequest("10.0.1.1")));
+  pages["other"] = {token_, sessionId_, first_, ids_};
+  auto session = [&](const std::string& name) { return manager_.find(pages.at(name).sessionId); };
+  auto ask = [&](const std::string& name) {
+    const fake::Page& page = pages.at(name);
+    const json click = postOf(json::array({event(page.ids.at("btnAsk"), "click")}));
+    ASSERT_EQ(rawPost(click, page.token, page.sessionId).status, 200) << name;
+  };
+  session("a1")->establish();
+
+  struct Claim {
+    const char* page;
+    const char* account;
+    bool granted;
+    const char* ended;  // "" for none
+  };
+  const Claim claims[] = {
+      {"a1", "x@example.com", true, ""},
+      {"other", "y@example.com", true, ""},
+      {"a2", "x@example.com", true, ""},
+      {"a2", "x@example.com", true, ""},  // held already
+      {"a3", "x@example.com", true, "a1"},
+      {"a4", "x@example.com", false, ""},  // a2 and a3 wait in dialogs (below)
+  };
+  for (const Claim& claim : claims) {
+    if (std::string(claim.page) == "a4") {
+      ask("a2");
+      ask("a3");
+    }
+    EXPECT_EQ(session(claim.page)->claimAccount(claim.account), claim.granted) << claim.page;
+    if (*claim.ended) {
+      EXPECT_TRUE(leaves(pages.at(claim.ended).sessionId))
+          << claim.page << " did not end " << claim.ended;
+    }
+  }
+  for (const char* kept : {"other", "a2", "a3", "a4"}) EXPECT_TRUE(session(kept)) << kept;
 }
 
 // At a time-out the hook extends a session whose page still sends its

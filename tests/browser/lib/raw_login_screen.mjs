@@ -22,14 +22,18 @@ export class RawLoginScreen {
     for (const text of batch.scripts ?? []) if (text.startsWith('ov.services.alert(')) this.alerts.push(text);
   }
 
-  async open() {
+  // Loads the page; with `draw`, its screen is drawn and posted as a
+  // browser does.
+  async open({ draw = true } = {}) {
     const page = await fetch(this.server.url + '/', { headers: this.headers });
     assert.equal(page.status, 200);
     this.headers.Cookie = page.headers.getSetCookie().map((c) => c.split(';')[0]).join('; ');
     const boot = JSON.parse(/<script type="application\/json" id="ov-boot">(.*?)<\/script>/s.exec(await page.text())[1]);
-    this.session = boot.session;
+    // The session's own id (the control panel lists it); posts go under
+    // `session`, renewed at log-in.
+    this.pageId = this.session = boot.session;
     this.apply(boot.batch);
-    await this.post([], [{ id: 0, name: 'screen', params: { width: 1366, height: 768, device: { desktop: true } } }]);
+    if (draw) await this.post([], [{ id: 0, name: 'screen', params: { width: 1366, height: 768, device: { desktop: true } } }]);
   }
 
   id(name) {
@@ -38,14 +42,33 @@ export class RawLoginScreen {
   }
 
   async post(changes, events) {
-    const answer = await fetch(this.server.url + '/ov/event', {
+    const answer = await this.send(changes, events);
+    assert.equal(answer.status, 200);
+    for (const line of (await answer.text()).split('\n')) if (line.trim()) this.apply(JSON.parse(line));
+  }
+
+  send(changes, events) {
+    return fetch(this.server.url + '/ov/event', {
       method: 'POST',
       headers: { ...this.headers, 'Content-Type': 'application/json', 'X-OV-Session': this.session },
       body: JSON.stringify({ seq: this.seq, post: ++this.post_, changes, events }),
       signal: AbortSignal.timeout(WAIT_MS),
     });
-    assert.equal(answer.status, 200);
-    for (const line of (await answer.text()).split('\n')) if (line.trim()) this.apply(JSON.parse(line));
+  }
+
+  // Whether the session still answers: the status of a post that carries
+  // nothing (200, or 410 once it ended).
+  async answers() {
+    const answer = await this.send([], []);
+    await answer.arrayBuffer();
+    return answer.status;
+  }
+
+  // Enters the company the list shows first (a user of one company entered
+  // it at log-in); whether the main screen came.
+  async enter() {
+    if (!this.ids.has('labUser')) await this.post([], [{ id: this.id('btnEnter'), name: 'click', params: {} }]);
+    return this.ids.has('labUser');
   }
 
   // The e-mail and password typed and the log-in button clicked, in one
