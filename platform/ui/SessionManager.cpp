@@ -452,7 +452,8 @@ bool SessionManager::claimAccount(const std::string& id, const std::string& acco
   {
     std::lock_guard lock(mutex_);
     auto place = places_.find(id);
-    if (place == places_.end()) return false;
+    // A session the caps do not count (made outside admit) holds no place.
+    if (place == places_.end()) return true;
     if (place->second.account == account) return true;
     place->second.account.clear();
     const int cap = module_.MaxSessionsPerAccount;

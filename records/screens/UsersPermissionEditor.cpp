@@ -139,6 +139,11 @@ void TfrmCadUSUARIOS::ov_SetPermissionLanguageTexts() {
       portuguese ? "Você não pode vincular nem desvincular uma empresa em que você mesmo não pode "
                    "entrar."
                  : "You cannot link or unlink a company you may not enter yourself.";
+  cMSG_DELETE_COMPANY_NOT_HELD =
+      portuguese ? "Você não pode excluir um usuário vinculado a uma empresa em que você mesmo não "
+                   "pode entrar. Nada foi excluído."
+                 : "You cannot delete a user linked to a company you may not enter yourself. "
+                   "Nothing was deleted.";
   cMSG_GRANT_NOT_HELD = portuguese ? "Você não pode conceder uma permissão que você mesmo não "
                                      "possui: %s. Nada foi gravado."
                                    : "You cannot grant a permission you do not hold yourself: %s. "
@@ -548,6 +553,36 @@ bool TfrmCadUSUARIOS::ov_MayChangeCompanyLinks(std::int64_t pCompany) {
       {std::int64_t{m.varI_User}, pCompany});
   if (!own) return refuse(m.varC_LastErrorMsg);
   return own->IsEmpty() ? refuse(cMSG_COMPANY_NOT_HELD) : true;
+}
+
+bool TfrmCadUSUARIOS::ov_MayDeleteUser(std::int64_t pCode) {
+  core::Tmm& m = *core::mm();
+  core::tdm_ov& dm = *core::dm_ov();
+  if (ov_SessionIsMaster()) return true;
+  auto refuse = [&](const std::string& why, const std::string& text) {
+    base::logLine(">>> users screen: user " + std::to_string(m.varI_User) + " refused deleting " +
+                  why);
+    dm.ov_ShowSweetAlert(m.MSG_WARNING, text, "warning", nullptr, "", "");
+    return false;
+  };
+  const std::string user = "user " + std::to_string(pCode);
+  data::MemTable* stored =
+      dm.ov_GetRecord(true, false, " select master from usuarios where codigo = :codigo", {pCode});
+  if (!stored) return refuse(user, m.varC_LastErrorMsg);
+  if (!m.VALUE_YES.empty() && !stored->IsEmpty() &&
+      stored->FieldByName("master").AsString() == m.VALUE_YES)
+    return refuse("master " + user, cMSG_MASTER_ONLY);
+  data::MemTable* unheld = dm.ov_GetRecord(
+      true, false,
+      " select ue.codiemp from usuarios_empresa ue where ue.codiuser = :codiuser and not exists "
+      "(select own.codiemp from usuarios_empresa own where own.codiuser = :holder and "
+      "own.codiemp = ue.codiemp) order by ue.codiemp",
+      {pCode, std::int64_t{m.varI_User}});
+  if (!unheld) return refuse(user, m.varC_LastErrorMsg);
+  if (!unheld->IsEmpty())
+    return refuse(user + " (company " + unheld->FieldByName("codiemp").AsString() + ")",
+                  cMSG_DELETE_COMPANY_NOT_HELD);
+  return true;
 }
 
 bool TfrmCadUSUARIOS::ov_SavePermissions(const std::string& pState) {

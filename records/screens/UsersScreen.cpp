@@ -212,7 +212,11 @@ void TfrmCadUSUARIOS::UniFrameCreate(ui::Component* sender) {
                                  ? sqlSearchMaster.FindField("codigo")
                                  : nullptr;
     if (!key || key->IsNull()) return;
-    if (!ov_CurrentRowInScope()) throw ui::EAbort();
+    // Whatever road led here, a refused delete removes nothing and is not done.
+    if (!ov_CurrentRowInScope() || !ov_MayDeleteUser(key->AsInteger())) {
+      session.varB_OperationProcessed = false;
+      throw ui::EAbort();
+    }
     const data::Value code = std::int64_t{key->AsInteger()};
     for (const char* table : {"usuarios_empresa", "usuarios_restricoes"})
       session.SQLConn.ExecSQL(std::string(" delete from ") + table + " where codiuser = :codiuser",
@@ -452,29 +456,13 @@ void TfrmCadUSUARIOS::btnSaveRegClick(ui::Component* sender) {
 
 void TfrmCadUSUARIOS::btnDeleteRegClick(ui::Component* sender) {
   core::Tmm& m = *core::mm();
-  // Only a master removes a master user.
-  if (!ov_SessionIsMaster()) {
-    const data::Field* key = sqlSearchMaster.Active() && !sqlSearchMaster.IsEmpty()
-                                 ? sqlSearchMaster.FindField("codigo")
-                                 : nullptr;
-    if (key && !key->IsNull()) {
-      data::MemTable* stored =
-          core::dm_ov()->ov_GetRecord(true, false, " select master from usuarios where codigo = :c",
-                                      {std::int64_t{key->AsInteger()}});
-      if (!stored) {
-        core::dm_ov()->ov_ShowSweetAlert(m.MSG_ERROR, m.varC_LastErrorMsg, "warning", nullptr, "",
-                                         "");
-        return;
-      }
-      if (!m.VALUE_YES.empty() && !stored->IsEmpty() &&
-          stored->FieldByName("master").AsString() == m.VALUE_YES) {
-        base::logLine(">>> users screen: user " + std::to_string(m.varI_User) +
-                      " refused deleting master user " + key->AsString());
-        core::dm_ov()->ov_ShowSweetAlert(m.MSG_WARNING, cMSG_MASTER_ONLY, "warning", nullptr, "",
-                                         "");
-        return;
-      }
-    }
+  // Refused before the question is asked; the delete itself checks again.
+  const data::Field* key = sqlSearchMaster.Active() && !sqlSearchMaster.IsEmpty()
+                               ? sqlSearchMaster.FindField("codigo")
+                               : nullptr;
+  if (key && !key->IsNull() && !ov_MayDeleteUser(key->AsInteger())) {
+    m.varB_OperationProcessed = false;
+    return;
   }
   TfrmBaseCRUD::btnDeleteRegClick(sender);
   if (!m.varB_OperationProcessed) return;

@@ -82,6 +82,7 @@ class TfrmCadUSUARIOS : public TfrmBaseCRUD {
   std::string cMSG_MASTER_ONLY;
   std::string cMSG_GRANT_NOT_HELD;  // %s the option and position
   std::string cMSG_COMPANY_NOT_HELD;
+  std::string cMSG_DELETE_COMPANY_NOT_HELD;
   int i_NumPermissionFields = -1;
   int i_Pos = 0;
   std::string c_String;
@@ -131,6 +132,10 @@ class TfrmCadUSUARIOS : public TfrmBaseCRUD {
   // links or unlinks only companies he may enter himself. A refusal is
   // logged and shown.
   bool ov_MayChangeCompanyLinks(std::int64_t pCompany);
+  // Whether the session's user may delete user pCode: a non-master deletes
+  // no master user, nor a user linked to a company he may not enter himself
+  // (the links go with the user). A refusal is logged and shown.
+  bool ov_MayDeleteUser(std::int64_t pCode);
 };
 
 void registerUsersScreen();

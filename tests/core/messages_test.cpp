@@ -88,6 +88,11 @@ const TableRow kTable[] = {
     {"MSG_EMAIL_DO_NOT_REPLY", "Não responda esse email.", "Do not reply to that email."},
     {"MSG_LOGIN_WAIT", "Muitas tentativas erradas. Tente de novo em %s segundos.",
      "Too many wrong tries. Try again in %s seconds."},
+    {"MSG_ACCOUNT_FULL",
+     "Esta conta já tem todas as sessões abertas que pode ter, todas em uso. Saia de uma delas "
+     "ou feche-a e tente de novo.",
+     "This account already has as many open sessions as it may, all in use. Log out of one of "
+     "them or close it, then try again."},
     {"MSG_CODE_REQUEST_WAIT", "Muitos pedidos de código. Tente de novo em %s minutos.",
      "Too many code requests. Try again in %s minutes."},
     {"MSG_PASSWORD_BLANK_EDGES",

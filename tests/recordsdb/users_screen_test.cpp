@@ -16,6 +16,7 @@
 #include "core/PasswordDigest.h"
 #include "platform/data/ConnectionPool.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/FormLoader.h"
 #include "records/screens/UsersScreen.h"
 #include "shell/NewUserRows.h"
@@ -303,66 +304,105 @@ TEST_P(UsersScreenDb, ANonMasterGrantsOnlyWhatHeHoldsAndLeavesMastersAndPassword
 }
 
 // Ana, of company 2 alone, edits Carla, a user of company 2 also linked to
-// company 1: she links and unlinks only the companies she enters herself.
+// company 1: she links and unlinks only the companies she enters herself,
+// and deletes only a user whose links are all hers (they go with him).
 // Each press is the event as it reaches the server, whatever row the grid
 // showed selected; a refusal is shown, logged and changes nothing.
 TEST_P(UsersScreenDb, ANonMasterLinksAndUnlinksOnlyCompaniesHeHolds) {
   m_->SQLConn.ExecSQL("insert into empresas (codigo, descricao) values (2, 'SEGUNDA')");
   m_->SQLConn.ExecSQL("insert into empresas (codigo, descricao) values (3, 'TERCEIRA')");
-  m_->SQLConn.ExecSQL("update usuarios set codiemp = 2 where codigo in (2, 4)");
+  m_->SQLConn.ExecSQL("update usuarios set codiemp = 2 where codigo in (2, 3, 4)");
   m_->SQLConn.ExecSQL("update usuarios_empresa set codiemp = 2 where codiuser = 2");
   m_->varI_Code_Company = 2;
   screen_ = openScreen();
-  const auto linksOfCarla = [this] {
-    return column("select codiemp from usuarios_empresa where codiuser = 4 order by codiemp");
-  };
   using Links = std::vector<std::string>;
+  const auto linksOf = [this](int user) {
+    return column("select codiemp from usuarios_empresa where codiuser = " + std::to_string(user) +
+                  " order by codiemp");
+  };
+  enum class Press { link, unlink, deleteButton, deleteAnswered };
   struct Case {
     int editor;
-    bool add;  // else the link to `company` is removed
-    int company;
+    Press press;
+    int user;
+    int company;  // linked, unlinked, or the one a refused delete names
     Links before;
     Links after;  // the same as before: refused
   };
   const Case cases[] = {
-      {2, false, 1, {"1", "2"}, {"1", "2"}},  // a company she does not enter
-      {2, true, 3, {"1", "2"}, {"1", "2"}},   // nor this one
-      {2, false, 2, {"1", "2"}, {"1"}},       // hers to take away
-      {2, true, 2, {"1"}, {"1", "2"}},        // and to give
-      {1, false, 1, {"1", "2"}, {"2"}},       // a master changes any company's link
+      {2, Press::unlink, 4, 1, {"1", "2"}, {"1", "2"}},  // a company she does not enter
+      {2, Press::link, 4, 3, {"1", "2"}, {"1", "2"}},    // nor this one
+      {2, Press::unlink, 4, 2, {"1", "2"}, {"1"}},       // hers to take away
+      {2, Press::link, 4, 2, {"1"}, {"1", "2"}},         // and to give
+      {1, Press::unlink, 4, 1, {"1", "2"}, {"2"}},       // a master changes any company's link
+      // Deleting Carla would take her company-1 link, asked or not.
+      {2, Press::deleteButton, 4, 1, {"1", "2"}, {"1", "2"}},
+      {2, Press::deleteAnswered, 4, 1, {"1", "2"}, {"1", "2"}},
+      {2, Press::deleteAnswered, 4, 0, {"2"}, {}},       // linked to hers alone
+      {1, Press::deleteAnswered, 3, 0, {"1", "2"}, {}},  // a master deletes anyone
   };
 
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.editor) + (c.add ? " links " : " unlinks ") +
-                 std::to_string(c.company));
-    m_->SQLConn.ExecSQL("delete from usuarios_empresa where codiuser = 4");
+    const bool deleting = c.press == Press::deleteButton || c.press == Press::deleteAnswered;
+    SCOPED_TRACE(std::to_string(c.editor) + " press " + std::to_string(static_cast<int>(c.press)) +
+                 " user " + std::to_string(c.user) + " company " + std::to_string(c.company));
+    m_->SQLConn.ExecSQL("delete from usuarios_empresa where codiuser = " + std::to_string(c.user));
     for (const std::string& company : c.before)
-      m_->SQLConn.ExecSQL("insert into usuarios_empresa (codiuser, codiemp) values (4, " + company +
-                          ")");
+      m_->SQLConn.ExecSQL("insert into usuarios_empresa (codiuser, codiemp) values (" +
+                          std::to_string(c.user) + ", " + company + ")");
     logInAs(c.editor);
-    edit(4);
-    // The row selected in the companies' grid or in the user's links.
-    ASSERT_TRUE(c.add ? screen_->EMPRESAS.Locate("codigo", {std::int64_t{c.company}})
+    if (deleting) {
+      ASSERT_TRUE(screen_->sqlSearchMaster.Locate("codigo", {std::int64_t{c.user}}));
+    } else {
+      edit(c.user);
+      // The row selected in the companies' grid or in the user's links.
+      ASSERT_TRUE(c.press == Press::link
+                      ? screen_->EMPRESAS.Locate("codigo", {std::int64_t{c.company}})
                       : screen_->USUARIOS_EMPRESA.Locate("codiemp", {std::int64_t{c.company}}));
+    }
+    session_->resetBatch();
+    m_->varB_Yes = true;
+    m_->varB_OperationProcessed = true;
     testing::internal::CaptureStderr();
-    if (c.add)
-      screen_->btnAddCompanyClick(nullptr);
-    else
-      screen_->btnDelCompanyClick(nullptr);
+    try {
+      switch (c.press) {
+        case Press::link:
+          screen_->btnAddCompanyClick(nullptr);
+          break;
+        case Press::unlink:
+          screen_->btnDelCompanyClick(nullptr);
+          break;
+        case Press::deleteButton:
+          screen_->btnDeleteRegClick(nullptr);
+          break;
+        case Press::deleteAnswered:
+          dm_->ov_DeleteActiveRecord("usuarios", screen_->sqlMaster, screen_->sqlSearchMaster, 1,
+                                     false);
+          break;
+      }
+    } catch (const ui::EAbort&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();  // e.g. the delete's question was asked
+    }
     const std::string log = testing::internal::GetCapturedStderr();
     const std::string shown = session_->resetBatch();
-    EXPECT_EQ(linksOfCarla(), c.after);
     const bool refused = c.after == c.before;
-    EXPECT_EQ(
-        shown.find("vincular nem desvincular uma empresa em que você mesmo não pode entrar") !=
-            std::string::npos,
-        refused)
-        << shown;
-    EXPECT_EQ(log.find("user " + std::to_string(c.editor) +
-                       " refused changing the companies of user 4 (company " +
-                       std::to_string(c.company) + ")") != std::string::npos,
+    EXPECT_EQ(linksOf(c.user), c.after);
+    EXPECT_EQ(count("select count(*) from usuarios where codigo = :c", c.user),
+              deleting && !refused ? 0 : 1);
+    const std::string message =
+        deleting ? "excluir um usuário vinculado a uma empresa em que você mesmo não pode entrar"
+                 : "vincular nem desvincular uma empresa em que você mesmo não pode entrar";
+    EXPECT_EQ(shown.find(message) != std::string::npos, refused) << shown;
+    const std::string logged =
+        deleting ? " refused deleting user " : " refused changing the companies of user ";
+    EXPECT_EQ(log.find("user " + std::to_string(c.editor) + logged + std::to_string(c.user) +
+                       " (company " + std::to_string(c.company) + ")") != std::string::npos,
               refused)
         << log;
+    if (deleting && refused) {
+      EXPECT_FALSE(m_->varB_OperationProcessed);
+    }
     screen_->btnCancelRegClick(nullptr);
   }
 }
