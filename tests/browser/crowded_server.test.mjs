@@ -104,8 +104,16 @@ test('a busy crowd at one address ends its own pages, a wrong password\'s page a
     const wrong = new RawLoginScreen(server, address);
     await wrong.open();
     assert.match(await wrong.logIn(FIXTURE_USER.email, 'Errada#1'), /Senha inv/);
-    // Pages that draw their screen and post it, one after another.
-    await crowd(150, async () => { await new RawLoginScreen(server, address).open(); }, 4);
+    // Pages that draw their screen and post it, one after another. At the
+    // share a crowd page whose first post is slow (a busy machine) is the one
+    // used longest ago, and the crowd's later pages may end it first.
+    await crowd(150, async () => {
+      try {
+        await new RawLoginScreen(server, address).open();
+      } catch (error) {
+        if (error.actual !== 410) throw error;
+      }
+    }, 4);
     assert.equal(await wrong.answers(), 410, 'the page of a wrong password held its place');
     await newcomersGetIn(address, 'a busy crowd');
   });
