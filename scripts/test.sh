@@ -68,7 +68,7 @@ ctest_status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$test_jobs" --timeout 600) || ctest_status=$?
 if [ $ctest_status -ne 0 ] && rerun_failed_ctests; then ctest_status=0; fi
 
-# Node's test runner: the spec report on the output, and the list of the
+# Node's test runner: its readable report on the output, and the list of the
 # failed tests (tests/browser/lib/failure-list.mjs) in file $1.
 run_browser_tests() {
   local failures="$1"
