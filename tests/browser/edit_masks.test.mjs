@@ -8,6 +8,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { closeAlert } from './lib/main_screen.mjs';
 
 const WAIT_MS = 20_000;
@@ -68,7 +69,7 @@ const inputOf = async (page, name) =>
 // Posts the record; the stored values once the answer is in.
 async function post(page) {
   const before = await page.evaluate(() => window.MainForm.labPosts.el.textContent);
-  await page.click('#' + await page.evaluate(() => window.MainForm.btnPost.config.jsName) + '_id');
+  await clickAsPerson(page, '#' + await page.evaluate(() => window.MainForm.btnPost.config.jsName) + '_id');
   await page.waitForFunction((b) => window.MainForm.labPosts.el.textContent !== b, before, { timeout: WAIT_MS });
   return JSON.parse(await page.evaluate(() => window.MainForm.labStored.el.textContent));
 }
@@ -79,7 +80,7 @@ for (const [language, locale] of [['pt_BR', 'pt-BR'], ['en_US', 'en-US']]) {
     const cases = [...MASKS[language], ...MASKS.both];
     for (const [edit, keys, shown] of cases) {
       const input = await inputOf(page, edit);
-      await page.click(input);
+      await clickAsPerson(page, input);
       await page.keyboard.type(keys);
       assert.equal(await page.inputValue(input), shown, `${edit} while typed`);
       await page.keyboard.press('Tab');
@@ -95,11 +96,11 @@ for (const [language, locale] of [['pt_BR', 'pt-BR'], ['en_US', 'en-US']]) {
 test('en_US: a number in the other writing is refused and the stored value stays', async (t) => {
   const page = await openForm(t, 'en-US');
   const input = await inputOf(page, 'edValor');
-  await page.click(input);
+  await clickAsPerson(page, input);
   await page.keyboard.type('2.5');
   await page.keyboard.press('Tab');
   assert.equal((await post(page)).valor, '2.5');
-  await page.click(input, { clickCount: 3 });
+  await clickAsPerson(page, input, { clickCount: 3 });
   await page.keyboard.type('1,5');
   await page.keyboard.press('Tab');
   // Refused, with the post it went with: a message says so (its words are
@@ -107,7 +108,7 @@ test('en_US: a number in the other writing is refused and the stored value stays
   // the typing stays, marked, for correction, and the record is not posted
   // past it.
   const posts = Number(await page.evaluate(() => window.MainForm.labPosts.el.textContent));
-  await page.click('#' + await page.evaluate(() => window.MainForm.btnPost.config.jsName) + '_id');
+  await clickAsPerson(page, '#' + await page.evaluate(() => window.MainForm.btnPost.config.jsName) + '_id');
   await page.locator('.swal2-popup').waitFor({ timeout: WAIT_MS });
   await closeAlert(page);
   // The alert's answer gives the focus back a moment after it is in: the
@@ -116,7 +117,7 @@ test('en_US: a number in the other writing is refused and the stored value stays
     { timeout: WAIT_MS });
   assert.ok(await page.evaluate(() => window.MainForm.edValor.el.classList.contains('ov-invalid')));
   assert.equal(await page.inputValue(input), '1,5');
-  await page.click(input, { clickCount: 3 });
+  await clickAsPerson(page, input, { clickCount: 3 });
   await page.keyboard.type('3.5');
   await page.keyboard.press('Tab');
   assert.equal((await post(page)).valor, '3.5');

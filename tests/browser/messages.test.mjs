@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const FORM = 'frmTestMessages';
@@ -38,7 +39,7 @@ const selector = async (page, name, form = FORM) =>
 const inputOf = async (page, name, form = FORM) => (await selector(page, name, form)) + '-inputEl';
 
 async function click(page, name, form = FORM) {
-  await page.click(await selector(page, name, form));
+  await clickAsPerson(page, await selector(page, name, form));
 }
 
 // Starts waiting for the answer to an alert: the runtime posts the alert's
@@ -54,7 +55,7 @@ async function setUp(page, values) {
   for (const [name, value] of Object.entries(values)) {
     if (typeof value === 'boolean') {
       const box = await inputOf(page, name);
-      if ((await page.isChecked(box)) !== value) await page.click(box);
+      if ((await page.isChecked(box)) !== value) await clickAsPerson(page, box);
     } else {
       await page.fill(await inputOf(page, name), value);
     }
@@ -283,7 +284,7 @@ test('an alert of each type on the form: its settings, and confirm and dismiss r
         c.type,
       );
       assert.ok(await page.isVisible(`.swal2-icon.swal2-${c.icon}`), c.type);
-      await page.click(answer === 'confirm' ? '.swal2-confirm' : '.swal2-close');
+      await clickAsPerson(page, answer === 'confirm' ? '.swal2-confirm' : '.swal2-close');
       const target = answer === 'confirm' ? confirmTarget : dismissTarget;
       await page.waitForFunction((id) => document.activeElement && '#' + document.activeElement.id === id, target);
       await page.waitForSelector('.swal2-container', { state: 'detached' });
@@ -299,14 +300,14 @@ test("an alert without a form uses the module's component; a form without ovSwee
   await setUp(page, { edType: 'question', edTitle: 'Asked', edText: 'Only OK' });
   await click(page, 'btnAlert');
   await page.waitForSelector('.swal2-popup.swal2-show');
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached' });
   await click(page, 'btnAlertModule');
   await page.waitForSelector('.swal2-popup.swal2-show');
   assert.ok(await page.isVisible('.swal2-icon.swal2-question'));
   assert.equal(await page.isVisible('.swal2-cancel'), false);
   const answered = alertAnswered(page);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached' });
   // Where the browser's focus lands after an alert depends on when
   // SweetAlert2 hands it back, so it is not asserted here; the server side of
@@ -337,7 +338,7 @@ test('an error before log-in is an alert and opens no message form', async () =>
   assert.ok(await page.isVisible('.swal2-icon.swal2-error'));
   await waitResult(page, /^message returned/);
   assert.equal(await page.evaluate(() => !!window.frmMessage), false);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.close();
 });
 
@@ -364,7 +365,7 @@ test('a message or alert text with a script shows it as text and runs nothing', 
   await page.waitForSelector('.swal2-popup.swal2-show');
   assert.match(await page.textContent('.swal2-html-container'), /<script>window.__ran = 1<\/script>bold/);
   assert.equal(await page.$$eval('.swal2-html-container [onerror]', (e) => e.length), 0);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached' });
   assert.equal(await page.evaluate(() => window.__ran), undefined);
   await page.close();
@@ -393,7 +394,7 @@ test('a toast of each type shows its text; a sound comes from the sounds folder 
     if (played) await played;
     assert.equal(await page.textContent(`${toast} .ov-toast-text`), text);
     assert.equal(await page.$$eval(`${toast} .ov-toast-progress`, (e) => e.length), 1);
-    await page.click(toast); // a click closes it
+    await clickAsPerson(page, toast); // a click closes it
     await page.waitForSelector(toast, { state: 'detached' });
   }
   assert.deepEqual(sounds, ['/files/js/toasty/dist/sounds/success/1.mp3', '/files/js/toasty/dist/sounds/error/1.mp3']);

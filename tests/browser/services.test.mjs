@@ -8,6 +8,7 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowser, startServer, startTestApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let app;
 let browser;
@@ -34,7 +35,7 @@ async function openForm() {
 const elementOf = async (page, name) =>
   '#' + (await page.evaluate(([f, n]) => window[f][n].config.jsName, [FORM, name])) + '_id';
 async function click(page, name) {
-  await page.click(await elementOf(page, name));
+  await clickAsPerson(page, await elementOf(page, name));
 }
 const result = (page) => page.evaluate((f) => window[f].labResult.el.textContent, FORM);
 async function waitResult(page, expected) {
@@ -46,8 +47,8 @@ async function waitResult(page, expected) {
 
 test('an alert answers its component: confirmed, cancelled and closed with Escape', async () => {
   const cases = [
-    { button: 'btnAlertInfo', title: 'Saved', answer: (p) => p.click('.swal2-confirm'), expected: 'confirmed by ovSweetAlert' },
-    { button: 'btnAlertAsk', title: 'Proceed?', answer: (p) => p.click('.swal2-cancel'), expected: 'dismissed: cancel' },
+    { button: 'btnAlertInfo', title: 'Saved', answer: (p) => clickAsPerson(p, '.swal2-confirm'), expected: 'confirmed by ovSweetAlert' },
+    { button: 'btnAlertAsk', title: 'Proceed?', answer: (p) => clickAsPerson(p, '.swal2-cancel'), expected: 'dismissed: cancel' },
     { button: 'btnAlertAsk', title: 'Proceed?', answer: (p) => p.keyboard.press('Escape'), expected: 'dismissed: esc' },
   ];
   const page = await openForm();
@@ -65,7 +66,7 @@ test('an alert answers its component: confirmed, cancelled and closed with Escap
   assert.equal(await page.innerHTML('.swal2-html-container'), '<b>It</b> worked');
   assert.ok(await page.isVisible('.swal2-icon.swal2-success'));
   assert.equal(await page.isVisible('.swal2-cancel'), false);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await waitResult(page, 'confirmed by ovSweetAlert');
   await page.close();
 });
@@ -85,10 +86,10 @@ test('a focus asked for with an alert comes once it is closed, unless the person
       await route.continue();
     }, { times: 1 });
     await click(page, 'btnAlertFocus');
-    if (meanwhile) await page.click((await elementOf(page, meanwhile)) + '-inputEl');
+    if (meanwhile) await clickAsPerson(page, (await elementOf(page, meanwhile)) + '-inputEl');
     release();
     await page.waitForSelector('.swal2-popup.swal2-show');
-    await page.click('.swal2-confirm');
+    await clickAsPerson(page, '.swal2-confirm');
     await waitResult(page, 'confirmed by ovSweetAlert');
     await page.keyboard.type('typed');
     assert.deepEqual(await page.evaluate((f) => [window[f].edFirst.inputEl.value, window[f].edSecond.inputEl.value], FORM),
@@ -109,7 +110,7 @@ test('an answer to an alert that is not open runs no handler', async () => {
   });
   await click(page, 'btnAlertInfo');
   await page.waitForSelector('.swal2-popup.swal2-show');
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await waitResult(page, 'confirmed by ovSweetAlert');
   // The same component answered again, with nothing open: refused.
   await page.evaluate(
@@ -154,7 +155,7 @@ test('an upload is stored in its target folder under a safe name; a file too lar
     await page.waitForSelector(input, { state: 'visible' });
     assert.equal(await page.getAttribute(input, 'accept'), 'text/plain,.txt');
     await page.setInputFiles(input, { name: 'notes été.txt', mimeType: 'text/plain', buffer: Buffer.from(`note ${i}`) });
-    await page.click(send);
+    await clickAsPerson(page, send);
     await waitResult(page, `stored ${join(uploads, stored)} from notes été.txt`);
     assert.equal(readFileSync(join(uploads, stored), 'utf8'), `note ${i}`);
     await page.waitForSelector(input, { state: 'hidden' });
@@ -166,17 +167,17 @@ test('an upload is stored in its target folder under a safe name; a file too lar
   await page.setInputFiles(input, { name: 'big.txt', mimeType: 'text/plain', buffer: Buffer.alloc(2000, 'x') });
   const [answer] = await Promise.all([
     page.waitForResponse((r) => r.url().includes('/ov/upload')),
-    page.click(send),
+    clickAsPerson(page, send),
   ]);
   assert.equal(answer.status(), 413);
   const message = 'The file is larger than the maximum allowed size (1 KB).';
   await page.waitForSelector('.swal2-popup.swal2-show');
   assert.equal(await page.textContent('.swal2-html-container'), message);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   assert.equal(await page.textContent((await elementOf(page, 'upFile')) + '-window .ov-upload-note'), message);
   assert.deepEqual(readdirSync(uploads).sort(), ['notes__t_-1.txt', 'notes__t_.txt']);
   assert.match(await result(page), /notes__t_-1\.txt/);
-  await page.click((await elementOf(page, 'upFile')) + '-window .ov-upload-cancel');
+  await clickAsPerson(page, (await elementOf(page, 'upFile')) + '-window .ov-upload-cancel');
   await page.waitForSelector(input, { state: 'hidden' });
   await page.close();
 });
@@ -322,7 +323,7 @@ test('the control panel: refusals, the session monitor, and ending a session', a
     const [ended] = await Promise.all([
       admin.waitForResponse((r) => r.url().endsWith('/server/terminate')),
       admin.waitForResponse((r) => r.url() === server.url + '/server' && r.request().method() === 'GET'),
-      row.locator('button').click(),
+      clickAsPerson(admin, row.locator('button')),
     ]);
     assert.equal(ended.status(), 303);
     await admin.waitForLoadState('load');

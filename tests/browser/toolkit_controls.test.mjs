@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowserContexts, root, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const T = { timeout: 90_000 };
@@ -51,12 +52,12 @@ const text = (page, name) => page.evaluate((n) => window.MainForm[n].el.textCont
 // Echoes the masked edits and waits for the answer: "Echo" also counts.
 async function roundTrip(page) {
   const before = await text(page, 'labPing');
-  await page.click('#' + await idOf(page, 'btnEcho'));
+  await clickAsPerson(page, '#' + await idOf(page, 'btnEcho'));
   await page.waitForFunction((b) => window.MainForm.labPing.el.textContent !== b, before);
 }
 
 async function runPassesAgain(page) {
-  await page.click('#' + await idOf(page, 'btnAgain'));
+  await clickAsPerson(page, '#' + await idOf(page, 'btnAgain'));
   await roundTrip(page);
 }
 
@@ -113,7 +114,7 @@ test('the link button opens http and https addresses only', T, async (t) => {
   for (const [typed, expected] of cases) {
     await page.evaluate(() => { window.__opened = []; });
     await page.fill(input, typed);
-    await page.click(button);
+    await clickAsPerson(page, button);
     await roundTrip(page);
     const opened = await page.evaluate(() => window.__opened);
     assert.deepEqual(opened, expected ? [[expected, '_blank']] : [], typed);
@@ -134,7 +135,7 @@ test('the dial button calls only the digits, + * and #', T, async (t) => {
     };
   });
   await page.fill(await inputOf(page, 'edDial'), '+55 (11) 9876-5432#*"x;alert(1)');
-  await page.click('#' + await idOf(page, 'ovBtnPhone_edDial'));
+  await clickAsPerson(page, '#' + await idOf(page, 'ovBtnPhone_edDial'));
   await roundTrip(page);
   assert.deepEqual(await page.evaluate(() => window.__dialled), ['tel://+551198765432%23*1']);
 });
@@ -162,12 +163,12 @@ test('focus takes the theme focus colour and tells the router; blur restores', T
   const input = await inputOf(page, 'edRequired');
   const background = () => page.$eval(input, (el) => el.style.backgroundColor);
 
-  await page.click(input);
+  await clickAsPerson(page, input);
   await page.waitForFunction(() => window.MainForm.labRouter.el.textContent.startsWith('_onFocus'));
   assert.equal(await text(page, 'labRouter'), '_onFocus pform=MainForm pobj=edRequired');
   assert.equal(await background(), rgb(focusColour));
 
-  await page.click(await inputOf(page, 'edCnpj'));
+  await clickAsPerson(page, await inputOf(page, 'edCnpj'));
   await page.waitForFunction(() => window.MainForm.labRouter.el.textContent.includes('edCnpj'));
   assert.equal(await background(), rgb(editColour));
 
@@ -178,13 +179,13 @@ test('focus takes the theme focus colour and tells the router; blur restores', T
 test('masks shape typing, the server keeps what the mask accepts, keyboard:off', T, async (t) => {
   const page = await openForm(t);
   const cnpj = await inputOf(page, 'edCnpj');
-  await page.click(cnpj);
+  await clickAsPerson(page, cnpj);
   await page.keyboard.type('11222333000181');
   assert.equal(await page.$eval(cnpj, (el) => el.value), '11.222.333/0001-81');
 
   // mask:date on a plain edit is the edit's own mask, kept by the server too.
   const date = await inputOf(page, 'edDate');
-  await page.click(date);
+  await clickAsPerson(page, date);
   await page.keyboard.type('31122026');
   assert.equal(await page.$eval(date, (el) => el.value), '31/12/2026');
   await page.keyboard.press('Tab');
@@ -228,7 +229,7 @@ test('the other directives: floating label, stacked icon, button icon, panels an
   assert.equal(seen.pdf, 'about:blank');
 
   // Enter in the memo stays in the memo.
-  await page.click(await inputOf(page, 'memNotes'));
+  await clickAsPerson(page, await inputOf(page, 'memNotes'));
   await page.keyboard.type('a');
   await page.keyboard.press('Enter');
   await page.keyboard.type('b');
@@ -262,19 +263,19 @@ test('QR pictures read back exactly; an over-long text is refused with a message
 
   const imgSrc = (name) => page.evaluate((n) => window.MainForm[n].el.querySelector('img').src, name);
   await page.fill(await inputOf(page, 'edQrText'), 'ação');
-  await page.click('#' + await idOf(page, 'btnQrImage'));
+  await clickAsPerson(page, '#' + await idOf(page, 'btnQrImage'));
   await page.waitForFunction(() => window.MainForm.imgQr.el.querySelector('img').src.includes('/ov/res/'));
   assert.deepEqual(await readQr(page, 'imgQr'), ['ação', 145, 145]);
 
   // Into the QR child of a panel.
-  await page.click('#' + await idOf(page, 'btnQrPanel'));
+  await clickAsPerson(page, '#' + await idOf(page, 'btnQrPanel'));
   await roundTrip(page);
   assert.deepEqual(await readQr(page, 'ovQrCode_paQr'), ['ação', 145, 145]);
 
   // The encoder's refusal reaches the user as the application's error report.
   const before = await imgSrc('imgQr');
   await page.fill(await inputOf(page, 'edQrText'), 'x'.repeat(5000));
-  await page.click('#' + await idOf(page, 'btnQrImage'));
+  await clickAsPerson(page, '#' + await idOf(page, 'btnQrImage'));
   // (before log-in an error is an alert)
   await page.waitForFunction(() => /Msg:/.test(document.querySelector('.swal2-html-container')?.textContent));
   assert.match(await page.textContent('.swal2-html-container'), /QR code cannot hold this text \(5000 bytes\)/);

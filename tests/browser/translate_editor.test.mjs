@@ -6,6 +6,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const TIMEOUT = { timeout: 90000 };
@@ -47,7 +48,7 @@ after(async () => {
 const fileLines = () => readFileSync(sampleFile, 'utf8').split(/\r?\n/).filter((l, i, all) => i < all.length - 1 || l !== '');
 const id = (page, path) => page.evaluate((p) => p.split('.').reduce((o, k) => o[k], window).config.jsName + '_id', path);
 async function click(page, path) {
-  await page.click('#' + await id(page, path));
+  await clickAsPerson(page, '#' + await id(page, path));
 }
 const text = (page, path) => page.evaluate((p) => p.split('.').reduce((o, k) => o[k], window).el.textContent, path);
 
@@ -87,7 +88,7 @@ async function chooseScreen(page, screen) {
 }
 
 async function selectRow(page, row) {
-  await page.click(`#${await id(page, 'frmTranslate.sgProps')} td[data-row="${row}"][data-col="0"]`);
+  await clickAsPerson(page, `#${await id(page, 'frmTranslate.sgProps')} td[data-row="${row}"][data-col="0"]`);
   await page.waitForFunction((r) => window.frmTranslate.sgProps.el
     .querySelector(`tr[data-row="${r}"]`).classList.contains('ov-grid-selected'), row);
 }
@@ -136,7 +137,7 @@ test('saving a two-line value stores one line and leaves every other line as it 
   await selectRow(page, 0);
   await click(page, 'frmTranslate.btnSave');
   await page.waitForSelector('.swal2-popup.swal2-show');
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   assert.deepEqual(fileLines(), original);
 
   await selectRow(page, 2);
@@ -207,8 +208,8 @@ test('the language list draws each flag and code; the chosen language shows as i
   assert.equal(items.length, 15);
   assert.deepEqual(items[0], ['flag-icon flag-icon-br', 'pt_BR']);
 
-  await page.click(`#${await id(page, 'frmTranslate.cbLanguage')} .ov-combo-html-field`);
-  await page.click(`#${await id(page, 'frmTranslate.cbLanguage')} li:has-text("pt_BR")`);
+  await clickAsPerson(page, `#${await id(page, 'frmTranslate.cbLanguage')} .ov-combo-html-field`);
+  await clickAsPerson(page, `#${await id(page, 'frmTranslate.cbLanguage')} li:has-text("pt_BR")`);
   await page.waitForFunction(() => [...window.frmTranslate.cbForm.inputEl.options].some((o) => o.textContent === 'telas'));
   assert.deepEqual(await field(), { text: 'pt_BR', elements: 0 });
   assert.equal(await page.evaluate(() => window.frmTranslate.cbLanguage.el.querySelector('ul').hidden), true);
