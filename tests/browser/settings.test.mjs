@@ -12,6 +12,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowserContexts, root } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   answered, closeMessage, enterMainScreen as enterMain, messageShown, messageText, openMenuEntry, screenControl, tabsOf,
@@ -67,7 +68,7 @@ const iniValue = (text, section, key) => {
 
 const selector = (page, form, name) =>
   page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [form, name]);
-const click = async (page, form, name) => page.click(await selector(page, form, name));
+const click = async (page, form, name) => clickAsPerson(page, await selector(page, form, name));
 const fill = async (page, form, name, value) => page.fill((await selector(page, form, name)) + '-inputEl', value);
 
 // A new browser context's session that logged in as the seeded master and
@@ -90,12 +91,9 @@ async function closedSettings(page) {
 }
 
 async function showTab(page, tab) {
-  await page.evaluate((name) => {
-    const pages = window.frmThemes.pgConfig;
-    const id = window.frmThemes[name].id;
-    const index = pages.config.tabs.findIndex((x) => x.id === id);
-    pages.el.querySelectorAll('.ov-tab')[index]?.click();
-  }, tab);
+  const index = await page.evaluate((name) =>
+    window.frmThemes.pgConfig.config.tabs.findIndex((x) => x.id === window.frmThemes[name].id), tab);
+  await clickAsPerson(page, page.locator(`${await selector(page, 'frmThemes', 'pgConfig')} .ov-tab`).nth(index));
   await page.waitForFunction((name) => window.frmThemes[name].el.offsetParent !== null, tab, WAIT);
 }
 
@@ -107,7 +105,7 @@ async function alertText(page) {
   await popup.waitFor({ state: 'visible', ...WAIT });
   const text = (await page.locator('.swal2-popup .swal2-title').textContent()) + ' | ' +
     (await page.locator('.swal2-popup .swal2-html-container').textContent());
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached', ...WAIT });
   return text;
 }
@@ -168,14 +166,14 @@ describe('settings screen', () => {
     const login = await colourOf('btnSelColor_Login');
     assert.notEqual(buttons, login);
     await click(page, 'frmThemes', 'btnSelColor_Button_Color');
-    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Button_Color'), { button: 'right' });
+    await clickAsPerson(page, await selector(page, 'frmThemes', 'btnSelColor_Button_Color'), { button: 'right' });
     await menuItem('optCopy');
     await click(page, 'frmThemes', 'btnSelColor_Login');
-    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Login'), { button: 'right' });
+    await clickAsPerson(page, await selector(page, 'frmThemes', 'btnSelColor_Login'), { button: 'right' });
     await menuItem('optPaste');
     await page.waitForFunction((c) => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor === c,
       buttons, WAIT);
-    await page.click(await selector(page, 'frmThemes', 'btnSelColor_Login'), { button: 'right' });
+    await clickAsPerson(page, await selector(page, 'frmThemes', 'btnSelColor_Login'), { button: 'right' });
     await menuItem('optUndo');
     await page.waitForFunction((c) => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor === c,
       login, WAIT);
@@ -234,7 +232,7 @@ describe('settings screen', () => {
     await openMenuEntry(next, 'Produtos', false);
     await next.waitForSelector('.swal2-popup.swal2-show', WAIT);
     assert.match(await next.locator('.swal2-html-container').textContent(), /^Max\. de Abas\( 6 \) abertas/);
-    await next.click('.swal2-confirm');
+    await clickAsPerson(next, '.swal2-confirm');
     await next.waitForSelector('.swal2-container', { state: 'detached', ...WAIT });
     assert.equal((await tabsOf(next, 'MainForm')).length, 7);
 
@@ -369,9 +367,9 @@ describe('application settings', () => {
     sql("insert into fornecedores (codigo, nome) values (99, 'FORNECEDOR DA BASE CONFIGURADA')");
     suppliers = sql('select nome from fornecedores order by codigo desc');
     assert.equal(suppliers[0], 'FORNECEDOR DA BASE CONFIGURADA');
-    await page.click(await screenControl(page, 'btnSearch'));
+    await clickAsPerson(page, await screenControl(page, 'btnSearch'));
     await page.waitForSelector((await screenControl(page, 'btnSearchCRUD')) + ':visible', WAIT);
-    await answered(page, async () => page.click(await screenControl(page, 'btnSearchCRUD')));
+    await answered(page, async () => clickAsPerson(page, await screenControl(page, 'btnSearchCRUD')));
     assert.match(await page.evaluate(() => window.MainForm.labState.el.textContent), new RegExp(`\\[ ${suppliers.length} `));
     await listsSuppliers();
     await openSettings(page);
@@ -429,10 +427,10 @@ describe('application settings', () => {
     await fill(page, 'frmThemes', 'edCurrencySymbol', 'US$');
     await fill(page, 'frmThemes', 'edEmailHost', 'mail.example.test');
     const combo = await selector(page, 'frmThemes', 'cbLanguage');
-    await page.click(combo + ' .ov-combo-html-field');
+    await clickAsPerson(page, combo + ' .ov-combo-html-field');
     await Promise.all([
       page.waitForNavigation(WAIT),
-      page.locator(combo + ' li', { hasText: 'en_US' }).click(),
+      clickAsPerson(page, page.locator(combo + ' li', { hasText: 'en_US' })),
     ]);
     await page.waitForFunction(() => window.frmLogin?.labWelcome?.config.caption === 'Welcome', null, WAIT);
     const config = configText();
