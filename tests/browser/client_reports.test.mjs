@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText,
@@ -70,14 +71,14 @@ const pick = async (page, name, label) => {
 };
 const fill = async (page, name, text) => page.fill(`${await control(page, name)} input`, text);
 // A tick has no handler: it goes to the server with the next event.
-const tick = async (page, name) => page.click(`${await control(page, name)} input`);
+const tick = async (page, name) => clickAsPerson(page, `${await control(page, name)} input`);
 
 // Clicks the show control and gives the text of the PDF the report tab shows.
 let pdfs = 0;
 async function showReport(page) {
   const frame = await control(page, 'UniURLFrameReport');
   await page.evaluate((s) => document.querySelector(s).removeAttribute('src'), frame);
-  await answered(page, async () => page.click(await control(page, 'labShowReport')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'labShowReport')));
   await page.waitForFunction((s) => /\.pdf/.test(document.querySelector(s).getAttribute('src') || ''), frame,
     { timeout: WAIT_MS });
   const src = await page.evaluate((s) => document.querySelector(s).src, frame);
@@ -88,7 +89,7 @@ async function showReport(page) {
 }
 
 async function backToOptions(page) {
-  await answered(page, async () => page.click(await control(page, 'labExit')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'labExit')));
 }
 
 const boxOf = async (page, name) => page.locator(await control(page, name)).boundingBox();
@@ -101,7 +102,7 @@ test('the simple report prints the clients of the period, then of both flags', a
   assert.ok((await boxOf(page, 'lbxReportOptions')).width > 250);
   const others = await boxOf(page, 'paOutrasOpcoes');
   assert.ok(others.x + others.width <= width, JSON.stringify(others));
-  await answered(page, async () => page.click(await control(page, 'labShowReport')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'labShowReport')));
   await messageShown(page);
   assert.match(await messageText(page), /Selecione um relatório/);
   await closeMessage(page);
@@ -140,13 +141,13 @@ test('the simple report prints the clients of the period, then of both flags', a
   await backToOptions(page);
   await tick(page, 'cbAtivos');
   await tick(page, 'cbBloqueados');
-  await answered(page, async () => page.click(await control(page, 'btnLkpclientes')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpclientes')));
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelector('tr.ov-dbgrid-row'), null, { timeout: WAIT_MS });
   const popupBox = await page.evaluate(() => window.frmLookUp_Lite.el.getBoundingClientRect().toJSON());
   assert.ok(popupBox.left >= 0 && popupBox.right <= page.viewportSize().width, JSON.stringify(popupBox));
   const popup = '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) + '_id';
-  await answered(page, () => page.locator(`${popup} tr.ov-dbgrid-row`, { hasText: 'JOSÉ AMOSTRA' }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${popup} tr.ov-dbgrid-row`, { hasText: 'JOSÉ AMOSTRA' }).first()));
   await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
   assert.equal(await page.inputValue(`${await control(page, 'edLkpCLIENTES')} input`), 'JOSÉ AMOSTRA');
   text = await showReport(page);
@@ -164,7 +165,7 @@ test('the full report, the birthdays message, last month and leaving without a r
   await backToOptions(page);
 
   await pick(page, 'lbxReportOptions', 'Rel. Clientes - Aniversariantes');
-  await answered(page, async () => page.click(await control(page, 'labShowReport')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'labShowReport')));
   await messageShown(page);
   assert.match(await messageText(page), /Aniversariantes.*ainda não tem um relatório/);
   await closeMessage(page);
@@ -187,10 +188,10 @@ test('a user without position 3 is refused the complete report only', async (t) 
   const page = await reportMenu(t, FIXTURE_USER);
   await pick(page, 'lbxReportOptions', 'Rel. Clientes - Completa');
   const frame = await control(page, 'UniURLFrameReport');
-  await page.click(await control(page, 'labShowReport'));
+  await clickAsPerson(page, await control(page, 'labShowReport'));
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   assert.match(await page.textContent('.swal2-html-container'), /^Você não tem acesso/);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   // No superior releases it.
   await page.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
   await answered(page, () => click(page, 'btnNo', 'frmInputBox'));
@@ -235,11 +236,11 @@ for (const [size, options] of [['1366x768', DESKTOP], ['390x844', PHONE]]) {
 
     // Chosen and asked for as a person does: a tap on a phone, a click on
     // a desktop.
-    const press = (selector) => (options.hasTouch ? page.tap(selector) : page.click(selector));
+    const press = (target) => clickAsPerson(page, target, { how: options.hasTouch ? 'tap' : 'click' });
     const list = await control(page, 'lbxReportOptions');
     const model = page.locator(`${list} :text-is("Rel. Clientes - Simples")`).first();
     await model.scrollIntoViewIfNeeded();
-    await answered(page, () => (options.hasTouch ? model.tap() : model.click()));
+    await answered(page, () => press(model));
     const show = await control(page, 'labShowReport');
     const button = await page.locator(show).boundingBox();
     assert.ok(button.x >= 0 && button.x + button.width <= options.viewport.width, JSON.stringify(button));
