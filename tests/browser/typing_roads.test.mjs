@@ -9,6 +9,7 @@
 // slashes, on a desktop and a phone.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { ADMIN, FIXTURE_USER } from './lib/fixtures.mjs';
 import {
   WAIT_MS, answered, chooseInLookUp, openMenuEntry, productOverFixtures, screenControl, watchedMainScreen,
@@ -33,7 +34,7 @@ const control = async (page, name) => {
   return found;
 };
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
-const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+const press = async (page, name) => answered(page, async () => clickAsPerson(page, await control(page, name)));
 const listRows = (page) => page.evaluate(() =>
   [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
 
@@ -61,7 +62,7 @@ test('Estados a page apart: a page typed past the last, or no number, leaves the
   // bar), and Enter's change event repeats it.
   for (const [what, keys] of [['after', ['End', '9', 'End']], ['over', ['Control+A', '9', 'End']],
     ['letters', ['Control+A', 'a', 'b', 'c', 'End']]]) {
-    await page.click(pageEdit);
+    await clickAsPerson(page, pageEdit);
     for (const key of keys) await answered(page, () => page.keyboard.press(key));
     assert.notEqual(await page.inputValue(pageEdit), '2', what);
     await answered(page, () => page.keyboard.press('Enter'));
@@ -73,7 +74,7 @@ test('Estados a page apart: a page typed past the last, or no number, leaves the
 
 // Chooses the row holding `text` in the modal lookup its search button opens.
 const choose = (page, button, text) =>
-  chooseInLookUp(page, async () => page.click(await control(page, button)), text);
+  chooseInLookUp(page, async () => clickAsPerson(page, await control(page, button)), text);
 
 const itemRows = (page) => page.evaluate(() =>
   [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
@@ -120,7 +121,7 @@ for (const [language, viewport, quantity] of [['pt_BR', DESKTOP, '2,00'], ['en_U
         }
         await route.continue();
       });
-      await page.click(qty);
+      await clickAsPerson(page, qty);
       await entered;
       for (const key of keys) {
         if (key !== ANSWER) {
@@ -140,8 +141,9 @@ for (const [language, viewport, quantity] of [['pt_BR', DESKTOP, '2,00'], ['en_U
 
       // Stored: a new session opens the purchase with that item.
       const again = await openScreen(t, 'Compras', { viewport, language });
-      await answered(again, async () => again.locator(`${await control(again, 'dbgSearchCRUD')} tr.ov-dbgrid-row`)
-        .filter({ has: again.locator('td', { hasText: new RegExp(`^\\s*${code}\\s*$`) }) }).first().dblclick());
+      const purchase = again.locator(`${await control(again, 'dbgSearchCRUD')} tr.ov-dbgrid-row`)
+        .filter({ has: again.locator('td', { hasText: new RegExp(`^\\s*${code}\\s*$`) }) }).first();
+      await answered(again, () => clickAsPerson(again, purchase, { how: 'dblclick' }));
       await again.waitForFunction(() => window.MainForm.dbgProdutos?.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
         null, { timeout: WAIT_MS });
       const [stored] = await itemRows(again);
@@ -164,13 +166,14 @@ test('pt_BR 1366: a quantity typed as the supplier\'s lookup closes keeps the fo
     window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
   { timeout: WAIT_MS });
   const grid = '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) + '_id';
-  const row = await page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'FORNECEDOR EXEMPLO ALFA' }).first()
-    .boundingBox();
+  const row = page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'FORNECEDOR EXEMPLO ALFA' }).first();
   await page.clock.pauseAt(Date.now() + 1000);
-  await answered(page, () => page.mouse.dblclick(row.x + 10, row.y + row.height / 2));
+  await answered(page, () => clickAsPerson(page, row, { how: 'dblclick' }));
   assert.equal(await page.evaluate(() => !!window.frmLookUp?.config.shown), false);
   const qty = await input(page, 'edQtde');
   const box = await page.locator(qty).boundingBox();
+  // Raw: the click is meant to come while the focus the answer asked for is
+  // still held by the paused clock.
   await answered(page, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
   await page.keyboard.press('Control+A');
   await page.keyboard.type('1');
@@ -194,7 +197,7 @@ test('pt_BR 1366: a quantity typed as the supplier\'s lookup closes keeps the fo
 // shows `shown` before and after the server heard it.
 async function typeDate(page, name, keys, shown) {
   const date = await input(page, name);
-  await page.click(date);
+  await clickAsPerson(page, date);
   await page.keyboard.type(keys);
   assert.equal(await page.inputValue(date), shown, name);
   await answered(page, () => page.keyboard.press('Tab'));
