@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { md5, startLauncherHost } from './lib/launcher_host.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
   selector, tabsOf } from './lib/main_screen.mjs';
@@ -96,7 +97,7 @@ describe('the main screen opens its menu entries', () => {
       null, { timeout: WAIT_MS });
     assert.deepEqual(await pills(), ['Feriados']);
     await answered(page, async () =>
-      page.click(`${await selector(page, 'bsTabs_Main')} button .fa-times`));
+      clickAsPerson(page, `${await selector(page, 'bsTabs_Main')} button .fa-times`));
     assert.equal((await tabs(page)).length, 1);
     assert.deepEqual(await pills(), []);
     assert.ok(await page.evaluate(() => window.MainForm.htmlFrame?.el.isConnected), 'the main screen keeps its event frame');
@@ -124,7 +125,7 @@ describe('the main screen opens its menu entries', () => {
     await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
     assert.match(await page.evaluate(() => document.querySelector('.swal2-html-container').textContent),
       /^Max\. de Abas\( 2 \) abertas/);
-    await answered(page, () => page.click('.swal2-confirm'));
+    await answered(page, () => clickAsPerson(page, '.swal2-confirm'));
 
     await openEntry(page, /atualiza/);
     assert.deepEqual(await page.evaluate(() => window.__opened),
@@ -143,13 +144,13 @@ describe('the main screen opens its menu entries', () => {
     await openEntry(page, 'Forms( close btn off )');
     const greeting = page.locator('.swal2-popup.swal2-show', { hasText: 'Do More. Better and Fast!' });
     await greeting.waitFor({ timeout: WAIT_MS });
-    await answered(page, () => page.click('.swal2-confirm'));
+    await answered(page, () => clickAsPerson(page, '.swal2-confirm'));
     assert.deepEqual((await captions(page)).slice(1), ['Feriados', 'Forms( Close Btn Off )']);
     const bar = await selector(page, 'bsTabs_Main');
     // The active pill, the forms demonstration's, offers no close cross.
     assert.equal(await page.locator(`${bar} button .fa-times`).count(), 0);
 
-    await answered(page, () => page.click(`${bar} button[id$="_closeAllTabs"]`));
+    await answered(page, () => clickAsPerson(page, `${bar} button[id$="_closeAllTabs"]`));
     assert.equal((await tabs(page)).length, 1);
   });
 
@@ -196,10 +197,10 @@ describe('the stand-in main screen: a master entry and an entry without its scre
     document.querySelector('.ov-tree-row'), FORM, { timeout: WAIT_MS });
   // Clicks the master entry and types `password` into the box it asks with.
   async function askMaster(page, password) {
-    await page.click('.ov-tree-row:has-text("Mestre")');
+    await clickAsPerson(page, '.ov-tree-row:has-text("Mestre")');
     await page.waitForFunction(() => window.frmInputBox && window.frmInputBox.config.shown, null, { timeout: WAIT_MS });
     assert.equal(await page.evaluate(() => window.frmInputBox.labTitleForm.el.textContent), 'Admin Access');
-    await page.click((await selector(page, 'ed1', 'frmInputBox')) + '-inputEl');
+    await clickAsPerson(page, (await selector(page, 'ed1', 'frmInputBox')) + '-inputEl');
     await page.keyboard.type(password);
     await click(page, 'btnOk', 'frmInputBox');
     await page.waitForFunction(() => !window.frmInputBox, null, { timeout: WAIT_MS });
@@ -253,7 +254,7 @@ describe('the stand-in main screen: a master entry and an entry without its scre
   test('an unregistered class is named and opens no tab', async (t) => {
     const page = await hostPage(t);
     await page.waitForFunction(() => document.querySelector('.ov-tree-row'), null, { timeout: WAIT_MS });
-    await page.click('.ov-tree-row:has-text("Sem Tela")');
+    await clickAsPerson(page, '.ov-tree-row:has-text("Sem Tela")');
     await messageShown(page);
     assert.match(await messageText(page), /Unregistered ClassTFRMTESTENAOEXISTE/);
     await closeMessage(page);

@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { md5, startLauncherHost } from './lib/launcher_host.mjs';
 
 const FORM = 'frmLauncherHost';
@@ -27,7 +28,7 @@ const selector = async (page, name, form = FORM) =>
 
 async function ping(page) {
   const before = await page.evaluate((f) => window[f].labPing.el.textContent, FORM);
-  await page.click(await selector(page, 'btnPing'));
+  await clickAsPerson(page, await selector(page, 'btnPing'));
   await page.waitForFunction(([f, b]) => window[f].labPing.el.textContent !== b, [FORM, before]);
 }
 
@@ -40,7 +41,7 @@ async function openHolidays(t) {
   t.after(() => assert.deepEqual(errors, [], 'no script errors'));
   await page.goto(app.url + '/');
   await page.waitForFunction((f) => window[f] && document.querySelector('.ov-tree-row'), FORM);
-  await page.click('.ov-tree-row:has-text("Feriados")');
+  await clickAsPerson(page, '.ov-tree-row:has-text("Feriados")');
   await page.waitForFunction((f) => window[f].dbgSearchCRUD &&
     window[f].dbgSearchCRUD.el.textContent.includes('TIRADENTES'), FORM);
   return page;
@@ -51,13 +52,13 @@ const stateText = (page) => page.evaluate((f) => window[f].labState.el.textConte
 
 test('"Descrição contém" lists the matching rows with their count; SQL in the text is a value', async (t) => {
   const page = await openHolidays(t);
-  await page.click(await selector(page, 'btnSearch'));
+  await clickAsPerson(page, await selector(page, 'btnSearch'));
   const input = (await selector(page, 'edSearchCRUD1')) + '-inputEl';
   await page.waitForSelector(input + ':visible');
   // A part of the name: found only when the search looks inside the text.
   for (const [typed, rows] of [['atal', 1], ["x' OR 'a'='a", 0], ["\\' OR 1=1 -- ", 0]]) {
     await page.fill(input, typed);
-    await page.click(await selector(page, 'btnSearchCRUD'));
+    await clickAsPerson(page, await selector(page, 'btnSearchCRUD'));
     await ping(page);
     assert.match(await stateText(page), new RegExp(`\\[ ${rows} `), typed);
     if (rows) assert.match(await gridText(page), /NATAL/);
@@ -77,10 +78,10 @@ test('New and Save store the row and show the toast; the grid lists it', async (
       }
     }).observe(document.body, { childList: true, subtree: true });
   });
-  await page.click(await selector(page, 'btnNewReg'));
+  await clickAsPerson(page, await selector(page, 'btnNewReg'));
   await ping(page);
   await page.fill((await selector(page, 'edDESCRICAO')) + '-inputEl', 'FERIADO DO TESTE');
-  await page.click(await selector(page, 'btnSaveReg'));
+  await clickAsPerson(page, await selector(page, 'btnSaveReg'));
   await page.waitForFunction(() => window.__toasts.length > 0);
   const [toast] = await page.evaluate(() => window.__toasts);
   assert.match(toast.cls, /ov-toast-success/);
