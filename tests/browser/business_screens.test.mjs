@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, test, TEST_TIMEOUT_MS } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
@@ -121,7 +122,7 @@ describe('on the embedded Firebird database', () => {
     const row = gridRows(page).filter({ hasText: 'ITEM DO TESTE' });
     await row.waitFor({ timeout: WAIT_MS });
     // The grid hides the key column: the record shows it.
-    await answered(page, () => row.locator('td:visible').first().click());
+    await answered(page, () => clickAsPerson(page, row.locator('td:visible').first()));
     await answered(page, () => click(page, 'btnEditReg'));
     assert.equal(await page.inputValue(await inputOf(page, 'edCODIGO')), '000006');
     await answered(page, () => click(page, 'btnCancelReg'));
@@ -131,7 +132,8 @@ describe('on the embedded Firebird database', () => {
     const page = await mainScreen(t, server);
     await openScreen(page, 'Exemplo PK Composta');
     const before = await gridRows(page).allTextContents();
-    await answered(page, () => gridRows(page).filter({ hasText: 'ITEM COMPOSTO 1 - SEGUNDA DATA' }).locator('td:visible').first().click());
+    await answered(page, () =>
+      clickAsPerson(page, gridRows(page).filter({ hasText: 'ITEM COMPOSTO 1 - SEGUNDA DATA' }).locator('td:visible').first()));
     await answered(page, () => click(page, 'btnEditReg'));
     assert.equal(await page.inputValue(await inputOf(page, 'edDESCRIPTION')), 'ITEM COMPOSTO 1 - SEGUNDA DATA');
     await page.fill(await inputOf(page, 'edDESCRIPTION'), 'ITEM COMPOSTO 1 - EDITADO');
@@ -190,11 +192,11 @@ describe('on SQLite', () => {
   test('"Emitir Recibo Simples" opens the receipt of the grid\'s row', async (t) => {
     const page = await mainScreen(t, server);
     await openScreen(page, 'Recibos');
-    await answered(page, () => gridRows(page).first().locator('td').first().click());
+    await answered(page, () => clickAsPerson(page, gridRows(page).first().locator('td').first()));
     await click(page, 'btnOptions');
     const item = await selector(page, 'EmitirReciboSimples1');
     await page.waitForSelector(`${item}:visible`, { timeout: WAIT_MS });
-    await page.click(item);
+    await clickAsPerson(page, item);
     await page.waitForFunction(() => window.frmReportReciboSimples?.config.shown, null, { timeout: WAIT_MS });
     assert.equal(await page.evaluate(() => window.frmReportReciboSimples.labTitleFrm.el.textContent.trim()),
       'Emitir Recibo Simples');
@@ -210,7 +212,7 @@ describe('on SQLite', () => {
     await openScreen(page, 'Empresas');
     const row = (name) => gridRows(page).filter({ hasText: name }).locator('td').first();
     const refused = async (name, pattern) => {
-      await row(name).click();
+      await clickAsPerson(page, row(name));
       await click(page, 'btnDeleteReg');
       await messageShown(page);
       assert.match(await messageText(page), pattern);
@@ -222,7 +224,7 @@ describe('on SQLite', () => {
     await refused('SEGUNDA EMPRESA', /Houve Movimentação!.*clientes/);
     assert.deepEqual(sql('select codigo from empresas order by codigo'), ['1', '2', '3', '4']);
 
-    await row('EMPRESA SEM MOVIMENTO').click();
+    await clickAsPerson(page, row('EMPRESA SEM MOVIMENTO'));
     await click(page, 'btnDeleteReg');
     await messageShown(page);
     await click(page, 'btnOk', 'frmMessage');
