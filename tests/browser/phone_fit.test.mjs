@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import {
   WAIT_MS, answered, openMenuEntry, productOverFixtures, screenControl, settle, watchedMainScreen,
 } from './lib/main_screen.mjs';
@@ -86,7 +87,7 @@ for (const caption of SCREENS) {
     // A new record: from the title's icon where the layout puts one there.
     const icon = await screenControl(page, 'labNew');
     const shownIcon = icon && await page.locator(icon).isVisible();
-    await answered(page, async () => page.click(shownIcon ? icon : await screenControl(page, 'btnNewReg')));
+    await answered(page, async () => clickAsPerson(page, shownIcon ? icon : await screenControl(page, 'btnNewReg')));
     assert.deepEqual(await pastTheEdge(page), [], 'the new record');
     assert.deepEqual(await outOfReach(page, ['btnSaveReg', 'btnCancelReg']), [], 'the editing buttons');
   });
@@ -139,7 +140,7 @@ for (const [size, viewport] of [['390x844', PHONE], ['1366x768', { width: 1366, 
         `${name}: ${JSON.stringify(box)}`);
     }
     const nome = `${await screenControl(page, 'edNome')}-inputEl`;
-    await page.locator(nome).click();
+    await clickAsPerson(page, nome);
     await page.keyboard.type('ANA DE TAL');
     assert.equal(await page.locator(nome).inputValue(), 'ANA DE TAL');
 
@@ -163,7 +164,7 @@ for (const [size, viewport] of [['390x844', PHONE], ['1366x768', { width: 1366, 
       return faults;
     });
     assert.deepEqual(overlaps, []);
-    await answered(page, async () => page.click('#' + await page.evaluate(() =>
+    await answered(page, async () => clickAsPerson(page, '#' + await page.evaluate(() =>
       window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
     // (Only the demonstrations' greeting may follow.)
     for (const text of await settle(page)) assert.match(text, /Do More\. Better and Fast!/);
@@ -173,9 +174,9 @@ for (const [size, viewport] of [['390x844', PHONE], ['1366x768', { width: 1366, 
     await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('ANA EXEMPLO'), null,
       { timeout: WAIT_MS });
     await answered(page, async () =>
-      page.locator(`${await screenControl(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`, { hasText: 'ANA EXEMPLO' })
-        .first().click());
-    await answered(page, async () => page.click(await screenControl(page, 'btnEditReg')));
+      clickAsPerson(page, page.locator(`${await screenControl(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`,
+        { hasText: 'ANA EXEMPLO' }).first()));
+    await answered(page, async () => clickAsPerson(page, await screenControl(page, 'btnEditReg')));
     await shown('labAlert');
     const notice = page.locator(await screenControl(page, 'labAlert'));
     await notice.scrollIntoViewIfNeeded();
