@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry, screenControl, settle, tabsOf,
@@ -50,11 +51,11 @@ async function mainScreen(t, layout = 'menu_type=3\r\n', contextOptions = { view
 async function closeGreeting(page) {
   const greeting = page.locator('.swal2-popup', { hasText: 'Do More. Better and Fast!' });
   await greeting.waitFor({ timeout: WAIT_MS });
-  await answered(page, () => page.locator('.swal2-confirm').click());
+  await answered(page, () => clickAsPerson(page, '.swal2-confirm'));
   await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
 }
 
-const pressIn = async (page, name) => answered(page, async () => page.click(await screenControl(page, name)));
+const pressIn = async (page, name) => answered(page, async () => clickAsPerson(page, await screenControl(page, name)));
 
 describe('the MEGA DEMO group', () => {
   test('every entry opens', { timeout: 180_000 }, async (t) => {
@@ -77,7 +78,8 @@ describe('the MEGA DEMO group', () => {
       const message = await page.evaluate(() => window.frmMessage?.memoMensagem?.el?.textContent ?? '');
       assert.equal(message, '', `${entry} opened without a message`);
       if (entry === 'Form ( open MODAL )')
-        await answered(page, async () => page.click('#' + await page.evaluate(() => window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
+        await answered(page, async () => clickAsPerson(page,
+          '#' + await page.evaluate(() => window.frmDEMOWithFormMODAL.btnCloseForm.config.jsName) + '_id'));
     }
   });
 
@@ -99,7 +101,7 @@ describe('the MEGA DEMO group', () => {
     await answered(page, async () => {
       const greetingAnswered = page.waitForResponse((r) => r.url().endsWith('/ov/event') &&
         r.request().postDataJSON()?.events?.some((e) => e.name === 'alert'), { timeout: WAIT_MS });
-      await page.locator('.swal2-confirm').click();
+      await clickAsPerson(page, '.swal2-confirm');
       await greetingAnswered;
       await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
       await openMenuEntry(page, 'Forms', false);
@@ -161,7 +163,7 @@ describe('the MEGA DEMO group', () => {
       if (foldedAtStart) assert.deepEqual(now, folded);
       else assert.ok(now.height > 150 && !now.folded && now.reachable, JSON.stringify(now));
       await page.screenshot({ path: `/tmp/buttons-card-${size}.png` });
-      await answered(page, () => (options.hasTouch ? page.tap(head) : page.click(head)));
+      await answered(page, () => clickAsPerson(page, head, { how: options.hasTouch ? 'tap' : 'click' }));
       // (The blocks take their new heights smoothly.)
       await page.waitForFunction(([c, open]) => {
         const height = document.querySelector(c).getBoundingClientRect().height;

@@ -8,6 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from './lib/timed-test.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { WAIT_MS, answered, enterMainScreen, openMenuEntry, productOverFixtures, screenControl } from './lib/main_screen.mjs';
 
 const product = productOverFixtures('sqlite');
@@ -29,10 +30,10 @@ test('receipt 2 prints in its window and only its session can read the PDF', asy
   await page.waitForFunction((g) => document.querySelector(g)?.querySelectorAll('tr.ov-dbgrid-row').length >= 2,
     grid, { timeout: WAIT_MS });
   // The row of receipt 2.
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`)
-    .filter({ has: page.locator('td', { hasText: /^\s*2\s*$/ }) }).first().click());
-  await answered(page, async () => page.click(await screenControl(page, 'btnOptions')));
-  await page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Emitir Recibo Simples' }).click();
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`)
+    .filter({ has: page.locator('td', { hasText: /^\s*2\s*$/ }) }).first()));
+  await answered(page, async () => clickAsPerson(page, await screenControl(page, 'btnOptions')));
+  await clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Emitir Recibo Simples' }));
 
   await page.waitForFunction(() => window.frmReportReciboSimples?.UniURLFrame1?.el?.getAttribute('src')
     ?.startsWith('/ov/cache/'), null, { timeout: WAIT_MS });
@@ -59,6 +60,6 @@ test('receipt 2 prints in its window and only its session can read the PDF', asy
 
   // Back closes the window.
   const back = '#' + await page.evaluate(() => window.frmReportReciboSimples.btnExit.config.jsName) + '_id';
-  await answered(page, () => page.click(back));
+  await answered(page, () => clickAsPerson(page, back));
   await page.waitForFunction(() => !window.frmReportReciboSimples?.el?.isConnected, null, { timeout: WAIT_MS });
 });

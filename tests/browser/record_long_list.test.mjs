@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startLauncherHost } from './lib/launcher_host.mjs';
 
 const ROWS = 20_000;
@@ -44,7 +45,7 @@ test('scrolling to the end of a long unpaged list and clicking its last row make
   const [lastKey, lastName] = sql('select codigo, descricao from feriados order by codigo asc limit 1').split('|');
   const newest = `FERIADO ${ROWS + 999}`;
 
-  await page.click('.ov-tree-row:has-text("Feriados Lista")');
+  await clickAsPerson(page, '.ov-tree-row:has-text("Feriados Lista")');
   const grid = page.locator('.ov-DBGrid:visible');
   await grid.locator('tr.ov-dbgrid-row').first().waitFor({ timeout: WAIT_MS });
   assert.ok((await grid.locator('tr.ov-dbgrid-row').first().textContent()).includes(newest));
@@ -53,7 +54,7 @@ test('scrolling to the end of a long unpaged list and clicking its last row make
   // The list learns its full length once its first rows are drawn; a search
   // after the first shows the record count too.
   await page.waitForFunction(([f, n]) => window[f].dbgSearchCRUD.config.total === n, [FORM, total], { timeout: WAIT_MS });
-  await page.click(await page.evaluate((f) => '#' + window[f].btnSearchAgain.config.jsName + '_id', FORM));
+  await clickAsPerson(page, await page.evaluate((f) => '#' + window[f].btnSearchAgain.config.jsName + '_id', FORM));
   await page.waitForFunction(([f, n]) => window[f].labState.el.textContent.replace(/[^\d]/g, '') === String(n),
     [FORM, total], { timeout: WAIT_MS });
 
@@ -69,8 +70,8 @@ test('scrolling to the end of a long unpaged list and clicking its last row make
   assert.ok((await lastRow.textContent()).includes(lastName), `the last row shows ${lastName}`);
 
   // The click makes it the server's current row (asked after the click, in turn).
-  await lastRow.locator('td').first().click();
-  await page.click(await page.evaluate((f) => '#' + window[f].btnCurrentRow.config.jsName + '_id', FORM));
+  await clickAsPerson(page, lastRow.locator('td').first());
+  await clickAsPerson(page, await page.evaluate((f) => '#' + window[f].btnCurrentRow.config.jsName + '_id', FORM));
   await page.waitForFunction(([f, want]) => window[f].labPing.el.textContent === want,
     [FORM, `row ${total} ${lastKey}`], { timeout: WAIT_MS });
   assert.deepEqual(errors, []);
