@@ -257,8 +257,9 @@ test('an OR of two code filters on the default embedded database lists none of t
     await setFilter('2', 'Maior que', '1');
     const andBox = `${await control(page, 'cbxAndOr')} input`;
     if (await page.isChecked(andBox)) {
-      // The box a person sees is drawn over the hidden input.
-      await answered(page, () => page.click(andBox, { force: true }));
+      // The box a person sees is drawn over the hidden input: the press goes
+      // to the check box's label, which holds both.
+      await answered(page, async () => clickAsPerson(page, await control(page, 'cbxAndOr')));
       await page.waitForFunction((s) => !document.querySelector(s).checked, andBox, { timeout: WAIT_MS });
     }
     await press(page, 'btnSearchCRUD');
@@ -392,7 +393,7 @@ test('on the users screen she removes no link to a company she does not enter', 
   await showTab(page, 'UniPageControl1', /^Empresas$/);
   const grid = await selector(page, 'dbgUsersCompany_Access');
   const [firstCompany] = sql('select descricao from empresas where codigo = 1');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: firstCompany }).click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: firstCompany })));
   await press(page, 'btnDelCompany');
   assert.match(await takeAlert(page), /não pode vincular nem desvincular uma empresa em que você mesmo não pode entrar/);
   assert.deepEqual(links(), ['1', '2']);
@@ -425,11 +426,12 @@ test('a client\'s vehicles take the clients screen\'s rights: the delete she lac
     await page.waitForFunction(() => !window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
     return text;
   };
-  await answered(page, () => row.locator('td').first().click());
+  await answered(page, () => clickAsPerson(page, row.locator('td').first()));
   assert.match(await refused(async () => clickAsPerson(page, await selector(page, 'btnDeleteReg', V))),
     /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);
   // The row's own delete button asks the same right.
-  assert.match(await refused(() => row.locator('button.fa-trash-alt').click()), /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);
+  assert.match(await refused(() => clickAsPerson(page, row.locator('button.fa-trash-alt'))),
+    /^Você não tem acesso A EXCLUSÃO DE CLIENTES/);
   assert.deepEqual(sql('select placa from clientes_veiculos where codicli = 20'), ['FIL2A20']);
   assert.equal(await row.count(), 1);
   await page.screenshot({ path: '/tmp/company-scope-vehicles.png' }).catch(() => {});

@@ -4,6 +4,7 @@
 // of sight, choosing nothing, the next search brings it back to the centre.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { WAIT_MS, answered, openRecordScreen, productOverFixtures, screenControl, watchedMainScreen } from './lib/main_screen.mjs';
 
 const product = productOverFixtures('firebird');
@@ -22,7 +23,7 @@ async function openCitySearch(page) {
     };
     sample();
   });
-  await answered(page, () => page.click(button));
+  await answered(page, () => clickAsPerson(page, button));
   await page.waitForFunction(() => window.frmLookUp?.config.shown &&
     window.frmLookUp.dbgSearchCRUDLookUp.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null, { timeout: WAIT_MS });
   // Still for 20 frames: the slide is over.
@@ -41,8 +42,9 @@ test('the modal lookup form slides down from the top to the centre, also after L
   const page = await watchedMainScreen(product, t, { contextOptions: { viewport: { width: 1366, height: 768 } } });
   await openRecordScreen(page, 'Empresas', 'EMPRESA EXEMPLO');
   const grid = await screenControl(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'EMPRESA EXEMPLO' }).first().click());
-  await answered(page, async () => page.click(await screenControl(page, 'btnEditReg')));
+  await answered(page, () =>
+    clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'EMPRESA EXEMPLO' }).first()));
+  await answered(page, async () => clickAsPerson(page, await screenControl(page, 'btnEditReg')));
 
   // The company's city, as its name and code edits show it.
   const city = async () => {
@@ -62,7 +64,7 @@ test('the modal lookup form slides down from the top to the centre, also after L
 
   // "Limpar" slides it up out of sight and closes it, choosing nothing.
   const clear = await page.evaluate(() => '#' + window.frmLookUp.btnLkpClear.config.jsName + '_id');
-  await answered(page, () => page.click(clear));
+  await answered(page, () => clickAsPerson(page, clear));
   await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
   assert.deepEqual(await city(), stored, 'Limpar wrote nothing');
 

@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startLauncherHost } from './lib/launcher_host.mjs';
 
 const FORM = 'frmLauncherHost';
@@ -44,7 +45,7 @@ async function openHost(t) {
 // Opens a menu option's screen and waits for its grid to show rows. The
 // screen's controls are reached through the main screen's browser object.
 async function openScreen(page, caption, frameName) {
-  await page.click(`.ov-tree-row:has-text("${caption}")`);
+  await clickAsPerson(page, `.ov-tree-row:has-text("${caption}")`);
   await page.waitForFunction((n) => window[n] && window[n].dbgSearchCRUD &&
     window[n].dbgSearchCRUD.el.querySelectorAll('tbody tr').length > 0, frameName);
 }
@@ -57,7 +58,7 @@ const stateText = (page, frameName) => page.evaluate((n) => window[n].labState.e
 // main screen's button: these screens do not slide their filter panel in).
 async function searchAgain(page) {
   const id = await page.evaluate((f) => window[f].btnSearchAgain.config.jsName, FORM);
-  await page.click(`#${id}_id`);
+  await clickAsPerson(page, `#${id}_id`);
 }
 
 test('the holidays list newest key first; the first listing shows no count, the next one does', async (t) => {
@@ -108,7 +109,7 @@ test('New shows the insert state with Save and Cancel enabled; Cancel browses ag
   }), [FORM, buttons]);
   const click = async (name) => {
     const id = await page.evaluate(([f, n]) => window[f][n].config.jsName, [FORM, name]);
-    await page.click(`#${id}_id`);
+    await clickAsPerson(page, `#${id}_id`);
   };
   const browseText = await stateText(page, FORM);
   assert.deepEqual(await enabled(), [true, true, true, false, false]);
