@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const LIMIT = { timeout: 90_000 };
@@ -83,10 +84,10 @@ test('a collapsing head folds and unfolds its block', LIMIT, async (t) => {
 test('a height expression dividing by zero is reported and the session goes on', LIMIT, async (t) => {
   const page = await openSession(t);
   const button = await page.evaluate(() => window.MainForm.btnBroken.config.jsName + '_id');
-  await page.click('#' + button);
+  await clickAsPerson(page, '#' + button);
   await page.waitForSelector('.swal2-popup');
   assert.match(await page.textContent('.swal2-popup'), /ovBlocks\( p1\[3\] \): Division by zero/);
   await page.evaluate(() => window.Swal.close());
-  await page.click('#' + button);
+  await clickAsPerson(page, '#' + button);
   await page.waitForFunction(() => Number(window.MainForm.labLayouts.el.textContent) >= 4);
 });

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, openWatchedPage, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const GRID = 'dbgPessoas';
@@ -140,9 +141,9 @@ test('the page bar replaces the grid\'s own: next, a typed page, and the count',
 // then gives the focus back to the button, and the failing edit gets it only
 // from the answer to the alert (a moment after it, by a timer the answer
 // sets). Typing before then could lose its text to the failing edit.
-const validate = async (page) => page.click(await sel(page, 'btnValidate'));
+const validate = async (page) => clickAsPerson(page, await sel(page, 'btnValidate'));
 async function confirmAlert(page, failing) {
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached' });
   await page.waitForFunction((n) => window.MainForm[n].el.contains(document.activeElement), failing);
 }

@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { inflateRawSync } from 'node:zlib';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, startTestApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let app;
 let browser;
@@ -48,7 +49,7 @@ const sel = (page, name) =>
 
 // Clicks an export button; resolves with the file saved and its suggested name.
 async function exportBy(page, button, fileName) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(await sel(page, button))]);
+  const [download] = await Promise.all([page.waitForEvent('download'), clickAsPerson(page, await sel(page, button))]);
   const path = join(folder, fileName);
   await download.saveAs(path);
   return { name: download.suggestedFilename(), bytes: readFileSync(path) };
@@ -96,7 +97,7 @@ test('xlsx: every row of the table, not the page, comes as DataExport-<time>.xls
   // The grid still shows page 3 with its first row current.
   const first = await page.evaluate((f) => window[f].grdItems.el.querySelector('tbody tr td').textContent, FORM);
   assert.equal(first, '51');
-  await page.click(await sel(page, 'btnReport'));
+  await clickAsPerson(page, await sel(page, 'btnReport'));
   await page.waitForFunction((f) => window[f].labReport.el.textContent.startsWith('id=51 '), FORM);
 });
 

@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, root, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const PHONE_UA = 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +
   '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1';
@@ -124,7 +125,7 @@ test('clients: HTML in a name shows literally, the action column gets its entry'
 
 async function exportBy(page, button, fileName) {
   const selector = await page.evaluate((n) => `#${window.MainForm[n].config.jsName}_id`, button);
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  const [download] = await Promise.all([page.waitForEvent('download'), clickAsPerson(page, selector)]);
   const path = join(folder, fileName);
   await download.saveAs(path);
   return { name: download.suggestedFilename(), text: readFileSync(path, 'utf8') };
@@ -161,11 +162,11 @@ test('a title click sorts ascending, a second one descending', async (t) => {
   });
   const seeded = await names();
   const sorted = [...seeded].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  await page.click(title);
+  await clickAsPerson(page, title);
   await page.waitForFunction(() => window.MainForm.dbgClients.config.sortField?.toLowerCase() === 'nome' &&
     !window.MainForm.dbgClients.config.sortDesc);
   assert.deepEqual(await names(), sorted);
-  await page.click(title);
+  await clickAsPerson(page, title);
   await page.waitForFunction(() => window.MainForm.dbgClients.config.sortDesc === true);
   assert.deepEqual(await names(), [...sorted].reverse());
   // The export keeps the order the grid shows.

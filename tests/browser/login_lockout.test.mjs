@@ -11,6 +11,7 @@ import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { ADMIN, BRANCH_USER, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, pickCompany } from './lib/login-page.mjs';
 import { RawLoginScreen } from './lib/raw_login_screen.mjs';
@@ -36,7 +37,7 @@ async function takeAlert(page) {
   const popup = page.locator('.swal2-popup.swal2-show');
   await popup.waitFor({ state: 'visible', timeout: WAIT_MS });
   const text = (await popup.locator('.swal2-html-container').textContent()).trim();
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
   return text;
 }
