@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, answered, click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
@@ -58,7 +59,7 @@ for (const s of SESSIONS) {
     await openMenuEntry(page, 'Exemplo PK Composta');
     await page.locator('.ov-DBGrid:visible tr.ov-dbgrid-row').first().waitFor({ timeout: WAIT_MS });
     await answered(page, () => click(page, 'btnNewReg'));
-    await page.click(await inputOf(page, 'edDESCRIPTION'));
+    await clickAsPerson(page, await inputOf(page, 'edDESCRIPTION'));
     await page.keyboard.type(`SEM DATA ${s.language}`);
     await answered(page, () => click(page, 'btnSaveReg'));
     await messageShown(page);

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const FORM = 'frmCoreFault';
 const MESSAGE = `<b id="injected">bold</b> & "quoted" 'single'`;
@@ -31,7 +32,7 @@ test('a failing handler shows the report, a rule and the support text, all escap
   await page.waitForFunction((f) => window[f] && window[f].btnFail, FORM);
   const id = (name) => page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [FORM, name]);
   await page.fill((await id('edMessage')) + '-inputEl', MESSAGE);
-  await page.click(await id('btnFail'));
+  await clickAsPerson(page, await id('btnFail'));
   await page.waitForFunction(() => window.frmMessage && window.frmMessage.config.shown &&
     /Msg:/.test(window.frmMessage.memoMensagem.el.textContent));
 

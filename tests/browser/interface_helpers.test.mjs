@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const CEP_SERVICE = 'http://cep.test';
@@ -41,7 +42,7 @@ async function openSession(context) {
 }
 
 async function click(page, name) {
-  await page.click('#' + await elementId(page, name));
+  await clickAsPerson(page, '#' + await elementId(page, name));
 }
 
 async function classesOf(page, name) {

@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const LIMIT = { timeout: 90_000 };
@@ -42,7 +43,7 @@ async function waitForLayouts(page, count) {
 }
 
 async function click(page, name) {
-  await page.click('#' + await elementId(page, name));
+  await clickAsPerson(page, '#' + await elementId(page, name));
 }
 
 // The window size changes; resolves once the server has laid the screen out
