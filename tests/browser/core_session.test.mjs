@@ -7,6 +7,7 @@ import { existsSync, readFileSync, readdirSync, renameSync, writeFileSync } from
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const DESKTOP_UA =
@@ -59,7 +60,7 @@ async function openSession(context, url = app.url) {
 
 async function click(page, name) {
   const id = await page.evaluate((n) => window.frmCoreSession[n].config.jsName + '_id', name);
-  await page.click('#' + id);
+  await clickAsPerson(page, '#' + id);
 }
 
 // Polls until check() is true; fails with what it waited for after a minute.

@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowserContexts, startServer } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { copyFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enterMainScreen, messageShown, messageText, openMenuEntry } from './lib/main_screen.mjs';
 
@@ -106,7 +107,7 @@ describe('dashboards over the embedded Firebird', () => {
     assert.deepEqual(failedRequests(page), []);
     assert.deepEqual(page.errors, []);
     // A product's search icon tells the main screen which product.
-    await page.click('table.table-valign-middle tbody tr:nth-child(3) a .fa-search');
+    await clickAsPerson(page, 'table.table-valign-middle tbody tr:nth-child(3) a .fa-search');
     await messageShown(page);
     assert.match(await messageText(page), /prod3/);
   });

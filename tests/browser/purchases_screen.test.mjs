@@ -8,6 +8,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { test } from './lib/timed-test.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import {
   WAIT_MS, answered, chooseInLookUp, closeMessage, messageShown, messageText, openMenuEntry,
   productOverFixtures, screenControl, watchedMainScreen,
@@ -25,7 +26,7 @@ const control = async (page, name) => {
   return found;
 };
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
-const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+const press = async (page, name) => answered(page, async () => clickAsPerson(page, await control(page, name)));
 const summaryText = (page) => page.evaluate(() =>
   document.querySelector(`#${window.MainForm.dbgProdutos.config.jsName}_id .ov-dbgrid-summary`)?.textContent ?? '');
 const itemTitles = (page) => page.evaluate(() =>
@@ -41,16 +42,21 @@ async function openPurchases(t, viewport = { width: 1366, height: 768 }) {
   return page;
 }
 
+// The first shown cell of the first row of grid `grid`.
+const firstCell = async (page, grid) => page.locator(
+  `#${await page.evaluate((g) => window.MainForm[g].config.jsName, grid)}_id tr.ov-dbgrid-row`)
+  .first().locator('td:visible').first();
+
 // Chooses the row holding `text` in the modal lookup the search button opens.
 const choose = (page, button, text) =>
-  chooseInLookUp(page, async () => page.click(await control(page, button)), text);
+  chooseInLookUp(page, async () => clickAsPerson(page, await control(page, button)), text);
 
 // An item as a person enters it: into the quantity (which starts the item
 // at 1), the product from its lookup (which brings its sale price as the
 // unit price, shown in the session's writing), then "V".
 async function addItem(page, qtde, product, salePrice) {
   const qty = await input(page, 'edQtde');
-  await answered(page, () => page.click(qty));
+  await answered(page, () => clickAsPerson(page, qty));
   await page.waitForFunction((s) => document.querySelector(s)?.value === '1', qty, { timeout: WAIT_MS });
   await page.fill(qty, qtde);
   await choose(page, 'btnLkpprodutos', product);
@@ -100,9 +106,7 @@ test('an item the database refuses is reported and stays as typed; of two identi
   const items = () => Number(sql(`select count(*) from compras_produtos where codicompra = ${code}`)[0]);
   const twins = items();
   const page = await openPurchases(t);
-  await answered(page, async () => page.locator(
-    `#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
-    .first().locator('td:visible').first().click());
+  await answered(page, async () => clickAsPerson(page, await firstCell(page, 'dbgSearchCRUD')));
   await press(page, 'btnEditReg');
   await page.waitForFunction(([s, c]) => document.querySelector(s)?.value === c,
     [await input(page, 'edCODIGO'), code], { timeout: WAIT_MS });
@@ -111,7 +115,7 @@ test('an item the database refuses is reported and stays as typed; of two identi
 
   // The refused item: the database's message, and the entry row as typed.
   const qty = await input(page, 'edQtde');
-  await answered(page, () => page.click(qty));
+  await answered(page, () => clickAsPerson(page, qty));
   await page.waitForFunction((s) => document.querySelector(s)?.value === '1', qty, { timeout: WAIT_MS });
   await page.fill(qty, '99');
   await choose(page, 'btnLkpprodutos', 'BATERIA 60AH');
@@ -129,8 +133,7 @@ test('an item the database refuses is reported and stays as typed; of two identi
   // "X" drops the entry; then the grid's first item goes, and its twin stays.
   await press(page, 'btnDel');
   const first = await page.evaluate(() => window.MainForm.dbgProdutos.el.querySelector('tr.ov-dbgrid-row').textContent);
-  await page.locator(`#${await page.evaluate(() => window.MainForm.dbgProdutos.config.jsName)}_id tr.ov-dbgrid-row`)
-    .first().locator('td:visible').first().click();
+  await clickAsPerson(page, await firstCell(page, 'dbgProdutos'));
   await press(page, 'btnDel');
   assert.equal(items(), twins - 1);
   await page.waitForFunction((n) => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
@@ -144,7 +147,7 @@ test('a price typed while the product code is still being looked up stays as typ
   await press(page, 'btnNewReg');
   await choose(page, 'btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
   const qty = await input(page, 'edQtde');
-  await answered(page, () => page.click(qty));
+  await answered(page, () => clickAsPerson(page, qty));
   await page.waitForFunction((s) => document.querySelector(s)?.value === '1', qty, { timeout: WAIT_MS });
   await page.fill(await input(page, 'edlkpprodutos_CodID'), '903');
   // Leaving the code looks the product up; its answer (which brings the sale
@@ -161,7 +164,7 @@ test('a price typed while the product code is still being looked up stays as typ
   // in (the page's clock holds that moment): the person, in the price since,
   // keeps it.
   await page.clock.install();
-  await page.click(price);
+  await clickAsPerson(page, price);
   await page.clock.pauseAt(Date.now() + 1000);
   await page.fill(price, '12,5');
   release();
@@ -191,8 +194,7 @@ test('on a phone held upright the list, the purchase and its items show', async 
   const page = await openPurchases(t, { width: 390, height: 844 });
   const [listed, listShown] = await fitsSideways(page, 'dbgSearchCRUD');
   assert.ok(listed <= listShown, `the list: ${listed} > ${listShown}`);
-  await page.locator(`#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
-    .first().locator('td:visible').first().dblclick();
+  await clickAsPerson(page, await firstCell(page, 'dbgSearchCRUD'), { how: 'dblclick' });
   await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length > 0,
     null, { timeout: WAIT_MS });
   await page.screenshot({ path: '/tmp/purchases-390.png' });
@@ -211,9 +213,7 @@ test('X on an item of a purchase only looked at removes that item at once', asyn
   const items = () => sql(`select qtde from compras_produtos where codicompra = ${code} order by qtde`).map(Number);
   const before = items();
   const page = await openPurchases(t);
-  await answered(page, async () => page.locator(
-    `#${await page.evaluate(() => window.MainForm.dbgSearchCRUD.config.jsName)}_id tr.ov-dbgrid-row`)
-    .first().locator('td:visible').first().dblclick());
+  await answered(page, async () => clickAsPerson(page, await firstCell(page, 'dbgSearchCRUD'), { how: 'dblclick' }));
   await page.waitForFunction((n) => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
     before.length, { timeout: WAIT_MS });
   assert.equal(await page.inputValue(await input(page, 'edCODIGO')), code);
@@ -224,7 +224,11 @@ test('X on an item of a purchase only looked at removes that item at once', asyn
   const row = await page.evaluate((g) => [...document.querySelectorAll(`${g} tr.ov-dbgrid-row`)]
     .findIndex((r) => [...r.cells].some((c) => c.textContent.trim() === '18,00')), grid);
   assert.ok(row >= 0, 'the item of 18 is listed');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`).nth(row).locator('td:visible').first().click());
+  // The grid's summary stays at its foot over the rows scrolled under it: the
+  // row is scrolled up into the middle first, as a person does.
+  const cell = page.locator(`${grid} tr.ov-dbgrid-row`).nth(row).locator('td:visible').first();
+  await cell.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+  await answered(page, () => clickAsPerson(page, cell));
   await press(page, 'btnDel');
   assert.deepEqual(items(), before.filter((q, i) => i !== before.indexOf(18)));
   await page.waitForFunction((n) => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === n,
