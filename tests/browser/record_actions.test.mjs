@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { ADMIN, FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, answered, click, configureLayout, enterMainScreen, messageShown, openMenuEntry, selector,
@@ -63,7 +64,7 @@ async function answer(page, button) {
 async function alertText(page) {
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   const text = await page.evaluate(() => document.querySelector('.swal2-html-container').textContent);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
   return text;
 }
@@ -84,10 +85,10 @@ test('the delete button of row 3 asks first: No keeps the row, Yes removes that 
   // row, so the browser selects nothing: the server makes the button's row
   // the current one.
   const clickDelete = async () => {
-    await rows.nth(0).locator('td').nth(1).click();
+    await clickAsPerson(page, rows.nth(0).locator('td').nth(1));
     const button = rowButton(rows.nth(2), 'btnDeleteReg');
     await button.evaluate((b) => b.addEventListener('click', (e) => e.stopPropagation()));
-    await button.click();
+    await clickAsPerson(page, button);
   };
   await clickDelete();
   await answer(page, 'btnNo');
@@ -108,7 +109,7 @@ test('a user who may not delete employees is refused; the superior\'s password r
   const employees = Number(sql('select count(*) from funcionarios')[0]);
   const page = await mainScreen(t, FIXTURE_USER);
   await openScreen(page, 'Funcionários');
-  await answered(page, () => gridRows(page).filter({ hasText: 'EVA AVULSA' }).locator('td').first().click());
+  await answered(page, () => clickAsPerson(page, gridRows(page).filter({ hasText: 'EVA AVULSA' }).locator('td').first()));
 
   // Asks for the superior: a wrong password, then the administrator's.
   const release = async (email, password) => {
@@ -144,8 +145,8 @@ test('the check box writes S and N only while editing; a switch posted for codig
   }, name);
   const toggle = async (name) => {
     const before = await checkbox(name);
-    // The box a person sees is drawn over the hidden input.
-    await page.click(`${await selector(page, name)} input`, { force: true });
+    // The box a person sees is its label's, drawn over the hidden input.
+    await clickAsPerson(page, `${await selector(page, name)} label`);
     await page.waitForFunction(([n, b]) => window.MainForm[n].el.querySelector('input').checked !== b,
       [name, before.checked], { timeout: WAIT_MS });
   };
@@ -157,7 +158,7 @@ test('the check box writes S and N only while editing; a switch posted for codig
     /'form=([^']+)'/.exec(window.MainForm.labFacultativo.el.querySelector('input').getAttribute('onclick'))[1]);
   const edit = async () => {
     const [name] = sql(`select descricao from feriados where codigo = ${code}`);
-    await rowButton(gridRows(page).filter({ hasText: name }), 'btnEditReg').click();
+    await clickAsPerson(page, rowButton(gridRows(page).filter({ hasText: name }), 'btnEditReg'));
     await waitState(page, /edi/i);
   };
   const save = async () => {
@@ -199,10 +200,10 @@ test('closing all tabs closes the screens that are not editing', async (t) => {
       .map((x) => x.textContent.replace('\u00d7', '').trim()));
   assert.deepEqual((await captions()).slice(1), ['Cidades', 'Estados', 'Feriados']);
   // The active screen, the last opened, edits its first row.
-  await rowButton(gridRows(page).first(), 'btnEditReg').click();
+  await clickAsPerson(page, rowButton(gridRows(page).first(), 'btnEditReg'));
   await waitState(page, /edi/i);
 
-  await page.click(`${await selector(page, 'bsTabs_Main')} button[id$="_closeAllTabs"]`);
+  await clickAsPerson(page, `${await selector(page, 'bsTabs_Main')} button[id$="_closeAllTabs"]`);
   await alertText(page);
   await page.waitForFunction(() => window.MainForm.pgGeneral.el.querySelectorAll(':scope > .ov-tabbar > .ov-tab:not([hidden])').length === 2,
     null, { timeout: WAIT_MS });
