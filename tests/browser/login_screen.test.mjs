@@ -202,6 +202,7 @@ for (const kind of ['firebird', 'sqlite']) {
         await press(combo + ' .ov-combo-html-field');
         await list.waitFor({ state: 'hidden', timeout: WAIT_MS });
         await press(combo + ' .ov-combo-html-field');
+        // Raw: a press on a spot of the page that is no element of its own.
         await (contextOptions.hasTouch ? page.touchscreen.tap(2, 2) : page.mouse.click(2, 2));
         await list.waitFor({ state: 'hidden', timeout: WAIT_MS });
         await press(combo + ' .ov-combo-html-field');
