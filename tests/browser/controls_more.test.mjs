@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, openWatchedPage, startTestApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let app;
 let browser;
@@ -31,7 +32,7 @@ async function openForm(t) {
 // The element of a control of the form, as a CSS selector.
 const sel = (page, name) =>
   page.evaluate(([f, n]) => `#${window[f][n].config.jsName}_id`, [FORM, name]);
-const click = async (page, name) => page.click(await sel(page, name));
+const click = async (page, name) => clickAsPerson(page, await sel(page, name));
 const text = (page, name) => page.evaluate(([f, n]) => window[f][n].el.textContent, [FORM, name]);
 const waitText = (page, name, expected) =>
   page.waitForFunction(([f, n, e]) => window[f][n] && window[f][n].el.textContent === e, [FORM, name, expected]);
@@ -68,18 +69,18 @@ test('tabs: one opened with a frame made at run time, switched by a click, close
   }), [frame, pg]);
   assert.deepEqual(frameBox, bodyBox);
 
-  await (await tab(page, 'Other')).click();
+  await clickAsPerson(page, await tab(page, 'Other'));
   await waitText(page, 'labPage', 'page tabOther');
   await page.waitForFunction((s) => document.querySelector(s).checkVisibility(), await sel(page, 'labOther'));
   assert.ok(!(await shown(page, frame)), 'the frame hides with its page');
 
-  await (await tab(page, 'New 1')).locator('.ov-tab-close').click();
+  await clickAsPerson(page, (await tab(page, 'New 1')).locator('.ov-tab-close'));
   await waitText(page, 'labClosed', 'closed New 1');
   await page.waitForFunction((s) => !document.querySelector(s), frame);
   assert.equal(await (await tab(page, 'New 1')).count(), 0);
   assert.equal(await page.evaluate((f) => window[f].fraNew1, FORM), undefined, 'the frame went with its tab');
   // The disabled tab does not switch.
-  await (await tab(page, 'Locked')).click();
+  await clickAsPerson(page, await tab(page, 'Locked'));
   await click(page, 'btnReport');
   await page.waitForFunction((f) => window[f].labReport.el.textContent.startsWith('page=tabOther'), FORM);
 });
@@ -106,14 +107,14 @@ test('a tree click reaches the server with the node id, and the handler reads th
   const row = (id) => `${tree} .ov-tree-row[data-node="${id}"]`;
   // Ids: Records 1 (Clients 2, Suppliers 3), Tools 4 (Settings 5), Locked 6.
   assert.ok(!(await shown(page, row(2))), 'children start folded');
-  await page.click(row(1));
+  await clickAsPerson(page, row(1));
   await waitText(page, 'labNode', 'node 1: <span>Records</span>');
   await page.waitForFunction((s) => document.querySelector(s).checkVisibility(), row(2));
-  await page.click(row(2));
+  await clickAsPerson(page, row(2));
   await waitText(page, 'labNode', 'node 2: <span>Clients</span>');
   assert.equal(await page.locator(row(2)).getAttribute('aria-selected'), 'true');
   // Single expand: opening Tools folds Records.
-  await page.click(row(4));
+  await clickAsPerson(page, row(4));
   await waitText(page, 'labNode', 'node 4: <b>Tools</b>');
   await page.waitForFunction((s) => !document.querySelector(s).checkVisibility(), row(2));
   assert.ok(await shown(page, row(5)));
@@ -150,7 +151,7 @@ test('a popup menu opens under its button, runs an item, and closes on Escape or
   assert.ok(Math.abs(menuTop - buttonBottom) < 2, `menu at ${menuTop}, button ends at ${buttonBottom}`);
   assert.ok(!(await shown(page, await sel(page, 'mniHidden'))));
   await page.hover(await sel(page, 'mniExport'));
-  await page.click(await sel(page, 'mniExcel'));
+  await clickAsPerson(page, await sel(page, 'mniExcel'));
   await waitText(page, 'labMenu', 'menu mniExcel');
   assert.equal(await isOpen(), false, 'an item click closes the menu');
 
@@ -158,10 +159,11 @@ test('a popup menu opens under its button, runs an item, and closes on Escape or
   await page.keyboard.press('Escape');
   assert.equal(await isOpen(), false, 'Escape closes it');
   await open();
+  // Raw on purpose: a press on a bare spot of the page, away from every control.
   await page.mouse.click(5, 780);
   assert.equal(await isOpen(), false, 'a click elsewhere closes it');
   await open();
-  await page.click(await sel(page, 'mniHello'));
+  await clickAsPerson(page, await sel(page, 'mniHello'));
   await waitText(page, 'labMenu', 'menu mniHello');
 });
 
@@ -216,7 +218,7 @@ test('a date half typed stays out of the posts made meanwhile; the finished one 
 
   await click(page, 'btnTimer');
   await waitText(page, 'labTimer', 'once 1');
-  await page.click(input);
+  await clickAsPerson(page, input);
   await page.keyboard.type('1503', { delay: 50 });
   await moreTicks(3);
   assert.deepEqual(sent, []);
@@ -248,12 +250,12 @@ test('string grids select a cell or a whole row, and show texts as text', async 
   assert.equal(await page.locator(`${data} b`).count(), 0);
   assert.equal(await page.locator(`${data} thead th`).count(), 3, 'the fixed row is a header');
 
-  await page.click(`${data} td[data-col="1"][data-row="2"]`);
+  await clickAsPerson(page, `${data} td[data-col="1"][data-row="2"]`);
   await waitText(page, 'labCell', 'grdData 1,2: Bruno');
   assert.equal(await page.locator(`${data} .ov-grid-selected`).count(), 1);
   assert.equal(await page.locator(`${data} td.ov-grid-selected`).textContent(), 'Bruno');
 
-  await page.click(`${rows} td[data-col="1"][data-row="2"]`);
+  await clickAsPerson(page, `${rows} td[data-col="1"][data-row="2"]`);
   await waitText(page, 'labCell', 'grdRows 1,2: r2c1');
   assert.equal(await page.locator(`${rows} tr.ov-grid-selected td`).count(), 2, 'the whole row');
 });

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { ADMIN, FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, answered, closeMessage, configureLayout, enterMainScreen, messageShown, openMenuEntry, screenControl,
@@ -42,9 +43,12 @@ const control = async (page, name) => {
   assert.ok(found, `the screen has ${name}`);
   return found;
 };
-const press = async (page, name) => answered(page, async () => page.click(await control(page, name)));
+const press = async (page, name) => answered(page, async () => clickAsPerson(page, await control(page, name)));
 const inForm = (page, form, name) => selector(page, name, form);
-const pressIn = async (page, form, name) => answered(page, async () => page.click(await inForm(page, form, name)));
+const pressIn = async (page, form, name) => answered(page, async () => clickAsPerson(page, await inForm(page, form, name)));
+// Selects the row of `grid` that shows `text` by a click on its first cell.
+const selectRow = (page, grid, text) => answered(page, () =>
+  clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: text }).locator('td').first()));
 const rows = (page, form) => page.evaluate((f) =>
   [...window[f].dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()), form);
 const status = (page, form) => page.evaluate((f) => window[f].labState.el.textContent.trim(), form);
@@ -64,13 +68,13 @@ async function selectClient(page, name) {
   await page.fill((await control(page, 'edQuickSearch')) + '-inputEl', name);
   await press(page, 'btnQuickSearch');
   const grid = await control(page, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first().click());
+  await answered(page, () => clickAsPerson(page, page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first()));
 }
 
 // The client's detail form `form` from the options menu's `item`.
 async function openDetail(page, item, form) {
   await press(page, 'labOptions');
-  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: item }).click());
+  await answered(page, () => clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: item })));
   await shown(page, form);
   // It slides in from the top of the screen, quickly.
   await page.waitForFunction((f) => Math.abs(window[f].el.getBoundingClientRect().top -
@@ -101,14 +105,14 @@ async function refused(page, action) {
   await action();
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   const text = await page.evaluate(() => document.querySelector('.swal2-html-container').textContent);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
   await page.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
   await page.fill((await selector(page, 'ed1', 'frmInputBox')) + '-inputEl', ADMIN.email);
   await page.fill((await selector(page, 'ed2', 'frmInputBox')) + '-inputEl', 'not the password');
-  await answered(page, async () => page.click(await selector(page, 'btnOk', 'frmInputBox')));
+  await answered(page, async () => clickAsPerson(page, await selector(page, 'btnOk', 'frmInputBox')));
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
   return text;
 }
@@ -116,7 +120,7 @@ async function refused(page, action) {
 // The notice that a row was deleted, closed by its button.
 async function deletedNotice(page) {
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-popup', { state: 'detached', timeout: WAIT_MS });
 }
 
@@ -158,14 +162,15 @@ for (const [size, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
     await pressIn(page, V, 'btnNewReg');
     assert.match(await status(page, V), /cadastro/);
     const plate = (await inForm(page, V, 'edPLACA')) + '-inputEl';
-    await page.click(plate);
+    await clickAsPerson(page, plate);
     await page.keyboard.type('MAR1A08', { delay: 10 });
     await pressIn(page, V, 'btnLkpcarros');
     await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
       window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 0, null,
     { timeout: WAIT_MS });
     const lookup = await selector(page, 'dbgSearchCRUDLookUpLite', 'frmLookUp_Lite');
-    await answered(page, () => page.locator(`${lookup} tr.ov-dbgrid-row`, { hasText: 'HATCH EXEMPLO 1.6' }).first().click());
+    await answered(page, () =>
+      clickAsPerson(page, page.locator(`${lookup} tr.ov-dbgrid-row`, { hasText: 'HATCH EXEMPLO 1.6' }).first()));
     await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
     await page.screenshot({ path: `/tmp/detail-new-${viewport.width}.png` });
     await pressIn(page, V, 'btnSaveReg');
@@ -174,11 +179,11 @@ for (const [size, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
 
     // Edit: the plate changed.
     const grid = await inForm(page, V, 'dbgSearchCRUD');
-    await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'MAR1A08' }).locator('td').first().click());
+    await selectRow(page, grid, 'MAR1A08');
     await pressIn(page, V, 'btnEditReg');
     assert.match(await status(page, V), /edição/);
     await page.fill(plate, '');
-    await page.click(plate);
+    await clickAsPerson(page, plate);
     await page.keyboard.type('MAR2B08', { delay: 10 });
     await pressIn(page, V, 'btnSaveReg');
     await page.waitForFunction((f) => window[f].dbgSearchCRUD.el.textContent.includes('MAR2B08'), V, { timeout: WAIT_MS });
@@ -190,17 +195,17 @@ for (const [size, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
     assert.ok(right <= viewport.width, `the row's delete button ends at ${right}`);
 
     // Delete: the question answered; the list is empty again.
-    await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'MAR2B08' }).locator('td').first().click());
+    await selectRow(page, grid, 'MAR2B08');
     await pressIn(page, V, 'btnDeleteReg');
     await messageShown(page);
-    await answered(page, async () => page.click(await selector(page, 'btnOk', 'frmMessage')));
+    await answered(page, async () => clickAsPerson(page, await selector(page, 'btnOk', 'frmMessage')));
     await deletedNotice(page);
     await emptyList(page, V, 'Pesquisa Não Encontrada');
     assert.equal(sql('select count(*) from clientes_veiculos where codicli = 8'), '0');
 
     // Esc while editing is refused; the exit slides the form away.
     await pressIn(page, V, 'btnNewReg');
-    await page.click(plate);
+    await clickAsPerson(page, plate);
     await answered(page, () => page.keyboard.press('Escape'));
     await messageShown(page);
     await closeMessage(page);
@@ -238,7 +243,7 @@ test('a user refused insert and delete on clients may only edit a client\'s vehi
   await openDetail(page, 'Veículos', V);
   assert.equal((await rows(page, V)).length, 2);
   const grid = await inForm(page, V, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'EXE1A01' }).locator('td').first().click());
+  await selectRow(page, grid, 'EXE1A01');
 
   assert.match(await refused(page, () => pressIn(page, V, 'btnDeleteReg')), /^Você não tem acesso A EXCLUSÃO DE /);
   assert.equal(sql('select count(*) from clientes_veiculos where codicli = 2'), '2');
@@ -257,7 +262,7 @@ test('a user whose revisions right grants edit and delete but not insert: Edit e
   await selectClient(page, 'FULANO DE TAL');
   await openDetail(page, 'Revisões', R);
   const grid = await inForm(page, R, 'dbgSearchCRUD');
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: '20000' }).locator('td').first().click());
+  await selectRow(page, grid, '20000');
 
   await pressIn(page, R, 'btnEditReg');
   assert.match(await status(page, R), /edição/);
@@ -267,10 +272,10 @@ test('a user whose revisions right grants edit and delete but not insert: Edit e
   assert.doesNotMatch(await status(page, R), /cadastro/);
 
   // The revisions' own column grants the delete the clients' column refuses.
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: '20000' }).locator('td').first().click());
+  await selectRow(page, grid, '20000');
   await pressIn(page, R, 'btnDeleteReg');
   await messageShown(page);
-  await answered(page, async () => page.click(await selector(page, 'btnOk', 'frmMessage')));
+  await answered(page, async () => clickAsPerson(page, await selector(page, 'btnOk', 'frmMessage')));
   await deletedNotice(page);
   await page.waitForFunction((f) => !window[f].dbgSearchCRUD.el.textContent.includes('20000'), R, { timeout: WAIT_MS });
   assert.equal(sql('select count(*) from clientes_revisoes where codicli = 2 and km_revisao = 20000'), '0');

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, openWatchedPage, startTestApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let app;
 let browser;
@@ -55,7 +56,7 @@ async function cell(page, id, title) {
 }
 const report = async (page) => {
   const before = await text(page, 'labReport');
-  await page.click(await sel(page, 'btnReport'));
+  await clickAsPerson(page, await sel(page, 'btnReport'));
   await page.waitForFunction(([f, b]) => window[f].labReport.el.textContent !== b, [FORM, before]);
   return text(page, 'labReport');
 };
@@ -78,7 +79,7 @@ test('paging: page 3 loaded from a script shows ids 51 to 75, and the record cou
   assert.equal(await (await inputOf(page, 'edName')).inputValue(), 'Item 51');
 
   // The toolbar's own buttons load pages too; a page past the end is the last.
-  await page.click(`${bar} button[data-go="next"]`);
+  await clickAsPerson(page, `${bar} button[data-go="next"]`);
   await waitFirstId(page, '76');
   await page.evaluate((f) => window[f].grdItems.store.loadPage(9999), FORM);
   await waitFirstId(page, '9976');
@@ -108,9 +109,9 @@ test('cells: texts by display format, a check box column, the draw callback mark
 test('sort: the id title sorts ascending, then descending with 10000 first', async (t) => {
   const page = await openForm(t);
   const title = page.locator(`${await sel(page, 'grdItems')} thead th`, { hasText: 'Id' });
-  await title.click();
+  await clickAsPerson(page, title);
   await waitText(page, 'labEvent', 'sort id ASC');
-  await title.click();
+  await clickAsPerson(page, title);
   await waitText(page, 'labEvent', 'sort id DESC');
   await waitFirstId(page, '10000');
   assert.deepEqual((await firstIds(page)).slice(0, 3), ['10000', '9999', '9998']);
@@ -121,17 +122,17 @@ test('sort: the id title sorts ascending, then descending with 10000 first', asy
 
 test('clicks: a cell click selects the row on the server, a double click reaches it with the row', async (t) => {
   const page = await openForm(t);
-  await (await cell(page, '4', 'Name')).click();
+  await clickAsPerson(page, await cell(page, '4', 'Name'));
   await waitText(page, 'labEvent', 'cellclick name 3 id 4');
   assert.equal(await page.locator(`${await sel(page, 'grdItems')} tr.ov-dbgrid-selected td`).first().textContent(), '4');
-  await (await cell(page, '7', 'Amount')).dblclick();
+  await clickAsPerson(page, await cell(page, '7', 'Amount'), { how: 'dblclick' });
   await waitText(page, 'labEvent', 'dblclick 7');
 });
 
 test('data-aware controls follow the row and write only in edit state (or with AutoEdit)', async (t) => {
   const page = await openForm(t);
   const name = await inputOf(page, 'edName');
-  await (await cell(page, '3', 'Name')).click();
+  await clickAsPerson(page, await cell(page, '3', 'Name'));
   await page.waitForFunction(([f]) => window[f].edName.inputEl.value === 'Item 3', [FORM]);
   assert.equal(await name.getAttribute('readonly'), '', 'read-only while browsing without AutoEdit');
   assert.equal(await (await inputOf(page, 'chkActive')).isChecked(), false);
@@ -148,17 +149,17 @@ test('data-aware controls follow the row and write only in edit state (or with A
   await page.waitForFunction(([f]) => window[f].edName.inputEl.value === 'Item 3', [FORM]);
 
   // After Edit the text is written, and Post stores it.
-  await (await navButton(page, 'edit')).click();
+  await clickAsPerson(page, await navButton(page, 'edit'));
   await page.waitForFunction(([f]) => !window[f].edName.inputEl.readOnly, [FORM]);
   await name.fill('Renamed 3');
   assert.equal(await report(page), 'id=3 name=Renamed 3 state=dsEdit #2');
-  await (await navButton(page, 'post')).click();
+  await clickAsPerson(page, await navButton(page, 'post'));
   await page.waitForFunction(() => [...document.querySelectorAll('tbody td')].some((td) => td.textContent === 'Renamed 3'));
   assert.equal(await report(page), 'id=3 name=Renamed 3 state=dsBrowse #3');
 
   // With AutoEdit typing puts the dataset in Edit.
-  await page.click(await sel(page, 'btnAutoEdit'));
-  await (await cell(page, '4', 'Name')).click();
+  await clickAsPerson(page, await sel(page, 'btnAutoEdit'));
+  await clickAsPerson(page, await cell(page, '4', 'Name'));
   await page.waitForFunction(([f]) => window[f].edName.inputEl.value === 'Item 4' && !window[f].edName.inputEl.readOnly, [FORM]);
   await name.fill('Auto 4');
   assert.equal(await report(page), 'id=4 name=Auto 4 state=dsEdit #4');
@@ -170,7 +171,7 @@ test('navigator: moves the cursor, and deletes only after the browser confirms',
   assert.equal(await next.getAttribute('title'), 'Next record');
   assert.ok(await (await navButton(page, 'prior')).isDisabled(), 'no prior row on the first one');
   assert.ok(await (await navButton(page, 'post')).isDisabled(), 'nothing to post while browsing');
-  await next.click();
+  await clickAsPerson(page, next);
   await page.waitForFunction(([f]) => window[f].edName.inputEl.value === 'Item 2', [FORM]);
   assert.equal(await page.locator(`${await sel(page, 'grdItems')} tr.ov-dbgrid-selected td`).first().textContent(), '2');
 
@@ -180,10 +181,10 @@ test('navigator: moves the cursor, and deletes only after the browser confirms',
     questions.push(d.message());
     return answer ? d.accept() : d.dismiss();
   });
-  await (await navButton(page, 'delete')).click();
+  await clickAsPerson(page, await navButton(page, 'delete'));
   assert.equal(await report(page), 'id=2 name=Item 2 state=dsBrowse #1', 'declined: nothing deleted');
   answer = true;
-  await (await navButton(page, 'delete')).click();
+  await clickAsPerson(page, await navButton(page, 'delete'));
   await page.waitForFunction(([f]) => window[f].edName.inputEl.value === 'Item 3', [FORM]);
   assert.deepEqual(questions, ['Delete record?', 'Delete record?']);
   assert.deepEqual((await firstIds(page)).slice(0, 3), ['1', '3', '4']);
@@ -192,7 +193,7 @@ test('navigator: moves the cursor, and deletes only after the browser confirms',
 
 test('not paged: one list whose scroll bar spans 10000 rows; the end shows row 10000, a click makes it current', async (t) => {
   const page = await openForm(t);
-  await page.click(await sel(page, 'btnUnpaged'));
+  await clickAsPerson(page, await sel(page, 'btnUnpaged'));
   await waitText(page, 'labCount', 'count 10000 #2');
   const grid = await sel(page, 'grdItems');
   const scroller = page.locator(`${grid} .ov-dbgrid-scroll`);
@@ -207,14 +208,14 @@ test('not paged: one list whose scroll bar spans 10000 rows; the end shows row 1
   const last = await cell(page, '10000', 'Name');
   await last.waitFor();
   assert.ok(await page.locator(`${grid} tr.ov-dbgrid-row`).count() <= 500);
-  await last.click();
+  await clickAsPerson(page, last);
   await waitText(page, 'labEvent', 'cellclick name 9999 id 10000');
   assert.equal(await report(page), 'id=10000 name=Item 10000 state=dsBrowse #1');
   assert.equal(await page.locator(`${grid} tr.ov-dbgrid-selected td`).first().textContent(), '10000');
 
   // A sort takes the list back to its top: the first rows come again, with
   // the draw callback's marks.
-  await page.locator(`${grid} thead th`, { hasText: 'Id' }).click();
+  await clickAsPerson(page, page.locator(`${grid} thead th`, { hasText: 'Id' }));
   await waitText(page, 'labEvent', 'sort id ASC');
   const high = await cell(page, '5', 'Amount');
   await high.waitFor();

@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, alertText, answered, closeAlert, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry,
@@ -65,7 +66,7 @@ const gridRows = (page, form, grid) => page.evaluate(([f, g]) =>
 
 test('the companies screen: the state lookup has a hidden code and no add button, the city lookup both', async (t) => {
   const page = await openScreen(t, 'Empresas', 'EMPRESA EXEMPLO');
-  await answered(page, async () => page.click(await control(page, 'btnEditReg')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnEditReg')));
   const ufCode = await box(page, 'edlkpufs_CodID');
   assert.ok(ufCode && !ufCode.visible, 'hidden state code edit');
   assert.ok((await box(page, 'btnLkpufs')).visible);
@@ -80,19 +81,19 @@ test('the companies screen: the state lookup has a hidden code and no add button
 
 test('clients: state popup narrows, city search warns without a state, then offers only its cities', async (t) => {
   const page = await openScreen(t, 'Clientes', 'CÓDIGO');
-  await answered(page, async () => page.click(await control(page, 'labNew')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'labNew')));
   assert.equal(Math.round((await box(page, 'edlkpcidades_CodID')).width), 70);
   assert.ok((await box(page, 'btnLkpAddcidades')).visible);
 
   // No state yet.
-  await answered(page, async () => page.click(await control(page, 'btnLkpcidades')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpcidades')));
   await messageShown(page);
   assert.match(await messageText(page), /Selecione uma UF/);
   await closeMessage(page);
 
   // The state popup opens at its edit (under it, or right above it when the
   // window has no room below), inside the window, and narrows as the user types.
-  await answered(page, async () => page.click(await control(page, 'btnLkpufs')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpufs')));
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 20, null,
   { timeout: WAIT_MS });
@@ -122,14 +123,14 @@ test('clients: state popup narrows, city search warns without a state, then offe
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length === 1, null,
   { timeout: WAIT_MS });
   await page.screenshot({ path: '/tmp/lookups-popup.png' }).catch(() => {});
-  await answered(page, async () => page.locator(
+  await answered(page, async () => clickAsPerson(page, page.locator(
     '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) +
-    '_id tr.ov-dbgrid-row').first().click());
+    '_id tr.ov-dbgrid-row').first()));
   await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
   assert.equal(await inputValue(page, 'edLkpUFS'), 'SP');
 
   // The city search lists the state's cities only.
-  await answered(page, async () => page.click(await control(page, 'btnLkpcidades')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpcidades')));
   await modalListed(page);
   const offered = await gridRows(page, 'frmLookUp', 'dbgSearchCRUDLookUp');
   assert.equal(offered.length, 1, offered.join(' / '));
@@ -142,11 +143,11 @@ test('clients: state popup narrows, city search warns without a state, then offe
   assert.equal(await inputValue(page, 'edlkpcidades_CodID'), '');
 
   // A double click chooses: the key, the description and the IBGE code.
-  await answered(page, async () => page.click(await control(page, 'btnLkpcidades')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpcidades')));
   await modalListed(page);
-  await answered(page, async () => page.locator(
+  await answered(page, async () => clickAsPerson(page, page.locator(
     '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) +
-    '_id tr.ov-dbgrid-row').first().dblclick());
+    '_id tr.ov-dbgrid-row').first(), { how: 'dblclick' }));
   await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
   await page.waitForFunction(async (sel) => document.querySelector(sel)?.value === '1',
     await input(page, 'edlkpcidades_CodID'), { timeout: WAIT_MS });
@@ -158,7 +159,7 @@ test('clients: state popup narrows, city search warns without a state, then offe
 // refused as a number, named in an alert; it fetches nothing and runs no SQL.
 test('a typed code and Tab fetch the city without a form; text put in for a code is refused and fetches nothing', async (t) => {
   const page = await openScreen(t, 'Empresas', 'EMPRESA EXEMPLO');
-  await answered(page, async () => page.click(await control(page, 'btnEditReg')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnEditReg')));
   const code = await input(page, 'edlkpcidades_CodID');
   await page.fill(code, '2');
   await answered(page, () => page.press(code, 'Tab'));
@@ -173,7 +174,7 @@ test('a typed code and Tab fetch the city without a form; text put in for a code
     assert.ok(!(await page.evaluate(() => window.frmMessage?.config.shown)), `no database message for ${typed}`);
     assert.equal(await inputValue(page, 'edLkpCIDADES'), 'RIO DE JANEIRO', typed);
   }
-  await answered(page, async () => page.click(await control(page, 'btnCancelReg')));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnCancelReg')));
 });
 
 // Tab in the popup's search goes on to its list, not to the screen behind
@@ -184,17 +185,17 @@ test('a typed code and Tab fetch the city without a form; text put in for a code
 async function newVehicle(t, contextOptions) {
   const page = await openScreen(t, 'Clientes', 'CÓDIGO', contextOptions);
   await page.fill(await input(page, 'edQuickSearch'), 'FULANO');
-  await answered(page, async () => page.click(await control(page, 'btnQuickSearch')));
-  await answered(page, async () => page.locator(`${await control(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`,
-    { hasText: 'FULANO' }).first().click());
-  await answered(page, async () => page.click(await control(page, 'labOptions')));
-  await answered(page, () => page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' }).click());
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnQuickSearch')));
+  await answered(page, async () => clickAsPerson(page,
+    page.locator(`${await control(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`, { hasText: 'FULANO' }).first()));
+  await answered(page, async () => clickAsPerson(page, await control(page, 'labOptions')));
+  await answered(page, () => clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' })));
   const V = 'frmCadCLIENTES_VEICULOS';
   await page.waitForFunction((f) => window[f]?.config.shown, V, { timeout: WAIT_MS });
   const inV = (name) => page.evaluate(([f, n]) => '#' + window[f][n].config.jsName + '_id', [V, name]);
-  await answered(page, async () => page.click(await inV('btnNewReg')));
+  await answered(page, async () => clickAsPerson(page, await inV('btnNewReg')));
   const openCars = async () => {
-    await answered(page, async () => page.click(await inV('btnLkpcarros')));
+    await answered(page, async () => clickAsPerson(page, await inV('btnLkpcarros')));
     await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
       window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 1, null,
     { timeout: WAIT_MS });
@@ -229,7 +230,8 @@ test('Tab in the car popup\'s search moves to its list, which still chooses', as
   await page.screenshot({ path: '/tmp/lookups-popup-tab.png' }).catch(() => {});
 
   const grid = '#' + (await page.evaluate(() => window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.config.jsName)) + '_id';
-  await answered(page, () => page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'HATCH EXEMPLO 1.6' }).first().click());
+  await answered(page, () => clickAsPerson(page,
+    page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'HATCH EXEMPLO 1.6' }).first()));
   await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
   assert.equal(await page.inputValue(await inV('edLkpCARROS') + '-inputEl'), 'HATCH EXEMPLO 1.6');
 });
@@ -244,7 +246,7 @@ for (const { name, viewport, touch, chosen } of [
 ]) {
   test(`the car popup's page bar moves within it on ${name}; page 2 chooses, outside cancels`, async (t) => {
     const { page, inV, openCars } = await newVehicle(t, touch ? { viewport, isMobile: true, hasTouch: true } : { viewport });
-    const press = (locator) => (touch ? locator.tap() : locator.click());
+    const press = (locator) => clickAsPerson(page, locator, { how: touch ? 'tap' : 'click' });
     const shown = () => page.evaluate(() => !!window.frmLookUp_Lite?.config.shown);
     const carTyped = async () => page.inputValue(await inV('edLkpCARROS') + '-inputEl');
     const intoList = async () => {
@@ -275,7 +277,7 @@ for (const { name, viewport, touch, chosen } of [
       await answered(page, () => press(within));
       assert.ok(await shown(), `the popup stays open after a press on ${within}`);
     }
-    await answered(page, () => (touch ? grid.locator('tr.ov-dbgrid-row', { hasText: chosen }).tap()
+    await answered(page, () => (touch ? press(grid.locator('tr.ov-dbgrid-row', { hasText: chosen }))
       : page.keyboard.press('Enter')));
     await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
     assert.equal(await carTyped(), chosen);
@@ -285,6 +287,7 @@ for (const { name, viewport, touch, chosen } of [
     await intoList();
     const popupBox = await page.evaluate(() => window.frmLookUp_Lite.el.getBoundingClientRect().toJSON());
     const y = popupBox.y + popupBox.height + 10 < viewport.height ? popupBox.y + popupBox.height + 10 : popupBox.y - 10;
+    // Raw on purpose: a press at a spot outside the popup, on whatever lies there.
     await answered(page, () => (touch ? page.touchscreen.tap(popupBox.x + 5, y) : page.mouse.click(popupBox.x + 5, y)));
     await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
     assert.equal(await carTyped(), chosen);

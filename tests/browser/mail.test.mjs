@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { freePort, launchBrowser, root, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const require = createRequire(join(root, 'tests', 'browser', 'package.json'));
 const { SMTPServer } = require('smtp-server');
@@ -102,7 +103,7 @@ const BASE = { host: 'localhost', fromName: 'Loja São João', fromEmail: 'loja@
 async function send(args) {
   const memo = await page.evaluate(() => window.frmCoreMail.mmArgs.config.jsName + '_id-inputEl');
   await page.fill('#' + memo, JSON.stringify({ ...BASE, ...args }));
-  await page.click('#' + await page.evaluate(() => window.frmCoreMail.btnSend.config.jsName + '_id'));
+  await clickAsPerson(page, '#' + await page.evaluate(() => window.frmCoreMail.btnSend.config.jsName + '_id'));
   const n = ++sends;
   await page.waitForFunction((s) => window.frmCoreMail.labResult.el.textContent.endsWith(' ' + s), n);
   return (await page.evaluate(() => window.frmCoreMail.labResult.el.textContent)).startsWith('true');
@@ -114,7 +115,7 @@ async function alertText() {
     title: document.querySelector('.swal2-title').textContent,
     text: document.querySelector('.swal2-html-container').textContent,
   }));
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached' });
   return shown;
 }
@@ -222,7 +223,7 @@ test('a closed port: "Failed to connect: ..." and false at once, and the session
   const shown = await alertText();
   assert.equal(shown.title, 'Email Send');
   assert.match(shown.text, /^Failed to connect: .+/);
-  await page.click('#' + await page.evaluate(() => window.frmCoreMail.btnPing.config.jsName + '_id'));
+  await clickAsPerson(page, '#' + await page.evaluate(() => window.frmCoreMail.btnPing.config.jsName + '_id'));
   await page.waitForFunction(() => window.frmCoreMail.labPing.el.textContent === 'pong 1');
 });
 

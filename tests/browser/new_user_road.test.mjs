@@ -13,6 +13,7 @@ import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
 import { ADMIN, FIXTURE_USER, SEEDED_COMPANY } from './lib/fixtures.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
   WAIT_MS, answered, chooseInLookUp, openMenuEntry, productOverFixtures, selector, settle,
@@ -36,10 +37,7 @@ const inLanguage = (language) => ({
 });
 
 // A tap on a phone, a click elsewhere.
-const hit = (page, target) => {
-  const locator = typeof target === 'string' ? page.locator(target) : target;
-  return page.touch ? locator.tap() : locator.click();
-};
+const hit = (page, target) => clickAsPerson(page, target, { how: page.touch ? 'tap' : 'click' });
 // A control of the screen in the main screen's shown tab (others, open in
 // tabs behind it, have controls of the same names).
 const control = async (page, name) => {

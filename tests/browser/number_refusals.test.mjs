@@ -10,6 +10,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, alertText, answered, chooseInLookUp, click, closeAlert, configureLayout, enterInLanguage, openMenuEntry, selector,
@@ -53,7 +54,7 @@ const press = async (page, name) => answered(page, () => click(page, name));
 
 // Clicks into an input and types over what it holds, key by key.
 async function typeInto(page, input, keys) {
-  await page.click(input, { clickCount: 3 });
+  await clickAsPerson(page, input, { clickCount: 3 });
   await page.keyboard.press('Backspace');
   await page.keyboard.type(keys);
 }
@@ -115,7 +116,7 @@ for (const s of SESSIONS) {
         await press(page, 'btnNewReg');
         await choose(page, 'btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
         const qty = await inputOf(page, 'edQtde');
-        await answered(page, () => page.click(qty));
+        await answered(page, () => clickAsPerson(page, qty));
         await page.waitForFunction((q) => document.querySelector(q)?.value === '1', qty, { timeout: WAIT_MS });
         for (const typed of s.quantities) {
           await typeInto(page, qty, typed);

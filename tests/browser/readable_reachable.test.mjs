@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
@@ -113,7 +114,7 @@ const contrast = (page, textSelector, boxSelector = textSelector) => page.evalua
 async function startNewRecord(page) {
   const icon = await screenControl(page, 'labNew');
   const shownIcon = icon && await page.locator(icon).isVisible();
-  await answered(page, async () => page.click(shownIcon ? icon : await screenControl(page, 'btnNewReg')));
+  await answered(page, async () => clickAsPerson(page, shownIcon ? icon : await screenControl(page, 'btnNewReg')));
 }
 
 for (const [size, options] of SIZES) {
@@ -151,7 +152,7 @@ for (const [size, options] of SIZES) {
     // Its fields too lie within the screen's width.
     assert.deepEqual(await acrossScreen(page, `:is(${await shownBlocks(page)}) :is(input, select)`), []);
     await page.screenshot({ path: `/tmp/readable-client-tabs-${size}.png` });
-    await answered(page, () => page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).click());
+    await answered(page, () => clickAsPerson(page, page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' })));
     assert.equal(await page.locator(tabs, { hasText: 'Endereço Entrega / Cobrança' }).getAttribute('aria-selected'),
       'true');
   });
@@ -226,7 +227,7 @@ for (const [size, options] of SIZES) {
     assert.ok(ratio >= 4.5, ratio.toFixed(2));
     await page.screenshot({ path: `/tmp/readable-settings-${size}.png` });
     // The last one answers a click (its theme is still to come).
-    await answered(page, async () => page.click(await selector(page, 'btnDarkMode', 'frmThemes')));
+    await answered(page, async () => clickAsPerson(page, await selector(page, 'btnDarkMode', 'frmThemes')));
     await page.locator('.swal2-popup', { hasText: 'In development' }).waitFor({ timeout: WAIT_MS });
   });
 }

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, answered, configureLayout, enterMainScreen, openMenuEntry } from './lib/main_screen.mjs';
 
@@ -65,7 +66,7 @@ test('the cities grid follows its column directives; a title click sorts without
   // would show it.
   sql("insert into cidades (codigo, descricao, uf, codiibge) values (99, 'ARACAJU', 'SE', 2800308)");
   const sortBy = async (title) => {
-    await answered(page, () => page.click(`.ov-DBGrid:visible th:has-text("${title}")`));
+    await answered(page, () => clickAsPerson(page, `.ov-DBGrid:visible th:has-text("${title}")`));
     return grid(page);
   };
   const names = column(shown, 'Cidade');

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { test } from './lib/timed-test.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import {
   WAIT_MS, answered, click, closeMessage, enterMainScreen, messageShown, messageText, openRecordScreen, productOverFixtures,
   screenControl, selector, watchedMainScreen,
@@ -29,7 +30,7 @@ test('a search the field cannot take is refused with its reason and the grid sta
     ['NOME', 'Maior que', 'ANA', 'OPERADOR não permitido para esse tipo de campo.'],
   ]) {
     // The filter panel slides in (and each search slides it out again).
-    await page.click(await screenControl(page, 'btnSearch'));
+    await clickAsPerson(page, await screenControl(page, 'btnSearch'));
     await page.waitForFunction(() => {
       const panel = window.MainForm.paSearchFilters.el;
       return panel.getBoundingClientRect().left >= 0 && panel.offsetWidth > 0 && !window.gsap.isTweening(panel);
@@ -80,7 +81,7 @@ test('the suppliers screen refuses a blank name and stamps the audit columns on 
   await page.waitForSelector('.swal2-popup.swal2-show', { timeout: WAIT_MS });
   assert.match(await page.textContent('.swal2-html-container'), /\[Nome\]/);
   assert.deepEqual(sql('select count(*) from fornecedores'), stored);
-  await page.click('.swal2-confirm');
+  await clickAsPerson(page, '.swal2-confirm');
   await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
 
   const before = Date.now();

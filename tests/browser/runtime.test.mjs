@@ -6,6 +6,7 @@ import { dirname, join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { FakeServer, hasEvent } from './runtime-fixture/fake-server.mjs';
 
 const runtimeDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'runtime');
@@ -281,16 +282,16 @@ test('a click posts its event with the values the user changed since the last po
     ['text typed into an Edit', (p) => p.locator('#O2_id-inputEl').pressSequentially('hello'), [[2, { text: 'hello' }]]],
     ['an upper-case Edit', (p) => p.locator('#O3_id-inputEl').pressSequentially('MiXed'), [[3, { text: 'MIXED' }]]],
     ['two lines of a Memo', (p) => p.locator('#O4_id-inputEl').pressSequentially('a\nb'), [[4, { text: 'a\nb' }]]],
-    ['a CheckBox ticked', (p) => p.click('#O5_id'), [[5, { checked: true }]]],
+    ['a CheckBox ticked', (p) => clickAsPerson(p, '#O5_id'), [[5, { checked: true }]]],
     ['a ComboBox choice', (p) => p.selectOption('#O6_id-inputEl', { label: 'blue' }), [[6, { itemIndex: 2, text: 'blue' }]]],
     ['a ListBox choice', (p) => p.selectOption('#O7_id', { label: 'b' }), [[7, { itemIndex: 1 }]]],
-    ['a CheckBox handling click posts at once', (p) => p.click('#O8_id'), [[8, { checked: true }]], [8, 'click']],
+    ['a CheckBox handling click posts at once', (p) => clickAsPerson(p, '#O8_id'), [[8, { checked: true }]], [8, 'click']],
     ['nothing changed', async () => {}, []],
   ];
   for (const [what, act, changes, [id, name] = [9, 'click']] of cases) {
     const mark = server.posts.length;
     await act(page);
-    if (id === 9) await page.click('#O9_id');
+    if (id === 9) await clickAsPerson(page, '#O9_id');
     const post = await server.waitFor((p) => hasEvent(p, name, id), mark, what);
     assert.deepEqual(post.body.changes, changes.map(([cid, props]) => ({ id: cid, props })), what);
     assert.deepEqual(post.body.events, [{ id, name, params: {} }], what);
@@ -329,15 +330,15 @@ test('an answer streamed as two lines applies the first before the second arrive
     await gate;
     send({ update: [{ id: 2, props: { caption: 'two' } }] });
   });
-  await page.click('#O3_id');
+  await clickAsPerson(page, '#O3_id');
   await page.waitForFunction(() => O2.el.textContent === 'one');
   // still in flight: the page says so, and new clicks wait for the next post
   await page.waitForFunction(() => document.body.classList.contains('ov-busy'));
   const mark = server.posts.length;
   const eventPosts = () => server.posts.filter((p) => p.path === '/ov/event').length;
   const before = eventPosts();
-  await page.click('#O3_id');
-  await page.click('#O3_id');
+  await clickAsPerson(page, '#O3_id');
+  await clickAsPerson(page, '#O3_id');
   assert.equal(await page.evaluate(() => [O2.el.textContent, ov.seq].join()), 'one,2');
   assert.equal(eventPosts(), before);
   release();
@@ -357,7 +358,7 @@ test('an answer sets what the user left alone, keeps what he typed since its pos
   // held back, the answer, what the edits then show, the changes of the next post.
   const cases = [
     ['typed after the post',
-      async () => page.click('#O4_id'), async () => page.fill('#O2_id-inputEl', 'mine'),
+      async () => clickAsPerson(page, '#O4_id'), async () => page.fill('#O2_id-inputEl', 'mine'),
       [[2, 'theirs'], [3, 'set']], ['mine', 'set'], [[2, { text: 'mine' }]]],
     ['sent, then repeated by the change event of Enter',
       async () => { await page.fill('#O2_id-inputEl', '9'); await page.press('#O2_id-inputEl', 'Enter'); },
@@ -384,7 +385,7 @@ test('an answer sets what the user left alone, keeps what he typed since its pos
     await page.waitForFunction((n) => ov.seq === n, answered, { timeout: 15000 });
     assert.deepEqual(await page.evaluate(() => [O2.inputEl.value, O3.inputEl.value]), shown, what);
     const after = server.posts.length;
-    await page.click('#O4_id');
+    await clickAsPerson(page, '#O4_id');
     const following = await server.waitFor((p) => hasEvent(p, 'click', 4), after, what);
     assert.equal(following.body.post, held.body.post + 1, what);
     assert.deepEqual(following.body.changes, next.map(([id, props]) => ({ id, props })), what);
@@ -433,7 +434,7 @@ test('a value repeated by a change event after the server had it leaves the serv
   await release();
   assert.equal(await page.inputValue(edit), '2');
   mark = server.posts.length;
-  await page.click('#O4_id');
+  await clickAsPerson(page, '#O4_id');
   const next = await server.waitFor((p) => hasEvent(p, 'click', 4), mark, 'the click\'s post');
   assert.deepEqual(next.body.changes, []);
 });
@@ -456,7 +457,7 @@ test('a read-only edit whose entering is posted takes typing until the answer sa
     });
     const release = holdAnswer(page, (p) => hasEvent(p, 'enter', 2), answer);
     const mark = server.posts.length;
-    await page.click('#O2_id-inputEl');
+    await clickAsPerson(page, '#O2_id-inputEl');
     await server.waitFor((p) => hasEvent(p, 'enter', 2), mark, what);
     await page.keyboard.type('2');
     assert.equal(await page.inputValue('#O2_id-inputEl'), '2', what);
@@ -464,7 +465,7 @@ test('a read-only edit whose entering is posted takes typing until the answer sa
     assert.equal(await page.inputValue('#O2_id-inputEl'), shown, what);
     assert.equal(await page.evaluate(() => O2.inputEl.readOnly), !answer.length, what);
     const clicked = server.posts.length;
-    await page.click('#O4_id');
+    await clickAsPerson(page, '#O4_id');
     const next = await server.waitFor((p) => hasEvent(p, 'click', 4), clicked, what);
     assert.deepEqual(next.body.changes, changes, what);
   }
@@ -494,7 +495,7 @@ test('a preset the answer to entering sets is shown selected, and never mixes wi
     const edit = '#O2_id-inputEl';
     const release = holdAnswer(page, (p) => hasEvent(p, 'enter', 2), [{ id: 2, props: { readOnly: false, text: '1' } }]);
     const mark = server.posts.length;
-    await page.click(edit);
+    await clickAsPerson(page, edit);
     await server.waitFor((p) => hasEvent(p, 'enter', 2), mark, what);
     for (const key of keys) {
       if (key !== ANSWER) {
@@ -508,7 +509,7 @@ test('a preset the answer to entering sets is shown selected, and never mixes wi
     }
     assert.equal(await page.inputValue(edit), typed ?? '1', what);
     const clicked = server.posts.length;
-    await page.click('#O4_id');
+    await clickAsPerson(page, '#O4_id');
     const next = await server.waitFor((p) => hasEvent(p, 'click', 4), clicked, what);
     assert.deepEqual(next.body.changes, typed ? [{ id: 2, props: { text: typed } }] : [], what);
   }
@@ -522,7 +523,7 @@ test('a number edit keeps what is typed while an answer is in flight and sends i
   const typeNine = (page) => page.keyboard.type('9');
   const rubOut = (page) => page.keyboard.press('Backspace');
   const tab = (page) => page.keyboard.press('Tab');
-  const clickAside = (page) => page.mouse.click(600, 500);
+  const clickAside = (page) => clickAsPerson(page, '#O1_id', { position: { x: 600, y: 500 } });
   // What the edit shows first, what the user types, how he leaves, what is shown and sent.
   const cases = [
     ['9 into the empty key, Tab', '', [typeNine], tab, '9'],
@@ -541,9 +542,9 @@ test('a number edit keeps what is typed while an answer is in flight and sends i
       reply({ update: [{ id: 2, props: { text: '-1' } }] });
     });
     const mark = server.posts.length;
-    await page.click('#O4_id');
+    await clickAsPerson(page, '#O4_id');
     await server.waitFor((p) => hasEvent(p, 'click', 4), mark, what);
-    await page.click('#O2_id-inputEl', { clickCount: 3 });
+    await clickAsPerson(page, '#O2_id-inputEl', { clickCount: 3 });
     for (const key of keys) await key(page);
     assert.equal(await page.inputValue('#O2_id-inputEl'), typed, what);
     const answered = server.seq + 1;
@@ -608,16 +609,17 @@ test('a modal window blocks clicks below its overlay; Escape and the close butto
   const [x, y] = [bx + bw / 2, by + bh / 2];
   assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).className, [x, y]), 'ov-overlay');
   const mark = server.posts.length;
+  // Raw on purpose: the point is a click on a button the overlay covers.
   await page.mouse.click(x, y);
   await page.keyboard.press('Escape');
   await server.waitFor((p) => hasEvent(p, 'close', 10), mark, 'close on Escape');
   const afterEscape = server.posts.length;
-  await page.getByRole('button', { name: 'Close' }).click();
+  await clickAsPerson(page, page.getByRole('button', { name: 'Close' }));
   await server.waitFor((p) => hasEvent(p, 'close', 10), afterEscape, 'close from the button');
   assert.ok(!server.posts.some((p) => hasEvent(p, 'click')), 'the click below the overlay was posted');
   // once the window is gone, the same click reaches the button
   await deliver(page, { update: [{ id: 10, props: { shown: false } }] });
-  await page.mouse.click(x, y);
+  await clickAsPerson(page, '#O2_id');
   await server.waitFor((p) => hasEvent(p, 'click', 2), mark, 'click after the window closed');
 });
 
@@ -665,7 +667,7 @@ test('beforeInit may change the config before the element exists; afterrender an
     ],
   });
   assert.deepEqual(await page.evaluate(() => window.log), ['beforeInit null original', 'afterrender true from beforeInit true']);
-  await page.click('#O3_id');
+  await clickAsPerson(page, '#O3_id');
   await server.waitFor((p) => hasEvent(p, 'click', 3));
   assert.deepEqual((await page.evaluate(() => window.log)).at(-1), 'click btnGo click');
 });
@@ -699,7 +701,7 @@ test('a gap in seq fetches the whole tree, and its reset batch rebuilds the page
   };
   // seq 2 never arrives
   server.answer((p) => hasEvent(p, 'click', 3), [{ seq: 3, update: [{ id: 2, props: { caption: 'skipped' } }] }]);
-  await page.click('#O3_id');
+  await clickAsPerson(page, '#O3_id');
   const treePost = await server.waitFor((p) => p.path === '/ov/tree', 0, 'tree request');
   assert.equal(treePost.session, server.session);
   await page.waitForFunction(() => ov.seq === 3 && !!window.O5);
@@ -710,7 +712,7 @@ test('a gap in seq fetches the whole tree, and its reset batch rebuilds the page
     skippedShown: document.body.textContent.includes('skipped'),
   })), { controls: [1, 5, 6], old: [], label: 'after', skippedShown: false });
   const mark = server.posts.length;
-  await page.click('#O6_id');
+  await clickAsPerson(page, '#O6_id');
   const next = await server.waitFor((p) => hasEvent(p, 'click', 6), mark);
   assert.equal(next.body.seq, 3);
 });

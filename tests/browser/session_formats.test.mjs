@@ -18,6 +18,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
   WAIT_MS, alertText, answered, chooseInLookUp, click, closeAlert, closeMessage, configureLayout, enterInLanguage, messageShown,
@@ -78,7 +79,7 @@ after(async () => {
 // types as slowly as a person may, so that the answers to each key's post
 // come back while the typing goes on.
 async function typeInto(page, input, keys, delay = 0) {
-  await page.click(input, { clickCount: 3 });
+  await clickAsPerson(page, input, { clickCount: 3 });
   await page.keyboard.press('Backspace');
   await page.keyboard.type(keys, { delay });
 }
@@ -104,9 +105,16 @@ async function rowCells(page, text) {
   return (await row.locator('td:visible').allTextContents()).map((c) => c.trim());
 }
 
+// Selects the grid row holding `text` (a click on its first cell), or opens
+// it (a double click).
+const selectRow = (page, text) => answered(page, () =>
+  clickAsPerson(page, gridRows(page).filter({ hasText: text }).first().locator('td:visible').first()));
+const openRow = (page, text) => answered(page, () =>
+  clickAsPerson(page, gridRows(page).filter({ hasText: text }).first(), { how: 'dblclick' }));
+
 // Opens the grid row holding `text` for editing.
 async function reopen(page, text) {
-  await answered(page, () => gridRows(page).filter({ hasText: text }).first().locator('td:visible').first().click());
+  await selectRow(page, text);
   await press(page, 'btnEditReg');
 }
 
@@ -121,15 +129,15 @@ function csvLine(csv, ...texts) {
 // or of the row holding `row` on a screen with buttons in its rows); its lines.
 async function exportCsv(page, name, row) {
   if (row) {
-    await answered(page, () => gridRows(page).filter({ hasText: row }).first()
-      .locator('button[name^="ov-actbtn-popMenuOptions"]').click());
+    await answered(page, () => clickAsPerson(page, gridRows(page).filter({ hasText: row }).first()
+      .locator('button[name^="ov-actbtn-popMenuOptions"]')));
   } else {
     await press(page, 'btnOptions');
   }
   await page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Exportar Dados' }).hover();
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: WAIT_MS }),
-    page.locator('.ov-popup-open .ov-menuitem', { hasText: /^\s*Csv\s*$/ }).click(),
+    clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: /^\s*Csv\s*$/ })),
   ]);
   const path = join(folder, name);
   await download.saveAs(path);
@@ -156,7 +164,7 @@ for (const s of SESSIONS) {
 
       csvLine(await exportCsv(page, `holidays-${s.tag}.csv`, name), name, s.date.shown);
 
-      await answered(page, () => gridRows(page).filter({ hasText: name }).first().dblclick());
+      await openRow(page, name);
       await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
         [await inputOf(page, 'edDATA'), s.date.shown], { timeout: WAIT_MS });
       await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, `holiday-${s.tag}-1366.png`) });
@@ -168,7 +176,7 @@ for (const s of SESSIONS) {
       const [stored] = sql("select data from feriados where descricao = 'TIRADENTES'");
       const [y, m, d] = stored.split('-');
       const shown = s.language === 'pt_BR' ? `${d}/${m}/${y}` : `${m}/${d}/${y}`;
-      await answered(page, () => gridRows(page).filter({ hasText: 'TIRADENTES' }).first().dblclick());
+      await openRow(page, 'TIRADENTES');
       await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
         [await inputOf(page, 'edDATA'), shown], { timeout: WAIT_MS });
       await page.screenshot({ path: join(process.env.OV_KEEP_REPORTS || folder, `holiday-${s.tag}-390.png`) });
@@ -188,7 +196,7 @@ for (const s of SESSIONS) {
         // (Two texts: the edit holds the first for correction, and typing
         // the text the server holds already is no change to send.)
         for (const [foreign, enter] of [
-          [s.foreign, async () => { await page.click(sale); await page.keyboard.insertText(s.foreign); }],
+          [s.foreign, async () => { await clickAsPerson(page, sale); await page.keyboard.insertText(s.foreign); }],
           [s.foreignTyped, () => typeInto(page, sale, s.foreignTyped, SLOWLY)],
         ]) {
           await enter();
@@ -249,7 +257,7 @@ for (const s of SESSIONS) {
         const choose = (button, text) => chooseInLookUp(page, () => click(page, button), text);
         await choose('btnLkpfornecedores', 'FORNECEDOR EXEMPLO ALFA');
         const qty = await inputOf(page, 'edQtde');
-        await answered(page, () => page.click(qty));
+        await answered(page, () => clickAsPerson(page, qty));
         await typeInto(page, qty, s.quantity.keys, SLOWLY);
         await choose('btnLkpprodutos', 'BATERIA 60AH');
         assert.equal(await page.inputValue(qty), s.quantity.keys);
@@ -273,7 +281,7 @@ for (const s of SESSIONS) {
         const cells = await rowCells(page, s.purchase.typed);
         assert.ok(cells.includes(purchase), String(cells));
         csvLine(await exportCsv(page, `purchases-${s.tag}.csv`), purchase, s.purchase.typed);
-        await answered(page, () => gridRows(page).filter({ hasText: s.purchase.typed }).first().dblclick());
+        await openRow(page, s.purchase.typed);
         await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
           [date, s.purchase.typed], { timeout: WAIT_MS });
         await page.waitForFunction(() => window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row').length === 1,
@@ -294,9 +302,9 @@ for (const s of SESSIONS) {
       await page.keyboard.press('Tab');
       await press(page, 'btnSaveReg');
       assert.deepEqual(sql(`select valor from recibos where recebi_de = '${name}'`), ['487.5']);
-      await answered(page, () => gridRows(page).filter({ hasText: name }).first().locator('td:visible').first().click());
+      await selectRow(page, name);
       await press(page, 'btnOptions');
-      await page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Emitir Recibo Simples' }).click();
+      await clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Emitir Recibo Simples' }));
       await page.waitForFunction(() => window.frmReportReciboSimples?.UniURLFrame1?.el?.getAttribute('src')
         ?.startsWith('/ov/cache/'), null, { timeout: WAIT_MS });
       const src = await page.evaluate(() => window.frmReportReciboSimples.UniURLFrame1.el.getAttribute('src'));
@@ -348,7 +356,7 @@ for (const s of SESSIONS) {
       await page.keyboard.press('Tab');
       await press(page, 'btnSaveReg');
       assert.deepEqual(sql(`select itemdate from tb_compoundpk where description = '${name}'`), [s.date.stored]);
-      await answered(page, () => gridRows(page).filter({ hasText: name }).first().dblclick());
+      await openRow(page, name);
       await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v,
         [await inputOf(page, 'edITEMDATE'), s.date.shown], { timeout: WAIT_MS });
     });
@@ -378,7 +386,7 @@ describe('languages that write dates as day/month/year', () => {
       await press(page, 'btnSaveReg');
       assert.deepEqual(sql(`select data from feriados where descricao = '${name}'`), [d.stored]);
       assert.ok((await rowCells(page, name)).includes(d.shown), String(await rowCells(page, name)));
-      await answered(page, () => gridRows(page).filter({ hasText: name }).first().dblclick());
+      await openRow(page, name);
       await page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v, [date, d.shown],
         { timeout: WAIT_MS });
     });

@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from './lib/timed-test.mjs';
 import { freePort, launchBrowserContexts, startApp, startServer } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 // Making the database takes seconds: fewer rounds of that kind.
 const MAKING_ROUNDS = 4;
@@ -58,7 +59,7 @@ async function logIn(url) {
     const id = (name) => page.evaluate((n) => '#' + window.frmLogin[n].config.jsName + '_id', name);
     await page.fill((await id('edUserName')) + '-inputEl', 'admin@example.com');
     await page.fill((await id('edPassword')) + '-inputEl', 'admin');
-    await page.click(await id('btnLog_In'));
+    await clickAsPerson(page, await id('btnLog_In'));
     await page.waitForFunction(() => window.frmLogin.labResult.el.textContent !== '');
     return await page.evaluate(() => window.frmLogin.labResult.el.textContent);
   } finally {

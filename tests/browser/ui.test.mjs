@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowser, startTestApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 let app;
 let browser;
@@ -21,7 +22,7 @@ after(async () => {
 const text = (page, name) => page.evaluate((n) => window.MainForm[n].el.textContent, name);
 const elementId = (page, path) => page.evaluate((p) => p.split('.').reduce((o, k) => o[k], window).config.jsName + '_id', path);
 async function click(page, path) {
-  await page.click('#' + (await elementId(page, path)));
+  await clickAsPerson(page, '#' + (await elementId(page, path)));
 }
 async function waitText(page, name, expected) {
   await page.waitForFunction(
@@ -129,7 +130,7 @@ test('right-to-left mirrors the layout', async () => {
 
 test('ajaxRequest from an HTML frame reaches its handler with its parameters', async () => {
   const page = await loggedIn();
-  await page.click('#ajaxButton');
+  await clickAsPerson(page, '#ajaxButton');
   await waitText(page, 'labResult', 'ajax hello from htmlFrame: a=1, b=two words');
   await page.close();
 });

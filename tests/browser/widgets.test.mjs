@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 
 const APP = 'tests/coreapp/ov_core_test_app';
 const LIMIT = { timeout: 90_000 };
@@ -51,16 +52,17 @@ async function input(page, name) {
 }
 
 // A click where the box is drawn (the input itself is transparent, under
-// its label's drawing).
+// its label's drawing: the wait takes that label for the input, and `force`
+// keeps playwright from refusing it as covered).
 async function clickWidget(page, name) {
-  await page.click(await inside(page, name, 'input'), { force: true });
+  await clickAsPerson(page, await inside(page, name, 'input'), { force: true });
 }
 
 // Until the server has answered the posts before: events run in order, and
 // the screen counts its reports.
 async function settle(page) {
   const before = await page.evaluate(() => Number(window.MainForm.labReports.el.textContent));
-  await page.click('#' + await elementId(page, 'btnPost'));
+  await clickAsPerson(page, '#' + await elementId(page, 'btnPost'));
   // Answers to posts sent just before may raise the count first: the Post
   // click's own answer is the one that shows the record browsing.
   await page.waitForFunction((b) => Number(window.MainForm.labReports.el.textContent) > b &&
@@ -70,7 +72,7 @@ async function settle(page) {
 test('label widgets draw headings, alerts, tiles, buttons and inputs', LIMIT, async (t) => {
   const page = await openSession(t);
   // Three passes and more: the create, the ready handler's two, the Edit click's.
-  await page.click('#' + await elementId(page, 'btnEdit'));
+  await clickAsPerson(page, '#' + await elementId(page, 'btnEdit'));
   await page.waitForFunction(() => window.MainForm.labRecord.el.textContent.startsWith('edit'));
   const seen = await page.evaluate(() => {
     const el = (n) => window.MainForm[n].el;
@@ -134,7 +136,7 @@ test('bound switches and radio options follow their fields and write only while 
   await settle(page);
   assert.equal(await record(page), 'browse N F A');
 
-  await page.click('#' + await elementId(page, 'btnEdit'));
+  await clickAsPerson(page, '#' + await elementId(page, 'btnEdit'));
   await waitText(page, 'labRecord', 'edit N F A');
   assert.deepEqual(await input(page, 'labSwitch'), { checked: false, disabled: false, type: 'checkbox' });
   await clickWidget(page, 'labSwitch');
@@ -182,33 +184,33 @@ test('tab and pill bars show seven tabs, move by arrows, activate and close shee
   assert.deepEqual(await bar(page, 'labPills'), { tabs: sheets(0, 6), left: false, right: true });
   assert.equal(await page.evaluate(() => window.MainForm.pgSheets._bar.hidden), true, 'the own strip is hidden');
 
-  await page.click(await inside(page, 'labTabs', 'button:has(.fa-arrow-right)'));
+  await clickAsPerson(page, await inside(page, 'labTabs', 'button:has(.fa-arrow-right)'));
   await page.waitForFunction(() => window.MainForm.labTabs.el.querySelector('.fa-arrow-left'));
   assert.deepEqual(await bar(page, 'labTabs'), { tabs: sheets(3, 9), left: true, right: false });
-  await page.click(await inside(page, 'labTabs', 'a.nav-link:text-is("Sheet 8")'));
+  await clickAsPerson(page, await inside(page, 'labTabs', 'a.nav-link:text-is("Sheet 8")'));
   await waitText(page, 'labActive', 'tsSheet8 10');
   assert.match(await page.evaluate(() => window.MainForm.labTabs.el.querySelector('a.active').textContent), /Sheet 8/);
-  await page.click(await inside(page, 'labTabs', 'button:has(.fa-arrow-left)'));
+  await clickAsPerson(page, await inside(page, 'labTabs', 'button:has(.fa-arrow-left)'));
   await page.waitForFunction(() => window.MainForm.labTabs.el.querySelector('.fa-arrow-right'));
   assert.deepEqual(await bar(page, 'labTabs'), { tabs: sheets(0, 6), left: false, right: true });
 
   // A sheet that may not close has no close icon, and a forged close is refused.
-  await page.click(await inside(page, 'labPills', 'button:has-text("Sheet 2")'));
+  await clickAsPerson(page, await inside(page, 'labPills', 'button:has-text("Sheet 2")'));
   await waitText(page, 'labActive', 'tsSheet2 10');
   assert.equal(await page.evaluate(() => !!window.MainForm.labPills.el.querySelector('.fa-times')), false);
   await post(page, 'bspills', ['bspills=tsSheet2', 'tab=_closeTab', 'form=MainForm', 'pgcontrol=pgSheets']);
   // Nor does a sheet close that is not the active one.
   await post(page, 'bspills', ['bspills=tsSheet5', 'tab=_closeTab', 'form=MainForm', 'pgcontrol=pgSheets']);
-  await page.click(await inside(page, 'labPills', 'button:has-text("Sheet 1")'));
+  await clickAsPerson(page, await inside(page, 'labPills', 'button:has-text("Sheet 1")'));
   await waitText(page, 'labActive', 'tsSheet1 10');
 
-  await page.click(await inside(page, 'labPills', 'a:has(.fa-times)'));
+  await clickAsPerson(page, await inside(page, 'labPills', 'a:has(.fa-times)'));
   await page.waitForFunction(() => window.MainForm.labActive.el.textContent.endsWith(' 9'));
   assert.deepEqual((await bar(page, 'labPills')).tabs, ['Sheet 0', 'Sheet 2', ...sheets(3, 7)]);
 
   // Close-all closes every sheet but the first, a sheet without a close
   // icon too.
-  await page.click(await inside(page, 'labPills', 'button:has(.fa-window-close)'));
+  await clickAsPerson(page, await inside(page, 'labPills', 'button:has(.fa-window-close)'));
   await page.waitForFunction(() => window.MainForm.labActive.el.textContent.endsWith(' 1'));
   assert.deepEqual((await bar(page, 'labPills')).tabs, ['Sheet 0']);
   assert.deepEqual((await bar(page, 'labTabs')).tabs, ['Sheet 0']);
@@ -271,7 +273,7 @@ test('viewer frames show a carousel and a picture; card panels a header and roun
   // The picture is served, and the carousel's own controls move it.
   await page.waitForFunction(() => window.MainForm.ovImgViewer_paPicture.el
     .querySelector('img.img-responsive.ov-zoomer')?.naturalWidth > 0);
-  await page.click(await inside(page, 'ovCarouselViewer_paCarousel', '.carousel-control-next'));
+  await clickAsPerson(page, await inside(page, 'ovCarouselViewer_paCarousel', '.carousel-control-next'));
   await page.waitForFunction(() => window.MainForm.ovCarouselViewer_paCarousel.el
     .querySelector('.carousel-item.active img')?.getAttribute('src') === 'files/images/default/2.jpg');
 });
