@@ -64,6 +64,8 @@ const control = async (page, name) => {
   assert.ok(found, `the menu has ${name}`);
   return found;
 };
+// Presses control `name` and waits for the answers.
+const press = async (page, name) => answered(page, async () => clickAsPerson(page, await control(page, name)));
 const pick = async (page, name, label) => {
   const el = await control(page, name);
   const select = await page.evaluate((s) => document.querySelector(s).tagName === 'SELECT', el) ? el : `${el} select`;
@@ -78,7 +80,7 @@ let pdfs = 0;
 async function showReport(page) {
   const frame = await control(page, 'UniURLFrameReport');
   await page.evaluate((s) => document.querySelector(s).removeAttribute('src'), frame);
-  await answered(page, async () => clickAsPerson(page, await control(page, 'labShowReport')));
+  await press(page, 'labShowReport');
   await page.waitForFunction((s) => /\.pdf/.test(document.querySelector(s).getAttribute('src') || ''), frame,
     { timeout: WAIT_MS });
   const src = await page.evaluate((s) => document.querySelector(s).src, frame);
@@ -89,7 +91,7 @@ async function showReport(page) {
 }
 
 async function backToOptions(page) {
-  await answered(page, async () => clickAsPerson(page, await control(page, 'labExit')));
+  await press(page, 'labExit');
 }
 
 const boxOf = async (page, name) => page.locator(await control(page, name)).boundingBox();
@@ -102,7 +104,7 @@ test('the simple report prints the clients of the period, then of both flags', a
   assert.ok((await boxOf(page, 'lbxReportOptions')).width > 250);
   const others = await boxOf(page, 'paOutrasOpcoes');
   assert.ok(others.x + others.width <= width, JSON.stringify(others));
-  await answered(page, async () => clickAsPerson(page, await control(page, 'labShowReport')));
+  await press(page, 'labShowReport');
   await messageShown(page);
   assert.match(await messageText(page), /Selecione um relatório/);
   await closeMessage(page);
@@ -141,7 +143,7 @@ test('the simple report prints the clients of the period, then of both flags', a
   await backToOptions(page);
   await tick(page, 'cbAtivos');
   await tick(page, 'cbBloqueados');
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpclientes')));
+  await press(page, 'btnLkpclientes');
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelector('tr.ov-dbgrid-row'), null, { timeout: WAIT_MS });
   const popupBox = await page.evaluate(() => window.frmLookUp_Lite.el.getBoundingClientRect().toJSON());
@@ -165,7 +167,7 @@ test('the full report, the birthdays message, last month and leaving without a r
   await backToOptions(page);
 
   await pick(page, 'lbxReportOptions', 'Rel. Clientes - Aniversariantes');
-  await answered(page, async () => clickAsPerson(page, await control(page, 'labShowReport')));
+  await press(page, 'labShowReport');
   await messageShown(page);
   assert.match(await messageText(page), /Aniversariantes.*ainda não tem um relatório/);
   await closeMessage(page);
@@ -236,15 +238,15 @@ for (const [size, options] of [['1366x768', DESKTOP], ['390x844', PHONE]]) {
 
     // Chosen and asked for as a person does: a tap on a phone, a click on
     // a desktop.
-    const press = (target) => clickAsPerson(page, target, { how: options.hasTouch ? 'tap' : 'click' });
+    const hit = (target) => clickAsPerson(page, target, { how: options.hasTouch ? 'tap' : 'click' });
     const list = await control(page, 'lbxReportOptions');
     const model = page.locator(`${list} :text-is("Rel. Clientes - Simples")`).first();
     await model.scrollIntoViewIfNeeded();
-    await answered(page, () => press(model));
+    await answered(page, () => hit(model));
     const show = await control(page, 'labShowReport');
     const button = await page.locator(show).boundingBox();
     assert.ok(button.x >= 0 && button.x + button.width <= options.viewport.width, JSON.stringify(button));
-    await answered(page, () => press(show));
+    await answered(page, () => hit(show));
 
     const frame = await control(page, 'UniURLFrameReport');
     let pdfAddress;

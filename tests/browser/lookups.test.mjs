@@ -55,6 +55,8 @@ const control = async (page, name) => {
   assert.ok(found, `the screen has ${name}`);
   return found;
 };
+// Presses control `name` and waits for the answers.
+const press = async (page, name) => answered(page, async () => clickAsPerson(page, await control(page, name)));
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
 const inputValue = async (page, name) => page.inputValue(await input(page, name));
 // The modal lookup form, shown with its rows.
@@ -66,7 +68,7 @@ const gridRows = (page, form, grid) => page.evaluate(([f, g]) =>
 
 test('the companies screen: the state lookup has a hidden code and no add button, the city lookup both', async (t) => {
   const page = await openScreen(t, 'Empresas', 'EMPRESA EXEMPLO');
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnEditReg')));
+  await press(page, 'btnEditReg');
   const ufCode = await box(page, 'edlkpufs_CodID');
   assert.ok(ufCode && !ufCode.visible, 'hidden state code edit');
   assert.ok((await box(page, 'btnLkpufs')).visible);
@@ -81,19 +83,19 @@ test('the companies screen: the state lookup has a hidden code and no add button
 
 test('clients: state popup narrows, city search warns without a state, then offers only its cities', async (t) => {
   const page = await openScreen(t, 'Clientes', 'CÓDIGO');
-  await answered(page, async () => clickAsPerson(page, await control(page, 'labNew')));
+  await press(page, 'labNew');
   assert.equal(Math.round((await box(page, 'edlkpcidades_CodID')).width), 70);
   assert.ok((await box(page, 'btnLkpAddcidades')).visible);
 
   // No state yet.
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpcidades')));
+  await press(page, 'btnLkpcidades');
   await messageShown(page);
   assert.match(await messageText(page), /Selecione uma UF/);
   await closeMessage(page);
 
   // The state popup opens at its edit (under it, or right above it when the
   // window has no room below), inside the window, and narrows as the user types.
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpufs')));
+  await press(page, 'btnLkpufs');
   await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
     window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 20, null,
   { timeout: WAIT_MS });
@@ -130,7 +132,7 @@ test('clients: state popup narrows, city search warns without a state, then offe
   assert.equal(await inputValue(page, 'edLkpUFS'), 'SP');
 
   // The city search lists the state's cities only.
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpcidades')));
+  await press(page, 'btnLkpcidades');
   await modalListed(page);
   const offered = await gridRows(page, 'frmLookUp', 'dbgSearchCRUDLookUp');
   assert.equal(offered.length, 1, offered.join(' / '));
@@ -143,7 +145,7 @@ test('clients: state popup narrows, city search warns without a state, then offe
   assert.equal(await inputValue(page, 'edlkpcidades_CodID'), '');
 
   // A double click chooses: the key, the description and the IBGE code.
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpcidades')));
+  await press(page, 'btnLkpcidades');
   await modalListed(page);
   await answered(page, async () => clickAsPerson(page, page.locator(
     '#' + (await page.evaluate(() => window.frmLookUp.dbgSearchCRUDLookUp.config.jsName)) +
@@ -159,7 +161,7 @@ test('clients: state popup narrows, city search warns without a state, then offe
 // refused as a number, named in an alert; it fetches nothing and runs no SQL.
 test('a typed code and Tab fetch the city without a form; text put in for a code is refused and fetches nothing', async (t) => {
   const page = await openScreen(t, 'Empresas', 'EMPRESA EXEMPLO');
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnEditReg')));
+  await press(page, 'btnEditReg');
   const code = await input(page, 'edlkpcidades_CodID');
   await page.fill(code, '2');
   await answered(page, () => page.press(code, 'Tab'));
@@ -174,7 +176,7 @@ test('a typed code and Tab fetch the city without a form; text put in for a code
     assert.ok(!(await page.evaluate(() => window.frmMessage?.config.shown)), `no database message for ${typed}`);
     assert.equal(await inputValue(page, 'edLkpCIDADES'), 'RIO DE JANEIRO', typed);
   }
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnCancelReg')));
+  await press(page, 'btnCancelReg');
 });
 
 // Tab in the popup's search goes on to its list, not to the screen behind
@@ -185,10 +187,10 @@ test('a typed code and Tab fetch the city without a form; text put in for a code
 async function newVehicle(t, contextOptions) {
   const page = await openScreen(t, 'Clientes', 'CÓDIGO', contextOptions);
   await page.fill(await input(page, 'edQuickSearch'), 'FULANO');
-  await answered(page, async () => clickAsPerson(page, await control(page, 'btnQuickSearch')));
+  await press(page, 'btnQuickSearch');
   await answered(page, async () => clickAsPerson(page,
     page.locator(`${await control(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`, { hasText: 'FULANO' }).first()));
-  await answered(page, async () => clickAsPerson(page, await control(page, 'labOptions')));
+  await press(page, 'labOptions');
   await answered(page, () => clickAsPerson(page, page.locator('.ov-popup-open .ov-menuitem', { hasText: 'Veículos' })));
   const V = 'frmCadCLIENTES_VEICULOS';
   await page.waitForFunction((f) => window[f]?.config.shown, V, { timeout: WAIT_MS });
@@ -246,7 +248,7 @@ for (const { name, viewport, touch, chosen } of [
 ]) {
   test(`the car popup's page bar moves within it on ${name}; page 2 chooses, outside cancels`, async (t) => {
     const { page, inV, openCars } = await newVehicle(t, touch ? { viewport, isMobile: true, hasTouch: true } : { viewport });
-    const press = (locator) => clickAsPerson(page, locator, { how: touch ? 'tap' : 'click' });
+    const hit = (locator) => clickAsPerson(page, locator, { how: touch ? 'tap' : 'click' });
     const shown = () => page.evaluate(() => !!window.frmLookUp_Lite?.config.shown);
     const carTyped = async () => page.inputValue(await inV('edLkpCARROS') + '-inputEl');
     const intoList = async () => {
@@ -260,7 +262,7 @@ for (const { name, viewport, touch, chosen } of [
     const part = async (n) => popup.locator(await page.evaluate((x) => `#${window.frmLookUp_Lite[x].config.jsName}_id`, n));
     const grid = await part('dbgSearchCRUDLookUpLite');
     await intoList();
-    await answered(page, async () => press(await part('labPageNext_dbgSearchCRUDLookUpLite')));
+    await answered(page, async () => hit(await part('labPageNext_dbgSearchCRUDLookUpLite')));
     await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown ||
       window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.textContent.includes('VAN TESTE 71'), null, { timeout: WAIT_MS });
     assert.ok(await shown(), 'the popup stays open on page 2');
@@ -269,15 +271,15 @@ for (const { name, viewport, touch, chosen } of [
     // Back in the list, a press on its count (which takes no focus) or its
     // search keeps it open too.
     const search = await part('edSearchCRUD1');
-    await press(search);
+    await hit(search);
     await page.waitForFunction(() => window.frmLookUp_Lite.edSearchCRUD1.el.contains(document.activeElement), null,
       { timeout: WAIT_MS });
     await intoList();
     for (const within of [await part('labTotReg'), search]) {
-      await answered(page, () => press(within));
+      await answered(page, () => hit(within));
       assert.ok(await shown(), `the popup stays open after a press on ${within}`);
     }
-    await answered(page, () => (touch ? press(grid.locator('tr.ov-dbgrid-row', { hasText: chosen }))
+    await answered(page, () => (touch ? hit(grid.locator('tr.ov-dbgrid-row', { hasText: chosen }))
       : page.keyboard.press('Enter')));
     await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
     assert.equal(await carTyped(), chosen);
