@@ -152,7 +152,7 @@ void editButtons(Visit& v) {
     }
     button->Hint = "[[cls:ButtonThemeCrud | ico:" + std::string(kind.icon) + " | " +
                    std::string(kind.key) + value + "]]";
-    button->TabOrder = -1;
+    button->TabStop = false;
     placeBeside(v.form, *edit, *button, k);
   }
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 
 #include "platform/base/Json.h"
 #include "platform/ui/Session.h"
@@ -386,11 +387,20 @@ Control::~Control() {
   // Children may be owned elsewhere; they lose their parent with us.
   for (Control* child : children_) child->parent_ = nullptr;
   children_.clear();
-  if (parent_) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    parent_ = nullptr;
-  }
+  tabList_.clear();
+  leaveParent();
+}
+
+void Control::leaveParent() {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  auto& tabs = parent_->tabList_;
+  const auto at = std::find(tabs.begin(), tabs.end(), this);
+  // The controls after it move one place up.
+  for (auto it = at; it != tabs.end(); ++it) noteChange(*it);
+  if (at != tabs.end()) tabs.erase(at);
+  parent_ = nullptr;
 }
 
 void Control::setParent(Control* parent) {
@@ -399,12 +409,35 @@ void Control::setParent(Control* parent) {
     if (p == this) throw std::logic_error("a control cannot be its own parent");
   noteMoved(*this, parent_);
   noteMoved(*this, parent);
-  if (parent_) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
+  if (parent_) wantedTabOrder_ = -1;
+  leaveParent();
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (!parent_) return;
+  parent_->children_.push_back(this);
+  parent_->tabList_.push_back(this);
+  if (wantedTabOrder_ >= 0) SetTabOrder(std::exchange(wantedTabOrder_, -1));
+}
+
+int Control::TabOrder() const {
+  if (!parent_) return wantedTabOrder_;
+  const auto& tabs = parent_->tabList_;
+  return static_cast<int>(std::find(tabs.begin(), tabs.end(), this) - tabs.begin());
+}
+
+void Control::SetTabOrder(int position) {
+  if (!parent_) {
+    noteChange(this);
+    wantedTabOrder_ = position;
+    return;
+  }
+  auto& tabs = parent_->tabList_;
+  const int from = TabOrder();
+  const int to = std::clamp(position, 0, static_cast<int>(tabs.size()) - 1);
+  if (position < 0 || to == from) return;
+  // Every control between the old place and the new one moves by one.
+  for (int i = std::min(from, to); i <= std::max(from, to); ++i) noteChange(tabs[i]);
+  tabs.erase(tabs.begin() + from);
+  tabs.insert(tabs.begin() + to, this);
 }
 
 void Control::SetBounds(int left, int top, int width, int height) {
@@ -479,7 +512,15 @@ const ClassInfo& Control::staticClassInfo() {
           .prop("Visible", &C::Visible)
           .prop("Enabled", &C::Enabled)
           .prop("ShowHint", &C::ShowHint)
-          .prop("TabOrder", &C::TabOrder)
+          .prop("TabStop", &C::TabStop)
+          .prop(
+              "TabOrder", [](const C& c) -> PropValue { return static_cast<long long>(c.TabOrder()); },
+              [](C& c, const PropValue& v) {
+                long long n;
+                if (!propToInt(v, n)) return false;
+                c.SetTabOrder(static_cast<int>(n));
+                return true;
+              })
           .prop("AlignWithMargins", &C::AlignWithMargins)
           .prop("ServerOnly", &C::ServerOnly)
           .prop(
@@ -730,7 +771,8 @@ void Control::describe(PropWriter& out) const {
     client += "}";
     return client;
   });
-  out.add("tabIndex", TabOrder);
+  out.add("tabStop", TabStop);
+  out.add("tabOrder", TabOrder());
   // Attached properties, in the order they were attached: fixed per class.
   std::shared_lock lock(attachedMutex);
   for (const auto& a : attachedProperties())

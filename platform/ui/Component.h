@@ -203,7 +203,15 @@ class Control : public Component {
   Prop<base::Color> Color{base::clDefault};
   TFont Font;
   Prop<bool> ShowHint{false};
-  Prop<int> TabOrder{-1};
+  // Whether Tab stops at this control: the controls that take input do,
+  // unless their form says otherwise.
+  Prop<bool> TabStop{false};
+  // The control's place among its parent's controls when Tab walks them,
+  // counted from 0: the order they joined the parent until a form or the
+  // code moves one, which shifts the others as on a desktop form. -1 with
+  // no parent.
+  int TabOrder() const;
+  void SetTabOrder(int position);
   // Never sent to the browser and never written from it: state a screen keeps
   // in controls that may hold what the browser must not see (SQL fragments).
   ShapeFlag ServerOnly;
@@ -248,8 +256,12 @@ class Control : public Component {
   void setAttachedValue(std::string_view name, PropValue value);
 
  private:
+  void leaveParent();
+
   Control* parent_ = nullptr;
   std::vector<Control*> children_;
+  std::vector<Control*> tabList_;  // children_ in tab order
+  int wantedTabOrder_ = -1;        // set while the control had no parent
   std::map<std::string, PropValue, base::ILess> attached_;
 };
 

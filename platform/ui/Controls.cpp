@@ -110,7 +110,11 @@ void Label::describe(PropWriter& out) const {
 
 // ---- edits ----
 
-Edit::Edit(Component* owner) : Control(owner) { Width = 121; Height = 22; }
+Edit::Edit(Component* owner) : Control(owner) {
+  Width = 121;
+  Height = 22;
+  TabStop = true;
+}
 const ClassInfo& Edit::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<Edit>("TUniEdit", &Control::staticClassInfo())
                                     .prop("Text", &Edit::Text)
@@ -149,7 +153,11 @@ bool Edit::acceptBrowserValue(std::string_view prop, const PropValue& value) {
   return true;
 }
 
-Memo::Memo(Component* owner) : Control(owner) { Width = 185; Height = 89; }
+Memo::Memo(Component* owner) : Control(owner) {
+  Width = 185;
+  Height = 89;
+  TabStop = true;
+}
 const ClassInfo& Memo::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<Memo>("TUniMemo", &Control::staticClassInfo())
                                     .prop("Text", &Memo::Text)
@@ -178,7 +186,11 @@ bool Memo::acceptBrowserValue(std::string_view prop, const PropValue& value) {
 
 // ---- buttons ----
 
-Button::Button(Component* owner) : Control(owner) { Width = 75; Height = 25; }
+Button::Button(Component* owner) : Control(owner) {
+  Width = 75;
+  Height = 25;
+  TabStop = true;
+}
 const ClassInfo& Button::staticClassInfo() {
   static const ClassInfo info =
       ClassBuilder<Button>("TUniButton", &Control::staticClassInfo())
@@ -238,7 +250,11 @@ const ClassInfo& SpeedButton::staticClassInfo() {
 
 // ---- check box and lists ----
 
-CheckBox::CheckBox(Component* owner) : Control(owner) { Width = 97; Height = 17; }
+CheckBox::CheckBox(Component* owner) : Control(owner) {
+  Width = 97;
+  Height = 17;
+  TabStop = true;
+}
 const ClassInfo& CheckBox::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<CheckBox>("TUniCheckBox", &Control::staticClassInfo())
                                     .prop("Caption", &CheckBox::Caption)
@@ -258,7 +274,11 @@ bool CheckBox::acceptBrowserValue(std::string_view prop, const PropValue& value)
   return propToBool(value, Checked);
 }
 
-ComboBox::ComboBox(Component* owner) : Control(owner) { Width = 145; Height = 22; }
+ComboBox::ComboBox(Component* owner) : Control(owner) {
+  Width = 145;
+  Height = 22;
+  TabStop = true;
+}
 const ClassInfo& ComboBox::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<ComboBox>("TUniComboBox", &Control::staticClassInfo())
                                     .prop("Items.Strings", &ComboBox::Items)
@@ -298,7 +318,11 @@ bool ComboBox::acceptBrowserValue(std::string_view prop, const PropValue& value)
   return false;
 }
 
-ListBox::ListBox(Component* owner) : Control(owner) { Width = 121; Height = 97; }
+ListBox::ListBox(Component* owner) : Control(owner) {
+  Width = 121;
+  Height = 97;
+  TabStop = true;
+}
 const ClassInfo& ListBox::staticClassInfo() {
   static const ClassInfo info = ClassBuilder<ListBox>("TUniListBox", &Control::staticClassInfo())
                                     .prop("Items.Strings", &ListBox::Items)

@@ -152,6 +152,7 @@ DBGrid::DBGrid(Component* owner)
       view_(std::make_unique<PageView>()) {
   Width = 320;
   Height = 120;
+  TabStop = true;
 }
 
 DBGrid::~DBGrid() = default;

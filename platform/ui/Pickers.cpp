@@ -254,6 +254,7 @@ double nowDateTime() {
 DateTimePicker::DateTimePicker(Component* owner) : Control(owner) {
   Width = 120;
   Height = 22;
+  TabStop = true;
   DateTime = nowDateTime();
   const Session* s = session();
   DateFormat = s ? s->dateFormat : "dd/MM/yyyy";
@@ -316,6 +317,7 @@ bool DateTimePicker::acceptBrowserValue(std::string_view prop, const PropValue& 
 SpinEdit::SpinEdit(Component* owner) : Control(owner) {
   Width = 121;
   Height = 22;
+  TabStop = true;
 }
 
 const ClassInfo& SpinEdit::staticClassInfo() {

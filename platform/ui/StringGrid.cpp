@@ -11,6 +11,7 @@ namespace ui {
 StringGrid::StringGrid(Component* owner) : Control(owner) {
   Width = 320;
   Height = 120;
+  TabStop = true;
 }
 
 const ClassInfo& StringGrid::staticClassInfo() {

@@ -82,7 +82,7 @@ ui::SpeedButton* newButton(ui::Component& form, ui::DBEdit& edit, const std::str
   button->setParent(edit.Parent());
   button->Hint = hint;
   button->Font.Size = edit.Font.Size.get();
-  button->TabOrder = -1;
+  button->TabStop = false;
   if (edit.Parent() && has(base::asciiLower(edit.Parent()->Name.str()), "ovblock")) {
     button->Anchors.akLeft = false;
     button->Anchors.akRight = true;
@@ -130,8 +130,7 @@ void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
     }
     code->Visible = d.codeVisible;
     code->Width = d.codeWidth;
-    code->TabOrder = edit.TabOrder.get();
-    if (edit.TabOrder >= 0) edit.TabOrder = edit.TabOrder + 1;
+    code->SetTabOrder(edit.TabOrder());  // the lookup edit moves one on
     if (d.codeVisible) {
       edit.Width = edit.Width - (d.codeWidth + 4);
       edit.Left = edit.Left + d.codeWidth + 4;
@@ -161,10 +160,7 @@ void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
     extra->Left = edit.Left.get();
     edit.Width = edit.Width - (d.extraWidth + 4);
     edit.Left = extra->Left + d.extraWidth + 4;
-    if (edit.TabOrder >= 0) {
-      extra->TabOrder = edit.TabOrder.get();
-      edit.TabOrder = edit.TabOrder + 1;
-    }
+    extra->SetTabOrder(edit.TabOrder());
     if (ownTableExtra) {
       extra->ReadOnly = true;
     } else {
@@ -208,10 +204,8 @@ void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
       add->SetBounds(d.noButtons ? edit.Left + edit.Width + 2 : search->Left + search->Width + 2,
                      edit.Top, search->Width, search->Height);
   }
-  if (edit.TabOrder >= 0) {
-    if (add) add->TabOrder = edit.TabOrder + 1;
-    search->TabOrder = edit.TabOrder + (add ? 2 : 1);
-  }
+  if (add) add->SetTabOrder(edit.TabOrder() + 1);
+  search->SetTabOrder(edit.TabOrder() + (add ? 2 : 1));
 
   if (auto* required =
           dynamic_cast<ui::Control*>(form.FindComponent("ov__Required" + edit.Name.str()))) {

@@ -190,6 +190,47 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   await press(page, 'labCancel');
 });
 
+// Tab walks the shown page of the edit form field by field, block by block
+// as the form nests them: the city's code before the city, and none of the
+// buttons beside the lookups and the phone. Shift+Tab walks back.
+test('Tab walks a new client\'s fields in order past the buttons beside them; Shift+Tab walks back', async (t) => {
+  const page = await clientsScreen(t);
+  await press(page, 'labNew');
+  const focused = () => page.evaluate(() => {
+    const el = document.activeElement.closest('.ov-ctl');
+    return el && window[el.id.replace(/_id$/, '')]?.name;
+  });
+  const walk = async (key, count) => {
+    const seen = [];
+    for (let i = 0; i < count; i++) {
+      await page.keyboard.press(key);
+      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+      seen.push(await focused());
+    }
+    return seen;
+  };
+  const fields = ['edDTCADASTRO', 'edDTANIVERSARIO', 'edTipoPessoa', 'edCnpjCpf', 'edCGF_RG', 'edNOME', 'edRAZSOC',
+    'edCep', 'edENDERECO', 'edNUMERO', 'edBAIRRO', 'edLkpUFS', 'edlkpcidades_CodID', 'edLkpCIDADES',
+    'edLkpCIDADES_SetDS_CODIIBGE', 'edSITE', 'edEMAIL', 'edPhone', 'edDESCRIFONE1', 'edFONE2', 'edDESCRIFONE2',
+    'edFONE3', 'edDESCRIFONE3', 'edFONE4'];
+  // The city is looked up in its state: the postal code fills both first.
+  await clickAsPerson(page, await input(page, 'edCep'));
+  await page.keyboard.type('01001000', { delay: 10 });
+  await answered(page, () => page.keyboard.press('Tab'));
+  await page.waitForFunction((sel) => document.querySelector(sel)?.value === 'SÃO PAULO',
+    await input(page, 'edLkpCIDADES'), { timeout: WAIT_MS });
+  await clickAsPerson(page, await input(page, fields[0]));
+  assert.deepEqual(await walk('Tab', fields.length - 1), fields.slice(1));
+  // Back to the city; leaving its code edit gives the city the focus again
+  // (the looked-up row shows there), so the walk back starts anew before it.
+  const city = fields.indexOf('edLkpCIDADES');
+  assert.deepEqual(await walk('Shift+Tab', fields.length - 1 - city), fields.slice(city, -1).reverse());
+  const district = fields.indexOf('edBAIRRO');
+  await clickAsPerson(page, await input(page, fields[district]));
+  assert.deepEqual(await walk('Shift+Tab', district), fields.slice(0, district).reverse());
+  await press(page, 'labCancel');
+});
+
 // A postal code left empty by a person who passed through it (the mask
 // shows while the edit has the focus) stores nothing, and the list shows
 // nothing for it, not the mask's marks.

@@ -134,6 +134,32 @@ for (const kind of ['firebird', 'sqlite']) {
       assert.deepEqual(await enteredCompany(server, mark), { user: FIXTURE_USER.branchCode, company: SECOND_COMPANY.code });
     });
 
+    test('at 1366x768, e-mail, Tab, password and Enter log in; Tab walks the log-in panel round and Shift+Tab back', async (t) => {
+      const page = await openLogin(t, server, [], DESKTOP);
+      const focused = () => page.evaluate(() => {
+        const el = document.activeElement.closest('.ov-ctl');
+        return el && Object.keys(window.frmLogin).find((n) => window.frmLogin[n]?.el === el);
+      });
+      const walk = async (key, count) => {
+        const seen = [];
+        for (let i = 0; i < count; i++) {
+          await page.keyboard.press(key);
+          seen.push(await focused());
+        }
+        return seen;
+      };
+      await clickAsPerson(page, (await selector(page, 'edUserName')) + '-inputEl');
+      assert.deepEqual(await walk('Tab', 4), ['edPassword', 'btnLog_In', 'cbLanguage', 'edUserName']);
+      assert.deepEqual(await walk('Shift+Tab', 4), ['cbLanguage', 'btnLog_In', 'edPassword', 'edUserName']);
+
+      await page.keyboard.type(FIXTURE_USER.email, { delay: 10 });
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'edPassword');
+      await page.keyboard.type(FIXTURE_USER.password, { delay: 10 });
+      await page.keyboard.press('Enter');
+      assert.deepEqual(await companiesShown(page), [SEEDED_COMPANY.name, SECOND_COMPANY.name]);
+    });
+
     if (kind === 'sqlite') {
       test('a company taken away after log-in is refused', async (t) => {
         const page = await openLogin(t, server);

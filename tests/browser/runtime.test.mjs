@@ -319,6 +319,59 @@ test('keyPreview posts the form keydown before the control one; enterMovesNext m
   await page.waitForFunction(() => document.activeElement.id === 'O3_id-inputEl');
 });
 
+test('Tab walks a form by tab order, container by container, past what takes no stop; Shift+Tab walks back; a modal window keeps it', async (t) => {
+  const at = (top, left = 10) => ({ top, left });
+  const page = await open(t, {
+    create: [
+      mainForm({ enterMovesNext: true }),
+      // created out of order: the tab order decides, not the order of creation
+      child(2, 'Panel', 1, { tabOrder: 1, ...at(80), width: 600, height: 100 }),
+      child(5, 'Edit', 2, { tabStop: true, tabOrder: 1, ...at(10, 200) }),
+      child(6, 'Edit', 2, { tabStop: true, tabOrder: 0, ...at(10) }),
+      child(7, 'Button', 2, { tabStop: false, tabOrder: 2, caption: 'Beside', ...at(10, 400) }),
+      child(3, 'Edit', 1, { tabStop: true, tabOrder: 0, ...at(40) }),
+      child(4, 'Panel', 1, { tabOrder: 2, enabled: false, ...at(200), width: 600, height: 60 }),
+      child(8, 'Edit', 4, { tabStop: true, tabOrder: 0, ...at(10) }),
+      child(9, 'Edit', 1, { tabStop: true, tabOrder: 3, visible: false, ...at(280) }),
+      child(10, 'CheckBox', 1, { tabStop: true, tabOrder: 4, caption: 'Tick', ...at(310) }),
+      child(11, 'ComboBox', 1, { tabStop: true, tabOrder: 5, items: ['a', 'b'], ...at(340) }),
+      child(12, 'Label', 1, { tabStop: false, tabOrder: 6, caption: 'A label', ...at(370) }),
+    ],
+  });
+  const focused = () => page.evaluate(() => document.activeElement.closest('.ov-ctl')?.id.replace('_id', ''));
+  const walk = async (key, count) => {
+    const seen = [];
+    for (let i = 0; i < count; i++) {
+      await page.keyboard.press(key);
+      seen.push(await focused());
+    }
+    return seen;
+  };
+  await clickAsPerson(page, '#O3_id-inputEl');
+  assert.deepEqual(await walk('Tab', 5), ['O6', 'O5', 'O10', 'O11', 'O3']);
+  assert.deepEqual(await walk('Shift+Tab', 5), ['O11', 'O10', 'O5', 'O6', 'O3']);
+  // Enter goes the same way, and stops at the last stop
+  assert.deepEqual(await walk('Enter', 2), ['O6', 'O5']);
+  await clickAsPerson(page, '#O11_id-inputEl');
+  assert.deepEqual(await walk('Enter', 1), ['O11']);
+
+  const dialog = {
+    id: 20, cls: 'Form', parent: 0,
+    props: { name: 'Dialog', jsName: 'O20', path: 'Dialog', windowMode: 'window', modal: true, shown: true,
+      position: 'poScreenCenter', borderStyle: 'bsSingle', caption: 'Dialog', width: 300, height: 200 },
+  };
+  const inDialog = (id, cls, props) => ({ ...child(id, cls, 20, props), props: { ...child(id, cls, 20, props).props, path: `Dialog.c${id}` } });
+  await deliver(page, {
+    create: [dialog, inDialog(21, 'Edit', { tabStop: true, tabOrder: 0, ...at(10) }),
+      inDialog(22, 'Button', { tabStop: true, tabOrder: 1, caption: 'OK', ...at(50) })],
+  });
+  // the focus still below the overlay: Tab enters the window, and stays in it
+  assert.equal(await focused(), 'O11');
+  assert.deepEqual(await walk('Tab', 3), ['O21', 'O22', 'O21']);
+  assert.deepEqual(await walk('Shift+Tab', 2), ['O22', 'O21']);
+  assert.deepEqual(page.errors, []);
+});
+
 test('an answer streamed as two lines applies the first before the second arrives', async (t) => {
   const page = await open(t, {
     create: [mainForm(), child(2, 'Label', 1, { caption: 'zero' }), child(3, 'Button', 1, { caption: 'Go', events: ['click'] })],

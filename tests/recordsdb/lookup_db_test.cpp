@@ -119,6 +119,10 @@ TEST_P(LookUpDb, TheDirectiveMakesTheGroupAndItsRecordQuery) {
   EXPECT_EQ(group_.query->SQL(), " Select * from " + table + " where codigo = :table_pk ");
   EXPECT_EQ(lookup_->DataField, "DESCRICAO");
   EXPECT_EQ(companion_->DataField, "CODIIBGE");
+  // Tab: the code edit, then the lookup edit; the buttons beside it take no stop.
+  EXPECT_EQ(group_.code->TabOrder() + 1, lookup_->TabOrder());
+  for (ui::Component* button : {group_.searchButton, group_.addButton})
+    EXPECT_FALSE(dynamic_cast<ui::Control&>(*button).TabStop);
 
   // A second pass makes nothing twice.
   const int owned = frame_->ComponentCount();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -150,6 +151,16 @@ TEST_F(UiChangeTracking, OnlyWrittenControlsAreDescribed) {
   ASSERT_EQ(batch["create"].size(), 1u);
   EXPECT_EQ(batch["create"][0]["id"], added->id());
   EXPECT_FALSE(batch.contains("update")) << batch.dump();
+}
+
+TEST_F(UiChangeTracking, MovingAControlInTheTabOrderUpdatesEveryControlItShifts) {
+  combo_->SetTabOrder(0);
+  const json batch = json::parse(session_->changesBatch());
+  std::map<int, json> places;
+  for (const auto& u : batch.value("update", json::array()))
+    if (u["props"].contains("tabOrder")) places[u["id"]] = u["props"]["tabOrder"];
+  EXPECT_EQ(places, (std::map<int, json>{{combo_->id(), 0}, {label_->id(), 1}, {other_->id(), 2}}))
+      << batch.dump();
 }
 
 }  // namespace

@@ -344,6 +344,74 @@ TEST_F(UiOwnership, AFreedChildLeavesItsParent) {
   EXPECT_EQ(form.Controls(), (std::vector<ui::Control*>{panel}));
 }
 
+TEST_F(UiOwnership, TabOrderFollowsJoiningUntilMovedAndAMoveShiftsTheOthers) {
+  ui::Form form(nullptr);
+  auto* panel = ui::make<ui::Panel>(&form);
+  panel->setParent(&form);
+  std::vector<ui::Edit*> edits;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    edits.push_back(ui::make<ui::Edit>(&form));
+    edits.back()->Name = name;
+    edits.back()->setParent(panel);
+  }
+  // The panel's controls by tab order; their places are 0, 1, 2, ...
+  const auto order = [&] {
+    std::vector<ui::Control*> kids = panel->Controls();
+    std::sort(kids.begin(), kids.end(), [](const ui::Control* x, const ui::Control* y) {
+      return x->TabOrder() < y->TabOrder();
+    });
+    std::string out;
+    for (size_t i = 0; i < kids.size(); ++i)
+      out += kids[i]->TabOrder() == static_cast<int>(i) ? kids[i]->Name.str() : "?";
+    return out;
+  };
+  EXPECT_EQ(order(), "abcd");
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"to the front", [&] { edits[3]->SetTabOrder(0); }, "dabc"},
+      {"back again", [&] { edits[3]->SetTabOrder(3); }, "abcd"},
+      {"past the end stops at the end", [&] { edits[0]->SetTabOrder(99); }, "bcda"},
+      {"by name, as a definition does",
+       [&] { edits[0]->setProperty("TabOrder", static_cast<long long>(1)); }, "bacd"},
+      {"below 0 stays", [&] { edits[2]->SetTabOrder(-1); }, "bacd"},
+      {"leaving moves the later ones up", [&] { edits[1]->setParent(&form); }, "acd"},
+      {"joining comes last", [&] { edits[1]->setParent(panel); }, "acdb"},
+  };
+  for (const auto& c : cases) {
+    c.move();
+    EXPECT_EQ(order(), c.expected) << c.what;
+  }
+
+  // Set before it has a parent, the place is taken on joining one.
+  auto* late = ui::make<ui::Edit>(&form);
+  late->Name = "e";
+  late->SetTabOrder(1);
+  EXPECT_EQ(late->TabOrder(), 1);
+  late->setParent(panel);
+  EXPECT_EQ(order(), "aecdb");
+}
+
+TEST(UiTabStop, ControlsThatTakeInputAreStopsTheRestAreNot) {
+  ui::Form form(nullptr);
+  const std::pair<ui::Control*, bool> cases[] = {
+      {ui::make<ui::Edit>(&form), true},     {ui::make<ui::Memo>(&form), true},
+      {ui::make<ui::Button>(&form), true},   {ui::make<ui::SpeedButton>(&form), true},
+      {ui::make<ui::CheckBox>(&form), true}, {ui::make<ui::ComboBox>(&form), true},
+      {ui::make<ui::ListBox>(&form), true},  {ui::make<ui::Label>(&form), false},
+      {ui::make<ui::Panel>(&form), false},   {ui::make<ui::ContainerPanel>(&form), false},
+      {ui::make<ui::Image>(&form), false},   {ui::make<ui::HTMLFrame>(&form), false},
+  };
+  for (const auto& [control, stop] : cases)
+    EXPECT_EQ(control->TabStop, stop) << control->ClassName();
+  // A form may take one out.
+  ASSERT_TRUE(cases[0].first->setProperty("TabStop", false));
+  EXPECT_FALSE(cases[0].first->TabStop);
+}
+
 // ---- describing a control ----
 
 // The writer of an update builds JSON only for what differs from what the

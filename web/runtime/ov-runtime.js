@@ -300,6 +300,14 @@
     ctl.el.title = showHint && hint ? String(hint) : '';
   }
 
+  // Out of the browser's own Tab road too when no stop (the runtime walks
+  // Tab itself, see onTabKey); a press still gives it the focus.
+  function setTabStop(ctl) {
+    const index = ctl.config.tabStop === true ? 0 : -1;
+    ctl.inputEl.tabIndex = index;
+    if (ctl._htmlShown) ctl._htmlShown.tabIndex = index;
+  }
+
   const COMMON = {
     name: (ctl, v) => { ctl.name = v ?? ''; },
     jsName: setJsName,
@@ -311,7 +319,7 @@
     cls: setClasses,
     hint: setHint,
     showHint: setHint,
-    tabIndex: (ctl, v) => { ctl.inputEl.tabIndex = num(v, 0); },
+    tabStop: setTabStop,
   };
 
   // ---- renderers: one per class; `props` maps a property to its setter ----
@@ -600,7 +608,7 @@
       input.replaceWith(fresh);
       ctl.inputEl = input = fresh;
       assignIds(ctl);
-      if (c.tabIndex != null) fresh.tabIndex = c.tabIndex;
+      setTabStop(ctl);
       fresh.disabled = c.enabled === false;
     }
     const index = num(c.itemIndex, -1);
@@ -658,7 +666,7 @@
       // the browser has none): a card or scrolling box round the combo would
       // otherwise clip it to the few pixels it has below the field.
       if (list.showPopover) list.popover = 'manual';
-      shown.tabIndex = 0;
+      shown.tabIndex = select.tabIndex;
       select.classList.add('ov-combo-html-select');
       select.after(shown, list);
       shown.addEventListener('click', () => (list.hidden ? openHtmlList(ctl) : closeHtmlList(ctl)));
@@ -1550,7 +1558,8 @@
     fire(ctl, 'keydown', e, params);
     if (e.key === 'Enter' && form && form.config.enterMovesNext && /^(INPUT|SELECT)$/.test(e.target.tagName)) {
       e.preventDefault();
-      focusNext(form, e.target);
+      const next = tabNeighbour(form, ctl, 1, false);
+      if (next) tabTarget(next).focus();
     }
   }
 
@@ -1568,15 +1577,77 @@
     }, KEYUP_PAUSE_MS);
   }
 
-  function focusNext(form, from) {
-    const inputs = [...form.el.querySelectorAll('input, select, textarea, button:not(.ov-close)')]
-      .filter((el) => !el.disabled && el.tabIndex >= 0 && el.offsetParent && !el.closest('[inert]'));
-    const next = inputs[inputs.indexOf(from) + 1];
-    if (next) next.focus();
+  // ---- Tab ----
+
+  // The element a control takes the focus in: the field a combo with HTML
+  // items shows in place of its select.
+  const tabTarget = (ctl) => ctl._htmlShown || ctl.inputEl;
+
+  // A stop has a tabIndex of 0 or more (from `tabStop`, or the element's
+  // own when the server says nothing).
+  function takesTab(ctl) {
+    const el = tabTarget(ctl);
+    const shown = el.checkVisibility ? el.checkVisibility({ visibilityProperty: true }) : el.getClientRects().length > 0;
+    // A disabled control is inert, and so is all a disabled container holds.
+    return shown && !el.disabled && el.tabIndex >= 0 && !el.closest('[inert]');
+  }
+
+  // A form's controls in the order Tab walks them: each container's controls
+  // by their tab order, a container before the controls it holds.
+  function tabWalk(form) {
+    const walk = [];
+    const visit = (ctl) => {
+      walk.push(ctl);
+      [...ctl._kids].sort((a, b) => num(a.config.tabOrder) - num(b.config.tabOrder)).forEach(visit);
+    };
+    visit(form);
+    return walk;
+  }
+
+  // The stop after (step 1) or before (-1) the control `from` in the form,
+  // from the last to the first again when `round`; with `from` outside the
+  // form, its first or last stop.
+  function tabNeighbour(form, from, step, round) {
+    const walk = tabWalk(form);
+    const count = walk.length;
+    let at = walk.indexOf(from);
+    if (at < 0) at = step > 0 ? -1 : count;
+    for (let i = 1; i <= count; i++) {
+      let j = at + step * i;
+      if (j < 0 || j >= count) {
+        if (!round) return null;
+        j = (j + count) % count;
+      }
+      if (takesTab(walk[j])) return walk[j];
+    }
+    return null;
+  }
+
+  const topModal = () => forms.filter((f) => f._overlay && !f._overlay.hidden).sort((a, b) => b._z - a._z)[0];
+
+  // Tab stays in the top modal window; else it walks the form that holds the
+  // focus, or the front one when the focus is on none.
+  function tabScope(from) {
+    const form = from && formOf(from);
+    return topModal() || (form && form._z ? form : forms.filter((f) => f._z).sort((a, b) => b._z - a._z)[0]);
+  }
+
+  function onTabKey(e) {
+    if (e.key !== 'Tab' || e.defaultPrevented || e.ctrlKey || e.altKey || e.metaKey) return;
+    const active = document.activeElement;
+    const inTree = !!active && rootEl.contains(active);
+    // Alerts and pop-ups outside the tree keep the browser's Tab.
+    if (!inTree && active && active !== document.body && active !== document.documentElement) return;
+    const from = inTree ? ctlOf(active) : null;
+    const form = tabScope(from);
+    if (!form) return;
+    e.preventDefault();
+    const next = tabNeighbour(form, from, e.shiftKey ? -1 : 1, true);
+    if (next) tabTarget(next).focus();
   }
 
   function closeTopModal() {
-    const modal = forms.filter((f) => f._overlay && !f._overlay.hidden).sort((a, b) => b._z - a._z)[0];
+    const modal = topModal();
     if (modal) queueEvent(modal.id, 'close');
   }
 
@@ -1623,6 +1694,8 @@
       });
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
+    // After the control's own keydown, whose scripts may take the key.
+    document.addEventListener('keydown', onTabKey);
     document.addEventListener('mousedown', (e) => {
       pressedNode = e.target;
       setTimeout(() => { pressedNode = null; }, 0);
