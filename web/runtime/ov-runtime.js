@@ -1641,8 +1641,11 @@
     const from = inTree ? ctlOf(active) : null;
     const form = tabScope(from);
     if (!form) return;
-    e.preventDefault();
     const next = tabNeighbour(form, from, e.shiftKey ? -1 : 1, true);
+    // With no other stop in the form the browser's Tab leaves the control,
+    // except from a modal window.
+    if ((!next || next === from) && !topModal()) return;
+    e.preventDefault();
     if (next) tabTarget(next).focus();
   }
 
