@@ -782,7 +782,7 @@ TEST_F(Login, RightLogInsSpendNothingOfTheAdministratorPasswordsBudget) {
       << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword) << "\n";
   const std::pair<const char*, const char*> users[] = {
       {"admin@example.com", "admin"}, {"fabio@example.com", "senha1"}, {"outra@example.com", "x"}};
-  const int rightLogIns = core::LoginGuard::kAdminPassword.freeTries + 2;
+  const int rightLogIns = core::LoginGuard::kAdminPassword.most + 2;
   for (int i = 0; i < rightLogIns; ++i) {
     const auto& [email, password] = users[i % std::size(users)];
     moveTo(randomAddress());
