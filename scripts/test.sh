@@ -157,7 +157,7 @@ grep -E '^ *[0-9]+/[0-9]+ Test +#' "$ctest_log" | sed -E 's/^.*Test +#[0-9]+: ([
   sort -rn | head -n 10 | awk -F'\t' '{printf "  %7.1f s  %s\n", $1, $2}'
 if [ -s "$browser_file_times" ]; then
   echo "Browser test files, longest first:"
-  sort -rn "$browser_file_times" | awk -F'\t' -v root="$ROOT/" \
+  sort -rn "$browser_file_times" | awk -F'\t' -v root="$TREE/" \
     '{ sum += $1; sub(root, "", $2); printf "  %7.1f s  %s\n", $1, $2 }
      END { printf "  %7.1f s  in all, over the files\n", sum }'
 fi
