@@ -22,18 +22,11 @@ if [ -z "$only" ] && ! "$ROOT/scripts/build.sh"; then
 fi
 
 # Tests pick free ports and temporary folders of their own, so they run side
-# by side: a CTest job per core (fewer where memory is short), and a browser
-# test file (a server and a Chromium) per two cores, room for its bursts.
-# A machine of two still runs two files: a file waits on its page about half
-# the time, and keeps less than one core busy on average.
+# by side: a CTest job per core (fewer where memory is short), and browser
+# test files as many as the machine has room for (below).
 test_jobs="${TEST_JOBS:-$("$ROOT/scripts/machine-jobs.sh" 500)}"
 # Jobs of about 1 GB each the machine has cores and memory for.
 gigabyte_jobs=$("$ROOT/scripts/machine-jobs.sh" 1000)
-if [ -z "${BROWSER_JOBS:-}" ]; then
-  BROWSER_JOBS=$("$ROOT/scripts/machine-jobs.sh" 1000 2)
-  [ "$BROWSER_JOBS" -lt 2 ] && [ "$gigabyte_jobs" -ge 2 ] && BROWSER_JOBS=2
-fi
-browser_jobs="$BROWSER_JOBS"
 
 # The sanitizer build starts now, at the lowest priority: the tests below
 # wait on pages and databases much of the time, and it takes what they leave.
@@ -96,8 +89,9 @@ run_browser_tests() {
   local failures="$1" times="$2"
   shift 2
   # Each test and hook has its own limit (tests/browser/lib/timed-test.mjs);
-  # this one is for a whole file. A file ends when its tests have.
-  node --test --test-timeout=600000 --test-force-exit \
+  # this one is for a whole file, above the longest test's own (a record
+  # screens' road, 15 minutes) and its hooks. A file ends when its tests have.
+  node --test --test-timeout=1200000 --test-force-exit \
     --test-reporter=spec --test-reporter-destination=stdout \
     --test-reporter="$ROOT/tests/browser/lib/failure-list.mjs" --test-reporter-destination="$failures" \
     --test-reporter="$ROOT/tests/browser/lib/file-times.mjs" --test-reporter-destination="$times" "$@"
@@ -124,6 +118,22 @@ rerun_failed_browser_files() {
   done
   return $status
 }
+
+# A browser test file (a server and a Chromium, about 1 GB) waits on its page
+# about half the time and keeps less than one core busy on average: a file
+# per core that other work leaves idle (work at the lowest priority, as the
+# sanitizer build, gives way), and a file per two cores however busy the
+# machine, which has run well beside others' builds; fewer where memory is
+# short. A machine of two still runs two files. Sized now, once CTest is
+# done.
+browser_jobs="${BROWSER_JOBS:-}"
+if [ -z "$browser_jobs" ]; then
+  by_memory=$("$ROOT/scripts/machine-jobs.sh" 1000)
+  idle=$("$ROOT/scripts/idle-cores.sh")
+  browser_jobs=$("$ROOT/scripts/machine-jobs.sh" 1000 2)
+  [ "$idle" -gt "$browser_jobs" ] && browser_jobs=$(( idle < by_memory ? idle : by_memory ))
+  [ "$browser_jobs" -lt 2 ] && [ "$by_memory" -ge 2 ] && browser_jobs=2
+fi
 
 browser_status=0
 browser_file_times="$BUILD_DIR/browser-file-times.txt"
