@@ -83,7 +83,9 @@ for (const [language, locale] of [['pt_BR', 'pt-BR'], ['en_US', 'en-US']]) {
       await clickAsPerson(page, input);
       await page.keyboard.type(keys);
       assert.equal(await page.inputValue(input), shown, `${edit} while typed`);
+      // Tab enters the next edit: its answer is in before that edit is clicked.
       await page.keyboard.press('Tab');
+      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
     }
     const stored = await post(page);
     for (const [edit, , shown, key, value] of cases) {
