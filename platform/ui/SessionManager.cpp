@@ -145,11 +145,14 @@ void SessionManager::reap() {
       if (now - s->lastActivity() > s->idleLimit()) idle.push_back(s);
   }
   for (auto& s : idle) {
-    if (s->busy() && s->modalDepth_ > 0) {
-      // Blocked in a dialog whose page is gone: nobody will answer it.
-      if (!s->browserPresent()) s->terminate();
-    } else if (!s->busy()) {
+    if (!s->busy()) {
       s->idleTimeout();
+    } else if (!s->browserPresent()) {
+      // Busy past its idle time with its page gone: a dialog nobody will
+      // answer, or a turn that never came back.
+      base::LogOrigin origin({s->monitorHost(), {}});
+      base::logLine(">>> session ended: busy, and its browser is gone");
+      endNow(s);
     }
   }
 }
@@ -218,8 +221,16 @@ bool SessionManager::terminate(const std::string& id) {
   auto session = find(id);
   if (!session) return false;
   base::logLine(">>> session ended from the control panel");
-  session->close();
+  endNow(session);
   return true;
+}
+
+void SessionManager::endNow(const std::shared_ptr<Session>& session) {
+  // It ends at its next turn, as its own end would; it leaves the table and
+  // the caps now, so that a session whose turn never comes back is gone all
+  // the same, and its page's posts learn it (410).
+  session->close();
+  remove(session->id());
 }
 
 // ---- routes ----
@@ -248,6 +259,32 @@ std::string SessionManager::sessionIdOfPost(const std::string& postId, bool hear
   // heartbeat sent before the page learnt the new id only keeps it alive.
   if (!heartbeat && postIdOf_.contains(postId)) return {};
   return postId;
+}
+
+std::string SessionManager::endNotice(const std::string& id) const {
+  std::lock_guard lock(noticesMutex_);
+  auto it = endNotices_.find(id);
+  return it == endNotices_.end() ? std::string() : it->second;
+}
+
+void SessionManager::keepEndNotice(const std::string& id, std::string notice) {
+  // A page that learns of the end from a refused post names the id it
+  // posts with.
+  std::vector<std::string> ids{id};
+  {
+    std::shared_lock lock(mutex_);
+    if (auto p = postIdOf_.find(id); p != postIdOf_.end()) ids.push_back(p->second);
+  }
+  constexpr std::size_t kMostNotices = 4096;
+  std::lock_guard lock(noticesMutex_);
+  for (const std::string& key : ids) {
+    if (!endNotices_.insert_or_assign(key, notice).second) continue;
+    noticeOrder_.push_back(key);
+    if (noticeOrder_.size() > kMostNotices) {
+      endNotices_.erase(noticeOrder_.front());
+      noticeOrder_.pop_front();
+    }
+  }
 }
 
 std::string SessionManager::renewPostId(const std::string& id) {
@@ -329,7 +366,7 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
   if (path.rfind("/ov/", 0) != 0) return false;
 
   if (path == "/ov/end") {
-    exchange->respond(sessionEndPage(module_, request));
+    exchange->respond(sessionEndPage(module_, request, endNotice(request.queryParam("s"))));
     return true;
   }
   if (path.rfind("/ov/res/", 0) == 0) {
@@ -394,11 +431,14 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
   } else if (path == "/ov/event") {
     session->post(exchange);
   } else if (path == "/ov/tree") {
-    session->runTask([session, exchange] {
-      http::Response r(200, "application/x-ndjson; charset=utf-8", session->resetBatch() + "\n");
-      r.setHeader("Cache-Control", "no-store");
-      exchange->respond(std::move(r));
-    });
+    session->runTask(
+        [session, exchange] {
+          http::Response r(200, "application/x-ndjson; charset=utf-8",
+                           session->resetBatch() + "\n");
+          r.setHeader("Cache-Control", "no-store");
+          exchange->respond(std::move(r));
+        },
+        exchange);
   } else if (path == "/ov/upload") {
     receiveUpload(session, exchange);
   } else if (path == "/ov/close") {
@@ -483,7 +523,7 @@ bool SessionManager::claimAccount(const std::string& id, const std::string& acco
   }
   if (yielding) {
     base::logLine(">>> session ended: its account logged in once more than it may");
-    yielding->close();
+    yielding->closeForAnotherLogIn();
   }
   return true;
 }
@@ -573,22 +613,25 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   }
   // The session's own code runs on a worker, one event at a time, like any
   // other event of it.
-  session->runTask([this, session, exchange, token, newToken] {
-    std::string batch = session->start(exchange->request());
-    if (!session->startFailure().empty()) {
-      // The page could not be made: the error page, and the session goes.
-      exchange->respond(exceptionPage(module_, session->startFailure(), "/"));
-      session->terminate();
-      return;
-    }
-    http::Response page = pageShell(module_, exchange->request(), session->id(), batch,
-                                    session->heartbeatInterval().count());
-    if (newToken)
-      page.headers.emplace_back("Set-Cookie", std::string(kBrowserCookie) + "=" + token +
-                                                  "; Path=/; HttpOnly; SameSite=Strict" +
-                                                  (exchange->request().secure ? "; Secure" : ""));
-    exchange->respond(std::move(page));
-  });
+  session->runTask(
+      [this, session, exchange, token, newToken] {
+        std::string batch = session->start(exchange->request());
+        if (!session->startFailure().empty()) {
+          // The page could not be made: the error page, and the session goes.
+          exchange->respond(exceptionPage(module_, session->startFailure(), "/"));
+          session->terminate();
+          return;
+        }
+        http::Response page = pageShell(module_, exchange->request(), session->id(), batch,
+                                        session->heartbeatInterval().count());
+        if (newToken)
+          page.headers.emplace_back("Set-Cookie",
+                                    std::string(kBrowserCookie) + "=" + token +
+                                        "; Path=/; HttpOnly; SameSite=Strict" +
+                                        (exchange->request().secure ? "; Secure" : ""));
+        exchange->respond(std::move(page));
+      },
+      exchange);
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -83,7 +84,8 @@ class SessionManager {
   // The sessions alive, for the session monitor, oldest activity first.
   std::vector<SessionSummary> list() const;
   // Ends one session as its own end would (its browser then gets the
-  // session-end page); false when there is no such session.
+  // session-end page), also one whose turn never came back; false when
+  // there is no such session.
   bool terminate(const std::string& id);
   // Whether a live session of the request's browser showed the picture at
   // `path` (Session::allowPicture).
@@ -93,12 +95,19 @@ class SessionManager {
   // already on its way. The session's own id (its files and resources)
   // stays.
   std::string renewPostId(const std::string& id);
+  // What the session-end page of ended session `id` (its own id or the one
+  // its page posts with) says in place of the server's words; "" for those.
+  // The last few thousand are kept.
+  std::string endNotice(const std::string& id) const;
+  void keepEndNotice(const std::string& id, std::string notice);
   // Session::establish and Session::claimAccount of session `id`.
   void noteEstablished(const std::string& id);
   bool claimAccount(const std::string& id, const std::string& account);
 
  private:
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
+  // Ends a session from outside it and takes it off the table at once.
+  void endNow(const std::shared_ptr<Session>& session);
   // Counts a new session against the caps; false when a cap is reached and
   // no session may give its place. One that must is set in `yielding`,
   // already uncounted: the caller ends it.
@@ -141,6 +150,9 @@ class SessionManager {
   // Renewed post ids: post id -> session id, and session id -> post id.
   std::unordered_map<std::string, std::string> sessionOfPostId_;
   std::unordered_map<std::string, std::string> postIdOf_;
+  mutable std::mutex noticesMutex_;
+  std::unordered_map<std::string, std::string> endNotices_;
+  std::deque<std::string> noticeOrder_;  // their ids, oldest first
   struct Reaper;
   std::unique_ptr<Reaper> reaper_;
 };

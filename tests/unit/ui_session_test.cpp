@@ -53,6 +53,7 @@ class TUiSessionMainModule : public ui::MainModule {
   }
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
   void onSessionTimeout(bool& extend, std::chrono::milliseconds&) override { extend = true; }
+  std::string anotherLogInText() override { return "Sessão encerrada: a conta entrou de novo."; }
 };
 
 // The SQLite file the form's connection uses.
@@ -970,6 +971,34 @@ TEST_F(UiSession, AnAccountHoldsABoundedNumberOfSessions) {
     }
   }
   for (const char* kept : {"other", "a2", "a3", "a4"}) EXPECT_TRUE(session(kept)) << kept;
+}
+
+// A session ended for another log-in of its account says why on its end
+// page, in its main module's words, under its own id and the one its page
+// posts with; a session ended otherwise gets the server's page.
+TEST_F(UiSession, ASessionEndedForAnotherLogInSaysWhyOnItsEndPage) {
+  module_.MaxSessionsPerAccount = 1;
+  const std::string postId = manager_.renewPostId(sessionId_);
+  ASSERT_TRUE(manager_.find(sessionId_)->claimAccount("x@example.com"));
+  const fake::Page next = fake::readPage(exchange(pageRequest("10.0.1.2")));
+  ASSERT_TRUE(manager_.find(next.sessionId)->claimAccount("x@example.com"));
+  ASSERT_TRUE(leaves(sessionId_));
+  manager_.find(next.sessionId)->close();
+  ASSERT_TRUE(leaves(next.sessionId));
+
+  auto endPage = [this](const std::string& id) {
+    http::Request end = pageRequest();
+    end.path = "/ov/end";
+    end.query = "s=" + id;
+    end.target = end.path + "?" + end.query;
+    return exchange(std::move(end)).body;
+  };
+  for (const std::string& id : {sessionId_, postId})
+    EXPECT_NE(endPage(id).find("Sessão encerrada: a conta entrou de novo."), std::string::npos)
+        << id;
+  const std::string otherwise = endPage(next.sessionId);
+  EXPECT_EQ(otherwise.find("Sessão encerrada"), std::string::npos);
+  EXPECT_NE(otherwise.find("The session has ended."), std::string::npos) << otherwise;
 }
 
 // At a time-out the hook extends a session whose page still sends its
