@@ -1,8 +1,8 @@
 // The log-in screen of the product's server, on the embedded Firebird
 // database the server makes and on SQLite, both with the shared fixtures
 // (lib/fixtures.mjs): log-in, wrong password and unknown e-mail, the
-// companies panel, a tampered e-mail edit, the company rule, and the
-// language combo with its cookie.
+// companies panel, a tampered e-mail edit, the company rule, the end page of
+// a session another log-in ended, and the language combo with its cookie.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -65,7 +65,8 @@ for (const kind of ['firebird', 'sqlite']) {
     before(async () => {
       // The loopback client names its address, so that a case may have one
       // of its own.
-      server = await startServerWithFixtures(kind, { sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\n' });
+      server = await startServerWithFixtures(kind,
+        { sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\nmax_sessions_per_account=1\r\n' });
     });
     after(async () => {
       await server?.stop();
@@ -116,6 +117,26 @@ for (const kind of ['firebird', 'sqlite']) {
         });
       }
     }
+
+    // One session an account may hold here: a second log-in ends the first,
+    // whose page learns why at its next click.
+    test('a session ended by another log-in of its account says why on its end page, in its language, with its picture', async (t) => {
+      const first = await openLogin(t, server);
+      await logIn(first, FIXTURE_USER.email, FIXTURE_USER.password);
+      await companiesShown(first);
+      const second = await openLogin(t, server);
+      await logIn(second, FIXTURE_USER.email, FIXTURE_USER.password);
+      await companiesShown(second);
+      await clickAsPerson(first, first.locator(`${await selector(first, 'dbgCompanies')} tr.ov-dbgrid-row`).first());
+      await first.waitForURL(/\/ov\/end\?s=/, { timeout: WAIT_MS });
+      assert.equal((await first.textContent('h1')).trim(),
+        'Esta sessão terminou porque a mesma conta entrou de novo em outro lugar.');
+      assert.equal(await first.evaluate(async () => {
+        const picture = document.querySelector('img');
+        await picture.decode();
+        return `${picture.naturalWidth}x${picture.naturalHeight}`;
+      }), '320x240');
+    });
 
     test('a user of two companies logs in by Enter and chooses one; editing the e-mail after log-in changes nobody', async (t) => {
       const page = await openLogin(t, server);
