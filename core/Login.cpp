@@ -152,6 +152,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   if (!s.claimAccount(email)) {
     m.varC_LastErrorMsg = m.MSG_ACCOUNT_FULL;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    focus("edPassword");
     return;
   }
   s.setMonitorUser(email);
