@@ -879,24 +879,28 @@ void Session::flush() {
   exchange_->writeChunk(std::move(batch));
 }
 
+namespace {
+// Ends an answer with its last batch. A streamed answer's header went out:
+// its HttpOnly cookies wait for the next answer.
+void sendLastBatch(http::Exchange& exchange, bool streaming, std::string last,
+                   const std::function<http::HeaderList()>& headerCookies) {
+  if (streaming) {
+    exchange.writeChunk(std::move(last));
+    exchange.endStream();
+    return;
+  }
+  http::Response r(200, "application/x-ndjson; charset=utf-8", std::move(last));
+  r.setHeader("Cache-Control", "no-store");
+  for (auto& header : headerCookies()) r.headers.push_back(std::move(header));
+  exchange.respond(std::move(r));
+}
+}  // namespace
+
 void Session::endCurrentAnswer() {
   if (!exchange_) return;
   std::string last = takeBatch(false);
   last += '\n';
-  sendLastBatch(std::move(last));
-}
-
-void Session::sendLastBatch(std::string last) {
-  if (streaming_) {
-    // Its header went out: HttpOnly cookies wait for the next answer.
-    exchange_->writeChunk(std::move(last));
-    exchange_->endStream();
-  } else {
-    http::Response r(200, "application/x-ndjson; charset=utf-8", std::move(last));
-    r.setHeader("Cache-Control", "no-store");
-    for (auto& header : takeHeaderCookies()) r.headers.push_back(std::move(header));
-    exchange_->respond(std::move(r));
-  }
+  sendLastBatch(*exchange_, streaming_, std::move(last), [this] { return takeHeaderCookies(); });
   exchange_.reset();
   streaming_ = false;
 }
@@ -934,7 +938,9 @@ void Session::answerPost() {
     bare += ",\"scripts\":" + base::jsonStringArray({"alert(" + base::jsonString(failure) + ");"});
   bare += "}\n";
   scripts_.clear();
-  sendLastBatch(std::move(bare));
+  sendLastBatch(*exchange_, streaming_, std::move(bare), [this] { return takeHeaderCookies(); });
+  exchange_.reset();
+  streaming_ = false;
 }
 
 void Session::refuseEnded(Work& work) {

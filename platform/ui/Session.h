@@ -320,8 +320,6 @@ class Session : public std::enable_shared_from_this<Session> {
   // The Set-Cookie headers of the HttpOnly cookies waiting for an answer.
   std::vector<std::pair<std::string, std::string>> takeHeaderCookies();
   void endCurrentAnswer();
-  // Ends the answer being given with its last batch.
-  void sendLastBatch(std::string last);
   // Answers the turn's post whatever failed before: see Session.cpp.
   void answerPost();
   void collect(Control& control, int parentId, Walk& walk);
