@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
+#include "platform/http/ClientKey.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/FiberWakeup.h"
 #include "platform/ui/FileUpload.h"
@@ -562,7 +563,7 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   if (newToken) token = base::randomHex(16);
   auto session = std::make_shared<Session>(*this, base::randomHex(16), token);
   std::shared_ptr<Session> yielding;
-  if (!admit(session->id(), request.clientAddress(), yielding)) {
+  if (!admit(session->id(), http::clientKey(request.clientAddress()), yielding)) {
     exchange->respond(serverBusyPage(module_));
     return;
   }

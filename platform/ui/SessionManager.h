@@ -127,7 +127,7 @@ class SessionManager {
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
   // What the caps count of a live session, by session id.
   struct Place {
-    std::string address;  // the client's
+    std::string address;  // the client's key (http::clientKey)
     std::string account;  // Session::claimAccount
     bool established = false;
   };
