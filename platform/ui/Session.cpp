@@ -1278,6 +1278,10 @@ bool Session::claimAccount(const std::string& account) {
   return manager_.claimAccount(id_, account);
 }
 
+void Session::noteNoCompany() {
+  manager_.noteNoCompany(id_);
+}
+
 bool Session::established() const {
   std::lock_guard lock(queueMutex_);
   return established_;
