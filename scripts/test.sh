@@ -5,12 +5,18 @@
 # fails is run again alone: one that passes then is flaky, named on a
 # "FLAKY:" line and not counted as failed; one that fails again fails the
 # run. Ends with one summary line; exits non-zero when anything failed.
+# TEST_TREE_ONLY=<folder> runs only the CTest tests of <folder>/build and the
+# browser test files of <folder>/tests/browser, with no build and no
+# sanitizer tests: tests/scripts/test_sh_test.sh runs the script so on tiny
+# trees of its own.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+only="${TEST_TREE_ONLY:-}"
+TREE="${only:-$ROOT}"
+BUILD_DIR="${BUILD_DIR:-$TREE/build}"
 export BUILD_DIR
 
-if ! "$ROOT/scripts/build.sh"; then
+if [ -z "$only" ] && ! "$ROOT/scripts/build.sh"; then
   echo "TESTS: FAILED (the build failed)"
   exit 1
 fi
@@ -35,9 +41,11 @@ browser_jobs="$BROWSER_JOBS"
 # memory too. Its tests run after the others (below).
 sanitizer_jobs="${SANITIZER_BUILD_JOBS:-$(( (gigabyte_jobs + 1) / 2 ))}"
 sanitizer_build_log="$(mktemp)"
-SANITIZER_BUILD_JOBS="$sanitizer_jobs" nice -n 19 "$ROOT/scripts/sanitizer-tests.sh" build \
-  >"$sanitizer_build_log" 2>&1 &
-sanitizer_build=$!
+if [ -z "$only" ]; then
+  SANITIZER_BUILD_JOBS="$sanitizer_jobs" nice -n 19 "$ROOT/scripts/sanitizer-tests.sh" build \
+    >"$sanitizer_build_log" 2>&1 &
+  sanitizer_build=$!
+fi
 
 # Names of the tests that failed, then passed when run again alone.
 flaky=()
@@ -87,14 +95,14 @@ rerun_failed_browser_files() {
   mapfile -t files < <(cut -f1 "$browser_failures" | sort -u)
   [ ${#files[@]} -gt 0 ] || return 1
   for file in "${files[@]}"; do
-    echo "Running ${file#"$ROOT"/} again, alone, after a failure"
+    echo "Running ${file#"$TREE"/} again, alone, after a failure"
     local passed=1 name
     run_browser_tests "$again" --test-concurrency=1 "$file" || passed=0
     while IFS=$'\t' read -r _ name; do
       if [ $passed -eq 1 ]; then
-        flaky+=("${file#"$ROOT"/} > $name")
+        flaky+=("${file#"$TREE"/} > $name")
       elif grep -qxF -- "$file"$'\t'"$name" "$again"; then
-        echo "FAILED TWICE: ${file#"$ROOT"/} > $name"
+        echo "FAILED TWICE: ${file#"$TREE"/} > $name"
       fi
     done < <(grep -F -- "$file"$'\t' "$browser_failures")
     [ $passed -eq 1 ] || status=1
@@ -104,7 +112,7 @@ rerun_failed_browser_files() {
 
 browser_status=0
 shopt -s nullglob
-browser_tests=("$ROOT"/tests/browser/*.test.mjs)
+browser_tests=("$TREE"/tests/browser/*.test.mjs)
 if [ ${#browser_tests[@]} -gt 0 ]; then
   run_browser_tests "$browser_failures" --test-concurrency="$browser_jobs" "${browser_tests[@]}" ||
     browser_status=$?
@@ -115,7 +123,9 @@ fi
 # meanwhile. After the others, not beside them: two test runs at once on a
 # small machine only stretch each other's time limits.
 sanitizer_status=0
-if ! wait "$sanitizer_build"; then
+if [ -n "$only" ]; then
+  :
+elif ! wait "$sanitizer_build"; then
   cat "$sanitizer_build_log"
   echo "sanitizer tests: the build failed"
   sanitizer_status=1

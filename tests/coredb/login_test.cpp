@@ -631,6 +631,27 @@ TEST_F(Login, ColleaguesAtOneAddressLogInWithTheirOwnPasswords) {
       << "the administrator password is compared with nothing now";
 }
 
+// Each user's own password is checked first: right log-ins, more of them
+// than the administrator password's budget holds, compare nothing with it,
+// and it still logs in at once.
+TEST_F(Login, RightLogInsSpendNothingOfTheAdministratorPasswordsBudget) {
+  const std::string adminPassword = "Admin#" + base::randomHex(4);
+  std::ofstream(files_ / core::configFileName())
+      << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword) << "\n";
+  const std::pair<const char*, const char*> users[] = {
+      {"admin@example.com", "admin"}, {"fabio@example.com", "senha1"}, {"outra@example.com", "x"}};
+  const int rightLogIns = core::LoginGuard::kAdminPassword.freeTries + 2;
+  for (int i = 0; i < rightLogIns; ++i) {
+    const auto& [email, password] = users[i % std::size(users)];
+    moveTo(randomAddress());
+    EXPECT_EQ(logIn(email, password), "in") << i << ": " << email;
+  }
+  moveTo(randomAddress());
+  EXPECT_EQ(logIn("gil@example.com", adminPassword), "in") << "the administrator password";
+  EXPECT_EQ(m_->vUserName, "gil@example.com") << "logged in as master";
+  EXPECT_FALSE(has(readFile(folder_ / "server.log"), "administrator password not compared"));
+}
+
 // A user who knows his own password types four wrong ones (at the log-in
 // screen, or in the superior's box with his own e-mail), logs in rightly,
 // and again, 48 times over: no more than about ten are checked, from the
