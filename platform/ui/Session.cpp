@@ -1396,6 +1396,10 @@ bool Session::claimAccount(const std::string& account) {
   return manager_.claimAccount(id_, account);
 }
 
+void Session::noteNoCompany() {
+  manager_.noteNoCompany(id_);
+}
+
 bool Session::established() const {
   std::lock_guard lock(queueMutex_);
   return established_;

@@ -183,6 +183,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // session used longest ago that runs no event ends for this one, as at a
   // time-out; false when none may (the session then has no account).
   bool claimAccount(const std::string& account);
+  // The session's account can enter no company: like a visitor's pages, it
+  // holds at most two live sessions not at work; one more ends the other
+  // that is idle, else used longest ago.
+  void noteNoCompany();
   // The idle time after which the session is checked: timeout(), or the
   // server's shorter one while the session is not established.
   std::chrono::milliseconds idleLimit() const;

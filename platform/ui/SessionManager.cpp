@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
+#include "platform/http/ClientKey.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/FiberWakeup.h"
 #include "platform/ui/FileUpload.h"
@@ -535,29 +536,78 @@ std::shared_ptr<Session> SessionManager::yieldingSession(const std::string* addr
   int crowd = 0;
   if (!address && atShare)
     for (const auto& [at, count] : perAddress_) crowd = std::max(crowd, count.unestablished);
+  return firstToGiveWay(
+      [&](const std::string&, const Place& place) {
+        if (address && place.address != *address) return false;
+        if (crowd > 0) {
+          auto n = perAddress_.find(place.address);
+          if (n == perAddress_.end() || n->second.unestablished < crowd) return false;
+        }
+        return atShare || place.account.empty();
+      },
+      !atShare);
+}
+
+std::shared_ptr<Session> SessionManager::firstToGiveWay(
+    const std::function<bool(const std::string& id, const Place& place)>& among,
+    bool idleOnly) const {
   const auto now = std::chrono::steady_clock::now();
   std::shared_ptr<Session> chosen;
-  std::tuple<bool, bool, std::chrono::steady_clock::time_point> chosenKey;
+  std::pair<bool, std::chrono::steady_clock::time_point> chosenKey;
   // Only counted sessions: one already chosen is uncounted and on its way out.
   for (const auto& [id, place] : places_) {
-    if (place.established) continue;
-    if (address && place.address != *address) continue;
-    if (crowd > 0) {
-      auto n = perAddress_.find(place.address);
-      if (n == perAddress_.end() || n->second.unestablished < crowd) continue;
-    }
+    if (place.established || !among(id, place)) continue;
     auto it = sessions_.find(id);
     if (it == sessions_.end()) continue;
     const auto facts = it->second->yieldFacts(now);
     if (!facts || facts->established) continue;
-    if (!atShare && (!facts->idle || !place.account.empty())) continue;
-    const auto key = std::make_tuple(!place.account.empty(), !facts->idle, facts->lastUse);
+    if (idleOnly && !facts->idle) continue;
+    // Logged in or not, a session that is not at work is worth no more
+    // than a visitor's page.
+    const auto key = std::make_pair(!facts->idle, facts->lastUse);
     if (!chosen || key < chosenKey) {
       chosen = it->second;
       chosenKey = key;
     }
   }
   return chosen;
+}
+
+void SessionManager::noteNoCompany(const std::string& id) {
+  const int most = std::min(module_.MaxSessionsPerAccount, kSessionsWithoutCompany);
+  if (most <= 0) return;
+  std::vector<std::shared_ptr<Session>> yielding;
+  {
+    std::lock_guard lock(mutex_);
+    auto place = places_.find(id);
+    if (place == places_.end() || place->second.account.empty()) return;
+    const std::string account = place->second.account;
+    auto other = [&](const std::string& otherId, const Place& p) {
+      return otherId != id && p.account == account;
+    };
+    // Its other live sessions not at work.
+    auto held = [&] {
+      const auto now = std::chrono::steady_clock::now();
+      return std::count_if(places_.begin(), places_.end(), [&](const auto& entry) {
+        if (entry.second.established || !other(entry.first, entry.second)) return false;
+        auto it = sessions_.find(entry.first);
+        if (it == sessions_.end()) return false;
+        const auto facts = it->second->yieldFacts(now);
+        return facts && !facts->established;
+      });
+    };
+    // Log-ins at once may each have counted the others before they ended any.
+    while (held() >= most) {
+      auto chosen = firstToGiveWay(other, false);
+      if (!chosen) break;
+      places_[chosen->id()].account.clear();
+      yielding.push_back(std::move(chosen));
+    }
+  }
+  for (const auto& session : yielding) {
+    base::logLine(">>> session ended: its account, which enters no company, logged in once more");
+    session->closeForAnotherLogIn();
+  }
 }
 
 bool SessionManager::admit(const std::string& sessionId, const std::string& address,
@@ -602,7 +652,7 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   if (newToken) token = base::randomHex(16);
   auto session = std::make_shared<Session>(*this, base::randomHex(16), token);
   std::shared_ptr<Session> yielding;
-  if (!admit(session->id(), request.clientAddress(), yielding)) {
+  if (!admit(session->id(), http::clientKey(request.clientAddress()), yielding)) {
     exchange->respond(serverBusyPage(module_));
     return;
   }

@@ -100,9 +100,14 @@ class SessionManager {
   // The last few thousand are kept.
   std::string endNotice(const std::string& id) const;
   void keepEndNotice(const std::string& id, std::string notice);
-  // Session::establish and Session::claimAccount of session `id`.
+  // Session::establish, Session::claimAccount and Session::noteNoCompany
+  // of session `id`.
   void noteEstablished(const std::string& id);
   bool claimAccount(const std::string& id, const std::string& account);
+  void noteNoCompany(const std::string& id);
+  // The live sessions an account that can enter no company holds at most
+  // (never more than MaxSessionsPerAccount, and no limit when that is off).
+  static constexpr int kSessionsWithoutCompany = 2;
 
  private:
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
@@ -117,9 +122,16 @@ class SessionManager {
   // those of `address`, or of all when it is null. Below the share of
   // sessions not established only an idle one with no account, the one used
   // longest ago; at the share any of them, of the address that holds most of
-  // them when none is named: first those with no account, then the idle,
-  // then the one used longest ago. Called with mutex_ held.
+  // them when none is named, whoever holds it: first the idle, then the one
+  // used longest ago. Called with mutex_ held.
   std::shared_ptr<Session> yieldingSession(const std::string* address, bool atShare) const;
+  struct Place;
+  // Of the sessions not established that `among` lets through (only the
+  // idle when idleOnly), the idle first, then the one used longest ago; null
+  // when there is none. Called with mutex_ held.
+  std::shared_ptr<Session> firstToGiveWay(
+      const std::function<bool(const std::string& id, const Place& place)>& among,
+      bool idleOnly) const;
   // Takes a session out of the caps' counts. Called with mutex_ held.
   void uncount(const std::string& sessionId);
   // Whether a live session holds this browser token.
@@ -136,7 +148,7 @@ class SessionManager {
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
   // What the caps count of a live session, by session id.
   struct Place {
-    std::string address;  // the client's
+    std::string address;  // the client's key (http::clientKey)
     std::string account;  // Session::claimAccount
     bool established = false;
   };

@@ -81,15 +81,18 @@ check() {
 case_number=0
 
 browser_name="tests/browser/flickers.test.mjs > a suite > flickers"
+# The file whose tests all passed is not run again, and none of its tests is
+# named (the summary's list of file times names the file itself).
+passing_file_alone=('!Running tests/browser/passing.test.mjs again' '!passing.test.mjs >')
 #     what                                        kind    fails exit lines
 check "a CTest test that fails once"              ctest   1     0 \
   "FLAKY: ctest > flickers (failed, then passed alone)" '!FAILED TWICE' '!FLAKY: ctest > passes'
 check "a CTest test that always fails"            ctest   9     1 \
   "FAILED TWICE: ctest > flickers" '!FLAKY' '!FAILED TWICE: ctest > passes'
 check "a browser test that fails once"            browser 1     0 \
-  "FLAKY: $browser_name (failed, then passed alone)" '!FAILED TWICE' '!passing.test.mjs'
+  "FLAKY: $browser_name (failed, then passed alone)" '!FAILED TWICE' "${passing_file_alone[@]}"
 check "a browser test that always fails"          browser 9     1 \
-  "FAILED TWICE: $browser_name" '!FLAKY' '!passing.test.mjs'
+  "FAILED TWICE: $browser_name" '!FLAKY' "${passing_file_alone[@]}"
 check "nothing fails"                             ctest   0     0 \
   '!FLAKY' '!FAILED TWICE' '!again, alone'
 
