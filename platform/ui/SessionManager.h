@@ -15,6 +15,7 @@
 
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/PostsInFlight.h"
 #include "platform/ui/WorkerPool.h"
 
 namespace ui {
@@ -141,6 +142,8 @@ class SessionManager {
   // Renewed post ids: post id -> session id, and session id -> post id.
   std::unordered_map<std::string, std::string> sessionOfPostId_;
   std::unordered_map<std::string, std::string> postIdOf_;
+  // Taken by planBody, which is const: its counts are the posts', not the sessions'.
+  mutable PostsInFlight postsInFlight_{4};
   struct Reaper;
   std::unique_ptr<Reaper> reaper_;
 };
