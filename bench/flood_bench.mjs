@@ -3,6 +3,7 @@
 //
 //   node bench/flood_bench.mjs connections [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs posts [--addresses N] [--posts N] [--kib N] [--seconds N]
+//   (either with [--database FILE]: an embedded database made before)
 //
 // Starts the product's server (build/orventaplisto) on a loopback port with a
 // new home folder (the embedded Firebird database with the shipped seed,
@@ -22,19 +23,19 @@
 // 500 ms. Prints the answers to the flood by status, the user's round trips
 // and statuses, and the server's peak VmRSS.
 import { fork } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
-import { ADMIN } from '../tests/browser/lib/fixtures.mjs';
-import { freePort, startServer } from '../tests/browser/lib/harness.mjs';
-import { RawLoginScreen } from '../tests/browser/lib/raw_login_screen.mjs';
+import { join } from 'node:path';
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(name);
   return i > 0 ? Number(process.argv[i + 1]) : fallback;
 };
 const mode = process.argv[2];
+let ADMIN;
+let RawLoginScreen;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const addressOf = (i) => `127.77.${Math.floor(i / 250)}.${(i % 250) + 1}`;
 const rssMiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
@@ -71,11 +72,13 @@ async function slowConnections(first, count, perAddress) {
       setTimeout(() => connect(address), 500 + Math.random() * 500);
     });
   };
+  const report = setInterval(() => process.send({ open, opened }), 1000);
   for (let a = first; a < first + count; ++a) {
     for (let c = 0; c < perAddress; ++c) connect(addressOf(a));
     await sleep(20);
   }
-  const report = setInterval(() => process.send({ open, opened }), 1000);
+  process.send({ ready: true });
+  process.on('disconnect', () => process.exit(0));
   process.on('message', (m) => {
     if (m !== 'stop') return;
     stopping = true;
@@ -112,13 +115,19 @@ async function connectionFlood(server) {
   quiet.sort((a, b) => a - b);
   const workers = [];
   const counts = [];
+  let ready = 0;
   const share = Math.ceil(addresses / 4);
   for (let w = 0; w * share < addresses; ++w) {
     const worker = fork(process.argv[1], ['worker', String(w * share), String(Math.min(share, addresses - w * share)), String(perAddress)],
       { env: { ...process.env, FLOOD_PORT: String(server.port) } });
-    worker.on('message', (m) => (counts[w] = m));
+    worker.on('message', (m) => {
+      if (m.ready) ++ready;
+      else counts[w] = m;
+    });
     workers.push(worker);
   }
+  // The flood is timed from when every worker has started all its connections.
+  for (let waited = 0; ready < workers.length && waited < 300; ++waited) await sleep(1000);
   const times = [];
   let failed = 0;
   let peak = 0;
@@ -243,7 +252,21 @@ if (mode === 'worker') {
     console.error('usage: node bench/flood_bench.mjs connections|posts [options]');
     process.exit(2);
   }
-  const server = await startServer({ config: `[App]\r\napp_port=${await freePort()}\r\nlanguage=pt_BR\r\n` });
+  // Loaded here only: the workers need none of it.
+  const { freePort, startServer } = await import('../tests/browser/lib/harness.mjs');
+  ({ ADMIN } = await import('../tests/browser/lib/fixtures.mjs'));
+  ({ RawLoginScreen } = await import('../tests/browser/lib/raw_login_screen.mjs'));
+  // --database FILE: an embedded database made before, copied in, so that a
+  // loaded machine need not make one within the start's time.
+  const made = process.argv.includes('--database') ? process.argv[process.argv.indexOf('--database') + 1] : null;
+  const server = await startServer({
+    config: `[App]\r\napp_port=${await freePort()}\r\nlanguage=pt_BR\r\n`,
+    prepare: (home) => {
+      if (!made) return;
+      mkdirSync(join(home, 'files', 'database'), { recursive: true });
+      copyFileSync(made, join(home, 'files', 'database', 'ov_db.fdb'));
+    },
+  });
   const deadline = setTimeout(() => { console.error('flood_bench: over time'); process.exit(1); }, 600_000);
   try {
     console.log(`load average     ${os.loadavg().map((l) => l.toFixed(1)).join(' ')} at the start`);

@@ -534,7 +534,9 @@ TEST_F(HttpServerTest, BodiesInMemoryShareABoundedRoom) {
     auto answer = client.receive();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->result_int(), c.status);
-    if (c.status == 503) EXPECT_EQ((*answer)[bhttp::field::retry_after], "1");
+    if (c.status == 503) {
+      EXPECT_EQ((*answer)[bhttp::field::retry_after], "1");
+    }
   }
   exchange.reset();
   Client again(port());
