@@ -49,9 +49,9 @@ std::chrono::seconds LoginGuard::waitFor(const From& from, const std::string& ac
   return wait;
 }
 
-LoginGuard::Try LoginGuard::begin(const From& from, const std::string& account) {
+LoginGuard::Try LoginGuard::beginIn(std::vector<Try::Place> places) {
   Try attempt;
-  attempt.places_ = placesOf(from, account);
+  attempt.places_ = std::move(places);
   for (Try::Place& place : attempt.places_) {
     if (!place.checked) continue;
     attempt.wait_ = place.throttle->begin(place.key);
@@ -62,6 +62,27 @@ LoginGuard::Try LoginGuard::begin(const From& from, const std::string& account) 
     place.begun = true;
   }
   return attempt;
+}
+
+LoginGuard::Try LoginGuard::begin(const From& from, const std::string& account) {
+  return beginIn(placesOf(from, account));
+}
+
+LoginGuard::Try LoginGuard::beginAdminBox(const From& from) {
+  // Only counted: the administrator password's budget alone holds the box.
+  return beginIn({Try::Place{&byAddress_, from.address, /*ofAccount=*/false, /*checked=*/false}});
+}
+
+LoginGuard::Try LoginGuard::beginRelease(const From& from, const std::string& superior,
+                                         const std::string& user) {
+  using Place = Try::Place;
+  constexpr bool holds = true, countsOnly = false;
+  std::vector<Place> places{Place{&releasesByUser_, user, false, holds}};
+  if (!superior.empty()) places.push_back(Place{&releasesForSuperior_, superior, true, holds});
+  // Counted for log-ins, which it never waits for.
+  places.push_back(Place{&byAddress_, from.address, false, countsOnly});
+  if (!superior.empty()) places.push_back(Place{&byAccount_, superior, true, countsOnly});
+  return beginIn(std::move(places));
 }
 
 LoginGuard::Try::~Try() {
@@ -109,17 +130,18 @@ bool isAdminPassword(const std::string& typedDigest, const std::string& adminDig
 }  // namespace
 
 LoginGuard::AdminMatch LoginGuard::matchAdminPassword(const std::string& typedDigest,
-                                                      const std::string& adminDigest) {
+                                                      const std::string& adminDigest,
+                                                      GuessBudget::Clock::time_point now) {
   // The shipped password matches nothing: no guess at it to count.
   if (adminDigest == kDefaultAdminDigest) return {isAdminPassword(typedDigest, adminDigest)};
   const std::string& key = adminDigest;
-  if (const auto wait = adminBudget_.begin(key); wait.count() > 0) {
+  if (const auto wait = adminBudget_.take(key, now); wait.count() > 0) {
     base::logLine(">>> administrator password not compared: too many wrong ones, it waits " +
                   std::to_string(wait.count()) + " s");
     return {false, wait};
   }
   const bool matches = isAdminPassword(typedDigest, adminDigest);
-  adminBudget_.end(key, !matches);
+  if (matches) adminBudget_.giveBack(key, now);
   return {matches};
 }
 
@@ -139,17 +161,15 @@ AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::strin
                                       std::string_view place) {
   LoginGuard& guard = LoginGuard::shared();
   const LoginGuard::From from = sessionOrigin();
-  const std::string account = sessionAccount();
-  const std::string who = " (account \"" + account + "\", address " + from.address + ")";
-  LoginGuard::Try attempt = guard.begin(from, account);
-  if (const auto wait = attempt.wait(); wait.count() > 0) {
+  if (typed.empty()) return {};
+  const std::string who = " (account \"" + sessionAccount() + "\", address " + from.address + ")";
+  LoginGuard::Try attempt = guard.beginAdminBox(from);
+  const LoginGuard::AdminMatch admin = guard.matchAdminPassword(passwordDigest(typed), adminDigest);
+  if (const auto wait = admin.wait; wait.count() > 0) {  // nothing was checked
     base::logLine(">>> administrator password at " + std::string(place) +
                   " refused while it waits " + std::to_string(wait.count()) + " s" + who);
     return {false, wait.count()};
   }
-  if (typed.empty()) return {};
-  const LoginGuard::AdminMatch admin = guard.matchAdminPassword(passwordDigest(typed), adminDigest);
-  if (admin.wait.count() > 0) return {false, admin.wait.count()};  // nothing was checked
   if (admin.matches) {
     attempt.succeeded();
     return {true, 0};
@@ -157,6 +177,14 @@ AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::strin
   attempt.failed();
   base::logLine(">>> administrator password refused at " + std::string(place) + who);
   return {};
+}
+
+LoginGuard::Try beginSessionRelease(const std::string& superior) {
+  LoginGuard& guard = LoginGuard::shared();
+  const ui::Session* s = ui::Session::current();
+  const std::string user = s && s->established() ? sessionAccount() : std::string();
+  if (user.empty()) return guard.begin(sessionOrigin(), superior);
+  return guard.beginRelease(sessionOrigin(), superior, user);
 }
 
 std::string sessionClientAddress() {

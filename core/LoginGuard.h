@@ -9,12 +9,16 @@
 // marked browsers alone fill (its own, and that of all the account's
 // marked browsers), so that guesses from elsewhere, or from a colleague at
 // the same address, cannot lock the rightful user out; its failures still
-// count against its address and account for everyone else.
+// count against its address and account for everyone else. A superior's
+// release typed in a session at work is held likewise, by its user's wrong
+// releases and the superior's, not by strangers' log-in guesses.
 // The administrator password logs in as any account, so it is not guarded
 // by the counts of the account typed: every comparison with it, wherever
-// typed, takes a place in one budget for the whole server. Once that is
-// spent it is compared with nothing until the wait is over, which holds
-// nobody out of his own account. It opens nothing while it is still the
+// typed, takes a guess from one budget for the whole server, which comes
+// back steadily. Once that is spent it is compared with nothing until a
+// guess is back, which holds nobody out of his own account. The boxes that
+// take it alone count their wrong ones against the session's address, never
+// its user's account or browser. It opens nothing while it is still the
 // shipped one: everyone who read the README knows it.
 #pragma once
 
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "core/BrowserMarks.h"
+#include "core/GuessBudget.h"
 #include "platform/ui/LoginThrottle.h"
 
 namespace core {
@@ -47,9 +52,16 @@ class LoginGuard {
   static constexpr ui::LoginThrottle::Policy kPerMarkedBrowser{5, std::chrono::seconds(60),
                                                                std::chrono::minutes(15)};
   static constexpr ui::LoginThrottle::Policy kMarkedPerAccount = kPerAccount;
+  // A superior's release typed in a session at work: its user's own wrong
+  // releases (whichever superior he names), as a marked browser's; those
+  // for one superior, from every session, as an account's.
+  static constexpr ui::LoginThrottle::Policy kReleasesByUser = kPerMarkedBrowser;
+  static constexpr ui::LoginThrottle::Policy kReleasesForSuperior = kPerAccount;
   // Comparisons with the administrator password over the whole server, from
-  // every address and box together: as an account's.
-  static constexpr ui::LoginThrottle::Policy kAdminPassword = kPerAccount;
+  // every address and box together: ten at most, one back every six
+  // minutes. An office typing fewer than ten wrong passwords an hour never
+  // spends it; a guesser gets ten an hour.
+  static constexpr GuessBudget::Policy kAdminPassword{10, std::chrono::minutes(6)};
 
   // Where a password was typed: the client address and the mark the
   // browser sent ("" when none).
@@ -102,6 +114,14 @@ class LoginGuard {
   // A try at the account's password from where it was typed. A browser
   // holding the account's mark waits only for marked browsers' failures.
   Try begin(const From& from, const std::string& account);
+  // A try at the administrator password alone, in a box of a logged-in
+  // session: only the administrator password's budget holds it; a failure
+  // counts against the address.
+  Try beginAdminBox(const From& from);
+  // A superior's password typed by user, at work in a company, to release
+  // his refused action: held by user's wrong releases and the superior's,
+  // never by others' log-in guesses; a failure counts as a log-in's too.
+  Try beginRelease(const From& from, const std::string& superior, const std::string& user);
   // How long a try would wait now (zero: none).
   std::chrono::seconds waitFor(const From& from, const std::string& account);
   // After a log-in that entered a company: the mark the browser keeps for
@@ -117,7 +137,8 @@ class LoginGuard {
   };
   // The budget is kept per administrator password: a new one in the
   // configuration starts afresh.
-  AdminMatch matchAdminPassword(const std::string& typedDigest, const std::string& adminDigest);
+  AdminMatch matchAdminPassword(const std::string& typedDigest, const std::string& adminDigest,
+                                GuessBudget::Clock::time_point now = GuessBudget::Clock::now());
 
   BrowserMarks& marks() { return marks_; }
   // The per-address counts, which the server's control panel shares.
@@ -129,26 +150,34 @@ class LoginGuard {
   std::string markedKey(const From& from, const std::string& account) const;
   // The counts a try from there at the account is in.
   std::vector<Try::Place> placesOf(const From& from, const std::string& account);
+  // A try in those counts, its place taken in each that holds it.
+  static Try beginIn(std::vector<Try::Place> places);
 
   BrowserMarks marks_;
   ui::LoginThrottle byAddress_{kPerAddress};
   ui::LoginThrottle byAccount_{kPerAccount};
   ui::LoginThrottle byMarkedBrowser_{kPerMarkedBrowser};
   ui::LoginThrottle markedByAccount_{kMarkedPerAccount};
-  ui::LoginThrottle adminBudget_{kAdminPassword};
+  ui::LoginThrottle releasesByUser_{kReleasesByUser};
+  ui::LoginThrottle releasesForSuperior_{kReleasesForSuperior};
+  GuessBudget adminBudget_{kAdminPassword};
 };
 
 // The administrator password typed into a box of a logged-in session (the
-// settings box, a master option): it waits and counts as a log-in's
-// password does for the session user's account, and takes its place in the
-// administrator password's budget; each refusal is logged (never what was
-// typed). An empty box is no guess.
+// settings box, a master option): it takes its place in the administrator
+// password's budget and a wrong one counts against the session's address,
+// never against its user's account or browser; each refusal is logged
+// (never what was typed). An empty box is no guess.
 struct AdminPasswordCheck {
   bool accepted = false;
   long long wait = 0;  // seconds still to wait: nothing was checked
 };
 AdminPasswordCheck checkAdminPassword(const std::string& typed, const std::string& adminDigest,
                                       std::string_view place);
+
+// A superior's release typed into the session's box: in a session at work,
+// as beginRelease gives it; before, as a log-in of the superior's.
+LoginGuard::Try beginSessionRelease(const std::string& superior);
 
 // After the session's user has entered a company: his browser keeps a mark
 // of him (an HttpOnly cookie) that lets it past others' wrong passwords for

@@ -280,7 +280,10 @@ bool tdm_ov::ov_ShowSweetAlert(const std::string& pTitle, const std::string& pTe
       return name.empty() ? nullptr : dynamic_cast<ui::Control*>(pFormSender->FindComponent(name));
     };
     oSweetAlertFocus_Confirm = control(pControlFocusConfirm);
-    oSweetAlertFocus_Dismiss = control(pControlFocusDismiss);
+    // The alert has no cancel button: Escape or its close mark acknowledge
+    // it as Ok does, and lead to the same control unless told otherwise.
+    oSweetAlertFocus_Dismiss =
+        control(pControlFocusDismiss.empty() ? pControlFocusConfirm : pControlFocusDismiss);
     oSweetAlert = dynamic_cast<ui::SweetAlert*>(pFormSender->FindComponent("ovSweetAlert"));
     if (!oSweetAlert) {
       const std::string& name = pFormSender->Name;

@@ -193,12 +193,13 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   const std::string typedPassword = m.varC_InputBox_Result2;
   const std::string asked = "\"" + permColumn_ + "\" position " + std::to_string(pPos) +
                             " for user " + (userCode.empty() ? "?" : userCode);
-  // The box guesses passwords as the log-in does: the same throttle.
+  // The box guesses passwords as the log-in does: the same counts, but a
+  // session at work is held only by its user's wrong releases and the
+  // superior's.
   LoginGuard& guard = LoginGuard::shared();
-  const LoginGuard::From from = sessionOrigin();
   std::optional<LoginGuard::Try> attempt;
   if (!typedPassword.empty() || !email.empty()) {
-    attempt.emplace(guard.begin(from, email));
+    attempt.emplace(beginSessionRelease(email));
     if (const auto wait = attempt->wait(); wait.count() > 0) {
       base::logLine(">>> superior release refused while it waits " + std::to_string(wait.count()) +
                     " s");
@@ -209,19 +210,29 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
   }
   // The administrator password releases too, whatever e-mail is typed. It
   // is compared only where a superior's own password released nothing, and
-  // while its budget lasts.
+  // while its budget lasts. Where no superior's password was checked, a
+  // refusal while it waits says how long, as the other boxes do.
+  long long adminWait = 0;
   auto adminReleases = [&] {
-    if (typedPassword.empty() ||
-        !guard.matchAdminPassword(ov_GetMD5(typedPassword), m.varC_UserPassAdmin).matches)
-      return false;
+    if (typedPassword.empty()) return false;
+    const LoginGuard::AdminMatch admin =
+        guard.matchAdminPassword(ov_GetMD5(typedPassword), m.varC_UserPassAdmin);
+    adminWait = admin.wait.count();
+    if (!admin.matches) return false;
     if (attempt) attempt->succeeded();
     base::logLine(">>> permission released with the administrator password: " + asked);
     return true;
   };
+  auto refuse = [&](const std::string& text) {
+    const std::string shown = adminWait > 0 ? waitMessage(m.MSG_LOGIN_WAIT, adminWait) : text;
+    if (!shown.empty()) ov_ShowSweetAlert(m.MSG_INFO, shown, "warning", nullptr, "", "");
+    return false;
+  };
   if (m.varC_InputBox_Result1.empty()) {
     if (adminReleases()) return true;
-    if (attempt) attempt->failed(false);
-    return false;
+    // Nothing was checked while the administrator password waits.
+    if (attempt && adminWait == 0) attempt->failed(false);
+    return refuse("");
   }
 
   m.varC_User_Permissions.clear();
@@ -249,8 +260,7 @@ bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string
     if (adminReleases()) return true;
     attempt->failed(false);
     m.varC_LastErrorMsg = m.MSG_INVALID_USER;
-    ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
-    return false;
+    return refuse(m.varC_LastErrorMsg);
   }
 
   memUsersPermissionsSecondary.Close();

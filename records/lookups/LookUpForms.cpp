@@ -167,6 +167,7 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
   m->varC_WhereExtra.clear();
 
   const std::string typed = base::trim(searchEdit().Text.str());
+  searched_ = typed;
   std::string condition;
   pattern_.clear();
   if (!typed.empty()) {
@@ -229,6 +230,10 @@ void TOVLookUpFormBase::btnLkpSearchClick(ui::Component*) {
     if (f->Visible()) ++shown;
   g.ForceFit = shown < fitBelow_;
   Tag = 0;
+}
+
+bool TOVLookUpFormBase::listAnswersSearchText() const {
+  return base::trim(searchEdit().Text.str()) == searched_;
 }
 
 void TOVLookUpFormBase::SelectRecordInGrid() {
@@ -472,10 +477,14 @@ void TfrmLookUp_Lite::UniFormDestroy(ui::Component*) {
 }
 
 void TfrmLookUp_Lite::edSearchCRUD1KeyDown(ui::Component*, ui::EventArgs& args) {
+  if (args.key != 13 && args.key != 40) return;
+  // The list narrows on each key's release; a key pressed before the last
+  // release came acts on the list of the text typed, not the one before.
+  if (!listAnswersSearchText()) btnLkpSearchClick(this);
   if (args.key == 13) {
     SelectRecordInGrid();
-  } else if (args.key == 40) {
-    if (ui::Session* s = session()) s->setFocus(&grid());
+  } else if (ui::Session* s = session()) {
+    s->setFocus(&grid());
   }
 }
 

@@ -41,6 +41,10 @@ class TOVLookUpFormBase : public ui::Form {
   ui::Label& countLabel() const;
   // The number of rows the last search found.
   long long foundRows() const { return found_; }
+  // The list answers the search edit's text as it is now: a key that acts
+  // on the list (Enter, Down) may come before the release of the last key
+  // typed, whose search has not run yet.
+  bool listAnswersSearchText() const;
 
  protected:
   // Sets the texts of the session language; binds the grid's paging, sort
@@ -58,6 +62,7 @@ class TOVLookUpFormBase : public ui::Form {
   std::string statement_;  // the last search without its order and page
   std::string order_;      // its order, made total
   std::string pattern_;    // ":lkp_s" of the last search
+  std::string searched_;   // the search edit's text the last search ran for
   long long found_ = 0;
 };
 

@@ -286,7 +286,8 @@ async function typeInto(page, inputSelector, text) {
   await page.keyboard.type(text, { delay: 10 });
 }
 
-test('guesses at the settings box wait as wrong log-ins do, each refusal is logged, and her log-in waits too',
+test('guesses at the settings box spend the administrator password\'s budget, each refusal is logged, and her own ' +
+  'log-in does not wait for them',
   async (t) => {
     const from = { 'X-Forwarded-For': '203.0.113.55' };
     const page = await branchScreen(t, from);
@@ -301,28 +302,27 @@ test('guesses at the settings box wait as wrong log-ins do, each refusal is logg
       await closeMessage(page);
       return text;
     };
-    for (let i = 1; i <= 5; ++i) assert.match(await guess(`Palpite#${i}`), /Senha inválida/, `guess ${i}`);
+    for (let i = 1; i <= 10; ++i) assert.match(await guess(`Palpite#${i}`), /Senha inválida/, `guess ${i}`);
     // Now the right password waits too: the settings stay closed.
     assert.match(await guess(ADMIN_PASSWORD), /Muitas tentativas erradas/);
     assert.equal(await page.evaluate(() => !!window.frmThemes && document.body.contains(window.frmThemes.el)), false);
     const log = server.logText().slice(mark);
     const refusals = log.split('\n').filter((line) => line.includes('administrator password refused at the settings box'));
-    assert.equal(refusals.length, 5, log);
+    assert.equal(refusals.length, 10, log);
     for (const line of refusals) assert.match(line, /account "lia\.filial@example\.com", address 203\.0\.113\.55/);
     assert.match(log, /refused while it waits/);
     assert.doesNotMatch(log, /Palpite#|Filial#Admin1/);
 
-    // The box and the log-in share the count: her own right password waits
-    // at the log-in screen of the browser she guessed in (the guesses were
-    // hers, so its mark does not let it past them).
+    // The guesses count neither against her account nor against the
+    // browser she guessed in: her own password logs her in there at once.
     const login = await page.context().newPage();
     await login.goto(server.url + '/');
     await loginScreenReady(login);
     await typeInto(login, (await selector(login, 'edUserName', 'frmLogin')) + '-inputEl', BRANCH_USER.email);
     await typeInto(login, (await selector(login, 'edPassword', 'frmLogin')) + '-inputEl', BRANCH_USER.password);
     await click(login, 'btnLog_In', 'frmLogin');
-    assert.match(await takeAlert(login), /Muitas tentativas erradas/);
-    assert.equal(await login.evaluate(() => !!window.MainForm), false);
+    await login.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+    assert.equal(await login.locator('.swal2-popup').count(), 0);
   });
 
 test('on the users screen she grants no right she lacks and leaves the master flag, master users and others\' ' +

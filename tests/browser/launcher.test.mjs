@@ -223,9 +223,9 @@ describe('the stand-in main screen: a master entry and an entry without its scre
     assert.deepEqual(await captions(), ['DashBoard', 'Mestre']);
   });
 
-  // The box shares the log-in's count of wrong passwords per address: a
-  // stand-in of its own, whose count starts at none.
-  test('wrong passwords at a master entry wait as wrong log-ins do, and each refusal is logged', async (t) => {
+  // The box spends the administrator password's budget: a stand-in of its
+  // own, whose budget is whole.
+  test('wrong passwords at a master entry spend the administrator password\'s budget; each refusal is logged', async (t) => {
     const own = await startLauncherHost('guard.db', { config: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\n` });
     t.after(() => own.stop());
     const page = await hostPage(t, own);

@@ -5,7 +5,9 @@
 // Enter with the right password all the same. Its own wrong passwords make
 // it wait, right log-ins between them or not. Guesses at the administrator
 // password from many accounts and addresses are compared about ten times,
-// while colleagues at one address and the administrator get in. On the
+// while colleagues at one address and the administrator get in; wrong ones
+// in the settings box hold neither the user's account nor her browser, and
+// a superior's release at work waits for wrong releases alone. On the
 // default embedded database.
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
@@ -14,6 +16,9 @@ import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { ADMIN, BRANCH_USER, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, pickCompany } from './lib/login-page.mjs';
+import {
+  click, closeMessage, configureLayout, enterMainScreen, messageShown, messageText, openMenuEntry, selector,
+} from './lib/main_screen.mjs';
 import { RawLoginScreen } from './lib/raw_login_screen.mjs';
 
 let browsers;
@@ -31,6 +36,7 @@ after(async () => {
 });
 
 const WAIT_TEXT = /^Muitas tentativas erradas\. Tente de novo em \d+ segundos\.$/;
+const md5 = (text) => createHash('md5').update(text).digest('hex').toUpperCase();
 
 // The alert on screen, closed; its text.
 async function takeAlert(page) {
@@ -145,7 +151,7 @@ test('guesses at the administrator password from 12 accounts and 4 addresses, an
   + 'about ten are compared, and colleagues at one address and the administrator still get in',
 async (t) => {
   const adminPassword = `Chefe#${randomBytes(3).toString('hex')}`;
-  const digest = createHash('md5').update(adminPassword).digest('hex').toUpperCase();
+  const digest = md5(adminPassword);
   const targets = Array.from({ length: 12 }, (_, i) => `alvo${i}@example.com`);
   const own = await startServerWithFixtures('firebird', {
     sections: `[Server]\r\ntrusted_proxies=127.0.0.1\r\nadmin_password_md5=${digest}\r\n`,
@@ -204,4 +210,74 @@ async (t) => {
     { what: 'this machine, named by the proxy', headers: { 'X-Forwarded-For': '127.0.0.1' }, status: 200 },
   ];
   for (const road of roads) assert.equal((await panel(adminPassword, road.headers)).status, road.status, road.what);
+});
+
+test('wrong administrator passwords in the settings box hold neither her account nor her browser; '
+  + 'a superior releases her action after strangers\' guesses at him, and the spent administrator password says it waits',
+async (t) => {
+  const adminPassword = `Chefe#${randomBytes(3).toString('hex')}`;
+  const own = await startServerWithFixtures('firebird', {
+    sections: `[Server]\r\ntrusted_proxies=127.0.0.1\r\nadmin_password_md5=${md5(adminPassword)}\r\n`,
+    sql: "insert into funcionarios (codigo, codiemp, nome, ativo, vendedor, tipo) values (60, 1, 'EVA AVULSA', 'S', 'N', 'E');",
+  });
+  t.after(async () => {
+    await own.stop();
+    own.cleanup();
+  });
+  configureLayout(own, 'menu_type=3\r\n');
+  const office = { extraHTTPHeaders: { 'X-Forwarded-For': '198.51.100.90' }, viewport: { width: 1360, height: 800 } };
+  const page = await enterMainScreen(browsers, t, own, { user: FIXTURE_USER, contextOptions: office });
+  assert.ok(await markOf(page), 'her browser holds her mark');
+
+  // Five wrong administrator passwords in the settings box.
+  for (let k = 1; k <= 5; ++k) {
+    await click(page, 'btnCfg');
+    await page.waitForFunction(() => window.frmInputBox?.ed1 && window.frmInputBox.el.offsetParent !== null, null,
+      { timeout: WAIT_MS });
+    await page.fill((await selector(page, 'ed1', 'frmInputBox')) + '-inputEl', `Errada#${k}`);
+    await click(page, 'btnOk', 'frmInputBox');
+    await messageShown(page);
+    assert.match(await messageText(page), /Senha inválida\s*$/);
+    await closeMessage(page);
+  }
+  // Her own password logs her in at once, in her browser and from elsewhere.
+  const again = await page.context().newPage();
+  await again.goto(own.url + '/');
+  await enterByEnter(again, FIXTURE_USER, own);
+  const elsewhere = new RawLoginScreen(own, '203.0.113.150');
+  await elsewhere.open();
+  assert.equal(await elsewhere.logIn(FIXTURE_USER.email, FIXTURE_USER.password), '');
+
+  // Strangers type twelve wrong passwords for the master's e-mail: his
+  // log-in waits, and the administrator password's budget is spent.
+  const strangers = Array.from({ length: 12 }, (_, i) => new RawLoginScreen(own, `203.0.113.${i + 160}`));
+  await Promise.all(strangers.map((s) => s.open()));
+  for (const [i, s] of strangers.entries()) await s.logIn(ADMIN.email, `Palpite#${i}`);
+  const raw = new RawLoginScreen(own, '203.0.113.199');
+  await raw.open();
+  assert.match(await raw.logIn(ADMIN.email, ADMIN.password), /Muitas tentativas erradas/);
+
+  // At work, she is refused the delete of an employee and asks a release.
+  await again.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+  await openMenuEntry(again, 'Funcionários');
+  const row = again.locator('.ov-DBGrid:visible tr.ov-dbgrid-row', { hasText: 'EVA AVULSA' }).locator('td').first();
+  await row.waitFor({ timeout: WAIT_MS });
+  await clickAsPerson(again, row);
+  const release = async (email, password) => {
+    await click(again, 'btnDeleteReg');
+    assert.equal(await takeAlert(again), 'Você não tem acesso A EXCLUSÃO DE FUNCIONÁRIOS !');
+    await again.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
+    await again.fill((await selector(again, 'ed1', 'frmInputBox')) + '-inputEl', email);
+    await again.fill((await selector(again, 'ed2', 'frmInputBox')) + '-inputEl', password);
+    await click(again, 'btnOk', 'frmInputBox');
+  };
+  // The master's own password releases it: the delete asks its question.
+  await release(ADMIN.email, ADMIN.password);
+  await messageShown(again);
+  await click(again, 'btnNo', 'frmMessage');
+  await again.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+  // The administrator password, while its budget is spent, says it waits.
+  await release('', adminPassword);
+  assert.match(await takeAlert(again), WAIT_TEXT);
+  assert.equal(await again.locator('.ov-DBGrid:visible tr.ov-dbgrid-row', { hasText: 'EVA AVULSA' }).count(), 1);
 });

@@ -157,6 +157,52 @@ test('clients: state popup narrows, city search warns without a state, then offe
   assert.equal(await inputValue(page, 'edLkpCIDADES_SetDS_CODIIBGE'), '3550308');
 });
 
+// A state code typed into the popup's search and chosen with Enter at a
+// person's speed is the state written back, however soon the Enter follows
+// the last key: the list it chooses from is the one the typed text answers.
+// A touch keyboard may send no key releases at all while it types.
+const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
+for (const [road, contextOptions, keyMs, enterMs, how] of [
+  ['keys 20 ms apart, Enter at once (1366x768)', { viewport: { width: 1366, height: 768 } }, 20, 0, 'click'],
+  ['keys 120 ms apart, Enter 150 ms after (1366x768)', { viewport: { width: 1366, height: 768 } }, 120, 150, 'click'],
+  ['typed slowly (1366x768)', { viewport: { width: 1366, height: 768 } }, 300, 400, 'click'],
+  ['by a touch keyboard on a phone (390x844)', PHONE, 20, 0, 'tap'],
+]) {
+  test(`the state popup: "SP" and Enter write SP, ${road}`, async (t) => {
+    const page = await openScreen(t, 'Clientes', 'CÓDIGO', contextOptions);
+    await press(page, 'labNew');
+    await answered(page, async () => clickAsPerson(page, await control(page, 'btnLkpufs'), { how }));
+    await page.waitForFunction(() => window.frmLookUp_Lite?.config.shown &&
+      window.frmLookUp_Lite.dbgSearchCRUDLookUpLite.el.querySelectorAll('tr.ov-dbgrid-row').length > 20, null,
+    { timeout: WAIT_MS });
+    const search = '#' + (await page.evaluate(() => window.frmLookUp_Lite.edSearchCRUD1.config.jsName)) + '_id-inputEl';
+    await page.waitForFunction((sel) => document.activeElement === document.querySelector(sel), search,
+      { timeout: WAIT_MS });
+    // Which events each post carried, in order.
+    const posted = [];
+    page.on('request', (r) => {
+      if (r.url().endsWith('/ov/event')) posted.push((r.postDataJSON()?.events || []).map((e) => e.name + ':' + (e.params?.keyCode ?? '')));
+    });
+    // The person's pace, not waits for the page.
+    for (const [i, key] of [...'SP'].entries()) {
+      if (i > 0) await page.waitForTimeout(keyMs);
+      if (how === 'tap') await page.keyboard.insertText(key);
+      else await page.keyboard.press(key);
+    }
+    await page.waitForTimeout(enterMs);
+    await answered(page, () => page.keyboard.press('Enter'));
+    await page.waitForFunction(() => !window.frmLookUp_Lite?.config.shown, null, { timeout: WAIT_MS });
+    assert.equal(await inputValue(page, 'edLkpUFS'), 'SP', `posts: ${JSON.stringify(posted)}`);
+    if (how === 'click') {
+      // The release of "P" reached the server before the Enter, however long
+      // the typing pause held it back.
+      const events = posted.flat();
+      assert.ok(events.indexOf('keyup:80') >= 0 && events.indexOf('keyup:80') < events.indexOf('keydown:13'),
+        JSON.stringify(posted));
+    }
+  });
+}
+
 // Text put into a code edit (pasted: its keys let only digits through) is
 // refused as a number, named in an alert; it fetches nothing and runs no SQL.
 test('a typed code and Tab fetch the city without a form; text put in for a code is refused and fetches nothing', async (t) => {

@@ -7,11 +7,11 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
-import { freePort, launchBrowserContexts, root } from './lib/harness.mjs';
+import { configName, freePort, launchBrowserContexts, root } from './lib/harness.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
 import {
@@ -394,7 +394,15 @@ describe('application settings', () => {
   // The guesses come from an address of their own (the test's loopback
   // client is a trusted proxy naming it), which then waits as after wrong
   // log-ins.
-  test('wrong guesses at the settings box wait as the log-in does, and each is logged without the guess', async (t) => {
+  test('wrong guesses at the settings box spend the administrator password\'s budget: after ten even the right one '
+    + 'waits; each is logged without the guess', async (t) => {
+    // An administrator password of this test's own, whose budget it spends;
+    // the configuration is put back afterwards.
+    const own = 'Budget#Test1';
+    const before = configText();
+    assert.ok(before.includes(md5(ADMIN_PASSWORD)));
+    writeFileSync(join(filesFolder(), configName), before.replace(md5(ADMIN_PASSWORD), md5(own)));
+    t.after(() => writeFileSync(join(filesFolder(), configName), before));
     const page = await enterMain(browsers, t, server, { contextOptions: {
       viewport: { width: 1360, height: 800 }, extraHTTPHeaders: { 'X-Forwarded-For': '203.0.113.7' } } });
     const mark = server.logText().length;
@@ -408,14 +416,14 @@ describe('application settings', () => {
       await closeMessage(page);
       return text;
     };
-    for (let i = 1; i <= 5; ++i) assert.doesNotMatch(await guess(`Wrong#Guess${i}`), /Too many|Muitas/);
+    for (let i = 1; i <= 10; ++i) assert.doesNotMatch(await guess(`Wrong#Guess${i}`), /Too many|Muitas/);
     // The right password waits too now: the settings stay closed.
-    assert.match(await guess(ADMIN_PASSWORD), /Too many wrong tries|Muitas tentativas erradas/);
+    assert.match(await guess(own), /Too many wrong tries|Muitas tentativas erradas/);
     assert.equal(await page.evaluate(() => !!window.frmThemes && document.body.contains(window.frmThemes.el)), false);
     const log = server.logText().slice(mark);
-    assert.equal((log.match(/administrator password refused at the settings box/g) ?? []).length, 5);
+    assert.equal((log.match(/administrator password refused at the settings box/g) ?? []).length, 10);
     assert.match(log, /refused while it waits/);
-    assert.doesNotMatch(log, /Wrong#Guess|Settings#Test1/);
+    assert.doesNotMatch(log, /Wrong#Guess|Budget#Test1/);
     assert.match(log, /address 203\.0\.113\.7/);
   });
 

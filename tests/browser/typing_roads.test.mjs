@@ -268,3 +268,38 @@ for (const [language, from, to] of [['pt_BR', ['13012000', '13/01/2000'], ['3112
       null, { timeout: WAIT_MS });
   });
 }
+
+// A field's alert sends the person back to the field, however he closes it:
+// its Ok button, Enter, Escape or its close mark; the next keys go there.
+for (const [road, close] of [
+  ['its Ok button', (page) => clickAsPerson(page, page.locator('.swal2-container .swal2-confirm'))],
+  ['Enter', (page) => page.keyboard.press('Enter')],
+  ['Escape', (page) => page.keyboard.press('Escape')],
+  ['its close mark', (page) => clickAsPerson(page, page.locator('.swal2-container .swal2-close'))],
+]) {
+  test(`pt_BR 1366: the alert of an emptied Site, closed by ${road}, puts the next keys into Site`, async (t) => {
+    const page = await watchedMainScreen(product, t, { contextOptions: { viewport: DESKTOP } });
+    await openMenuEntry(page, 'Clientes');
+    await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+    await page.fill(await input(page, 'edQuickSearch'), 'FULANO');
+    await press(page, 'btnQuickSearch');
+    await answered(page, async () => clickAsPerson(page,
+      page.locator(`${await control(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`, { hasText: 'FULANO' }).first()));
+    await press(page, 'labEdit');
+    const site = await input(page, 'edSITE');
+    await clickAsPerson(page, site);
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await press(page, 'labSave');
+    const confirm = page.locator('.swal2-container .swal2-confirm');
+    await confirm.waitFor({ state: 'visible', timeout: WAIT_MS });
+    assert.match(await page.textContent('.swal2-html-container'), /\[Site\] {2}não pode estar vazio/);
+    await answered(page, () => close(page));
+    await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
+    await page.waitForFunction((s) => document.activeElement === document.querySelector(s), site,
+      { timeout: WAIT_MS }).catch(() => {});
+    await page.keyboard.type('zq', { delay: 60 });
+    assert.equal(await page.inputValue(site), 'zq',
+      `the focus is on ${await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName)}`);
+  });
+}

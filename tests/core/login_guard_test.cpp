@@ -21,6 +21,7 @@
 #include "core/LoginGuard.h"
 #include "core/PasswordDigest.h"
 #include "platform/base/Digest.h"
+#include "platform/base/Log.h"
 #include "platform/base/Random.h"
 
 namespace core {
@@ -225,7 +226,114 @@ TEST(LoginGuard, AdministratorPasswordGuessesShareOneBudget) {
             guard.matchAdminPassword(passwordDigest("guess"), kAdminDigest).wait.count() == 0;
     });
   senders.clear();
-  EXPECT_EQ(compared, LoginGuard::kAdminPassword.freeTries);
+  EXPECT_EQ(compared, LoginGuard::kAdminPassword.most);
+}
+
+// The administrator password's budget comes back steadily, whoever spends
+// it: an office's typos through a working day never hold the administrator's
+// right password, while a guesser sending one a second gets ten an hour
+// after his first ten, and an hour's quiet gives back the whole budget.
+TEST(LoginGuard, AdministratorPasswordBudgetComesBackSteadily) {
+  using namespace std::chrono_literals;
+  using Clock = GuessBudget::Clock;
+  const std::string right = passwordDigest("the administrator's");
+  constexpr auto kRefill = LoginGuard::kAdminPassword.refill;
+  struct Road {
+    const char* what;
+    int burst;                 // wrong passwords at once at the start
+    std::chrono::seconds gap;  // then one each gap
+    std::chrono::hours lasting;
+    int compared;  // how many wrong ones are compared
+    bool held;     // whether the right one is ever told to wait meanwhile
+  };
+  const Road roads[] = {
+      {"an office: nine typos at opening, then one every seven minutes for ten hours", 9, 7min, 10h,
+       9 + 85, false},
+      {"a guesser: one a second for three hours", 1, 1s, 3h, 10 + 3 * 10, true},
+  };
+  base::setLogToStderr(false);
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    LoginGuard guard;
+    const Clock::time_point start = Clock::now();
+    int compared = 0, held = 0;
+    std::chrono::seconds longestWait{0};
+    auto wrong = [&](Clock::time_point at) {
+      compared += guard.matchAdminPassword(passwordDigest("typo"), right, at).wait.count() == 0;
+    };
+    for (int i = 0; i < road.burst; ++i) wrong(start);
+    for (auto at = road.gap; at <= road.lasting; at += road.gap) {
+      wrong(start + at);
+      // The administrator opens his settings now and then.
+      if (at % 30min < road.gap) {
+        const LoginGuard::AdminMatch admin = guard.matchAdminPassword(right, right, start + at);
+        held += !admin.matches;
+        EXPECT_EQ(admin.matches, admin.wait.count() == 0);
+        longestWait = std::max(longestWait, admin.wait);
+      }
+    }
+    EXPECT_EQ(compared, road.compared);
+    EXPECT_EQ(held > 0, road.held) << held << " times held";
+    EXPECT_LE(longestWait, kRefill);
+    // An hour with no wrong password: the whole budget is back.
+    const Clock::time_point later = start + road.lasting + 1h;
+    int again = 0;
+    for (int i = 0; i < 2 * LoginGuard::kAdminPassword.most; ++i)
+      again += guard.matchAdminPassword(passwordDigest("typo"), right, later).wait.count() == 0;
+    EXPECT_EQ(again, LoginGuard::kAdminPassword.most);
+  }
+  base::setLogToStderr(true);
+}
+
+// A superior's release typed in a session at work is held by the wrong
+// releases its user typed, whichever superior he named, and by those typed
+// for that superior from any session; strangers' log-in guesses for the
+// superior, or at the session's address, hold it not. Its wrong ones still
+// count for log-ins.
+TEST(LoginGuard, ReleasesAtWorkAreHeldByWrongReleasesAlone) {
+  LoginGuard guard;
+  const std::string office = address(11);
+  const std::string gil = "gil@example.com", eva = "eva@example.com";
+  auto user = [](int i) { return "user" + std::to_string(i) + "@example.com"; };
+  for (int i = 0; i < 12; ++i) guess(guard, {address(20 + i), ""}, gil);
+  for (int i = 0; i < LoginGuard::kPerAddress.freeTries; ++i) guess(guard, {office, ""}, user(i));
+  ASSERT_TRUE(waits(guard, {address(40), ""}, gil));
+  ASSERT_TRUE(waits(guard, {office, ""}, kBia));
+
+  auto held = [&](const std::string& by, const std::string& superior) {
+    return guard.beginRelease({office, ""}, superior, by).wait().count() > 0;
+  };
+  // Wrong releases typed by `by` for `superior` ("": an unknown e-mail).
+  auto wrongReleases = [&](const std::string& by, const std::string& superior, int n) {
+    for (int k = 0; k < n; ++k) {
+      LoginGuard::Try attempt =
+          guard.beginRelease({office, ""}, superior.empty() ? "x@y" : superior, by);
+      ASSERT_EQ(attempt.wait().count(), 0) << by << " " << k;
+      attempt.failed(!superior.empty());
+    }
+  };
+  EXPECT_FALSE(held(kAna, gil)) << "strangers' guesses";
+  const int own = LoginGuard::kReleasesByUser.freeTries;
+  wrongReleases(kAna, gil, own);
+  wrongReleases(kBia, gil, own);
+  wrongReleases(user(1), "", own);
+  struct Case {
+    const char* what;
+    std::string by, superior;
+    bool held;
+  };
+  const Case cases[] = {
+      {"Ana, after her own wrong releases", kAna, gil, true},
+      {"Ana, naming another superior", kAna, eva, true},
+      {"someone typing unknown e-mails", user(1), eva, true},
+      {"a colleague, for the superior with ten wrong releases", user(2), gil, true},
+      {"a colleague, for another superior", user(2), eva, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(held(c.by, c.superior), c.held) << c.what;
+
+  // Wrong releases count for the superior's log-in from browsers without a mark.
+  for (int i = 3; i < 5; ++i) wrongReleases(user(i), eva, own);
+  EXPECT_TRUE(waits(guard, {address(41), ""}, eva));
 }
 
 // Colleagues behind one router each type wrong passwords for their own

@@ -581,13 +581,155 @@ TEST_F(Permissions, AdministratorPasswordGuessesShareOneCount) {
     moveTo(randomAddress());
     EXPECT_EQ(logIn("fabio@example.com", adminPassword), "Senha inválida") << "not compared";
     EXPECT_EQ(logIn("fabio@example.com", "senha1"), "in") << "his own password";
-    answerInputBox("", adminPassword);
-    EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
-    browser();
-    EXPECT_FALSE(
-        core::checkAdminPassword(adminPassword, m_->varC_UserPassAdmin, "a test").accepted);
+    // A release asked with it says how long it waits, unless a superior's
+    // own password was checked.
+    struct Release {
+      const char* email;
+      const char* told;
+    };
+    const Release releases[] = {
+        {"", "Muitas tentativas erradas. Tente de novo em "},
+        {"nobody@example.com", "Muitas tentativas erradas. Tente de novo em "},
+        {"gil@example.com", "Você não tem acesso CLIENTES !"},
+    };
+    for (const Release& r : releases) {
+      answerInputBox(r.email, adminPassword);
+      EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true));
+      const std::string sent = browser();
+      EXPECT_TRUE(has(sent, r.told)) << r.email << ": " << sent;
+    }
+    const core::AdminPasswordCheck box =
+        core::checkAdminPassword(adminPassword, m_->varC_UserPassAdmin, "a test");
+    EXPECT_FALSE(box.accepted);
+    EXPECT_GT(box.wait, 0);
+    EXPECT_LE(box.wait, core::LoginGuard::kAdminPassword.refill.count());
   }
   EXPECT_FALSE(has(readFile(folder_ / "server.log"), "released with the administrator password"));
+}
+
+// A superior's release typed in a session at work is held by the wrong
+// releases its user typed and by those typed for the superior, not by
+// strangers' log-in guesses for the superior nor at the session's address.
+TEST_F(Permissions, AReleaseAtWorkIsHeldByWrongReleasesAlone) {
+  m_->MSG_USER_SUPERIOR_PERMISSION = "Permissão Superior";
+  const std::string waitText = "Muitas tentativas erradas. Tente de novo em 60 segundos.";
+  // Three users refused what Fabio is refused; Gil and the master release it.
+  for (int code : {10, 11, 12})
+    m_->SQLConn.ExecSQL(
+        "insert into usuarios (codigo, codiemp, nome, email, senha, master) values (" +
+            std::to_string(code) + ", 1, 'COLEGA', :e, :s, 'N')",
+        {"colega" + std::to_string(code) + "@example.com", core::passwordDigest("COLEGAc")});
+  for (int code : {10, 11, 12})
+    m_->SQLConn.ExecSQL("insert into usuarios_restricoes (codiuser, clientes) values (" +
+                        std::to_string(code) + ", '" +
+                        core::Crypta(grants({1, 3}), std::to_string(code) + "clientes") + "')");
+  const std::string office = randomAddress();
+  // Strangers: twelve wrong log-ins for Gil from twelve addresses, and the
+  // office address's twenty for other accounts.
+  for (int i = 0; i < 12; ++i) {
+    moveTo(randomAddress());
+    logIn("gil@example.com", "guess" + std::to_string(i));
+  }
+  moveTo(office);
+  for (int i = 0; i < core::LoginGuard::kPerAddress.freeTries; ++i)
+    logIn("nobody" + std::to_string(i) + "@example.com", "x");
+  ASSERT_EQ(logIn("gil@example.com", "sup"), waitText);
+
+  // Each user logs in at the office and enters his company.
+  auto atWork = [&](const std::string& email, const std::string& password) {
+    moveTo(randomAddress());
+    ASSERT_EQ(logIn(email, password), "in");
+    session_->establish();
+    moveTo(office);
+  };
+  auto release = [&](const std::string& email, const std::string& password) {
+    answerInputBox(email, password);
+    const bool released = dm_->ov_PermissionVerify("Clientes", "clientes", 2, false, true);
+    const std::string sent = browser();
+    if (released) return std::string("released");
+    return has(sent, waitText) ? waitText : std::string("refused");
+  };
+  struct Step {
+    const char* what;
+    std::string user, superior, password;
+    int times;
+    std::string told;  // each time
+  };
+  const Step steps[] = {
+      {"Gil's release, after strangers' guesses", "fabio@example.com", "gil@example.com", "sup", 1,
+       "released"},
+      {"Fabio's five wrong releases", "fabio@example.com", "gil@example.com", "wrong", 5,
+       "refused"},
+      {"Fabio, held by his own", "fabio@example.com", "gil@example.com", "sup", 1, waitText},
+      {"Fabio, naming another superior", "fabio@example.com", "admin@example.com", "admin", 1,
+       waitText},
+      {"a colleague is not held by Fabio's", "colega10@example.com", "gil@example.com", "sup", 1,
+       "released"},
+      {"five more wrong ones for Gil", "colega11@example.com", "gil@example.com", "wrong", 5,
+       "refused"},
+      {"Gil's releases wait, for everyone", "colega12@example.com", "gil@example.com", "sup", 1,
+       waitText},
+      {"another superior's do not", "colega12@example.com", "admin@example.com", "admin", 1,
+       "released"},
+  };
+  std::string user;
+  for (const Step& step : steps) {
+    if (step.user != user) {
+      user = step.user;
+      atWork(user, user == "fabio@example.com" ? "senha1" : "c");
+    }
+    for (int i = 0; i < step.times; ++i)
+      EXPECT_EQ(release(step.superior, step.password), step.told) << step.what << " " << i;
+  }
+}
+
+// Wrong administrator passwords typed in the boxes of her session count
+// neither against her account nor against the browser she marked: her own
+// password logs her in at once there and elsewhere.
+TEST_F(Login, WrongAdministratorPasswordsInTheBoxesHoldNeitherHerAccountNorHerBrowser) {
+  const std::string adminPassword = "Admin#" + base::randomHex(4);
+  std::ofstream(files_ / core::configFileName())
+      << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword) << "\n";
+  m_->varC_UserPassAdmin = core::passwordDigest(adminPassword);
+  struct Road {
+    const char* what;
+    int wrong;
+  };
+  const Road roads[] = {
+      {"five wrong ones", 5},
+      {"twelve, past the administrator password's budget", 12},
+  };
+  int code = 30;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const std::string email = "b" + base::randomHex(4) + "@example.com";
+    m_->SQLConn.ExecSQL(
+        "insert into usuarios (codigo, codiemp, nome, email, senha, master) values (" +
+            std::to_string(++code) + ", 1, 'BEA', :e, :s, 'N')",
+        {email, core::passwordDigest("BEAcerta")});
+    const std::string office = randomAddress();
+    moveTo(office);
+    ASSERT_EQ(logIn(email, "certa"), "in");
+    const std::string mark = "ov_mark=" + enterCompany();
+    session_->establish();
+    moveTo(office, mark);
+    for (int i = 0; i < road.wrong; ++i)
+      EXPECT_FALSE(
+          core::checkAdminPassword("Wrong#" + std::to_string(i), m_->varC_UserPassAdmin, "a test")
+              .accepted);
+    struct Case {
+      const char* what;
+      std::string address, cookies;
+    };
+    const Case cases[] = {
+        {"her own browser", office, mark},
+        {"her new browser elsewhere", randomAddress(), ""},
+    };
+    for (const Case& c : cases) {
+      moveTo(c.address, c.cookies);
+      EXPECT_EQ(logIn(email, "certa"), "in") << c.what;
+    }
+  }
 }
 
 // Two colleagues behind one router each type five wrong passwords for their
@@ -629,6 +771,27 @@ TEST_F(Login, ColleaguesAtOneAddressLogInWithTheirOwnPasswords) {
   moveTo(office);
   EXPECT_EQ(logIn("fabio@example.com", adminPassword), "Senha inválida")
       << "the administrator password is compared with nothing now";
+}
+
+// Each user's own password is checked first: right log-ins, more of them
+// than the administrator password's budget holds, compare nothing with it,
+// and it still logs in at once.
+TEST_F(Login, RightLogInsSpendNothingOfTheAdministratorPasswordsBudget) {
+  const std::string adminPassword = "Admin#" + base::randomHex(4);
+  std::ofstream(files_ / core::configFileName())
+      << "[Server]\nadmin_password_md5=" << core::passwordDigest(adminPassword) << "\n";
+  const std::pair<const char*, const char*> users[] = {
+      {"admin@example.com", "admin"}, {"fabio@example.com", "senha1"}, {"outra@example.com", "x"}};
+  const int rightLogIns = core::LoginGuard::kAdminPassword.most + 2;
+  for (int i = 0; i < rightLogIns; ++i) {
+    const auto& [email, password] = users[i % std::size(users)];
+    moveTo(randomAddress());
+    EXPECT_EQ(logIn(email, password), "in") << i << ": " << email;
+  }
+  moveTo(randomAddress());
+  EXPECT_EQ(logIn("gil@example.com", adminPassword), "in") << "the administrator password";
+  EXPECT_EQ(m_->vUserName, "gil@example.com") << "logged in as master";
+  EXPECT_FALSE(has(readFile(folder_ / "server.log"), "administrator password not compared"));
 }
 
 // A user who knows his own password types four wrong ones (at the log-in

@@ -1,9 +1,9 @@
 // The main screen's settings button asks for the administrator password:
-// it waits as wrong log-ins do, and its guesses share the administrator
-// password's count over the whole server, so that after about ten of them,
-// from any addresses and users, even the right password opens nothing until
-// the wait is over, and the user's own right log-ins between them give no
-// more guesses.
+// its guesses share the administrator password's budget over the whole
+// server, so that after about ten of them, from any addresses and users,
+// even the right password opens nothing until a guess is back, and the
+// user's own right log-ins between them give no more guesses. A wrong one
+// counts against the session's address, not against its user.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,7 +97,7 @@ TEST_F(SettingsBox, TenWrongPasswordsFromAnywhereMakeEvenTheRightOneWait) {
     SCOPED_TRACE(road.what);
     newAdminPassword();
     logInAs("box" + base::randomHex(4) + "@example.com");
-    for (int i = 1; i <= core::LoginGuard::kAdminPassword.freeTries; ++i) {
+    for (int i = 1; i <= core::LoginGuard::kAdminPassword.most; ++i) {
       if (road.newAddressAndUser) {
         moveTo("10.8." + std::to_string(i) + "." + std::to_string(base::osRandomBelow(250)));
         logInAs("box" + base::randomHex(4) + "@example.com");
@@ -107,12 +107,48 @@ TEST_F(SettingsBox, TenWrongPasswordsFromAnywhereMakeEvenTheRightOneWait) {
     }
     moveTo("10.7." + std::to_string(base::osRandomBelow(250)) + ".1");
     logInAs("box" + base::randomHex(4) + "@example.com");
+    // It waits until a guess is back: at most the budget's refill time.
     const std::string shown = typeIntoTheBox(adminPassword_);
-    EXPECT_NE(shown.find("Muitas tentativas erradas. Tente de novo em 60 segundos."),
-              std::string::npos)
-        << shown;
+    const std::string told = "Muitas tentativas erradas. Tente de novo em ";
+    const size_t at = shown.find(told);
+    ASSERT_NE(at, std::string::npos) << shown;
+    const int wait = std::stoi(shown.substr(at + told.size()));
+    EXPECT_GT(wait, core::LoginGuard::kAdminPassword.refill.count() - 60) << shown;
+    EXPECT_LE(wait, core::LoginGuard::kAdminPassword.refill.count()) << shown;
     EXPECT_FALSE(m_->varB_SettingsAccess) << "the settings stay closed";
   }
+}
+
+// The box's wrong passwords count against the session's address: past the
+// address's free ones a new browser there waits, while the user's browser
+// she marked, and the user from elsewhere, are not held by them.
+TEST_F(SettingsBox, WrongPasswordsCountAgainstTheSessionsAddressOnly) {
+  const std::string email = "box" + base::randomHex(4) + "@example.com";
+  logInAs(email);
+  core::LoginGuard& guard = core::LoginGuard::shared();
+  const std::string mark = guard.markBrowser({address_, ""}, email);
+  moveTo(address_, "ov_mark=" + mark);
+  const int perAddress = core::LoginGuard::kPerAddress.freeTries;
+  for (int i = 0; i < perAddress; ++i) {
+    // The administrator password's budget is not what this counts.
+    if (i % core::LoginGuard::kAdminPassword.most == 0) newAdminPassword();
+    const std::string shown = typeIntoTheBox("Wrong#" + std::to_string(i));
+    EXPECT_NE(shown.find("Senha inválida"), std::string::npos) << i << ": " << shown;
+  }
+  struct Case {
+    const char* what;
+    core::LoginGuard::From from;
+    std::string account;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"her marked browser", {address_, mark}, email, false},
+      {"her new browser elsewhere", {"10.6.0.1", ""}, email, false},
+      {"a new browser at her address", {address_, ""}, "other@example.com", true},
+      {"a new browser elsewhere", {"10.6.0.2", ""}, "other@example.com", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(guard.waitFor(c.from, c.account).count() > 0, c.waits) << c.what;
 }
 
 // A user who logged in from this browser (so it holds his mark) types four

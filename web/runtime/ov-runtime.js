@@ -1544,7 +1544,13 @@
   };
 
   function onKeyDown(ctl, e) {
-    if (ctl._unsent && !editingKey(e)) sendTyped(ctl);
+    if (!editingKey(e)) {
+      if (ctl._unsent) sendTyped(ctl);
+      // A key that acts (Enter, Escape, a function key) comes after the
+      // releases before it, on the server too: one still held back for the
+      // pause goes first, in the same post.
+      if (ctl._keyUpTimer) postKeyUp(ctl);
+    }
     const params = { key: e.key, keyCode: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey };
     const form = formOf(ctl);
     if (form && form !== ctl && form.config.keyPreview) fire(form, 'keydown', e, params);
@@ -1561,12 +1567,14 @@
   const KEYUP_PAUSE_MS = 180;
   function onKeyUp(ctl, e) {
     if (!(ctl.config.events || []).includes('keyup')) return;
-    const params = { key: e.key, keyCode: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey };
+    ctl._keyUp = { key: e.key, keyCode: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey };
     clearTimeout(ctl._keyUpTimer);
-    ctl._keyUpTimer = setTimeout(() => {
-      ctl._keyUpTimer = null;
-      if (controls.get(ctl.id) === ctl) queueEvent(ctl.id, 'keyup', params);
-    }, KEYUP_PAUSE_MS);
+    ctl._keyUpTimer = setTimeout(() => postKeyUp(ctl), KEYUP_PAUSE_MS);
+  }
+  function postKeyUp(ctl) {
+    clearTimeout(ctl._keyUpTimer);
+    ctl._keyUpTimer = null;
+    if (controls.get(ctl.id) === ctl) queueEvent(ctl.id, 'keyup', ctl._keyUp);
   }
 
   function focusNext(form, from) {
