@@ -152,6 +152,7 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
   if (!s.claimAccount(email)) {
     m.varC_LastErrorMsg = m.MSG_ACCOUNT_FULL;
     ov_ShowSweetAlert(m.MSG_INFO, m.varC_LastErrorMsg, "warning", nullptr, "", "");
+    focus("edPassword");
     return;
   }
   s.setMonitorUser(email);
@@ -207,6 +208,8 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
            std::to_string(code) + " order by e.codigo";
   sqlCompanies.SetSQL(sql);
   m.varB_LoginProcessed = ov_OpenQuery(sqlCompanies, true);
+  // An account that can enter no company holds no more than a visitor's pages.
+  if (m.varB_LoginProcessed && sqlCompanies.IsEmpty()) s.noteNoCompany();
 }
 
 void markSessionBrowser() {

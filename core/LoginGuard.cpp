@@ -8,6 +8,7 @@
 #include "core/ServiceDataModule.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
+#include "platform/http/ClientKey.h"
 #include "platform/ui/Session.h"
 
 namespace core {
@@ -190,7 +191,7 @@ LoginGuard::Try beginSessionRelease(const std::string& superior) {
 std::string sessionClientAddress() {
   const ui::Session* s = ui::Session::current();
   if (!s) return {};
-  return s->forwardedFor().empty() ? s->remoteHost() : s->forwardedFor();
+  return http::clientKey(s->forwardedFor().empty() ? s->remoteHost() : s->forwardedFor());
 }
 
 LoginGuard::From sessionOrigin() {

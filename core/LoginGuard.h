@@ -185,9 +185,10 @@ LoginGuard::Try beginSessionRelease(const std::string& superior);
 // log-in cookies, in Login.cpp.)
 void markSessionBrowser();
 
-// The session's client address, as the log-in throttle counts it.
+// The session's client as the log-in and code-request counts count it
+// (http::clientKey: an IPv6 client by its /64).
 std::string sessionClientAddress();
-// The session's client address and the mark its browser sent.
+// That client and the mark its browser sent.
 LoginGuard::From sessionOrigin();
 
 // The session text for a refused try, its "%s" filled with the time to

@@ -185,10 +185,11 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   std::string MSG_REGISTER_NEW;
   std::string MSG_CONFIRMATION_CODE;
   std::string MSG_EMAIL_DO_NOT_REPLY;
-  std::string MSG_LOGIN_WAIT;            // too many wrong passwords; %s the seconds
-  std::string MSG_ACCOUNT_FULL;          // every session of the account is busy
-  std::string MSG_CODE_REQUEST_WAIT;     // too many code requests; %s the minutes
-  std::string MSG_PASSWORD_BLANK_EDGES;  // a password the log-in could not take back
+  std::string MSG_LOGIN_WAIT;                 // too many wrong passwords; %s the seconds
+  std::string MSG_ACCOUNT_FULL;               // every session of the account is busy
+  std::string MSG_SESSION_ENDED_OTHER_LOGIN;  // another log-in of the account ended it
+  std::string MSG_CODE_REQUEST_WAIT;          // too many code requests; %s the minutes
+  std::string MSG_PASSWORD_BLANK_EDGES;       // a password the log-in could not take back
   // Typing a field could not take; %s the field, the typing, (a number as typed)
   std::string MSG_NUMBER_NOT_READ;
   std::string MSG_NUMBER_TOO_LARGE;
@@ -594,6 +595,7 @@ class Tmm : public ui::MainModule, public DataSetOwner {
   void onSessionTimeout(bool& extend, std::chrono::milliseconds& newTimeout) override;
   void onBrowserClose() override;
   void onSessionDestroy() override;
+  std::string anotherLogInText() override { return MSG_SESSION_ENDED_OTHER_LOGIN; }
 
   tdm_ov* serviceModule() const;
   bool createWaitsForServiceModule_ = false;

@@ -6,6 +6,7 @@
 #include "core/ExceptionReport.h"
 #include "core/PasswordDigest.h"
 #include "core/PoolSettings.h"
+#include "core/Themes.h"
 #include "core/UnreadText.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
@@ -117,6 +118,10 @@ void Tsm::readLoadLimits(const base::IniFile& config) {
 
 bool Tsm::controlPanelPasswordIsDefault() const {
   return adminCredentials(filesFolderPath()).passwordDigest == kDefaultAdminDigest;
+}
+
+std::string Tsm::sessionEndNoticePage(std::string_view notice) const {
+  return fillSessionEndPage(std::string(sessionEndTemplate()), notice, kProductWebSite);
 }
 
 void Tsm::UniGUIServerModuleCreate() {

@@ -52,6 +52,7 @@ class Tsm : public ui::ServerModule {
   // The caps of [Server] in the configuration file.
   void readLoadLimits(const base::IniFile& config);
   bool controlPanelPasswordIsDefault() const override;
+  std::string sessionEndNoticePage(std::string_view notice) const override;
 };
 
 // The process's server module.

@@ -18,6 +18,16 @@ std::string_view Request::header(std::string_view name) const {
   return {};
 }
 
+std::string Request::headerList(std::string_view name) const {
+  std::string list;
+  for (const auto& [k, v] : headers) {
+    if (!base::iequals(k, name)) continue;
+    if (!list.empty()) list += ", ";
+    list += v;
+  }
+  return list;
+}
+
 namespace {
 // Calls visit(name, value) for each cookie of the Cookie headers, in request
 // order, until it returns false.

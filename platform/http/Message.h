@@ -32,6 +32,9 @@ struct Request {
   }
   // The first header of that name (names ignore case), or "".
   std::string_view header(std::string_view name) const;
+  // Every line of a list header of that name joined in order with ", ", as
+  // one value (a proxy may add its own line after the client's).
+  std::string headerList(std::string_view name) const;
   // The cookies of the Cookie headers, as name and value, in request order.
   std::vector<std::pair<std::string, std::string>> cookies() const;
   // The value of one cookie, or "".

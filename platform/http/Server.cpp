@@ -25,6 +25,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/http/BodyBudget.h"
+#include "platform/http/ClientKey.h"
 #include "platform/http/Url.h"
 #include "platform/http/WaitingConnections.h"
 
@@ -97,7 +98,7 @@ class ExchangeImpl final : public Exchange {
   std::atomic<bool> ended_{false};
 };
 
-// Connections alive per client address and in all, those waiting for a
+// Connections alive per client (clientKey) and in all, those waiting for a
 // head, and the room of bodies in memory; shared by the acceptor and the
 // connections (which may outlive the server's own state by a little).
 struct Registry {
@@ -110,10 +111,11 @@ struct Registry {
   BodyBudget bodies;
 
   bool admit(const std::string& address, int cap) {
+    const std::string key = clientKey(address);
     std::lock_guard lock(mutex);
-    int& n = perAddress[address];
+    int& n = perAddress[key];
     if (cap > 0 && n >= cap) {
-      if (n == 0) perAddress.erase(address);
+      if (n == 0) perAddress.erase(key);
       return false;
     }
     ++n;
@@ -128,7 +130,7 @@ struct Registry {
     std::function<void()> tell;
     {
       std::lock_guard lock(mutex);
-      auto it = perAddress.find(address);
+      auto it = perAddress.find(clientKey(address));
       if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
       --open;
       tell = released;
@@ -462,7 +464,7 @@ class Connection : public std::enable_shared_from_this<Connection>,
     request.remoteHost = remoteHost_;
     if (isTrusted(options_.trustedProxies, remoteHost_)) {
       request.forwardedFor =
-          forwardedClient(request.header("X-Forwarded-For"), options_.trustedProxies);
+          forwardedClient(request.headerList("X-Forwarded-For"), options_.trustedProxies);
       // The scheme the browser used reached the proxy; the first proxy's word
       // counts.
       const std::string_view proto = request.header("X-Forwarded-Proto");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
+#include "platform/http/ClientKey.h"
 
 namespace ui {
 namespace {
@@ -58,13 +58,10 @@ class TryPlace {
   bool accepted_ = false;
 };
 
-// The key of the count over every address.
+// The keys of the counts over many addresses: this machine's own, and every
+// other.
 constexpr std::string_view kEveryAddress = "every address";
-
-bool isLoopback(std::string_view address) {
-  return base::startsWith(address, "127.") || address == "::1" ||
-         base::startsWith(address, "::ffff:127.");
-}
+constexpr std::string_view kThisMachine = "this machine";
 
 // A user name as it may appear in the log: printable, and short.
 std::string loggable(std::string_view user) {
@@ -189,19 +186,19 @@ http::Response tooManyTries(std::chrono::seconds wait) {
 
 http::Response controlPanel(ServerModule& module, SessionManager* sessions,
                             const ControlPanelLogins& logins, const http::Request& request) {
-  const std::string& address = request.clientAddress();
-  if (module.controlPanelPasswordIsDefault() && !isLoopback(address))
+  const std::string address = http::clientKey(request.clientAddress());
+  const bool local = http::isLoopback(address);
+  if (module.controlPanelPasswordIsDefault() && !local)
     return page(403,
                 "<!DOCTYPE html><p>The control panel still has its shipped password, so it answers "
                 "only on this machine (localhost). Change the administrator password in the "
                 "configuration file to use it from elsewhere.</p>");
-  // This machine (itself, or the client a trusted proxy named) waits for
-  // its own wrong passwords only.
-  const bool local = isLoopback(address);
-  const std::string everyAddress(kEveryAddress);
+  // This machine's addresses (itself, or the client a trusted proxy named)
+  // share one count of their own: strangers cannot keep it out, and a
+  // process on it, whatever address it takes, guesses no more than they do.
+  const std::string together(local ? kThisMachine : kEveryAddress);
   auto waitNow = [&] {
-    const auto atAddress = logins.byAddress.waitFor(address);
-    return local ? atAddress : std::max(atAddress, logins.overall.waitFor(everyAddress));
+    return std::max(logins.byAddress.waitFor(address), logins.overall.waitFor(together));
   };
   if (auto wait = waitNow(); wait.count() > 0) return tooManyTries(wait);
   const std::string_view auth = request.header("Authorization");
@@ -213,21 +210,18 @@ http::Response controlPanel(ServerModule& module, SessionManager* sessions,
     std::string user;
     TryPlace atAddress(logins.byAddress, address);
     if (atAddress.wait().count() > 0) return tooManyTries(atAddress.wait());
-    std::optional<TryPlace> overall;
-    if (!local) overall.emplace(logins.overall, everyAddress);
-    if (overall && overall->wait().count() > 0) {
+    TryPlace overall(logins.overall, together);
+    if (overall.wait().count() > 0) {
       atAddress.accepted();  // nothing was checked
-      return tooManyTries(overall->wait());
+      return tooManyTries(overall.wait());
     }
     accepted = logIn(module, auth, user);
     if (accepted) {
       atAddress.accepted();
-      if (overall) overall->accepted();
+      overall.accepted();
     } else {
-      // The password is never logged. A wrong one from this machine still
-      // counts for everyone else.
+      // The password is never logged.
       base::logLine(">>> control panel log-in failed for user \"" + loggable(user) + "\"");
-      if (local) logins.overall.failed(everyAddress);
     }
   }
   if (!accepted) {

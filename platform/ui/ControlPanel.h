@@ -16,13 +16,14 @@
 
 namespace ui {
 // The counts of failed log-ins that slow guessing at the panel: per client
-// address, and over all addresses together, so that guesses spread over
-// many addresses are slowed as much as those from one.
+// (http::clientKey), and over many addresses together, so that guesses
+// spread over many addresses are slowed as much as those from one: this
+// machine's own addresses count together apart from all the others.
 struct ControlPanelLogins {
   LoginThrottle& byAddress;
   LoginThrottle& overall;
 };
-// Over all addresses: ten failures, then a minute's wait that doubles with
+// Over many addresses: ten failures, then a minute's wait that doubles with
 // each further failure up to 15 minutes.
 inline constexpr LoginThrottle::Policy kControlPanelOverall{10, std::chrono::seconds(60),
                                                             std::chrono::minutes(15)};

@@ -329,31 +329,34 @@ void receiveUpload(const std::shared_ptr<Session>& session,
   auto received = std::make_shared<ReceivedFile>();
   received->path = exchange->request().bodyFile;
   // Stored on the session's thread, between its events, like an event.
-  session->runTask([session, exchange, received] {
-    const http::Request& request = exchange->request();
-    try {
-      auto id = base::parseInt(request.queryParam("id"));
-      auto* upload =
-          id ? dynamic_cast<FileUpload*>(session->findById(static_cast<int>(*id))) : nullptr;
-      if (!upload || !upload->executing() || !upload->isShowing() || !upload->isEnabledInTree()) {
-        exchange->respond(jsonAnswer(404, "{\"error\":\"No upload was asked for.\"}"));
-        return;
-      }
-      if (received->path.empty()) {
-        exchange->respond(jsonAnswer(400, "{\"error\":\"No file was sent.\"}"));
-        return;
-      }
-      std::string token =
-          upload->store(percentDecode(request.header("X-OV-File-Name")), received->path);
-      exchange->respond(jsonAnswer(200, "{\"token\":" + base::jsonString(token) + "}"));
-    } catch (const UploadRefused& refused) {
-      exchange->respond(
-          jsonAnswer(refused.status(), "{\"error\":" + base::jsonString(refused.what()) + "}"));
-    } catch (const std::exception& e) {
-      base::logLine(std::string(">>> upload not stored: ") + e.what());
-      exchange->respond(jsonAnswer(500, "{\"error\":\"The file could not be stored.\"}"));
-    }
-  });
+  session->runTask(
+      [session, exchange, received] {
+        const http::Request& request = exchange->request();
+        try {
+          auto id = base::parseInt(request.queryParam("id"));
+          auto* upload =
+              id ? dynamic_cast<FileUpload*>(session->findById(static_cast<int>(*id))) : nullptr;
+          if (!upload || !upload->executing() || !upload->isShowing() ||
+              !upload->isEnabledInTree()) {
+            exchange->respond(jsonAnswer(404, "{\"error\":\"No upload was asked for.\"}"));
+            return;
+          }
+          if (received->path.empty()) {
+            exchange->respond(jsonAnswer(400, "{\"error\":\"No file was sent.\"}"));
+            return;
+          }
+          std::string token =
+              upload->store(percentDecode(request.header("X-OV-File-Name")), received->path);
+          exchange->respond(jsonAnswer(200, "{\"token\":" + base::jsonString(token) + "}"));
+        } catch (const UploadRefused& refused) {
+          exchange->respond(
+              jsonAnswer(refused.status(), "{\"error\":" + base::jsonString(refused.what()) + "}"));
+        } catch (const std::exception& e) {
+          base::logLine(std::string(">>> upload not stored: ") + e.what());
+          exchange->respond(jsonAnswer(500, "{\"error\":\"The file could not be stored.\"}"));
+        }
+      },
+      exchange);
 }
 
 }  // namespace ui

@@ -45,6 +45,10 @@ class MainModule : public DataModule {
   virtual void onSessionDestroy() {}
   // A browser reported its screen size (at start and after a resize).
   virtual void onScreenResize(int width, int height) {}
+  // What the session-end page of this session says when another log-in of
+  // its account took its place, in the session's language; "" for the
+  // platform's own words.
+  virtual std::string anotherLogInText() { return {}; }
 };
 
 class Form : public Control {

@@ -112,8 +112,21 @@ http::Response serverBusyPage(const ServerModule& module) {
   return response;
 }
 
-http::Response sessionEndPage(const ServerModule& module, const http::Request& request) {
-  std::string page = module.serverMessages().terminateTemplate;
+http::Response sessionEndPage(const ServerModule& module, const http::Request& request,
+                              std::string_view notice) {
+  std::string page;
+  if (!notice.empty()) {
+    page = module.sessionEndNoticePage(notice);
+    if (page.empty())
+      page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+             base::htmlEscape(module.Title) +
+             "</title></head><body "
+             "style=\"font-family:sans-serif;text-align:center;margin-top:10%\"><p>" +
+             base::htmlEscape(notice) + "</p><p><a href=\"/\">" + base::htmlEscape(module.Title) +
+             "</a></p></body></html>";
+  } else {
+    page = module.serverMessages().terminateTemplate;
+  }
   if (page.empty())
     page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
            base::htmlEscape(module.Title) +

@@ -19,7 +19,10 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
                          long long aliveSeconds);
 // "Server busy" (503): a session cap is reached; the browser may try again.
 http::Response serverBusyPage(const ServerModule& module);
-http::Response sessionEndPage(const ServerModule& module, const http::Request& request);
+// The server's session-end page; one that says `notice` in place of the
+// server's words when the session ended for a reason of its own.
+http::Response sessionEndPage(const ServerModule& module, const http::Request& request,
+                              std::string_view notice = {});
 // The server's exception template with "[###message###]" and "[###url###]"
 // filled (both HTML-escaped), or a plain page when the template is empty.
 http::Response exceptionPage(const ServerModule& module, std::string_view message,

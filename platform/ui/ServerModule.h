@@ -100,6 +100,10 @@ class ServerModule {
   virtual void onException(const std::exception& error, bool& handled) {}
   virtual void onBeforeShutdown() {}
   virtual void onDestroy() {}
+  // The session-end page that says `notice` in place of the server's
+  // session-end text (a session ended for a reason of its own); "" for the
+  // platform's plain page.
+  virtual std::string sessionEndNoticePage(std::string_view notice) const { return {}; }
 
   // Settings. Written at start (before requests), read afterwards.
   std::string Title = "New Application";

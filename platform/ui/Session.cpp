@@ -125,6 +125,20 @@ struct Session::Walk {
 };
 
 namespace {
+// One step of a session's turn: a failure is reported as a handler's is, and
+// the turn goes on with its next step, so that the post is still answered.
+template <class Step>
+void turnStep(Session& session, Step&& step) {
+  try {
+    step();
+  } catch (const SessionEnded&) {
+    throw;
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    session.reportException(e);
+  }
+}
+
 // The parent of a control whose old parent's subtree the browser dropped:
 // it is made again, and was destroyed with that parent.
 constexpr int kDropped = -1;
@@ -190,6 +204,9 @@ Session::Session(SessionManager& manager, std::string id, std::string browserTok
 }
 
 Session::~Session() {
+  // Work nobody did (a session ended from outside while its worker never
+  // came back) still gets its answer.
+  for (auto& work : inbox_) refuseEnded(work);
   CurrentSessionScope scope(this);
   for (auto& root : roots_) root->notifyDestroying();
   // Forms first, then modules, the main module last: forms use modules.
@@ -439,7 +456,13 @@ std::string Session::start(const http::Request& request) {
   }
   currentComponent_ = nullptr;
   eventBoundary();
-  return takeBatch(false);
+  try {
+    return takeBatch(false);
+  } catch (const std::exception& e) {
+    base::logLine(std::string(">>> first page not made: ") + e.what());
+    startFailure_ = e.what();
+    return {};
+  }
 }
 
 bool Session::reportException(const std::exception& e, bool alertUser) {
@@ -524,7 +547,7 @@ void Session::freeDoomed() {
     if (!c) continue;
     auto* form = dynamic_cast<Form*>(c);
     if (form && form->shown()) continue;  // shown again meanwhile
-    c->Free();
+    turnStep(*this, [c] { c->Free(); });
   }
 }
 
@@ -687,6 +710,9 @@ bool Session::collectTouched(std::string& updates) {
 }
 
 std::string Session::takeBatch(bool reset) {
+  // Stays set when the walk below fails half-way.
+  reset = reset || resetNext_;
+  resetNext_ = true;
   Walk walk;
   std::string& creates = walk.creates;
   std::string& updates = walk.updates;
@@ -811,6 +837,7 @@ std::string Session::takeBatch(bool reset) {
   if (terminated_)
     batch += ",\"end\":{\"url\":" + base::jsonString(restart_ ? "/" : "/ov/end?s=" + id_) + "}";
   batch += "}";
+  resetNext_ = false;
   return batch;
 }
 
@@ -852,22 +879,73 @@ void Session::flush() {
   exchange_->writeChunk(std::move(batch));
 }
 
+namespace {
+// Ends an answer with its last batch. A streamed answer's header went out:
+// its HttpOnly cookies wait for the next answer.
+void sendLastBatch(http::Exchange& exchange, bool streaming, std::string last,
+                   const std::function<http::HeaderList()>& headerCookies) {
+  if (streaming) {
+    exchange.writeChunk(std::move(last));
+    exchange.endStream();
+    return;
+  }
+  http::Response r(200, "application/x-ndjson; charset=utf-8", std::move(last));
+  r.setHeader("Cache-Control", "no-store");
+  for (auto& header : headerCookies()) r.headers.push_back(std::move(header));
+  exchange.respond(std::move(r));
+}
+}  // namespace
+
 void Session::endCurrentAnswer() {
   if (!exchange_) return;
   std::string last = takeBatch(false);
   last += '\n';
-  if (streaming_) {
-    // Its header went out: HttpOnly cookies wait for the next answer.
-    exchange_->writeChunk(std::move(last));
-    exchange_->endStream();
-  } else {
-    http::Response r(200, "application/x-ndjson; charset=utf-8", std::move(last));
-    r.setHeader("Cache-Control", "no-store");
-    for (auto& header : takeHeaderCookies()) r.headers.push_back(std::move(header));
-    exchange_->respond(std::move(r));
-  }
+  sendLastBatch(*exchange_, streaming_, std::move(last), [this] { return takeHeaderCookies(); });
   exchange_.reset();
   streaming_ = false;
+}
+
+void Session::answerPost() {
+  if (!exchange_) return;
+  std::string failure;
+  // A batch that could not be made is reported (the error form is made
+  // then) and made again from the whole tree.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      endCurrentAnswer();
+      failedAnswers_ = 0;
+      return;
+    } catch (const std::exception& e) {
+      if (attempt == 0) {
+        failure = e.what();
+        reportException(e);
+      } else {
+        base::logLine(std::string(">>> answer not made: ") + e.what());
+      }
+    }
+  }
+  // The page gets the error alone, and the whole tree with its next answer;
+  // a session that cannot answer turn after turn ends, and its page is told.
+  constexpr int kMostFailedAnswers = 3;
+  if (++failedAnswers_ >= kMostFailedAnswers) {
+    base::logLine(">>> session ended: its answers cannot be made");
+    terminate();
+  }
+  std::string bare = "{\"seq\":" + std::to_string(++seq_);
+  if (terminated_)
+    bare += ",\"end\":{\"url\":" + base::jsonString(restart_ ? "/" : "/ov/end?s=" + id_) + "}";
+  else
+    bare += ",\"scripts\":" + base::jsonStringArray({"alert(" + base::jsonString(failure) + ");"});
+  bare += "}\n";
+  scripts_.clear();
+  sendLastBatch(*exchange_, streaming_, std::move(bare), [this] { return takeHeaderCookies(); });
+  exchange_.reset();
+  streaming_ = false;
+}
+
+void Session::refuseEnded(Work& work) {
+  if (work.exchange) work.exchange->respond(http::Response::text(410, "Session ended\n"));
+  work.exchange.reset();
 }
 
 // ---- events ----
@@ -882,7 +960,13 @@ void Session::noteUse() {
 }
 
 void Session::enqueue(Work work) {
-  std::lock_guard lock(queueMutex_);
+  std::unique_lock lock(queueMutex_);
+  if (destroyed_flag_) {
+    // Came after the end had answered the posts that waited.
+    lock.unlock();
+    refuseEnded(work);
+    return;
+  }
   // A post is activity only when it is use (applyPost): a page that posts
   // nothing in a loop must not look like a person at work.
   if (!work.exchange) lastActivity_ = std::chrono::steady_clock::now();
@@ -920,18 +1004,41 @@ void Session::eventBoundary(EventBoundary where) {
 }
 
 void Session::drain() {
+  // Should anything but an exception of a turn leave this loop (the fiber
+  // unwinds at shutdown), a later post still starts it again.
+  struct Stopped {
+    Session& s;
+    bool armed = true;
+    ~Stopped() {
+      if (!armed) return;
+      std::lock_guard lock(s.queueMutex_);
+      s.running_ = false;
+    }
+  } stopped{*this};
   for (;;) {
     Work work;
     {
       std::lock_guard lock(queueMutex_);
       if (inbox_.empty() || destroyed_flag_) {
         running_ = false;
+        stopped.armed = false;
         return;
       }
       work = std::move(inbox_.front());
       inbox_.erase(inbox_.begin());
     }
-    handleWork(work);
+    try {
+      handleWork(work);
+    } catch (const std::exception& e) {
+      // Not even the answer could be given: the session cannot go on.
+      base::LogOrigin origin({remoteHost_, forwardedFor_});
+      base::logLine(std::string(">>> session ended: its turn failed: ") + e.what());
+      CurrentSessionScope scope(this);
+      terminate();
+      refuseEnded(work);
+      exchange_.reset();
+      streaming_ = false;
+    }
     if (terminated_) {
       finish();
       return;
@@ -943,24 +1050,24 @@ void Session::handleWork(Work& work) {
   CurrentSessionScope scope(this);
   base::LogOrigin origin({remoteHost_, forwardedFor_});
   try {
-    if (work.task) {
-      work.task();
-    } else {
+    turnStep(*this, [&] {
+      if (work.task) {
+        work.task();
+        return;
+      }
       exchange_ = work.exchange;
       streaming_ = false;
       setRequestFacts(exchange_->request());
       base::LogOrigin requestOrigin({remoteHost_, forwardedFor_});
       applyPost(exchange_->request().body);
       runReadyHandlers();
-    }
+    });
   } catch (const SessionEnded&) {
-  } catch (const std::exception& e) {
-    reportException(e);
   }
-  freeDoomed();
-  eventBoundary();
-  endCurrentAnswer();
-  eventBoundary(EventBoundary::EventEnd);
+  turnStep(*this, [this] { freeDoomed(); });
+  turnStep(*this, [this] { eventBoundary(); });
+  answerPost();
+  turnStep(*this, [this] { eventBoundary(EventBoundary::EventEnd); });
 }
 
 std::chrono::steady_clock::time_point Session::lastActivity() const {
@@ -1201,16 +1308,16 @@ void Session::runModal(Form& form) {
   } leave{this};
 
   runReadyHandlers();
-  eventBoundary();
-  endCurrentAnswer();  // the dialog appears
+  turnStep(*this, [this] { eventBoundary(); });
+  answerPost();  // the dialog appears
   for (;;) {
     Form* f = dynamic_cast<Form*>(findById(formId));
     if (!f || f->closing() || !f->shown()) return;
     Work work = waitForWork();
     if (work.task) {
-      work.task();
+      turnStep(*this, work.task);
       if (terminated_) throw SessionEnded();
-      eventBoundary();
+      turnStep(*this, [this] { eventBoundary(); });
       continue;
     }
     exchange_ = work.exchange;
@@ -1226,8 +1333,8 @@ void Session::runModal(Form& form) {
     f = dynamic_cast<Form*>(findById(formId));
     if (!f || f->closing() || !f->shown()) return;  // the caller goes on; this answer stays open
     runReadyHandlers();
-    eventBoundary();
-    endCurrentAnswer();
+    turnStep(*this, [this] { eventBoundary(); });
+    answerPost();
   }
 }
 
@@ -1265,6 +1372,17 @@ void Session::browserClosed() {
                }});
 }
 
+void Session::closeForAnotherLogIn() {
+  runTask([this] {
+    std::string text;
+    if (auto* mm = dynamic_cast<MainModule*>(mainModule_)) text = mm->anotherLogInText();
+    endNotice_ = text.empty()
+                     ? std::string("This session has ended: its account logged in again elsewhere.")
+                     : std::move(text);
+    terminate();
+  });
+}
+
 void Session::establish() {
   {
     std::lock_guard lock(queueMutex_);
@@ -1276,6 +1394,10 @@ void Session::establish() {
 
 bool Session::claimAccount(const std::string& account) {
   return manager_.claimAccount(id_, account);
+}
+
+void Session::noteNoCompany() {
+  manager_.noteNoCompany(id_);
 }
 
 bool Session::established() const {
@@ -1386,8 +1508,8 @@ void Session::finish() {
     std::lock_guard lock(queueMutex_);
     left.swap(inbox_);
   }
-  for (auto& w : left)
-    if (w.exchange) w.exchange->respond(http::Response::text(410, "Session ended\n"));
+  for (auto& w : left) refuseEnded(w);
+  if (!endNotice_.empty()) manager_.keepEndNotice(id_, endNotice_);
   manager_.remove(id_);
 }
 

@@ -183,6 +183,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // session used longest ago that runs no event ends for this one, as at a
   // time-out; false when none may (the session then has no account).
   bool claimAccount(const std::string& account);
+  // The session's account can enter no company: like a visitor's pages, it
+  // holds at most two live sessions not at work; one more ends the other
+  // that is idle, else used longest ago.
+  void noteNoCompany();
   // The idle time after which the session is checked: timeout(), or the
   // server's shorter one while the session is not established.
   std::chrono::milliseconds idleLimit() const;
@@ -228,8 +232,12 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string start(const http::Request& request);
   // Queues a browser post; the session handles it on a worker thread.
   void post(std::shared_ptr<http::Exchange> exchange);
-  // Queues a task to run in the session, between its events.
-  void runTask(std::function<void()> task) { enqueue(Work{nullptr, std::move(task)}); }
+  // Queues a task to run in the session, between its events. A task that
+  // answers a request names it: should the session end before the task
+  // runs, the request is answered 410 as a post would be.
+  void runTask(std::function<void()> task, std::shared_ptr<http::Exchange> answers = nullptr) {
+    enqueue(Work{std::move(answers), std::move(task)});
+  }
   // The whole tree as one batch (the runtime lost track).
   std::string resetBatch();
   // What the next answer would carry, taken now (benchmarks measure with it).
@@ -259,6 +267,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void close() {
     runTask([this] { terminate(); });
   }
+  // Ends the session for another log-in of its account; its session-end
+  // page says so (MainModule::anotherLogInText). Any thread.
+  void closeForAnotherLogIn();
   std::chrono::steady_clock::time_point lastActivity() const;
   bool busy() const;
   // The session's connections that hold a database link.
@@ -288,11 +299,14 @@ class Session : public std::enable_shared_from_this<Session> {
     std::uint16_t tracked : 1 = 0;  // see Control::changesTracked
     std::uintptr_t start() const { return reinterpret_cast<std::uintptr_t>(control) - offset; }
   };
-  // A browser post to answer, or a task of the platform (close, time-out).
+  // A browser post to answer, or a task of the platform (close, time-out);
+  // a task's exchange is the request it answers, if any.
   struct Work {
     std::shared_ptr<http::Exchange> exchange;
     std::function<void()> task;
   };
+  // Work the session will never do: its request learns that it ended.
+  static void refuseEnded(Work& work);
 
   bool isHiddenEventFrame(const Control& control) const;
   void enqueue(Work work);
@@ -310,6 +324,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // The Set-Cookie headers of the HttpOnly cookies waiting for an answer.
   std::vector<std::pair<std::string, std::string>> takeHeaderCookies();
   void endCurrentAnswer();
+  // Answers the turn's post whatever failed before: see Session.cpp.
+  void answerPost();
   void collect(Control& control, int parentId, Walk& walk);
   Known* findKnown(int id);
   std::span<std::uint64_t> hashesOf(const Known& known) {
@@ -388,6 +404,10 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned long long unattributedSeen_ = 0;
   std::shared_ptr<http::Exchange> exchange_;  // the post being answered
   bool streaming_ = false;
+  // A batch failed half-way: what the browser holds is unknown, and the next
+  // batch sends the whole tree.
+  bool resetNext_ = false;
+  int failedAnswers_ = 0;  // turns in a row whose answer could not be made
   std::unordered_map<std::string, std::shared_ptr<const std::pair<std::string, std::string>>>
       resources_;
 
@@ -414,6 +434,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool terminated_ = false;
   bool destroyed_flag_ = false;
   std::string terminateMessage_;
+  std::string endNotice_;  // what its session-end page says, "" for the server's words
   std::string startFailure_;
   std::string monitorUser_, monitorHost_;  // under queueMutex_
   std::shared_ptr<data::LinkLedger> links_ = std::make_shared<data::LinkLedger>();

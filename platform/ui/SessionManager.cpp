@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
+#include "platform/http/ClientKey.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/FiberWakeup.h"
 #include "platform/ui/FileUpload.h"
@@ -145,11 +146,14 @@ void SessionManager::reap() {
       if (now - s->lastActivity() > s->idleLimit()) idle.push_back(s);
   }
   for (auto& s : idle) {
-    if (s->busy() && s->modalDepth_ > 0) {
-      // Blocked in a dialog whose page is gone: nobody will answer it.
-      if (!s->browserPresent()) s->terminate();
-    } else if (!s->busy()) {
+    if (!s->busy()) {
       s->idleTimeout();
+    } else if (!s->browserPresent()) {
+      // Busy past its idle time with its page gone: a dialog nobody will
+      // answer, or a turn that never came back.
+      base::LogOrigin origin({s->monitorHost(), {}});
+      base::logLine(">>> session ended: busy, and its browser is gone");
+      endNow(s);
     }
   }
 }
@@ -218,8 +222,16 @@ bool SessionManager::terminate(const std::string& id) {
   auto session = find(id);
   if (!session) return false;
   base::logLine(">>> session ended from the control panel");
-  session->close();
+  endNow(session);
   return true;
+}
+
+void SessionManager::endNow(const std::shared_ptr<Session>& session) {
+  // It ends at its next turn, as its own end would; it leaves the table and
+  // the caps now, so that a session whose turn never comes back is gone all
+  // the same, and its page's posts learn it (410).
+  session->close();
+  remove(session->id());
 }
 
 // ---- routes ----
@@ -248,6 +260,32 @@ std::string SessionManager::sessionIdOfPost(const std::string& postId, bool hear
   // heartbeat sent before the page learnt the new id only keeps it alive.
   if (!heartbeat && postIdOf_.contains(postId)) return {};
   return postId;
+}
+
+std::string SessionManager::endNotice(const std::string& id) const {
+  std::lock_guard lock(noticesMutex_);
+  auto it = endNotices_.find(id);
+  return it == endNotices_.end() ? std::string() : it->second;
+}
+
+void SessionManager::keepEndNotice(const std::string& id, std::string notice) {
+  // A page that learns of the end from a refused post names the id it
+  // posts with.
+  std::vector<std::string> ids{id};
+  {
+    std::shared_lock lock(mutex_);
+    if (auto p = postIdOf_.find(id); p != postIdOf_.end()) ids.push_back(p->second);
+  }
+  constexpr std::size_t kMostNotices = 4096;
+  std::lock_guard lock(noticesMutex_);
+  for (const std::string& key : ids) {
+    if (!endNotices_.insert_or_assign(key, notice).second) continue;
+    noticeOrder_.push_back(key);
+    if (noticeOrder_.size() > kMostNotices) {
+      endNotices_.erase(noticeOrder_.front());
+      noticeOrder_.pop_front();
+    }
+  }
 }
 
 std::string SessionManager::renewPostId(const std::string& id) {
@@ -336,7 +374,7 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
   if (path.rfind("/ov/", 0) != 0) return false;
 
   if (path == "/ov/end") {
-    exchange->respond(sessionEndPage(module_, request));
+    exchange->respond(sessionEndPage(module_, request, endNotice(request.queryParam("s"))));
     return true;
   }
   if (path.rfind("/ov/res/", 0) == 0) {
@@ -401,11 +439,14 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
   } else if (path == "/ov/event") {
     session->post(exchange);
   } else if (path == "/ov/tree") {
-    session->runTask([session, exchange] {
-      http::Response r(200, "application/x-ndjson; charset=utf-8", session->resetBatch() + "\n");
-      r.setHeader("Cache-Control", "no-store");
-      exchange->respond(std::move(r));
-    });
+    session->runTask(
+        [session, exchange] {
+          http::Response r(200, "application/x-ndjson; charset=utf-8",
+                           session->resetBatch() + "\n");
+          r.setHeader("Cache-Control", "no-store");
+          exchange->respond(std::move(r));
+        },
+        exchange);
   } else if (path == "/ov/upload") {
     receiveUpload(session, exchange);
   } else if (path == "/ov/close") {
@@ -490,7 +531,7 @@ bool SessionManager::claimAccount(const std::string& id, const std::string& acco
   }
   if (yielding) {
     base::logLine(">>> session ended: its account logged in once more than it may");
-    yielding->close();
+    yielding->closeForAnotherLogIn();
   }
   return true;
 }
@@ -502,29 +543,78 @@ std::shared_ptr<Session> SessionManager::yieldingSession(const std::string* addr
   int crowd = 0;
   if (!address && atShare)
     for (const auto& [at, count] : perAddress_) crowd = std::max(crowd, count.unestablished);
+  return firstToGiveWay(
+      [&](const std::string&, const Place& place) {
+        if (address && place.address != *address) return false;
+        if (crowd > 0) {
+          auto n = perAddress_.find(place.address);
+          if (n == perAddress_.end() || n->second.unestablished < crowd) return false;
+        }
+        return atShare || place.account.empty();
+      },
+      !atShare);
+}
+
+std::shared_ptr<Session> SessionManager::firstToGiveWay(
+    const std::function<bool(const std::string& id, const Place& place)>& among,
+    bool idleOnly) const {
   const auto now = std::chrono::steady_clock::now();
   std::shared_ptr<Session> chosen;
-  std::tuple<bool, bool, std::chrono::steady_clock::time_point> chosenKey;
+  std::pair<bool, std::chrono::steady_clock::time_point> chosenKey;
   // Only counted sessions: one already chosen is uncounted and on its way out.
   for (const auto& [id, place] : places_) {
-    if (place.established) continue;
-    if (address && place.address != *address) continue;
-    if (crowd > 0) {
-      auto n = perAddress_.find(place.address);
-      if (n == perAddress_.end() || n->second.unestablished < crowd) continue;
-    }
+    if (place.established || !among(id, place)) continue;
     auto it = sessions_.find(id);
     if (it == sessions_.end()) continue;
     const auto facts = it->second->yieldFacts(now);
     if (!facts || facts->established) continue;
-    if (!atShare && (!facts->idle || !place.account.empty())) continue;
-    const auto key = std::make_tuple(!place.account.empty(), !facts->idle, facts->lastUse);
+    if (idleOnly && !facts->idle) continue;
+    // Logged in or not, a session that is not at work is worth no more
+    // than a visitor's page.
+    const auto key = std::make_pair(!facts->idle, facts->lastUse);
     if (!chosen || key < chosenKey) {
       chosen = it->second;
       chosenKey = key;
     }
   }
   return chosen;
+}
+
+void SessionManager::noteNoCompany(const std::string& id) {
+  const int most = std::min(module_.MaxSessionsPerAccount, kSessionsWithoutCompany);
+  if (most <= 0) return;
+  std::vector<std::shared_ptr<Session>> yielding;
+  {
+    std::lock_guard lock(mutex_);
+    auto place = places_.find(id);
+    if (place == places_.end() || place->second.account.empty()) return;
+    const std::string account = place->second.account;
+    auto other = [&](const std::string& otherId, const Place& p) {
+      return otherId != id && p.account == account;
+    };
+    // Its other live sessions not at work.
+    auto held = [&] {
+      const auto now = std::chrono::steady_clock::now();
+      return std::count_if(places_.begin(), places_.end(), [&](const auto& entry) {
+        if (entry.second.established || !other(entry.first, entry.second)) return false;
+        auto it = sessions_.find(entry.first);
+        if (it == sessions_.end()) return false;
+        const auto facts = it->second->yieldFacts(now);
+        return facts && !facts->established;
+      });
+    };
+    // Log-ins at once may each have counted the others before they ended any.
+    while (held() >= most) {
+      auto chosen = firstToGiveWay(other, false);
+      if (!chosen) break;
+      places_[chosen->id()].account.clear();
+      yielding.push_back(std::move(chosen));
+    }
+  }
+  for (const auto& session : yielding) {
+    base::logLine(">>> session ended: its account, which enters no company, logged in once more");
+    session->closeForAnotherLogIn();
+  }
 }
 
 bool SessionManager::admit(const std::string& sessionId, const std::string& address,
@@ -569,7 +659,7 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   if (newToken) token = base::randomHex(16);
   auto session = std::make_shared<Session>(*this, base::randomHex(16), token);
   std::shared_ptr<Session> yielding;
-  if (!admit(session->id(), request.clientAddress(), yielding)) {
+  if (!admit(session->id(), http::clientKey(request.clientAddress()), yielding)) {
     exchange->respond(serverBusyPage(module_));
     return;
   }
@@ -580,22 +670,25 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   }
   // The session's own code runs on a worker, one event at a time, like any
   // other event of it.
-  session->runTask([this, session, exchange, token, newToken] {
-    std::string batch = session->start(exchange->request());
-    if (!session->startFailure().empty()) {
-      // The page could not be made: the error page, and the session goes.
-      exchange->respond(exceptionPage(module_, session->startFailure(), "/"));
-      session->terminate();
-      return;
-    }
-    http::Response page = pageShell(module_, exchange->request(), session->id(), batch,
-                                    session->heartbeatInterval().count());
-    if (newToken)
-      page.headers.emplace_back("Set-Cookie", std::string(kBrowserCookie) + "=" + token +
-                                                  "; Path=/; HttpOnly; SameSite=Strict" +
-                                                  (exchange->request().secure ? "; Secure" : ""));
-    exchange->respond(std::move(page));
-  });
+  session->runTask(
+      [this, session, exchange, token, newToken] {
+        std::string batch = session->start(exchange->request());
+        if (!session->startFailure().empty()) {
+          // The page could not be made: the error page, and the session goes.
+          exchange->respond(exceptionPage(module_, session->startFailure(), "/"));
+          session->terminate();
+          return;
+        }
+        http::Response page = pageShell(module_, exchange->request(), session->id(), batch,
+                                        session->heartbeatInterval().count());
+        if (newToken)
+          page.headers.emplace_back("Set-Cookie",
+                                    std::string(kBrowserCookie) + "=" + token +
+                                        "; Path=/; HttpOnly; SameSite=Strict" +
+                                        (exchange->request().secure ? "; Secure" : ""));
+        exchange->respond(std::move(page));
+      },
+      exchange);
 }
 
 }  // namespace ui

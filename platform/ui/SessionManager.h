@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -84,7 +85,8 @@ class SessionManager {
   // The sessions alive, for the session monitor, oldest activity first.
   std::vector<SessionSummary> list() const;
   // Ends one session as its own end would (its browser then gets the
-  // session-end page); false when there is no such session.
+  // session-end page), also one whose turn never came back; false when
+  // there is no such session.
   bool terminate(const std::string& id);
   // Whether a live session of the request's browser showed the picture at
   // `path` (Session::allowPicture).
@@ -94,12 +96,24 @@ class SessionManager {
   // already on its way. The session's own id (its files and resources)
   // stays.
   std::string renewPostId(const std::string& id);
-  // Session::establish and Session::claimAccount of session `id`.
+  // What the session-end page of ended session `id` (its own id or the one
+  // its page posts with) says in place of the server's words; "" for those.
+  // The last few thousand are kept.
+  std::string endNotice(const std::string& id) const;
+  void keepEndNotice(const std::string& id, std::string notice);
+  // Session::establish, Session::claimAccount and Session::noteNoCompany
+  // of session `id`.
   void noteEstablished(const std::string& id);
   bool claimAccount(const std::string& id, const std::string& account);
+  void noteNoCompany(const std::string& id);
+  // The live sessions an account that can enter no company holds at most
+  // (never more than MaxSessionsPerAccount, and no limit when that is off).
+  static constexpr int kSessionsWithoutCompany = 2;
 
  private:
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
+  // Ends a session from outside it and takes it off the table at once.
+  void endNow(const std::shared_ptr<Session>& session);
   // Counts a new session against the caps; false when a cap is reached and
   // no session may give its place. One that must is set in `yielding`,
   // already uncounted: the caller ends it.
@@ -109,9 +123,16 @@ class SessionManager {
   // those of `address`, or of all when it is null. Below the share of
   // sessions not established only an idle one with no account, the one used
   // longest ago; at the share any of them, of the address that holds most of
-  // them when none is named: first those with no account, then the idle,
-  // then the one used longest ago. Called with mutex_ held.
+  // them when none is named, whoever holds it: first the idle, then the one
+  // used longest ago. Called with mutex_ held.
   std::shared_ptr<Session> yieldingSession(const std::string* address, bool atShare) const;
+  struct Place;
+  // Of the sessions not established that `among` lets through (only the
+  // idle when idleOnly), the idle first, then the one used longest ago; null
+  // when there is none. Called with mutex_ held.
+  std::shared_ptr<Session> firstToGiveWay(
+      const std::function<bool(const std::string& id, const Place& place)>& among,
+      bool idleOnly) const;
   // Takes a session out of the caps' counts. Called with mutex_ held.
   void uncount(const std::string& sessionId);
   // Whether a live session holds this browser token.
@@ -128,7 +149,7 @@ class SessionManager {
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
   // What the caps count of a live session, by session id.
   struct Place {
-    std::string address;  // the client's
+    std::string address;  // the client's key (http::clientKey)
     std::string account;  // Session::claimAccount
     bool established = false;
   };
@@ -144,6 +165,9 @@ class SessionManager {
   std::unordered_map<std::string, std::string> postIdOf_;
   // Taken by planBody, which is const: its counts are the posts', not the sessions'.
   mutable PostsInFlight postsInFlight_{4};
+  mutable std::mutex noticesMutex_;
+  std::unordered_map<std::string, std::string> endNotices_;
+  std::deque<std::string> noticeOrder_;  // their ids, oldest first
   struct Reaper;
   std::unique_ptr<Reaper> reaper_;
 };

@@ -119,7 +119,7 @@ test('a busy crowd at one address ends its own pages, a wrong password\'s page a
     await newcomersGetIn(address, 'a busy crowd');
   });
 
-test('one registered stranger logging in many times holds ten places and keeps nobody out',
+test('one registered stranger of no company logging in many times holds two places and keeps nobody out',
   { timeout: 240_000 }, async () => {
     const addresses = addressesOf('203.0.116', 8);
     const screens = [];
@@ -132,7 +132,7 @@ test('one registered stranger logging in many times holds ten places and keeps n
     }, 8);
     let live = 0;
     for (const screen of screens) if (await screen.answers() === 200) ++live;
-    assert.equal(live, 10, 'the stranger\'s live sessions');
+    assert.equal(live, 2, 'the stranger\'s live sessions: no more than a visitor\'s pages');
     await newcomersGetIn(addresses[0], 'the stranger');
   });
 

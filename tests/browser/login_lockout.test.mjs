@@ -210,6 +210,18 @@ async (t) => {
     { what: 'this machine, named by the proxy', headers: { 'X-Forwarded-For': '127.0.0.1' }, status: 200 },
   ];
   for (const road of roads) assert.equal((await panel(adminPassword, road.headers)).status, road.status, road.what);
+
+  // A process on the machine guesses from a new address of its own each
+  // time: the machine's addresses share one count, as strangers' do.
+  const fromMachine = [];
+  for (let i = 0; i < 12; ++i)
+    fromMachine.push((await panel(`Palpite#m${i}`, { 'X-Forwarded-For': `127.30.${i}.${i + 1}` })).status);
+  assert.deepEqual(fromMachine, [...Array(9).fill(401), ...Array(3).fill(429)]);
+  const held = [
+    { what: 'this machine', headers: {} },
+    { what: 'this machine over IPv6, named by the proxy', headers: { 'X-Forwarded-For': '::1' } },
+  ];
+  for (const road of held) assert.equal((await panel(adminPassword, road.headers)).status, 429, road.what);
 });
 
 test('wrong administrator passwords in the settings box hold neither her account nor her browser; '

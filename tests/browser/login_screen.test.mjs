@@ -1,7 +1,8 @@
 // The log-in screen of the product's server, on the embedded Firebird
 // database the server makes and on SQLite, both with the shared fixtures
-// (lib/fixtures.mjs): log-in, wrong password and unknown e-mail, the
-// companies panel, a tampered e-mail edit, the company rule, and the
+// (lib/fixtures.mjs): log-in, wrong password, unknown e-mail and an account
+// whose one session is busy, the companies panel, a tampered e-mail edit, the
+// company rule, the end page of a session another log-in ended, and the
 // language combo with its cookie.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -9,9 +10,9 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { configName, launchBrowserContexts } from './lib/harness.mjs';
-import { ADMIN, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
+import { ADMIN, BRANCH_USER, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
-import { closeAlert } from './lib/main_screen.mjs';
+import { closeAlert, enterMainScreen } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 
 let browser;
@@ -62,15 +63,28 @@ async function companiesShown(page) {
 for (const kind of ['firebird', 'sqlite']) {
   describe(`log-in screen on ${kind}`, () => {
     let server;
+    // The one session an account may hold here, once a case has made it:
+    // the branch user's, waiting in the settings' password box.
+    let heldAccount;
+    const holderClosers = [];
     before(async () => {
       // The loopback client names its address, so that a case may have one
       // of its own.
-      server = await startServerWithFixtures(kind, { sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\n' });
+      server = await startServerWithFixtures(kind,
+        { sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\nmax_sessions_per_account=1\r\n' });
     });
     after(async () => {
+      for (const close of holderClosers) await close();
       await server?.stop();
       server?.cleanup();
     });
+    const holdAccount = async () => {
+      const page = await enterMainScreen(browser, { after: (close) => holderClosers.push(close) }, server,
+        { user: BRANCH_USER, company: SECOND_COMPANY, contextOptions: DESKTOP });
+      await clickAsPerson(page, await page.evaluate(() => '#' + window.MainForm.btnCfg.config.jsName + '_id'));
+      await page.waitForFunction(() => window.frmInputBox?.ed1 && window.frmInputBox.el.offsetParent !== null,
+        null, { timeout: WAIT_MS });
+    };
 
     test('the seeded master reaches the main form in the seeded company', async (t) => {
       const page = await openLogin(t, server);
@@ -97,18 +111,22 @@ for (const kind of ['firebird', 'sqlite']) {
       ['by Enter on 1366x768', DESKTOP, 'Enter', (button) => button.page().keyboard.press('Enter')],
       ['by touch on a phone (390x844)', PHONE, 'tap', (button) => clickAsPerson(button.page(), button, { how: 'tap' })],
     ]) {
-      for (const [refusal, email, warning, field] of [
-        ['a wrong password', FIXTURE_USER.email, 'Senha inválida', 'edPassword'],
-        ['an unknown e-mail', 'nobody@example.com', 'Usuário inválido / Não Cadastrado', 'edUserName'],
+      for (const [refusal, email, password, warning, field] of [
+        ['a wrong password', FIXTURE_USER.email, 'wrong', 'Senha inválida', 'edPassword'],
+        ['an unknown e-mail', 'nobody@example.com', 'wrong', 'Usuário inválido / Não Cadastrado', 'edUserName'],
+        ['the log-in of an account whose sessions are all busy', BRANCH_USER.email, BRANCH_USER.password,
+          'Esta conta já tem todas as sessões abertas que pode ter, todas em uso. Saia de uma delas ou feche-a e tente de novo.',
+          'edPassword'],
       ]) {
         const own = { ...contextOptions, extraHTTPHeaders: { 'X-Forwarded-For': `198.51.100.${++address}` } };
         test(`${refusal} sent and its alert closed ${road}: typing goes into ${field}`, async (t) => {
+          if (email === BRANCH_USER.email) await (heldAccount ??= holdAccount());
           const page = await openLogin(t, server, [], own);
-          await logIn(page, email, 'wrong', { by });
+          await logIn(page, email, password, { by });
           assert.equal(await alertText(page), warning);
           await closeAlert(page, hit);
           await page.keyboard.type('typed');
-          const sent = { edUserName: email, edPassword: 'wrong' };
+          const sent = { edUserName: email, edPassword: password };
           assert.deepEqual(await page.evaluate(() => ({
             edUserName: window.frmLogin.edUserName.inputEl.value,
             edPassword: window.frmLogin.edPassword.inputEl.value,
@@ -116,6 +134,26 @@ for (const kind of ['firebird', 'sqlite']) {
         });
       }
     }
+
+    // One session an account may hold here: a second log-in ends the first,
+    // whose page learns why at its next click.
+    test('a session ended by another log-in of its account says why on its end page, in its language, with its picture', async (t) => {
+      const first = await openLogin(t, server);
+      await logIn(first, FIXTURE_USER.email, FIXTURE_USER.password);
+      await companiesShown(first);
+      const second = await openLogin(t, server);
+      await logIn(second, FIXTURE_USER.email, FIXTURE_USER.password);
+      await companiesShown(second);
+      await clickAsPerson(first, first.locator(`${await selector(first, 'dbgCompanies')} tr.ov-dbgrid-row`).first());
+      await first.waitForURL(/\/ov\/end\?s=/, { timeout: WAIT_MS });
+      assert.equal((await first.textContent('h1')).trim(),
+        'Esta sessão terminou porque a mesma conta entrou de novo em outro lugar.');
+      assert.equal(await first.evaluate(async () => {
+        const picture = document.querySelector('img');
+        await picture.decode();
+        return `${picture.naturalWidth}x${picture.naturalHeight}`;
+      }), '320x240');
+    });
 
     test('a user of two companies logs in by Enter and chooses one; editing the e-mail after log-in changes nobody', async (t) => {
       const page = await openLogin(t, server);

@@ -93,6 +93,9 @@ const TableRow kTable[] = {
      "ou feche-a e tente de novo.",
      "This account already has as many open sessions as it may, all in use. Log out of one of "
      "them or close it, then try again."},
+    {"MSG_SESSION_ENDED_OTHER_LOGIN",
+     "Esta sessão terminou porque a mesma conta entrou de novo em outro lugar.",
+     "This session has ended because the same account logged in again elsewhere."},
     {"MSG_CODE_REQUEST_WAIT", "Muitos pedidos de código. Tente de novo em %s minutos.",
      "Too many code requests. Try again in %s minutes."},
     {"MSG_PASSWORD_BLANK_EDGES",

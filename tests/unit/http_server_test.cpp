@@ -283,6 +283,10 @@ TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
       // A client may put anything first: the right-most untrusted address counts.
       {"X-Forwarded-For: 1.2.3.4, 203.0.113.9, 10.0.0.7\r\n", "203.0.113.9"},
       {"X-Forwarded-For: 10.0.0.7\r\n", "10.0.0.7"},
+      // A proxy that adds its own line: the lines are one list, in order.
+      {"X-Forwarded-For: 127.0.0.1\r\nX-Forwarded-For: 203.0.113.9\r\n", "203.0.113.9"},
+      {"X-Forwarded-For: 1.2.3.4\r\nX-Forwarded-For: 203.0.113.9, 10.0.0.7\r\n", "203.0.113.9"},
+      {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-For: 10.0.0.7\r\n", "203.0.113.9"},
       // The scheme the browser used, as the proxy tells it.
       {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-Proto: https\r\n", "203.0.113.9"},
       {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-Proto: http\r\n", "203.0.113.9"},
@@ -295,7 +299,8 @@ TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
   std::lock_guard lock(mutex);
   ASSERT_EQ(clients.size(), std::size(cases));
   for (size_t i = 0; i < clients.size(); ++i) EXPECT_EQ(clients[i], cases[i].second) << i;
-  EXPECT_EQ(secure, (std::vector<bool>{false, false, false, false, true, false}));
+  EXPECT_EQ(secure,
+            (std::vector<bool>{false, false, false, false, false, false, false, true, false}));
 }
 
 // The planner sees the head before any of the body is read.

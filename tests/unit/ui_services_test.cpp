@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/base/Base64.h"
 #include "platform/base/Random.h"
@@ -366,9 +368,12 @@ TEST(UiServices, FailedControlPanelLogInsWaitLongerEachTime) {
   EXPECT_EQ(logins.failed(address, t).count(), 0) << "a quiet quarter of an hour starts afresh";
 }
 
-// 320 wrong passwords from 40 addresses, eight each: counted over every
-// address too, about ten are checked; then even the right password waits,
-// but not on this machine, which its own wrong passwords alone hold.
+// Wrong passwords spread over many addresses are counted together: about ten
+// are checked, then even the right one waits. This machine's own addresses
+// (127/8, ::1, IPv4-mapped loopback, or so named by a trusted proxy) share
+// one such count of their own: strangers cannot keep the machine out, nor
+// the machine them, and a process on it guesses no more than they do. An
+// IPv6 host counts by its /64.
 TEST(UiServices, ControlPanelGuessesFromManyAddressesAreCountedTogether) {
   struct Module : ui::ServerModule {
     int checked = 0;
@@ -377,47 +382,93 @@ TEST(UiServices, ControlPanelGuessesFromManyAddressesAreCountedTogether) {
       return password == "right";
     }
   } module;
-  ui::LoginThrottle byAddress{{5, std::chrono::seconds(60), std::chrono::minutes(15)}};
-  ui::LoginThrottle overall{ui::kControlPanelOverall};
+  struct Road {
+    const char* what;
+    std::string peer, forwarded;
+    int status;
+  };
+  struct Spray {
+    const char* what;
+    std::function<std::string(int)> address;  // of the n-th of many addresses
+    int addresses, triesEach, leastChecked, mostChecked;
+    std::vector<Road> roads;  // each with the right password, after the spray
+  };
+  const Road stranger{"a new address", "198.51.100.99", "", 200};
+  const Road proxiedStranger{"a stranger named by a proxy on this machine", "127.0.0.1",
+                             "198.51.100.98", 200};
+  const Road machine{"this machine", "127.0.0.1", "", 200};
+  const Road machineOverIPv6{"this machine over IPv6", "::1", "", 200};
+  const Road machineMapped{"this machine, IPv4-mapped", "::ffff:127.0.0.9", "", 200};
+  const Road proxiedMachine{"this machine named by a trusted proxy", "192.0.2.1", "127.0.0.1", 200};
+  auto held = [](Road road) {
+    road.status = 429;
+    return road;
+  };
+  const Spray sprays[] = {
+      {"40 strangers, eight tries each",
+       [](int n) { return "203.0.113." + std::to_string(n + 10); },
+       40,
+       8,
+       5,
+       10,
+       {held(stranger), held(proxiedStranger), machine, machineOverIPv6, machineMapped,
+        proxiedMachine}},
+      {"300 of this machine's addresses, ten tries each",
+       [](int n) { return "127.30." + std::to_string(n / 200) + "." + std::to_string(n % 200); },
+       300,
+       10,
+       5,
+       10,
+       {stranger, proxiedStranger, held(machine), held(machineOverIPv6), held(machineMapped),
+        held(proxiedMachine)}},
+      {"one IPv6 host from 300 addresses of its /64",
+       [](int n) { return "2001:db8:1:2::" + std::to_string(n + 1); },
+       300,
+       8,
+       5,
+       5,
+       {held({"its /64", "2001:db8:1:2:ffff::1", "", 0}),
+        {"the next /64", "2001:db8:1:3::1", "", 200},
+        stranger,
+        machine}},
+  };
   // peer: the connection's address; forwarded: the client a trusted proxy named.
-  auto status = [&](const std::string& peer, const std::string& password,
-                    const std::string& forwarded = "") {
+  auto status = [&](const ui::ControlPanelLogins& logins, const std::string& peer,
+                    const std::string& password, const std::string& forwarded = "") {
     http::Request r;
     r.method = "GET";
     r.target = r.path = "/server";
     r.remoteHost = peer;
     r.forwardedFor = forwarded;
     r.headers.emplace_back("Authorization", "Basic " + base::base64Encode("admin:" + password));
-    return ui::controlPanel(module, nullptr, {byAddress, overall}, r).status;
+    return ui::controlPanel(module, nullptr, logins, r).status;
   };
   testing::internal::CaptureStderr();
-  for (int a = 0; a < 40; ++a)
-    for (int k = 0; k < 8; ++k)
-      EXPECT_NE(status("203.0.113." + std::to_string(a + 10), "guess" + std::to_string(k)), 200);
-  EXPECT_LE(module.checked, 10);
-  EXPECT_GE(module.checked, 5);
+  for (const Spray& spray : sprays) {
+    ui::LoginThrottle byAddress{{5, std::chrono::seconds(60), std::chrono::minutes(15)}};
+    ui::LoginThrottle overall{ui::kControlPanelOverall};
+    const ui::ControlPanelLogins logins{byAddress, overall};
+    module.checked = 0;
+    for (int a = 0; a < spray.addresses; ++a)
+      for (int k = 0; k < spray.triesEach; ++k)
+        EXPECT_NE(status(logins, spray.address(a), "guess" + std::to_string(k)), 200);
+    EXPECT_GE(module.checked, spray.leastChecked) << spray.what;
+    EXPECT_LE(module.checked, spray.mostChecked) << spray.what;
+    for (const Road& road : spray.roads)
+      EXPECT_EQ(status(logins, road.peer, "right", road.forwarded), road.status)
+          << spray.what << ": " << road.what;
+  }
 
-  struct Road {
-    const char* what;
-    std::string peer, forwarded;
-    int status;
-  };
-  const Road roads[] = {
-      {"a new address", "198.51.100.99", "", 429},
-      {"a stranger named by a proxy on this machine", "127.0.0.1", "198.51.100.98", 429},
-      {"this machine", "127.0.0.1", "", 200},
-      {"this machine over IPv6", "::1", "", 200},
-      {"this machine named by a trusted proxy", "192.0.2.1", "127.0.0.1", 200},
-  };
-  for (const Road& road : roads)
-    EXPECT_EQ(status(road.peer, "right", road.forwarded), road.status) << road.what;
-
-  // Wrong passwords on this machine hold it as any address's do.
-  const int before = module.checked;
-  for (int k = 0; k < 8; ++k) status("127.0.0.2", "guess" + std::to_string(k));
-  EXPECT_EQ(module.checked - before, 5) << "its own address's free failures";
-  EXPECT_EQ(status("127.0.0.2", "right"), 429);
-  EXPECT_EQ(status("127.0.0.1", "right"), 200);
+  // Wrong passwords at one of this machine's addresses hold that address as
+  // any address's do.
+  ui::LoginThrottle byAddress{{5, std::chrono::seconds(60), std::chrono::minutes(15)}};
+  ui::LoginThrottle overall{ui::kControlPanelOverall};
+  const ui::ControlPanelLogins logins{byAddress, overall};
+  module.checked = 0;
+  for (int k = 0; k < 8; ++k) status(logins, "127.0.0.2", "guess" + std::to_string(k));
+  EXPECT_EQ(module.checked, 5) << "its own address's free failures";
+  EXPECT_EQ(status(logins, "127.0.0.2", "right"), 429);
+  EXPECT_EQ(status(logins, "127.0.0.1", "right"), 200);
   testing::internal::GetCapturedStderr();
 }
 

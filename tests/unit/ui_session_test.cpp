@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -53,6 +54,7 @@ class TUiSessionMainModule : public ui::MainModule {
   }
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
   void onSessionTimeout(bool& extend, std::chrono::milliseconds&) override { extend = true; }
+  std::string anotherLogInText() override { return "Sessão encerrada: a conta entrou de novo."; }
 };
 
 // The SQLite file the form's connection uses.
@@ -834,7 +836,8 @@ TEST_F(UiSession, AThrowingHandlerDoesNotEndTheSession) {
 // when that address holds its share, else of the address that holds most;
 // first one its page does not use (posts that change nothing and raise no
 // event, and heartbeats, are not use), else the one used longest ago, even
-// though its page posts. A session at work never gives way.
+// though its page posts, logged in or not. A session at work never gives
+// way.
 TEST_F(UiSession, PagesNobodyUsesGiveWayToNewcomers) {
   module_.MaxSessions = 10;
   module_.MaxSessionsPerAddress = 4;
@@ -860,6 +863,8 @@ TEST_F(UiSession, PagesNobodyUsesGiveWayToNewcomers) {
   open("empty", "10.0.0.3");
   open("typing", "10.0.0.2");
   type("typing");
+  // Logged in, but in no company: no more than a visitor's page.
+  manager_.find(pages["typing"].sessionId)->claimAccount("typist@example.com");
   // Posted after the typing, but neither post is use.
   const fake::Page& empty = pages["empty"];
   ASSERT_EQ(rawPost(postOf(json::array()), empty.token, empty.sessionId).status, 200);
@@ -879,7 +884,7 @@ TEST_F(UiSession, PagesNobodyUsesGiveWayToNewcomers) {
       {"crowd3", "10.0.0.4", "crowd1"},  // its own address's, though empty was used before
       {"n2", "10.0.0.6", "crowd2"},      // the address that holds most, though in use
       {"n3", "10.0.0.7", "empty"},       // all alike: the one used longest ago
-      {"n4", "10.0.0.8", "typing"},
+      {"n4", "10.0.0.8", "typing"},      // before pages with no account, used since
   };
   for (const Step& step : steps) {
     open(step.newcomer, step.address);
@@ -927,6 +932,93 @@ TEST_F(UiSession, AServerFullOfPeopleAnswersBusyUntilAPageIdlesPastItsTime) {
   EXPECT_TRUE(manager_.find(sessionId_));
 }
 
+// One host holds a whole IPv6 /64: its pages from 2,000 of its addresses,
+// named by a trusted proxy, hold one address's share, and newcomers of
+// another /64 or address still come in.
+TEST_F(UiSession, AnIPv6HostHoldsOneAddresssShare) {
+  module_.MaxSessions = 40;
+  module_.MaxSessionsPerAddress = 10;
+  auto through = [](const std::string& client) {
+    http::Request page = pageRequest("10.9.9.9");  // the proxy
+    page.forwardedFor = client;
+    return page;
+  };
+  char client[64];
+  for (int i = 0; i < 2000; ++i) {
+    std::snprintf(client, sizeof client, "2001:db8:1:2:%x:%x::1", i / 7, i % 7 + 1);
+    ASSERT_EQ(exchange(through(client)).status, 200) << client;
+  }
+  auto fromHost = [&] {
+    const auto sessions = manager_.list();
+    return std::count_if(sessions.begin(), sessions.end(),
+                         [](const ui::SessionSummary& s) { return s.remoteHost == "10.9.9.9"; });
+  };
+  // Pages that gave way leave on their own workers.
+  for (int i = 0; i < 500 && fromHost() > 5; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(fromHost(), 5) << "the share of one address (10 / 2)";
+
+  for (const char* newcomer : {"2001:db8:1:3::1", "::ffff:10.0.0.5", "10.0.0.6"})
+    EXPECT_EQ(exchange(through(newcomer)).status, 200) << newcomer;
+  EXPECT_TRUE(manager_.find(sessionId_));
+  for (int i = 0; i < 500 && fromHost() > 8; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(fromHost(), 8);
+}
+
+// An account that can enter no company holds no more than a visitor's pages:
+// at most two live sessions; one more ends the other used longest ago,
+// whatever it does (a dialog open too). Its session at work, other accounts,
+// and a server with no cap per account are not touched.
+TEST_F(UiSession, AnAccountThatEntersNoCompanyHoldsTwoSessions) {
+  module_.MaxSessionsPerAccount = 10;
+  std::map<std::string, fake::Page> pages;
+  for (const char* name : {"p1", "p2", "p3", "p4", "p5", "work", "other"})
+    pages[name] = fake::readPage(exchange(pageRequest("10.0.2.1")));
+  auto session = [&](const std::string& name) { return manager_.find(pages.at(name).sessionId); };
+  auto press = [&](const std::string& name, const char* button) {
+    const fake::Page& page = pages.at(name);
+    const json click = postOf(json::array({event(page.ids.at(button), "click")}));
+    ASSERT_EQ(rawPost(click, page.token, page.sessionId).status, 200) << name;
+  };
+  session("work")->claimAccount("nobody@example.com");
+  session("work")->establish();
+  session("other")->claimAccount("else@example.com");
+  session("other")->noteNoCompany();
+
+  struct Step {
+    const char* page;
+    const char* p2Presses;  // before the log-in, "" for nothing
+    const char* ended;      // "" for none
+  };
+  const Step steps[] = {
+      {"p1", "", ""},         {"p2", "", ""}, {"p3", "", "p1"},
+      {"p4", "btnAsk", "p3"},  // p2 pressed a button since: p3 is used longest ago
+      {"p5", "", "p2"},        // its dialog open
+  };
+  for (const Step& step : steps) {
+    if (*step.p2Presses) press("p2", step.p2Presses);
+    press(step.page, "btnHello");  // the log-in's press
+    ASSERT_TRUE(session(step.page)->claimAccount("nobody@example.com")) << step.page;
+    session(step.page)->noteNoCompany();
+    if (*step.ended) {
+      EXPECT_TRUE(leaves(pages.at(step.ended).sessionId))
+          << step.page << " did not end " << step.ended;
+    }
+  }
+  for (const char* kept : {"p4", "p5", "work", "other"}) EXPECT_TRUE(session(kept)) << kept;
+
+  module_.MaxSessionsPerAccount = 0;
+  for (int i = 0; i < 3; ++i) {
+    const fake::Page page = fake::readPage(exchange(pageRequest("10.0.2.2")));
+    manager_.find(page.sessionId)->claimAccount("free@example.com");
+    manager_.find(page.sessionId)->noteNoCompany();
+    pages["free" + std::to_string(i)] = page;
+  }
+  for (const char* kept : {"p4", "p5", "free0", "free1", "free2"})
+    EXPECT_TRUE(session(kept)) << kept << " with no cap per account";
+}
+
 // An account holds at most MaxSessionsPerAccount sessions: one more ends
 // its session used longest ago (at work or not), and when each has a
 // dialog open the claim is refused; other accounts are not touched.
@@ -970,6 +1062,34 @@ TEST_F(UiSession, AnAccountHoldsABoundedNumberOfSessions) {
     }
   }
   for (const char* kept : {"other", "a2", "a3", "a4"}) EXPECT_TRUE(session(kept)) << kept;
+}
+
+// A session ended for another log-in of its account says why on its end
+// page, in its main module's words, under its own id and the one its page
+// posts with; a session ended otherwise gets the server's page.
+TEST_F(UiSession, ASessionEndedForAnotherLogInSaysWhyOnItsEndPage) {
+  module_.MaxSessionsPerAccount = 1;
+  const std::string postId = manager_.renewPostId(sessionId_);
+  ASSERT_TRUE(manager_.find(sessionId_)->claimAccount("x@example.com"));
+  const fake::Page next = fake::readPage(exchange(pageRequest("10.0.1.2")));
+  ASSERT_TRUE(manager_.find(next.sessionId)->claimAccount("x@example.com"));
+  ASSERT_TRUE(leaves(sessionId_));
+  manager_.find(next.sessionId)->close();
+  ASSERT_TRUE(leaves(next.sessionId));
+
+  auto endPage = [this](const std::string& id) {
+    http::Request end = pageRequest();
+    end.path = "/ov/end";
+    end.query = "s=" + id;
+    end.target = end.path + "?" + end.query;
+    return exchange(std::move(end)).body;
+  };
+  for (const std::string& id : {sessionId_, postId})
+    EXPECT_NE(endPage(id).find("Sessão encerrada: a conta entrou de novo."), std::string::npos)
+        << id;
+  const std::string otherwise = endPage(next.sessionId);
+  EXPECT_EQ(otherwise.find("Sessão encerrada"), std::string::npos);
+  EXPECT_NE(otherwise.find("The session has ended."), std::string::npos) << otherwise;
 }
 
 // At a time-out the hook extends a session whose page still sends its

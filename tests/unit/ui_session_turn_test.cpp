@@ -1,0 +1,370 @@
+// A session's turn (its handler, the ready handlers, the freeing of closed
+// forms, the boundary hooks, the answer, a task between events) may fail at
+// any step: the failure is reported as a handler's is, the post is answered,
+// and the session answers its next post. A session ended while posts race
+// its end answers each of them 410, and the control panel ends a session
+// whose turn does not come back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/base/Log.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/FormLoader.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ServerModule.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
+#include "tests/unit/FakeExchange.h"
+
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+// Faults a test arms; each fires the number of times it is armed for.
+struct Faults {
+  std::atomic<int> describe{0};  // a label's description, as an answer is made
+  std::atomic<int> boundary{0};  // an event boundary hook
+};
+Faults faults;
+
+bool fire(std::atomic<int>& armed) {
+  int n = armed.load();
+  while (n > 0)
+    if (armed.compare_exchange_weak(n, n - 1)) return true;
+  return false;
+}
+
+// A label described afresh after every event, which fails while armed.
+class FaultyLabel : public ui::Label {
+ public:
+  using ui::Label::Label;
+  bool changesTracked() const override { return false; }
+  void describe(ui::PropWriter& out) const override {
+    if (fire(faults.describe)) throw std::runtime_error("the label cannot be described");
+    ui::Label::describe(out);
+  }
+};
+
+// A component whose freeing fails.
+class FaultyPart : public ui::Component {
+ public:
+  using ui::Component::Component;
+  void destroying() override { throw std::runtime_error("the part cannot be freed"); }
+};
+
+void boundaryHook(ui::Session&, ui::EventBoundary) {
+  if (fire(faults.boundary)) throw std::runtime_error("the boundary hook failed");
+}
+
+// A handler blocked until the test lets it go: a turn that does not come back.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false, open = false;
+  void pass() {
+    std::unique_lock lock(mutex);
+    entered = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return open; });
+  }
+  bool waitEntered() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [this] { return entered; });
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+Gate* gate = nullptr;
+
+std::atomic<int> sessionsDestroyed{0};
+
+class TTurnMainModule : public ui::MainModule {
+ public:
+  using ui::MainModule::MainModule;
+  static const ui::ClassInfo& staticClassInfo() {
+    static const ui::ClassInfo info =
+        ui::ClassBuilder<TTurnMainModule>("TTurnMainModule", &ui::MainModule::staticClassInfo())
+            .build();
+    return info;
+  }
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  void onSessionDestroy() override { ++sessionsDestroyed; }
+};
+
+// The form: a result label, a faulty label, and a button per way to fail.
+class TfrmTurn : public ui::Form {
+ public:
+  explicit TfrmTurn(ui::Component* owner) : ui::Form(owner) {
+    Name = "frmTurn";
+    event("OnCreate") = [this](ui::Component&, ui::EventArgs&) { build(); };
+  }
+  static const ui::ClassInfo& staticClassInfo() {
+    static const ui::ClassInfo info =
+        ui::ClassBuilder<TfrmTurn>("TfrmTurn", &ui::Form::staticClassInfo()).build();
+    return info;
+  }
+  const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+ private:
+  void build() {
+    result_ = ui::make<ui::Label>(this);
+    result_->Name = "labResult";
+    result_->setParent(this);
+    auto* faulty = ui::make<FaultyLabel>(this);
+    faulty->Name = "labFaulty";
+    faulty->setParent(this);
+    button("btnHello", [this] { result_->Caption = "hello " + std::to_string(++hellos_); });
+    button("btnHandler", [] { throw std::runtime_error("the handler failed"); });
+    button("btnReady", [this] {
+      auto* shown = ui::make<ui::Form>(this);
+      shown->Name = "frmReady";
+      shown->event("OnReady") = [](ui::Component&, ui::EventArgs&) {
+        throw std::runtime_error("the ready handler failed");
+      };
+      shown->Show();
+    });
+    button("btnFree", [this] {
+      auto* closed = ui::make<ui::Form>(this);
+      closed->Name = "frmClosed";
+      ui::make<FaultyPart>(closed);
+      closed->Show();
+      closed->Close();
+    });
+    button("btnBoundary", [] { faults.boundary = 2; });
+    button("btnAnswer", [] { faults.describe = 1; });
+    button("btnAnswerTwice", [] { faults.describe = 2; });
+    button("btnTask",
+           [this] { session()->runTask([] { throw std::runtime_error("the task failed"); }); });
+    button("btnWait", [] { gate->pass(); });
+  }
+  void button(const char* name, std::function<void()> click) {
+    auto* b = ui::make<ui::Button>(this);
+    b->Name = name;
+    b->setParent(this);
+    b->event("OnClick") = [click = std::move(click)](ui::Component&, ui::EventArgs&) { click(); };
+  }
+
+  ui::Label* result_ = nullptr;
+  int hellos_ = 0;
+};
+
+using fake::Answer;
+
+class UiSessionTurn : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::registerPlatformClasses();
+    ui::registerMainFormClass(TfrmTurn::staticClassInfo());
+    ui::registerMainModuleClass(TTurnMainModule::staticClassInfo());
+    static bool hooked = false;
+    if (!hooked) ui::addEventBoundaryHook(&boundaryHook);
+    hooked = true;
+  }
+
+  void SetUp() override {
+    savedLog_ = base::logFilePath();
+    logFile_ =
+        fs::temp_directory_path() / ("ov-session-turn-" + std::to_string(::getpid()) + ".log");
+    fs::remove(logFile_);
+    ASSERT_TRUE(base::openLogFile(logFile_));
+    base::setLogToStderr(false);
+    page_ = fake::readPage(fake::send(manager_, fake::pageRequest(kAddress))->wait());
+  }
+  void TearDown() override {
+    base::setLogToStderr(true);
+    base::closeLogFile();
+    if (!savedLog_.empty()) base::openLogFile(savedLog_);
+    fs::remove(logFile_);
+    faults.describe = 0;
+    faults.boundary = 0;
+  }
+
+  std::string logText() const {
+    std::ifstream in(logFile_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Whether a line of the log names the page's address and the text.
+  bool loggedFromThePage(const std::string& text) const {
+    std::istringstream lines(logText());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(std::string("[") + kAddress + "]") != std::string::npos &&
+          line.find(text) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  std::shared_ptr<fake::FakeExchange> send(const json& body) {
+    http::Request post = fake::eventRequest(body.dump(), page_.token, page_.sessionId);
+    post.remoteHost = kAddress;
+    return fake::send(manager_, std::move(post));
+  }
+  Answer click(const std::string& name) {
+    json post;
+    post["events"] = json::array({{{"id", page_.ids.at(name)}, {"name", "click"}}});
+    post["changes"] = json::array();
+    return send(post)->wait();
+  }
+  // The batches of an answer, one a line.
+  static std::vector<json> batches(const Answer& answer) {
+    std::vector<json> out;
+    std::istringstream lines(answer.body);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+  }
+  // The result label's caption in an answer, as an update or made afresh.
+  std::string resultIn(const Answer& answer) const {
+    const int id = page_.ids.at("labResult");
+    std::string caption;
+    for (const json& b : batches(answer))
+      for (const char* list : {"create", "update"})
+        for (const auto& c : b.value(list, json::array()))
+          if (c["id"] == id && c["props"].contains("caption"))
+            caption = c["props"]["caption"].get<std::string>();
+    return caption;
+  }
+  static std::string scriptsOf(const Answer& answer) {
+    std::string all;
+    for (const json& b : batches(answer))
+      for (const auto& s : b.value("scripts", json::array())) all += s.get<std::string>();
+    return all;
+  }
+
+  static constexpr const char* kAddress = "10.0.3.7";
+  ui::ServerModule module_;
+  ui::SessionManager manager_{module_, 1};
+  fake::Page page_;
+  fs::path logFile_, savedLog_;
+};
+
+TEST_F(UiSessionTurn, AFailureAtAnyStepIsReportedAndTheNextPostIsAnswered) {
+  struct Case {
+    const char* button;
+    const char* failure;  // as the log and the page read it
+    bool shown;           // the boundary hooks' failures are the platform's: logged only
+  };
+  const Case cases[] = {
+      {"btnHandler", "the handler failed", true},
+      {"btnReady", "the ready handler failed", true},
+      {"btnFree", "the part cannot be freed", true},
+      {"btnBoundary", "the boundary hook failed", false},
+      {"btnAnswer", "the label cannot be described", true},
+      {"btnAnswerTwice", "the label cannot be described", true},
+      {"btnTask", "the task failed", true},
+  };
+  int hellos = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const Answer failed = click(c.button);
+    EXPECT_EQ(failed.status, 200) << failed.body;
+    // A task runs after the post's answer: its failure goes with the next.
+    const Answer next = click("btnHello");
+    ASSERT_EQ(next.status, 200) << next.body;
+    EXPECT_EQ(resultIn(next), "hello " + std::to_string(++hellos)) << next.body;
+    const std::string shown = scriptsOf(failed) + scriptsOf(next);
+    EXPECT_EQ(shown.find(c.failure) != std::string::npos, c.shown) << failed.body << next.body;
+    EXPECT_TRUE(loggedFromThePage(c.failure)) << logText();
+    EXPECT_TRUE(manager_.find(page_.sessionId));
+  }
+}
+
+// An answer that cannot be made is made again from the whole tree; failing
+// again, the page gets the error alone and the whole tree with the next
+// answer.
+TEST_F(UiSessionTurn, AnAnswerThatCannotBeMadeSendsTheWholeTreeAfter) {
+  const Answer once = click("btnAnswer");
+  ASSERT_EQ(batches(once).size(), 1u) << once.body;
+  EXPECT_TRUE(batches(once)[0].value("reset", false)) << once.body;
+
+  const Answer twice = click("btnAnswerTwice");
+  ASSERT_EQ(batches(twice).size(), 1u) << twice.body;
+  EXPECT_FALSE(batches(twice)[0].contains("create")) << twice.body;
+  const Answer after = click("btnHello");
+  EXPECT_TRUE(batches(after)[0].value("reset", false)) << after.body;
+  EXPECT_EQ(resultIn(after), "hello 1");
+}
+
+// A session whose answers cannot be made turn after turn ends: its page is
+// told, and its place is freed.
+TEST_F(UiSessionTurn, ASessionThatCannotAnswerEndsAndTellsItsPage) {
+  faults.describe = 1000;
+  Answer last;
+  for (int turn = 0; turn < 3; ++turn) last = click("btnHello");
+  EXPECT_EQ(last.status, 200);
+  ASSERT_EQ(batches(last).size(), 1u) << last.body;
+  EXPECT_EQ(batches(last)[0]["end"]["url"], "/ov/end?s=" + page_.sessionId) << last.body;
+  for (int i = 0; i < 500 && manager_.find(page_.sessionId); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(manager_.find(page_.sessionId));
+  EXPECT_EQ(click("btnHello").status, 410);
+}
+
+// A post or a task's request that reaches a session after its end answered
+// the posts that waited is answered 410 too, never left to the server's 500.
+TEST_F(UiSessionTurn, WhatReachesASessionAfterItsEndIsAnswered410) {
+  auto session = manager_.find(page_.sessionId);
+  ASSERT_TRUE(session);
+  session->close();
+  for (int i = 0; i < 500 && manager_.find(page_.sessionId); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(manager_.find(page_.sessionId));
+
+  auto post =
+      std::make_shared<fake::FakeExchange>(fake::eventRequest("{}", page_.token, page_.sessionId));
+  session->post(post);
+  EXPECT_EQ(post->wait().status, 410);
+  auto tree = std::make_shared<fake::FakeExchange>(
+      fake::eventRequest("{}", page_.token, page_.sessionId, "/ov/tree"));
+  session->runTask([] {}, tree);
+  EXPECT_EQ(tree->wait().status, 410);
+}
+
+// "End session" of the control panel ends a session whose turn does not
+// come back: it leaves the table and the caps at once, its page learns it,
+// and it is freed once the turn returns.
+TEST_F(UiSessionTurn, TheControlPanelEndsASessionWhoseTurnDoesNotComeBack) {
+  Gate waiting;
+  gate = &waiting;
+  json post;
+  post["events"] = json::array({{{"id", page_.ids.at("btnWait")}, {"name", "click"}}});
+  auto stuck = send(post);
+  ASSERT_TRUE(waiting.waitEntered());
+  const int destroyedBefore = sessionsDestroyed.load();
+
+  EXPECT_TRUE(manager_.terminate(page_.sessionId));
+  EXPECT_FALSE(manager_.find(page_.sessionId));
+  EXPECT_EQ(manager_.sessionCount(), 0u);
+  EXPECT_EQ(click("btnHello").status, 410);
+
+  waiting.release();
+  const Answer answer = stuck->wait();
+  EXPECT_EQ(answer.status, 200);
+  for (int i = 0; i < 500 && sessionsDestroyed.load() == destroyedBefore; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(sessionsDestroyed.load(), destroyedBefore + 1);
+  gate = nullptr;
+}
+
+}  // namespace
