@@ -1,6 +1,7 @@
 #include "platform/http/Server.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 
 #include <algorithm>
@@ -23,8 +24,10 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/http/BodyBudget.h"
 #include "platform/http/ClientKey.h"
 #include "platform/http/Url.h"
+#include "platform/http/WaitingConnections.h"
 
 namespace http {
 
@@ -68,8 +71,14 @@ class SpareRequest {
 
 class ExchangeImpl final : public Exchange {
  public:
-  ExchangeImpl(std::shared_ptr<Connection> connection, std::unique_ptr<Request> request)
-      : connection_(std::move(connection)), request_(std::move(request)) {}
+  // `bodyRoom` is kept while the request lives, `untilAnswered` until the
+  // answer is complete.
+  ExchangeImpl(std::shared_ptr<Connection> connection, std::unique_ptr<Request> request,
+               std::shared_ptr<const void> bodyRoom, std::shared_ptr<const void> untilAnswered)
+      : connection_(std::move(connection)),
+        request_(std::move(request)),
+        bodyRoom_(std::move(bodyRoom)),
+        untilAnswered_(std::move(untilAnswered)) {}
   // An exchange dropped unanswered still ends its answer, so the browser
   // never waits for nothing.
   ~ExchangeImpl() override;
@@ -82,17 +91,24 @@ class ExchangeImpl final : public Exchange {
  private:
   std::shared_ptr<Connection> connection_;
   std::unique_ptr<Request> request_;
+  std::shared_ptr<const void> bodyRoom_;
+  std::shared_ptr<const void> untilAnswered_;
   std::atomic<bool> answered_{false};
   std::atomic<bool> streaming_{false};
   std::atomic<bool> ended_{false};
 };
 
-// Connections alive per client (clientKey), shared by the acceptor and the
+// Connections alive per client (clientKey) and in all, those waiting for a
+// head, and the room of bodies in memory; shared by the acceptor and the
 // connections (which may outlive the server's own state by a little).
 struct Registry {
+  explicit Registry(std::uint64_t bodyBytes) : bodies(bodyBytes) {}
   std::mutex mutex;
   std::unordered_map<std::string, int> perAddress;
+  int open = 0;
   std::function<void()> released;  // told when a connection ends
+  WaitingConnections waiting;
+  BodyBudget bodies;
 
   bool admit(const std::string& address, int cap) {
     const std::string key = clientKey(address);
@@ -103,7 +119,12 @@ struct Registry {
       return false;
     }
     ++n;
+    ++open;
     return true;
+  }
+  int openNow() {
+    std::lock_guard lock(mutex);
+    return open;
   }
   void release(const std::string& address) {
     std::function<void()> tell;
@@ -111,6 +132,7 @@ struct Registry {
       std::lock_guard lock(mutex);
       auto it = perAddress.find(clientKey(address));
       if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
+      --open;
       tell = released;
     }
     if (tell) tell();
@@ -271,7 +293,12 @@ bool bodiless(int status) {
 // goes round its other connections between pieces.
 constexpr std::uint64_t kFilePiece = 256 * 1024;
 
-class Connection : public std::enable_shared_from_this<Connection> {
+// What a connection keeps of its last request body at most: a large body's
+// room is not kept for the rest of the connection's life.
+constexpr std::size_t kKeptBodyBytes = 64 * 1024;
+
+class Connection : public std::enable_shared_from_this<Connection>,
+                   public WaitingConnections::Member {
  public:
   Connection(Socket socket, std::string remoteHost, std::shared_ptr<Registry> registry,
              const ServerOptions& options, const Handler& handler)
@@ -281,7 +308,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
         handler_(handler),
         remoteHost_(std::move(remoteHost)),
         registry_(std::move(registry)) {}
-  ~Connection() { registry_->release(remoteHost_); }
+  ~Connection() override {
+    registry_->waiting.remove(*this);
+    registry_->release(remoteHost_);
+  }
+
+  // Closes the connection if it still waits for a head when this runs.
+  void shed() override {
+    net::post(socket_.get_executor(), [self = shared_from_this()] {
+      if (self->waitingForHead_) self->close();
+    });
+  }
 
   void start() {
     net::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->read(); });
@@ -339,7 +376,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!current_) current_ = spare_.take();
     if (!current_) current_ = std::make_unique<Request>();
     Request& r = *current_;
-    // A large body's room is not kept for the rest of the connection's life.
     if (r.body.capacity() > kKeptBodyBytes) std::string().swap(r.body);
     r.path.clear();
     r.query.clear();
@@ -353,8 +389,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // here: this Beast compares lengths with an empty optional).
     reader_->body_limit(std::numeric_limits<std::uint64_t>::max());
     headScanned_ = 0;
+    headStarted_ = false;
+    waitingForHead_ = true;
+    registry_->waiting.add(shared_from_this());
     idleAfter(std::chrono::seconds(options_.idleSeconds));
+    if (buffer_.size() > 0) startHeadClock();
     readHead();
+  }
+
+  // A head must be whole within headSeconds of its first byte, however
+  // slowly its bytes come.
+  void startHeadClock() {
+    headStarted_ = true;
+    deadlineAt(std::min(idleDeadline_, std::chrono::steady_clock::now() +
+                                           std::chrono::seconds(options_.headSeconds)));
   }
 
   void readHead() {
@@ -377,6 +425,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                 return;
                               }
                               self->buffer_.commit(n);
+                              if (!self->headStarted_) self->startHeadClock();
                               self->readHead();
                             });
   }
@@ -395,6 +444,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void onHead(std::string_view head) {
+    waitingForHead_ = false;
+    registry_->waiting.remove(*this);
+    idleAfter(std::chrono::seconds(options_.idleSeconds));
     if (head.size() > options_.maxHeaderBytes) {
       refuse(Response::text(431, std::string(statusReason(431)) + "\n"));
       return;
@@ -450,10 +502,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
       refuse(std::move(*plan.refusal));
       return;
     }
+    untilAnswered_ = std::move(plan.hold);
     auto declared = reader_->content_length();
     if (declared && *declared > plan.limit) {
       refuse(Response::text(413, std::string(statusReason(413)) + "\n"));
       return;
+    }
+    if (!reader_->is_done() && plan.file.empty()) {
+      // A body of unknown length may take the whole limit.
+      bodyRoom_ = registry_->bodies.take(
+          declared ? *declared : std::min(plan.limit, registry_->bodies.limit()));
+      if (!bodyRoom_) {
+        Response busy = Response::text(503, "Server busy\n");
+        busy.setHeader("Retry-After", "1");
+        refuse(std::move(busy));
+        return;
+      }
     }
     if (reader_->is_done()) {
       dispatch();
@@ -512,7 +576,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void dispatch() {
     idleNever();  // the handler may take its time; no I/O is pending meanwhile
-    auto exchange = std::make_shared<ExchangeImpl>(shared_from_this(), std::move(current_));
+    auto exchange = std::make_shared<ExchangeImpl>(shared_from_this(), std::move(current_),
+                                                   std::move(bodyRoom_), std::move(untilAnswered_));
     try {
       handler_(exchange);
     } catch (const std::exception&) {
@@ -524,6 +589,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // drained for a moment first, so that the client sees the answer instead
   // of a reset connection.
   void refuse(Response response) {
+    bodyRoom_.reset();
+    untilAnswered_.reset();
     headOnly_ = false;
     write(std::move(response), false, false, true);
   }
@@ -637,16 +704,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // per connection, set again only when it fires: a request on a kept-alive
   // connection moves the deadline without touching the kernel's timer.
   void idleAfter(std::chrono::steady_clock::duration idle) {
-    idleDeadline_ = std::chrono::steady_clock::now() + idle;
-    if (!idleArmed_) armIdle();
+    deadlineAt(std::chrono::steady_clock::now() + idle);
+  }
+  // A deadline before the timer's sets the timer again; when the timer has
+  // fired already (nothing to cancel), its handler sets it from the deadline.
+  void deadlineAt(std::chrono::steady_clock::time_point at) {
+    idleDeadline_ = at;
+    if (!idleArmed_)
+      armIdle();
+    else if (at < idleTimer_.expiry() && idleTimer_.expires_at(at) > 0)
+      waitIdle();
   }
   void idleNever() { idleDeadline_ = std::chrono::steady_clock::time_point::max(); }
   void armIdle() {
     idleArmed_ = true;
     idleTimer_.expires_at(idleDeadline_);
+    waitIdle();
+  }
+  void waitIdle() {
     idleTimer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
       auto self = weak.lock();
-      if (!self) return;
+      // Cancelled: set again with an earlier deadline, or the connection is gone.
+      if (!self || ec == net::error::operation_aborted) return;
       self->idleArmed_ = false;
       if (ec || self->idleDeadline_ == std::chrono::steady_clock::time_point::max()) return;
       if (std::chrono::steady_clock::now() >= self->idleDeadline_)
@@ -657,6 +736,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void close() {
+    waitingForHead_ = false;
+    registry_->waiting.remove(*this);
+    bodyRoom_.reset();
+    untilAnswered_.reset();
     beast::error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
@@ -711,7 +794,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   static constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
-  static constexpr std::size_t kKeptBodyBytes = 64 * 1024;
 
   Socket socket_;
   Timer idleTimer_;
@@ -723,6 +805,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::optional<RequestReader> reader_;
   beast::file bodyFile_;
   std::size_t headScanned_ = 0;
+  bool headStarted_ = false;  // a byte of the awaited head has come
+  bool waitingForHead_ = false;
+  std::shared_ptr<const void> bodyRoom_;       // the body's room in memory
+  std::shared_ptr<const void> untilAnswered_;  // the body plan's hold
   std::size_t drained_ = 0;
   std::string head_;  // the head of the answer being written
   Response answer_;   // the answer being written, held until it is out
@@ -744,11 +830,14 @@ ExchangeImpl::~ExchangeImpl() {
     respond(Response::text(500, "Internal Server Error\n"));
   else if (streaming_ && !ended_)
     endStream();
+  // The body's memory goes before its room is given back.
+  if (request_->body.capacity() > kKeptBodyBytes) std::string().swap(request_->body);
   connection_->spare().give(std::move(request_));
 }
 
 void ExchangeImpl::respond(Response response) {
   if (answered_.exchange(true)) return;
+  untilAnswered_.reset();
   connection_->send(std::move(response), connection_->headOnly(), connection_->keepAlive());
 }
 
@@ -763,7 +852,9 @@ void ExchangeImpl::writeChunk(std::string data) {
 }
 
 void ExchangeImpl::endStream() {
-  if (streaming_ && !ended_.exchange(true)) connection_->streamEnd();
+  if (!streaming_ || ended_.exchange(true)) return;
+  untilAnswered_.reset();
+  connection_->streamEnd();
 }
 
 // The answer to a connection over its address's cap; it is all it gets.
@@ -779,6 +870,16 @@ void turnAway(Socket socket) {
                      held->shutdown(tcp::socket::shutdown_both, ignored);
                      held->close(ignored);
                    });
+}
+
+// The connections the descriptor limit leaves room for: a tenth of it is kept
+// for files, database links and the newcomers that make others give way.
+int connectionsWithinDescriptors() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1000;
+  const auto most =
+      static_cast<long long>(std::min<rlim_t>(limit.rlim_cur, std::numeric_limits<int>::max()));
+  return static_cast<int>(std::max(most - std::max(most / 10, 32LL), 1LL));
 }
 
 bool outOfDescriptors(const beast::error_code& ec) {
@@ -820,11 +921,16 @@ struct Server::Impl {
   std::optional<Timer> pause;
   bool paused = false;          // on the first context's thread
   std::size_t nextContext = 0;  // where the next connection goes, in turn
-  std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+  std::shared_ptr<Registry> registry;
+  int maxConnections = 0;
   std::vector<std::thread> threads;
 
   Impl(ServerOptions serverOptions, Handler serverHandler)
-      : options(std::move(serverOptions)), handler(std::move(serverHandler)) {
+      : options(std::move(serverOptions)),
+        handler(std::move(serverHandler)),
+        registry(std::make_shared<Registry>(options.maxBodyBytesInMemory)),
+        maxConnections(options.maxConnections > 0 ? options.maxConnections
+                                                  : connectionsWithinDescriptors()) {
     const int n = options.ioThreads > 0 ? options.ioThreads : 1;
     for (int i = 0; i < n; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
     acceptor.emplace(contexts.front()->get_executor());
@@ -837,7 +943,9 @@ struct Server::Impl {
       if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
       if (outOfDescriptors(ec)) {
         // The waiting client stays in the backlog: accepting again at once
-        // would only fail again. Wait until one of ours closes, or a moment.
+        // would only fail again. Wait until one of ours closes (the one
+        // waiting longest for its head, when there is one), or a moment.
+        registry->waiting.shedLongest();
         paused = true;
         pause->expires_after(std::chrono::milliseconds(250));
         pause->async_wait([this](beast::error_code) {
@@ -861,6 +969,12 @@ struct Server::Impl {
     std::string host = endpoint.address().to_string();
     int cap = isTrusted(options.trustedProxies, host) ? 0 : options.maxConnectionsPerAddress;
     if (!registry->admit(host, cap)) {
+      turnAway(std::move(socket));
+      return;
+    }
+    // At the limit the connection waiting longest for its head makes room.
+    if (registry->openNow() > maxConnections && !registry->waiting.shedLongest()) {
+      registry->release(host);
       turnAway(std::move(socket));
       return;
     }

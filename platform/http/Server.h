@@ -8,9 +8,12 @@
 //
 // A body is read only after its head passed the body planner: a request the
 // planner refuses, or whose declared length is over the route's limit, is
-// answered without reading the body. Connections per client address may be
-// capped, and at the descriptor limit the accept loop waits instead of
-// spinning.
+// answered without reading the body, and so is one whose body does not fit in
+// the room left for bodies in memory (503). Connections per client address
+// may be capped. A request's head must be whole soon after its first byte;
+// at the limit of connections the one that has waited longest for a head
+// gives way to a newcomer, and at the descriptor limit the accept loop waits
+// instead of spinning.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +48,8 @@ struct BodyPlan {
   std::optional<Response> refusal;  // answered at once; the body is never read
   std::uint64_t limit = 64 * 1024;  // bytes of body accepted
   std::filesystem::path file;       // when set, the body goes to this file, not to memory
+  // Kept until the request's answer is complete.
+  std::shared_ptr<const void> hold;
 };
 using BodyPlanner = std::function<BodyPlan(const Request& head)>;
 
@@ -59,6 +64,11 @@ struct ServerOptions {
   // Peers whose X-Forwarded-For names the client.
   std::vector<std::string> trustedProxies;
   int idleSeconds = 75;  // keep-alive connections idle longer than this are closed
+  int headSeconds = 15;  // a request's head must be whole this long after its first byte
+  // Open connections in all; 0: the descriptor limit less a tenth.
+  int maxConnections = 0;
+  // Bytes of request bodies held in memory at once, across the server.
+  std::uint64_t maxBodyBytesInMemory = 64 * 1024 * 1024;
 };
 
 class Server {

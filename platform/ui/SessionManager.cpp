@@ -300,8 +300,6 @@ std::string SessionManager::renewPostId(const std::string& id) {
 }
 
 namespace {
-constexpr std::uint64_t kEventBodyLimit = 2 * 1024 * 1024;
-
 // A post another site's page made: its Origin names another host, or the
 // browser says it crossed sites. The session cookie rides along with such a
 // post, so it is refused before the session sees it; events must also carry
@@ -325,14 +323,17 @@ std::optional<http::Response> foreignPostRefusal(const http::Request& request) {
   base::logLine(">>> post to " + request.path + " refused: foreign origin or no session header");
   return http::Response::text(403, "Forbidden\n");
 }
-constexpr std::uint64_t kSmallBodyLimit = 64 * 1024;
+// Every post of a page but an upload, events too: the largest event a screen
+// sends is a record saved with all its fields full, some 5 KiB, and most are
+// under 1 KiB.
+constexpr std::uint64_t kPostBodyLimit = 64 * 1024;
 }  // namespace
 
 std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head) const {
   const std::string& path = head.path;
   if (path != "/" && path.rfind("/ov/", 0) != 0) return std::nullopt;
   http::BodyPlan plan;
-  plan.limit = kSmallBodyLimit;
+  plan.limit = kPostBodyLimit;
   // Posts belong to a session: without one, the body is not worth reading.
   bool sessionRoute = head.method == "POST" && path != "/ov/end" &&
                       path.rfind("/ov/res/", 0) != 0 && path.rfind("/ov/cache/", 0) != 0;
@@ -344,10 +345,16 @@ std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head
   auto session = sessionOfPost(head);
   if (!session) {
     plan.refusal = http::Response::text(410, "Session ended\n");
-  } else if (path == "/ov/event") {
-    plan.limit = kEventBodyLimit;
-  } else if (path == "/ov/upload") {
+    return plan;
+  }
+  if (path == "/ov/upload") {
     plan = uploadBodyPlan(*session, head, uploadReceiveFolder(module_.startPath()));
+    if (plan.refusal) return plan;
+  }
+  plan.hold = postsInFlight_.take(session->id());
+  if (!plan.hold) {
+    plan.refusal = http::Response::text(429, "Too many posts at once\n");
+    plan.refusal->setHeader("Retry-After", "1");
   }
   return plan;
 }

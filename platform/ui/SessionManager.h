@@ -16,6 +16,7 @@
 
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/PostsInFlight.h"
 #include "platform/ui/WorkerPool.h"
 
 namespace ui {
@@ -162,6 +163,8 @@ class SessionManager {
   // Renewed post ids: post id -> session id, and session id -> post id.
   std::unordered_map<std::string, std::string> sessionOfPostId_;
   std::unordered_map<std::string, std::string> postIdOf_;
+  // Taken by planBody, which is const: its counts are the posts', not the sessions'.
+  mutable PostsInFlight postsInFlight_{4};
   mutable std::mutex noticesMutex_;
   std::unordered_map<std::string, std::string> endNotices_;
   std::deque<std::string> noticeOrder_;  // their ids, oldest first

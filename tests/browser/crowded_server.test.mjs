@@ -1,12 +1,13 @@
-// Crowds of log-in pages, of pages that post nothing and of log-ins of one
-// account, from a few addresses, must not keep people out nor end anyone's
-// work: on the default embedded database with the fixtures and a stranger
+// Crowds of log-in pages, of pages that post nothing, of log-ins of one
+// account and of one page's posts, from a few addresses, must not keep
+// people out nor end anyone's work: on the default embedded database with the fixtures and a stranger
 // who registered (a user of no company), the loopback client a trusted proxy
 // that names the addresses. The caps are scaled down (400 sessions, 100 per
 // address, 10 per account) so that the crowds stay small; the rules are the
 // same at any size.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
+import net from 'node:net';
 import { after, before, test } from './lib/timed-test.mjs';
 import { ADMIN, FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
 import { RawLoginScreen } from './lib/raw_login_screen.mjs';
@@ -133,6 +134,53 @@ test('one registered stranger of no company logging in many times holds two plac
     for (const screen of screens) if (await screen.answers() === 200) ++live;
     assert.equal(live, 2, 'the stranger\'s live sessions: no more than a visitor\'s pages');
     await newcomersGetIn(addresses[0], 'the stranger');
+  });
+
+// A post to the page of `screen` whose head asks for leave to send its body
+// of `length` bytes, which never comes: its socket, and the status the
+// server answered the head with (100 when it waits for the body).
+function postHead(screen, length) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(server.port, '127.0.0.1', () => socket.write(
+      `POST /ov/event HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n` +
+      `X-Forwarded-For: ${screen.headers['X-Forwarded-For']}\r\nCookie: ${screen.headers.Cookie}\r\n` +
+      `X-OV-Session: ${screen.session}\r\nContent-Type: application/json\r\n` +
+      `Content-Length: ${length}\r\nExpect: 100-continue\r\n\r\n`));
+    socket.once('data', (data) => resolve({ socket, status: Number(/^HTTP\/1\.1 (\d+)/.exec(data.toString())?.[1]) }));
+    socket.once('error', reject);
+    socket.setTimeout(20_000, () => reject(new Error('the head got no answer')));
+  });
+}
+
+test('a page has a few posts under way at most, an event post is bounded, and work goes on',
+  { timeout: 120_000 }, async () => {
+    const screen = new RawLoginScreen(server, '203.0.117.1');
+    await screen.open();
+    const held = [];
+    try {
+      for (let i = 0; i < 4; ++i) {
+        held.push(await postHead(screen, 1000));
+        assert.equal(held.at(-1).status, 100, `post ${i + 1} may send its body`);
+      }
+      const refused = await screen.send([], []);
+      assert.equal(refused.status, 429);
+      assert.equal(refused.headers.get('retry-after'), '1');
+      // A post that goes frees its place.
+      held.pop().socket.destroy();
+      let answered;
+      for (let tries = 0; tries < 100 && answered !== 200; ++tries) {
+        answered = await screen.answers();
+        if (answered === 429) await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      assert.equal(answered, 200);
+
+      const big = await postHead(screen, 300 * 1024);
+      big.socket.destroy();
+      assert.equal(big.status, 413, 'an event post over its limit is refused before its body');
+    } finally {
+      for (const { socket } of held) socket.destroy();
+    }
+    assert.equal(await atWork.answers(), 200);
   });
 
 test('the control panel names the user of each logged-in session', async () => {

@@ -249,28 +249,32 @@ test('a cache file is shown to its own session only, and its folder goes with th
   assert.ok(gone, 'the cache folder of the ended session is still there');
 });
 
-test('a post that fails shows the connection bar with the server texts and is sent again', async () => {
-  const page = await openForm();
-  let release;
-  const held = new Promise((resolve) => (release = resolve));
-  let attempts = 0;
-  await page.route('**/ov/event', async (route) => {
-    if (!/"name":"click"/.test(route.request().postData() || '')) return route.continue();
-    attempts += 1;
-    if (attempts === 1) return route.fulfill({ status: 503, body: 'unavailable' });
-    await held;
-    return route.continue();
+// A failure, or a refusal for now (the server's room for posts is full, or
+// the page had too many in flight).
+for (const status of [503, 429]) {
+  test(`a post answered ${status} shows the connection bar with the server texts and is sent again`, async () => {
+    const page = await openForm();
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    let attempts = 0;
+    await page.route('**/ov/event', async (route) => {
+      if (!/"name":"click"/.test(route.request().postData() || '')) return route.continue();
+      attempts += 1;
+      if (attempts === 1) return route.fulfill({ status, headers: { 'Retry-After': '1' }, body: 'not now' });
+      await held;
+      return route.continue();
+    });
+    await click(page, 'btnPing');
+    const bar = page.locator('.ov-connection-bar');
+    await bar.waitFor({ state: 'visible' });
+    assert.equal(await bar.textContent(), 'Lost the serverTrying again');
+    release();
+    await waitResult(page, 'pong 1');
+    await bar.waitFor({ state: 'hidden' });
+    assert.equal(attempts, 2);
+    await page.close();
   });
-  await click(page, 'btnPing');
-  const bar = page.locator('.ov-connection-bar');
-  await bar.waitFor({ state: 'visible' });
-  assert.equal(await bar.textContent(), 'Lost the serverTrying again');
-  release();
-  await waitResult(page, 'pong 1');
-  await bar.waitFor({ state: 'hidden' });
-  assert.equal(attempts, 2);
-  await page.close();
-});
+}
 
 test('a page whose form cannot be made answers the error template', async () => {
   const broken = await startTestApp({ env: { OV_TEST_MAIN: 'TfrmTestServicesBroken' } });

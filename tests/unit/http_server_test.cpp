@@ -39,13 +39,11 @@ class Client {
   }
 
   void send(std::string_view raw) {
-    beast::error_code result;
-    stream_.expires_after(kWatchdog);
-    net::async_write(stream_, net::buffer(raw.data(), raw.size()),
-                     [&](beast::error_code ec, std::size_t) { result = ec; });
-    run();
+    beast::error_code result = write(raw);
     EXPECT_FALSE(result) << result.message();
   }
+  // False when the server has closed the connection.
+  bool trySend(std::string_view raw) { return !write(raw); }
 
   // The next answer; nothing when the connection ended (or the watchdog fired) first.
   std::optional<Reply> receive(bool headOnly = false) {
@@ -76,6 +74,14 @@ class Client {
   }
 
  private:
+  beast::error_code write(std::string_view raw) {
+    beast::error_code result;
+    stream_.expires_after(kWatchdog);
+    net::async_write(stream_, net::buffer(raw.data(), raw.size()),
+                     [&](beast::error_code ec, std::size_t) { result = ec; });
+    run();
+    return result;
+  }
   void run() {
     ioc_.restart();
     ioc_.run();
@@ -378,6 +384,171 @@ TEST_F(HttpServerTest, ConnectionsPerAddressAreCapped) {
     ASSERT_LT(tries, 100) << "the closed connection kept its place";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// Sends `head` a byte at a time, then more header lines (the head never
+// ends), until the server closes the connection; whether it did before
+// `limit`.
+bool closedWhileTrickling(Client& client, std::string_view head, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (size_t i = 0; std::chrono::steady_clock::now() < until; ++i) {
+    const char byte = i < head.size() ? head[i] : "X-Slow: 1\r\n"[(i - head.size()) % 11];
+    if (!client.trySend(std::string_view(&byte, 1))) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A head must be whole soon after its first byte, however its bytes trickle,
+// on a new connection and on a kept-alive one; a connection that sends
+// nothing waits its idle time as before.
+TEST_F(HttpServerTest, AHeadMustBeWholeSoonAfterItsFirstByte) {
+  ServerOptions options;
+  options.headSeconds = 1;
+  options.idleSeconds = 60;
+  start(echo(), options);
+  Client idle(port());
+  struct Case {
+    const char* what;
+    bool servedFirst;
+  };
+  for (const Case& c : {Case{"a new connection", false}, Case{"a kept-alive connection", true}}) {
+    SCOPED_TRACE(c.what);
+    Client slow(port());
+    if (c.servedFirst) {
+      slow.send(get("/first"));
+      ASSERT_TRUE(slow.receive());
+    }
+    EXPECT_TRUE(closedWhileTrickling(slow, "GET /slow HTTP/1.1\r\nHost: test\r\n",
+                                     std::chrono::seconds(30)));
+  }
+  EXPECT_EQ(handled_, 1);
+  idle.send(get("/idle"));
+  auto reply = idle.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "GET /idle 0");
+}
+
+// At the limit of connections a newcomer takes the place of the connection
+// that has waited longest for a head, idle or slow with it; a connection
+// whose request is being answered never gives way, and when all are busy the
+// newcomer is told so.
+TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestForAHeadGivesWay) {
+  ServerOptions options;
+  options.maxConnections = 3;
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Exchange>> kept;
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        if (exchange->request().path == "/keep") {
+          std::lock_guard lock(mutex);
+          kept.push_back(std::move(exchange));
+          return;
+        }
+        exchange->respond(Response::text(200, exchange->request().path));
+      },
+      options);
+  auto served = [](Client& client, std::string_view path) {
+    client.send(get(path));
+    auto reply = client.receive();
+    return reply && reply->body() == path;
+  };
+  // Each answered in turn: they wait for their next head in this order.
+  Client first(port()), second(port()), third(port());
+  for (Client* c : {&first, &second, &third}) ASSERT_TRUE(served(*c, "/hello"));
+  second.send("GET /half");  // slow with its head, but waiting since before the third
+
+  Client fourth(port());
+  EXPECT_TRUE(served(fourth, "/fourth"));
+  EXPECT_TRUE(first.closedByServer());
+  Client fifth(port());
+  EXPECT_TRUE(served(fifth, "/fifth"));
+  EXPECT_TRUE(second.closedByServer());
+  EXPECT_TRUE(served(third, "/third")) << "a later waiter gave way first";
+
+  // Three requests being answered: nobody gives way.
+  for (Client* c : {&third, &fourth, &fifth}) c->send(get("/keep"));
+  for (int tries = 0;; ++tries) {
+    {
+      std::lock_guard lock(mutex);
+      if (kept.size() == 3) break;
+    }
+    ASSERT_LT(tries, 1000) << "the kept requests never came";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Client refused(port());
+  auto reply = refused.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result_int(), 503);
+  std::lock_guard lock(mutex);
+  kept.clear();
+}
+
+// Bodies read into memory share one room across the server: a body that does
+// not fit is refused unread with a time to come back, and its room comes
+// back when the request that held it is gone. A body plan's hold is let go
+// as soon as the answer is out, even while the exchange is still kept.
+TEST_F(HttpServerTest, BodiesInMemoryShareABoundedRoom) {
+  ServerOptions options;
+  options.maxBodyBytesInMemory = 1000;
+  std::weak_ptr<const void> hold;
+  options.planBody = [&hold](const Request&) {
+    BodyPlan plan;
+    auto held = std::make_shared<int>(0);
+    hold = held;
+    plan.hold = held;
+    return plan;
+  };
+  std::promise<std::shared_ptr<Exchange>> kept;
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        exchange->respond(Response::text(200, std::to_string(exchange->request().body.size())));
+        if (exchange->request().path == "/keep") kept.set_value(std::move(exchange));
+      },
+      options);
+  auto post = [](std::string_view path, size_t length, bool withBody = true) {
+    return "POST " + std::string(path) +
+           " HTTP/1.1\r\nHost: test\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" +
+           (withBody ? std::string(length, 'b') : "");
+  };
+  Client holder(port());
+  holder.send(post("/keep", 600));
+  auto reply = holder.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "600");
+  EXPECT_TRUE(hold.expired()) << "the plan's hold outlived the answer";
+  auto keptExchange = kept.get_future();
+  ASSERT_EQ(keptExchange.wait_for(kWatchdog), std::future_status::ready);
+  auto exchange = keptExchange.get();
+
+  struct Case {
+    const char* what;
+    std::string raw;
+    int status;
+  };
+  const Case cases[] = {
+      {"over the room left, its body never sent", post("/big", 600, false), 503},
+      {"of unknown length",
+       "POST /chunked HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked\r\n\r\n", 503},
+      {"within the room left", post("/small", 400), 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Client client(port());
+    client.send(c.raw);
+    auto answer = client.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result_int(), c.status);
+    if (c.status == 503) {
+      EXPECT_EQ((*answer)[bhttp::field::retry_after], "1");
+    }
+  }
+  exchange.reset();
+  Client again(port());
+  again.send(post("/big", 600));
+  reply = again.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "600");
 }
 
 TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {

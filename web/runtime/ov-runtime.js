@@ -1314,8 +1314,9 @@
     return body;
   }
 
-  // A post that gets no answer, or a 5xx, is sent again after these pauses,
-  // with a bar saying so; after the last one the bar keeps only the error.
+  // A post that gets no answer, a 5xx, or a 429 (the page had more posts in
+  // flight than the server takes) is sent again after these pauses, with a
+  // bar saying so; after the last one the bar keeps only the error.
   const RETRY_PAUSES = [1000, 2000, 4000];
   const recovery = { error: 'Connection Error', retry: 'Retrying...' };
   let connectionBar = null;
@@ -1345,7 +1346,7 @@
       } catch (err) {
         console.error(`ov: ${url} failed:`, err);
       }
-      if (res && res.status < 500) break;
+      if (res && res.status < 500 && res.status !== 429) break;
       if (res) console.error(`ov: ${url} answered ${res.status}`);
       if (attempt >= RETRY_PAUSES.length) {
         showConnectionBar(false);
