@@ -64,6 +64,12 @@ async function typeInto(page, input, keys) {
 async function refusedOnLeaving(page, s, input, caption, typed) {
   await answered(page, () => page.keyboard.press('Tab'));
   await refusalShown(page, s, input, caption, typed);
+  // Tab from the quantity enters the product, whose search opens: the
+  // person closes it to go back to the quantity.
+  if (await page.evaluate(() => window.frmLookUp?.config.shown)) {
+    await answered(page, () => page.keyboard.press('Escape'));
+    await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+  }
 }
 async function refusalShown(page, s, input, caption, typed) {
   const text = await alertText(page);
