@@ -279,6 +279,9 @@ for (const kind of ['firebird', 'sqlite']) {
         assert.equal(cookies.find((c) => c.name === '_languageORVENTAPLISTO')?.value, 'en_US');
         assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), 'en_US');
         assert.equal(await page.evaluate(() => window.frmLogin.labWelcome.config.caption), 'Welcome');
+        // The registration panel's edits say what they take in English too.
+        assert.deepEqual(await page.evaluate(() => ['edUserName', 'edPassword', 'edNameReg', 'edUserNameReg', 'edPasswordReg']
+          .map((name) => window.frmLogin[name].inputEl.placeholder)), ['User e-mail', 'Password', 'User name', 'User e-mail', 'Password']);
         await logIn(page, FIXTURE_USER.email, 'wrong');
         assert.equal(await alertText(page), 'Invalid password');
       });
