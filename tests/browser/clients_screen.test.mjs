@@ -190,6 +190,41 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   await press(page, 'labCancel');
 });
 
+// A message shown while the person types takes the keys, as a desktop
+// dialog does: none goes into the field under its overlay; Tab reaches its
+// buttons. However it is closed, the focus is back in that field.
+test('keys typed while the postal-code message shows stay out of the address; closing it gives the address the focus', async (t) => {
+  const page = await clientsScreen(t);
+  await press(page, 'labNew');
+  const street = await input(page, 'edENDERECO');
+  const closings = [
+    { how: 'Escape', close: () => page.keyboard.press('Escape') },
+    { how: 'Tab to its first button, Enter', close: async () => {
+      await page.keyboard.press('Tab');
+      await page.waitForFunction(() => window.frmMessage.el.contains(document.activeElement) &&
+        document.activeElement.tagName === 'BUTTON', null, { timeout: WAIT_MS });
+      await page.keyboard.press('Enter');
+    } },
+    { how: 'its Ok button clicked', close: async () => clickAsPerson(page,
+      `#${await page.evaluate(() => window.frmMessage.btnOk.config.jsName)}_id`) },
+  ];
+  for (const { how, close } of closings) {
+    await page.fill(street, '');
+    await page.fill(await input(page, 'edCep'), '');
+    await clickAsPerson(page, await input(page, 'edCep'));
+    await page.keyboard.type('99999999', { delay: 10 });
+    await answered(page, () => page.keyboard.press('Tab'));
+    await messageShown(page);
+    await page.keyboard.type('zq', { delay: 100 });
+    assert.equal(await page.inputValue(street), '', how);
+    await answered(page, close);
+    await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+    await page.keyboard.type('Rua B', { delay: 100 });
+    assert.equal(await page.inputValue(street), 'Rua B', how);
+  }
+  await press(page, 'labCancel');
+});
+
 // Tab walks the shown page of the edit form field by field, block by block
 // as the form nests them: the city's code before the city, and none of the
 // buttons beside the lookups and the phone. Shift+Tab walks back.

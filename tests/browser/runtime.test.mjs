@@ -54,7 +54,9 @@ async function open(t, batch, viewport = { width: 1000, height: 700 }) {
   const page = await browser.newPage();
   t.after(() => page.close());
   page.errors = [];
-  page.on('console', (m) => m.type() === 'error' && page.errors.push(m.text()));
+  // (The fake server has no favicon: the browser's request for it is no fault here.)
+  page.on('console', (m) => m.type() === 'error' && !m.location().url.endsWith('/favicon.ico') &&
+    page.errors.push(m.text()));
   page.on('pageerror', (err) => page.errors.push(String(err)));
   await page.setViewportSize(viewport);
   await page.goto(`${server.url}/`);
@@ -365,10 +367,13 @@ test('Tab walks a form by tab order, container by container, past what takes no 
     create: [dialog, inDialog(21, 'Edit', { tabStop: true, tabOrder: 0, ...at(10) }),
       inDialog(22, 'Button', { tabStop: true, tabOrder: 1, caption: 'OK', ...at(50) })],
   });
-  // the focus still below the overlay: Tab enters the window, and stays in it
-  assert.equal(await focused(), 'O11');
+  // the window takes the focus from below its overlay; Tab enters it, and stays in it
+  assert.equal(await focused(), 'O20');
   assert.deepEqual(await walk('Tab', 3), ['O21', 'O22', 'O21']);
   assert.deepEqual(await walk('Shift+Tab', 2), ['O22', 'O21']);
+  // gone, it gives the focus back where it was
+  await deliver(page, { update: [{ id: 20, props: { shown: false } }] });
+  assert.equal(await focused(), 'O11');
   assert.deepEqual(page.errors, []);
 });
 

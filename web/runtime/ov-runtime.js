@@ -964,6 +964,7 @@
     const siblings = ctl._parent ? ctl._parent._kids : forms;
     siblings.splice(siblings.indexOf(ctl), 1);
     forget(ctl);
+    if (ctl._z) modalGone(ctl);
     ctl.el.remove();
     if (ctl._overlay) ctl._overlay.remove();
   }
@@ -1019,10 +1020,14 @@
     el.classList.toggle('ov-unshown', !shown);
     if (form._overlay) form._overlay.hidden = !shown;
     if (!shown) {
+      if (form._z) modalGone(form);
       form._z = 0;
       return false;
     }
-    if (!form._z) form._z = ++zTop;
+    if (!form._z) {
+      form._z = ++zTop;
+      if (form._overlay) modalShown(form);
+    }
     el.style.zIndex = String(2 * form._z + 1);
     if (form._overlay) form._overlay.style.zIndex = String(2 * form._z);
     if (c.windowMode !== 'window') {
@@ -1509,6 +1514,36 @@
     } else if (back && document.activeElement !== back) {
       back.focus();
       holderEntered = holder;
+    }
+  }
+
+  // A modal window takes the focus when it shows, as a desktop dialog does,
+  // so that keys reach it (Enter its buttons, Escape) instead of the control
+  // under its overlay; a control of its own the server asks for takes it
+  // then. When it goes, the focus goes back where it was, unless it has
+  // left the window since.
+  function modalShown(form) {
+    const at = document.activeElement;
+    form._returnTo = at;
+    if (dialog || form.el.contains(at)) return;
+    form.el.tabIndex = -1;
+    giveTo(form.el);
+  }
+  function modalGone(form) {
+    const back = form._returnTo;
+    form._returnTo = null;
+    const at = document.activeElement;
+    const lost = !at || at === document.body || form.el.contains(at);
+    if (!lost || dialog || !back || back === document.body || !back.isConnected || form.el.contains(back)) return;
+    if (back.checkVisibility?.({ visibilityProperty: true })) giveTo(back);
+  }
+  // The focus moved by the runtime itself: no entering of the person's.
+  function giveTo(el) {
+    giving = true;
+    try {
+      el.focus({ preventScroll: true });
+    } finally {
+      giving = false;
     }
   }
 
