@@ -14,6 +14,7 @@ import {
   screenControl,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
+import { walkFocus } from './lib/tab_walk.mjs';
 
 let browsers;
 let server;
@@ -200,15 +201,8 @@ test('Tab walks a new client\'s fields in order past the buttons beside them; Sh
     const el = document.activeElement.closest('.ov-ctl');
     return el && window[el.id.replace(/_id$/, '')]?.name;
   });
-  const walk = async (key, count) => {
-    const seen = [];
-    for (let i = 0; i < count; i++) {
-      await page.keyboard.press(key);
-      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
-      seen.push(await focused());
-    }
-    return seen;
-  };
+  const walk = (key, count) => walkFocus(page, key, count, focused,
+    () => page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS }));
   const fields = ['edDTCADASTRO', 'edDTANIVERSARIO', 'edTipoPessoa', 'edCnpjCpf', 'edCGF_RG', 'edNOME', 'edRAZSOC',
     'edCep', 'edENDERECO', 'edNUMERO', 'edBAIRRO', 'edLkpUFS', 'edlkpcidades_CodID', 'edLkpCIDADES',
     'edLkpCIDADES_SetDS_CODIIBGE', 'edSITE', 'edEMAIL', 'edPhone', 'edDESCRIFONE1', 'edFONE2', 'edDESCRIFONE2',

@@ -7,6 +7,7 @@ import { after, before, test } from './lib/timed-test.mjs';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/harness.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
+import { walkFocus } from './lib/tab_walk.mjs';
 import { FakeServer, hasEvent } from './runtime-fixture/fake-server.mjs';
 
 const runtimeDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'runtime');
@@ -339,14 +340,7 @@ test('Tab walks a form by tab order, container by container, past what takes no 
     ],
   });
   const focused = () => page.evaluate(() => document.activeElement.closest('.ov-ctl')?.id.replace('_id', ''));
-  const walk = async (key, count) => {
-    const seen = [];
-    for (let i = 0; i < count; i++) {
-      await page.keyboard.press(key);
-      seen.push(await focused());
-    }
-    return seen;
-  };
+  const walk = (key, count) => walkFocus(page, key, count, focused);
   await clickAsPerson(page, '#O3_id-inputEl');
   assert.deepEqual(await walk('Tab', 5), ['O6', 'O5', 'O10', 'O11', 'O3']);
   assert.deepEqual(await walk('Shift+Tab', 5), ['O11', 'O10', 'O5', 'O6', 'O3']);
