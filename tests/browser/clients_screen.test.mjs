@@ -193,7 +193,7 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
 
 // Tab walks the shown page of the edit form field by field, block by block
 // as the form nests them: the city's code before the city, and none of the
-// buttons beside the lookups and the phone. Shift+Tab walks back.
+// buttons beside the lookups and the phone. Shift+Tab walks back all the way.
 test('Tab walks a new client\'s fields in order past the buttons beside them; Shift+Tab walks back', async (t) => {
   const page = await clientsScreen(t);
   await press(page, 'labNew');
@@ -215,13 +215,9 @@ test('Tab walks a new client\'s fields in order past the buttons beside them; Sh
     await input(page, 'edLkpCIDADES'), { timeout: WAIT_MS });
   await clickAsPerson(page, await input(page, fields[0]));
   assert.deepEqual(await walk('Tab', fields.length - 1), fields.slice(1));
-  // Back to the city; leaving its code edit gives the city the focus again
-  // (the looked-up row shows there), so the walk back starts anew before it.
-  const city = fields.indexOf('edLkpCIDADES');
-  assert.deepEqual(await walk('Shift+Tab', fields.length - 1 - city), fields.slice(city, -1).reverse());
-  const district = fields.indexOf('edBAIRRO');
-  await clickAsPerson(page, await input(page, fields[district]));
-  assert.deepEqual(await walk('Shift+Tab', district), fields.slice(0, district).reverse());
+  // Back over the city and its code edit too, the city still chosen.
+  assert.deepEqual(await walk('Shift+Tab', fields.length - 1), fields.slice(0, -1).reverse());
+  assert.equal(await value(page, 'edLkpCIDADES'), 'SÃO PAULO');
   await press(page, 'labCancel');
 });
 
