@@ -49,8 +49,11 @@ const MASKS = {
   ],
 };
 
-async function openForm(t, locale) {
-  const context = await browsers.newContext({ locale, viewport: { width: 1366, height: 768 } });
+const DESKTOP = { viewport: { width: 1366, height: 768 } };
+const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
+
+async function openForm(t, locale, device = DESKTOP) {
+  const context = await browsers.newContext({ locale, ...device });
   t.after(() => context.close());
   const page = await context.newPage();
   const errors = [];
@@ -74,25 +77,38 @@ async function post(page) {
   return JSON.parse(await page.evaluate(() => window.MainForm.labStored.el.textContent));
 }
 
+// A person clicks (taps) each edit, types and leaves it by Tab, waiting for
+// nothing. On a busy page the keys come before the timers: the mask's own
+// placing of the caret for the click is held (the page's clock stands still
+// from the click to the Tab), after the Tab's entering of the next edit has
+// shown its empty mask; every key still lands in order.
+const PACES = [
+  ['at a person\'s pace', false, DESKTOP],
+  ['on a busy page', true, DESKTOP],
+  ['tapped on a busy phone', true, PHONE],
+];
 for (const [language, locale] of [['pt_BR', 'pt-BR'], ['en_US', 'en-US']]) {
-  test(`${language}: each mask kind shapes what is typed and the record stores it`, async (t) => {
-    const page = await openForm(t, locale);
-    const cases = [...MASKS[language], ...MASKS.both];
-    for (const [edit, keys, shown] of cases) {
-      const input = await inputOf(page, edit);
-      await clickAsPerson(page, input);
-      await page.keyboard.type(keys);
-      assert.equal(await page.inputValue(input), shown, `${edit} while typed`);
-      // Tab enters the next edit: its answer is in before that edit is clicked.
-      await page.keyboard.press('Tab');
-      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
-    }
-    const stored = await post(page);
-    for (const [edit, , shown, key, value] of cases) {
-      assert.equal(stored[key], value, `${edit} stored`);
-      assert.equal(await page.inputValue(await inputOf(page, edit)), shown, `${edit} after the post`);
-    }
-  });
+  for (const [pace, busy, device] of PACES) {
+    test(`${language}: each mask kind shapes what is typed ${pace} and the record stores it`, async (t) => {
+      const page = await openForm(t, locale, device);
+      if (busy) await page.clock.install();
+      const cases = [...MASKS[language], ...MASKS.both];
+      for (const [edit, keys, shown] of cases) {
+        const input = await inputOf(page, edit);
+        if (busy) await page.clock.pauseAt(Date.now() + 1000);
+        await clickAsPerson(page, input, { how: device === PHONE ? 'tap' : 'click' });
+        await page.keyboard.type(keys);
+        assert.equal(await page.inputValue(input), shown, `${edit} while typed`);
+        if (busy) await page.clock.resume();
+        await page.keyboard.press('Tab');
+      }
+      const stored = await post(page);
+      for (const [edit, , shown, key, value] of cases) {
+        assert.equal(stored[key], value, `${edit} stored`);
+        assert.equal(await page.inputValue(await inputOf(page, edit)), shown, `${edit} after the post`);
+      }
+    });
+  }
 }
 
 test('en_US: a number in the other writing is refused and the stored value stays', async (t) => {

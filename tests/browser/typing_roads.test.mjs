@@ -303,3 +303,56 @@ for (const [road, close] of [
       `the focus is on ${await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName)}`);
   });
 }
+
+// A new client's field typed, Tab, then at once the masked field Tab entered
+// clicked (tapped) and typed, as a person does: the Tab's answer is held
+// until every key is typed, and the page is busy (its clock stands still
+// from the click until the answer is in), so the mask's own placing of the
+// caret for the click comes after the keys. Every key lands, in order, and
+// stays once the answers are in and the field is left.
+// (Leaving the postal code asks a service this server has none of: last.)
+const MASKED_AFTER_TAB = [
+  [['edDTCADASTRO', '01122026', '01/12/2026'], ['edDTANIVERSARIO', '14021990', '14/02/1990']],
+  [['edEMAIL', 'ana@example.com', 'ana@example.com'], ['edPhone', '11987654321', '(11)98765-4321']],
+  [['edRAZSOC', 'ANA LTDA', 'ANA LTDA'], ['edCep', '01310100', '01.310-100']],
+];
+for (const viewport of [DESKTOP, PHONE]) {
+  test(`pt_BR ${viewport.width}: masked fields clicked and typed at once after Tab keep every key`, async (t) => {
+    const page = await watchedMainScreen(product, t,
+      { contextOptions: { viewport, hasTouch: viewport === PHONE, isMobile: viewport === PHONE } });
+    const how = viewport === PHONE ? 'tap' : 'click';
+    await openMenuEntry(page, 'Clientes');
+    await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+    await answered(page, async () => clickAsPerson(page, await control(page, 'labNew'), { how }));
+    await page.clock.install();
+    for (const [[first, firstKeys, firstShown], [masked, keys, shown]] of MASKED_AFTER_TAB) {
+      const before = await input(page, first);
+      await clickAsPerson(page, before, { how });
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type(firstKeys);
+      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+      let release;
+      const held = new Promise((resolve) => { release = resolve; });
+      await page.route('**/ov/event', async (route) => {
+        await held;
+        await route.continue();
+      });
+      await page.keyboard.press('Tab');
+      const field = await input(page, masked);
+      await page.waitForFunction((s) => document.activeElement === document.querySelector(s), field,
+        { timeout: WAIT_MS });
+      await page.clock.pauseAt(Date.now() + 1000);
+      await clickAsPerson(page, field, { how });
+      await page.keyboard.type(keys);
+      assert.equal(await page.inputValue(field), shown, `${masked} while typed`);
+      release();
+      await page.unrouteAll({ behavior: 'wait' });
+      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+      await page.clock.resume();
+      assert.equal(await page.inputValue(field), shown, `${masked} once the answers are in`);
+      await answered(page, () => page.keyboard.press('Tab'));
+      assert.equal(await page.inputValue(field), shown, `${masked} left`);
+      assert.equal(await page.inputValue(before), firstShown, `${first} left`);
+    }
+  });
+}

@@ -444,6 +444,34 @@
     else if (ctl.inputEl.inputmask) $(ctl.inputEl).inputmask('remove');
   }
 
+  // The plug-in places the caret for a focus or a click a moment after it
+  // (after the browser's own placement), and a busy page runs keys before
+  // that moment: a click on a shown empty mask leaves the caret past its
+  // end, where the plug-in drops the digits typed until then. A key (or a
+  // touch keyboard's input) that comes first has the plug-in place the
+  // caret at once, then goes where that placement puts it.
+  const maskCaretsDue = new WeakMap(); // input -> the focus and click types whose placement is still to come
+  function noteMaskCaretDue(e) {
+    const input = e.target;
+    if (!input?.inputmask) return;
+    const type = e.type === 'focusin' ? 'focus' : e.type;
+    const due = maskCaretsDue.get(input) || new Set();
+    due.add(type);
+    maskCaretsDue.set(input, due);
+    // Queued after the plug-in's own moment, which then has come.
+    setTimeout(() => due.delete(type), 0);
+  }
+  function placeMaskCaretNow(e) {
+    const input = e.target;
+    const due = maskCaretsDue.get(input);
+    if (!due?.size) return;
+    maskCaretsDue.delete(input);
+    for (const type of due) {
+      const handlers = input.inputmask?.events?.[type];
+      if (Array.isArray(handlers)) safely('mask caret', () => handlers.forEach((h) => h.call(input, new Event('ov-caret'))));
+    }
+  }
+
   // The named masks the screens ask the plug-in for by name. "date" is day,
   // month and year as digits between slashes, which fits every session's
   // date format (dd/MM/yyyy or MM/dd/yyyy): the server reads the order.
@@ -1750,6 +1778,10 @@
       });
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
+    // After the edit's own handlers, which queue the mask's placement;
+    // before them for a key.
+    for (const type of ['focusin', 'click']) document.addEventListener(type, noteMaskCaretDue);
+    for (const type of ['keydown', 'beforeinput']) document.addEventListener(type, placeMaskCaretNow, true);
     // After the control's own keydown, whose scripts may take the key.
     document.addEventListener('keydown', onTabKey);
     document.addEventListener('mousedown', (e) => {
