@@ -20,7 +20,7 @@ import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import { configureLayout } from '../tests/browser/lib/main_screen.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
-import { POST_LIMIT_MS, percentile, rssMb, Session } from './lib/soak_session.mjs';
+import { POST_LIMIT_MS, percentile, rssMb, sessionsInTurn } from './lib/soak_session.mjs';
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -58,16 +58,11 @@ const noteError = (e) => {
 
 // A session that meets an error is counted and replaced by a new one, so
 // that the load stays at N sessions.
-async function runSession(n) {
-  while (!stats.stop && died === null) {
-    const session = new Session(server, agent, stats);
-    try {
-      await session.visit(n, () => !stats.stop && died === null);
-    } catch (e) {
-      if (died === null && !stats.stop) noteError(e);
-    }
-  }
-}
+const runSession = (n) => sessionsInTurn(n, {
+  server, agent, stats,
+  going: () => !stats.stop && died === null,
+  failed: (session, e) => noteError(e),
+});
 
 // Sessions come in over the first three minutes: faster, on a busy machine,
 // their log-ins and dashboards alone hold every database connection past

@@ -21,7 +21,7 @@ import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import { configureLayout } from '../tests/browser/lib/main_screen.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
-import { POST_LIMIT_MS, percentile, rssMb, Session } from './lib/soak_session.mjs';
+import { POST_LIMIT_MS, percentile, rssMb, sessionsInTurn } from './lib/soak_session.mjs';
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -115,17 +115,13 @@ async function crowd(stats) {
   await Promise.all(inFlight);
 }
 
-async function runSession(n, stats, agent, leaving) {
-  while (!stats.stop && died === null) {
-    const session = new Session(server, agent, stats);
-    try {
-      await session.visit(n, () => !stats.stop && died === null, { saves: SAVES });
-    } catch (e) {
-      if (died === null && !stats.stop) noteError(e);
-    }
-    leaving.push(session);
-  }
-}
+const runSession = (n, stats, agent, leaving) => sessionsInTurn(n, {
+  server, agent, stats,
+  going: () => !stats.stop && died === null,
+  visitOptions: { saves: SAVES },
+  failed: (session, e) => noteError(e),
+  done: (session) => leaving.push(session),
+});
 
 async function cycle(number) {
   const stats = { times: [], posts: 0, rounds: 0, saves: 0, stop: false };

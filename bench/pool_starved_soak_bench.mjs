@@ -24,7 +24,7 @@ import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import { configureLayout } from '../tests/browser/lib/main_screen.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
-import { POST_LIMIT_MS, Session } from './lib/soak_session.mjs';
+import { POST_LIMIT_MS, sessionsInTurn } from './lib/soak_session.mjs';
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -96,22 +96,19 @@ async function probe(session) {
   }
 }
 
-async function runSlot(n) {
-  while (!stats.stop && died === null) {
-    const session = new Session(server, agent, stats);
-    count.flows++;
-    try {
-      await session.visit(n, () => !stats.stop && died === null);
-    } catch (e) {
-      if (died === null && !stats.stop) {
-        noteError(e);
-        await probe(session);
-      }
-    }
-    // The page leaves, also at the end of the run.
+const runSlot = (n) => sessionsInTurn(n, {
+  server, agent, stats,
+  going: () => !stats.stop && died === null,
+  made: () => count.flows++,
+  failed: async (session, e) => {
+    noteError(e);
+    await probe(session);
+  },
+  // The page leaves, also at the end of the run.
+  done: async (session) => {
     if (session.sessionId && died === null) await session.close().catch(() => {});
-  }
-}
+  },
+});
 
 const listed = async () => {
   const res = await fetch(server.url + '/server', { headers: { Authorization: PANEL_AUTH } });

@@ -220,3 +220,22 @@ export class Session {
     await this.click('btnSaveReg');
   }
 }
+
+// The sessions of one slot, one after another while `going()`: each visits
+// (with `visitOptions`), and a new one takes its place when its visit ends
+// or fails. `failed(session, error)` hears of a failure met while still
+// going; `made(session)` and `done(session)` of every session as it starts
+// and as the slot is done with it.
+export async function sessionsInTurn(n, { server, agent, stats, going, visitOptions = {}, failed,
+  made = () => {}, done = () => {} }) {
+  while (going()) {
+    const session = new Session(server, agent, stats);
+    made(session);
+    try {
+      await session.visit(n, going, visitOptions);
+    } catch (e) {
+      if (going()) await failed(session, e);
+    }
+    await done(session);
+  }
+}

@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -103,37 +106,62 @@ class ExchangeImpl final : public Exchange {
 // connections (which may outlive the server's own state by a little).
 struct Registry {
   explicit Registry(std::uint64_t bodyBytes) : bodies(bodyBytes) {}
+  struct Counts {
+    int open = 0;
+    int withoutHead = 0;  // new, or slow with a head begun
+  };
   std::mutex mutex;
-  std::unordered_map<std::string, int> perAddress;
+  std::unordered_map<std::string, Counts> perAddress;
   int open = 0;
-  std::function<void()> released;  // told when a connection ends
+  std::atomic<bool> acceptPaused{false};
+  std::function<void()> released;  // told when a connection ends while accepting waits
   WaitingConnections waiting;
   BodyBudget bodies;
 
-  bool admit(const std::string& address, int cap) {
-    const std::string key = clientKey(address);
+  // A new connection counts as one without a head until its first head is
+  // whole. 0 for a cap: none.
+  bool admit(const std::string& key, int cap, int withoutHeadCap) {
     std::lock_guard lock(mutex);
-    int& n = perAddress[key];
-    if (cap > 0 && n >= cap) {
-      if (n == 0) perAddress.erase(key);
+    Counts& n = perAddress[key];
+    if ((cap > 0 && n.open >= cap) || (withoutHeadCap > 0 && n.withoutHead >= withoutHeadCap)) {
+      if (n.open == 0) perAddress.erase(key);
       return false;
     }
-    ++n;
+    ++n.open;
+    ++n.withoutHead;
     ++open;
     return true;
+  }
+  // A kept-alive connection has begun a head it has not finished; false when
+  // its address holds its share of such connections already.
+  bool headBegun(const std::string& key, int withoutHeadCap) {
+    std::lock_guard lock(mutex);
+    auto it = perAddress.find(key);
+    if (it == perAddress.end()) return false;
+    if (withoutHeadCap > 0 && it->second.withoutHead >= withoutHeadCap) return false;
+    ++it->second.withoutHead;
+    return true;
+  }
+  void headWhole(const std::string& key) {
+    std::lock_guard lock(mutex);
+    auto it = perAddress.find(key);
+    if (it != perAddress.end()) --it->second.withoutHead;
   }
   int openNow() {
     std::lock_guard lock(mutex);
     return open;
   }
-  void release(const std::string& address) {
+  void release(const std::string& key, bool withoutHead) {
     std::function<void()> tell;
     {
       std::lock_guard lock(mutex);
-      auto it = perAddress.find(clientKey(address));
-      if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
+      auto it = perAddress.find(key);
+      if (it != perAddress.end()) {
+        if (withoutHead) --it->second.withoutHead;
+        if (--it->second.open <= 0) perAddress.erase(it);
+      }
       --open;
-      tell = released;
+      if (acceptPaused) tell = released;
     }
     if (tell) tell();
   }
@@ -300,17 +328,22 @@ constexpr std::size_t kKeptBodyBytes = 64 * 1024;
 class Connection : public std::enable_shared_from_this<Connection>,
                    public WaitingConnections::Member {
  public:
-  Connection(Socket socket, std::string remoteHost, std::shared_ptr<Registry> registry,
-             const ServerOptions& options, const Handler& handler)
+  // Admitted by the registry under `clientKey`, counted as one without a
+  // head; `withoutHeadCap` bounds its address's such connections, 0 none.
+  Connection(Socket socket, std::string remoteHost, std::string clientKey, int withoutHeadCap,
+             std::shared_ptr<Registry> registry, const ServerOptions& options,
+             const Handler& handler)
       : socket_(std::move(socket)),
         idleTimer_(socket_.get_executor()),
         options_(options),
         handler_(handler),
         remoteHost_(std::move(remoteHost)),
+        clientKey_(std::move(clientKey)),
+        withoutHeadCap_(withoutHeadCap),
         registry_(std::move(registry)) {}
   ~Connection() override {
     registry_->waiting.remove(*this);
-    registry_->release(remoteHost_);
+    registry_->release(clientKey_, withoutHead_);
   }
 
   // Closes the connection if it still waits for a head when this runs.
@@ -414,6 +447,15 @@ class Connection : public std::enable_shared_from_this<Connection>,
       return;
     }
     headScanned_ = data.size();
+    // A head that did not come in one piece counts against its address's
+    // share of connections without a head.
+    if (!data.empty() && !withoutHead_) {
+      if (!registry_->headBegun(clientKey_, withoutHeadCap_)) {
+        close();
+        return;
+      }
+      withoutHead_ = true;
+    }
     if (data.size() > options_.maxHeaderBytes) {
       refuse(Response::text(431, std::string(statusReason(431)) + "\n"));
       return;
@@ -446,6 +488,10 @@ class Connection : public std::enable_shared_from_this<Connection>,
   void onHead(std::string_view head) {
     waitingForHead_ = false;
     registry_->waiting.remove(*this);
+    if (withoutHead_) {
+      registry_->headWhole(clientKey_);
+      withoutHead_ = false;
+    }
     idleAfter(std::chrono::seconds(options_.idleSeconds));
     if (head.size() > options_.maxHeaderBytes) {
       refuse(Response::text(431, std::string(statusReason(431)) + "\n"));
@@ -806,7 +852,7 @@ class Connection : public std::enable_shared_from_this<Connection>,
   beast::file bodyFile_;
   std::size_t headScanned_ = 0;
   bool headStarted_ = false;  // a byte of the awaited head has come
-  bool waitingForHead_ = false;
+  bool waitingForHead_ = true;
   std::shared_ptr<const void> bodyRoom_;       // the body's room in memory
   std::shared_ptr<const void> untilAnswered_;  // the body plan's hold
   std::size_t drained_ = 0;
@@ -820,6 +866,9 @@ class Connection : public std::enable_shared_from_this<Connection>,
   const ServerOptions& options_;
   const Handler& handler_;
   std::string remoteHost_;
+  std::string clientKey_;
+  int withoutHeadCap_;
+  bool withoutHead_ = true;  // counted in the registry as such
   std::shared_ptr<Registry> registry_;
   bool headOnly_ = false;
   bool keepAlive_ = true;
@@ -862,15 +911,18 @@ constexpr std::string_view kBusyAnswer =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
     "Retry-After: 5\r\nConnection: close\r\nContent-Length: 12\r\n\r\nServer busy\n";
 
-void turnAway(Socket socket) {
-  auto held = std::make_shared<Socket>(std::move(socket));
-  net::async_write(*held, net::buffer(kBusyAnswer.data(), kBusyAnswer.size()),
-                   [held](beast::error_code, std::size_t) {
-                     beast::error_code ignored;
-                     held->shutdown(tcp::socket::shutdown_both, ignored);
-                     held->close(ignored);
-                   });
+// Said and closed at once, before anything is read: a fresh socket's send
+// buffer takes the answer whole, and a flood turned away costs the accept
+// loop no more than this.
+void turnAway(int descriptor) {
+  (void)::send(descriptor, kBusyAnswer.data(), kBusyAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(descriptor, SHUT_RDWR);
+  ::close(descriptor);
 }
+
+// How many connections the accept loop takes in one turn before the
+// connections of its thread have theirs.
+constexpr int kAcceptsPerTurn = 64;
 
 // The connections the descriptor limit leaves room for: a tenth of it is kept
 // for files, database links and the newcomers that make others give way.
@@ -880,12 +932,6 @@ int connectionsWithinDescriptors() {
   const auto most =
       static_cast<long long>(std::min<rlim_t>(limit.rlim_cur, std::numeric_limits<int>::max()));
   return static_cast<int>(std::max(most - std::max(most / 10, 32LL), 1LL));
-}
-
-bool outOfDescriptors(const beast::error_code& ec) {
-  return ec == net::error::no_descriptors ||
-         ec == boost::system::errc::too_many_files_open_in_system ||
-         ec == net::error::no_buffer_space || ec == net::error::no_memory;
 }
 
 // How long an I/O thread that just ran a handler looks for the next one
@@ -919,7 +965,6 @@ struct Server::Impl {
   std::vector<net::executor_work_guard<Executor>> work;
   std::optional<Acceptor> acceptor;
   std::optional<Timer> pause;
-  bool paused = false;          // on the first context's thread
   std::size_t nextContext = 0;  // where the next connection goes, in turn
   std::shared_ptr<Registry> registry;
   int maxConnections = 0;
@@ -937,56 +982,90 @@ struct Server::Impl {
     pause.emplace(contexts.front()->get_executor());
   }
 
+  // Takes the connections waiting in the listen queue until it is empty,
+  // a batch a turn, then waits for more.
   void accept() {
-    net::io_context& home = *contexts[nextContext];
-    acceptor->async_accept(home, [this](beast::error_code ec, Socket socket) {
-      if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
-      if (outOfDescriptors(ec)) {
+    for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
+      sockaddr_storage peer{};
+      socklen_t length = sizeof peer;
+      const int descriptor =
+          ::accept4(acceptor->native_handle(), reinterpret_cast<sockaddr*>(&peer), &length,
+                    SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (descriptor >= 0) {
+        admit(descriptor, peer, length);
+        continue;
+      }
+      if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         // The waiting client stays in the backlog: accepting again at once
         // would only fail again. Wait until one of ours closes (the one
         // waiting longest for its head, when there is one), or a moment.
         registry->waiting.shedLongest();
-        paused = true;
+        registry->acceptPaused = true;
         pause->expires_after(std::chrono::milliseconds(250));
         pause->async_wait([this](beast::error_code) {
-          paused = false;
+          registry->acceptPaused = false;
           if (acceptor->is_open()) accept();
         });
         return;
       }
-      if (!ec) {
-        admit(std::move(socket));
-        nextContext = (nextContext + 1) % contexts.size();
-      }
-      accept();
+      // The queue is empty (or the listener closed: the wait then fails).
+      acceptor->async_wait(net::socket_base::wait_read, [this](beast::error_code ec) {
+        if (!ec && acceptor->is_open()) accept();
+      });
+      return;
+    }
+    net::post(acceptor->get_executor(), [this] {
+      if (acceptor->is_open()) accept();
     });
   }
 
-  void admit(Socket socket) {
-    beast::error_code ec;
-    auto endpoint = socket.remote_endpoint(ec);
-    if (ec) return;
+  void admit(int descriptor, const sockaddr_storage& peer, socklen_t length) {
+    tcp::endpoint endpoint;
+    if (length > endpoint.capacity()) {
+      ::close(descriptor);
+      return;
+    }
+    std::memcpy(endpoint.data(), &peer, length);
+    endpoint.resize(length);
     std::string host = endpoint.address().to_string();
-    int cap = isTrusted(options.trustedProxies, host) ? 0 : options.maxConnectionsPerAddress;
-    if (!registry->admit(host, cap)) {
-      turnAway(std::move(socket));
+    std::string key = clientKey(host);
+    const int cap = isTrusted(options.trustedProxies, host) ? 0 : options.maxConnectionsPerAddress;
+    const int withoutHeadCap = cap > 0 ? options.maxConnectionsWithoutHeadPerAddress : 0;
+    if (!registry->admit(key, cap, withoutHeadCap)) {
+      turnAway(descriptor);
       return;
     }
     // At the limit the connection waiting longest for its head makes room.
     if (registry->openNow() > maxConnections && !registry->waiting.shedLongest()) {
-      registry->release(host);
-      turnAway(std::move(socket));
+      registry->release(key, true);
+      turnAway(descriptor);
+      return;
+    }
+    net::io_context& home = *contexts[nextContext];
+    nextContext = (nextContext + 1) % contexts.size();
+    beast::error_code ec;
+    Socket socket(home.get_executor());
+    socket.assign(endpoint.protocol(), descriptor, ec);
+    if (ec) {
+      registry->release(key, true);
+      ::close(descriptor);
       return;
     }
     socket.set_option(tcp::no_delay(true), ec);
-    std::make_shared<Connection>(std::move(socket), std::move(host), registry, options, handler)
-        ->start();
+    auto connection =
+        std::make_shared<Connection>(std::move(socket), std::move(host), std::move(key),
+                                     withoutHeadCap, registry, options, handler);
+    // Its wait starts now, in the order of arrival, not when its thread
+    // first runs it.
+    registry->waiting.add(connection);
+    connection->start();
   }
 
   // A connection ended: a paused acceptor may have a descriptor again.
   void connectionReleased() {
     net::post(contexts.front()->get_executor(), [this] {
-      if (paused) pause->cancel();
+      if (registry->acceptPaused) pause->cancel();
     });
   }
 };
@@ -1008,6 +1087,7 @@ void Server::start() {
   if (!ec) im.acceptor->set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) im.acceptor->bind(endpoint, ec);
   if (!ec) im.acceptor->listen(net::socket_base::max_listen_connections, ec);
+  if (!ec) im.acceptor->non_blocking(true, ec);
   if (ec)
     throw std::runtime_error("cannot listen on port " + std::to_string(im.options.port) + ": " +
                              ec.message());

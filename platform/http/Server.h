@@ -10,7 +10,10 @@
 // planner refuses, or whose declared length is over the route's limit, is
 // answered without reading the body, and so is one whose body does not fit in
 // the room left for bodies in memory (503). Connections per client address
-// may be capped. A request's head must be whole soon after its first byte;
+// may be capped, and more tightly those without a whole head, so that slow
+// heads from a few addresses cannot take the room of everyone's; a
+// connection over a cap is answered 503 and closed before anything of it is
+// read. A request's head must be whole soon after its first byte;
 // at the limit of connections the one that has waited longest for a head
 // gives way to a newcomer, and at the descriptor limit the accept loop waits
 // instead of spinning.
@@ -61,6 +64,11 @@ struct ServerOptions {
   std::size_t maxBodyBytes = 64 * 1024 * 1024;  // the limit when no planner is set
   BodyPlanner planBody;
   int maxConnectionsPerAddress = 0;  // 0: no cap; trusted proxies are never capped
+  // Of those, the connections that have not sent a whole head yet, or are
+  // slow with one: new connections over it are turned away, and a kept-alive
+  // one that begins a head slowly is closed. 0: no cap; only with the cap
+  // above.
+  int maxConnectionsWithoutHeadPerAddress = 0;
   // Peers whose X-Forwarded-For names the client.
   std::vector<std::string> trustedProxies;
   int idleSeconds = 75;  // keep-alive connections idle longer than this are closed

@@ -4,8 +4,7 @@ namespace http {
 
 void WaitingConnections::add(const std::shared_ptr<Member>& member) {
   std::lock_guard lock(mutex_);
-  if (member->at_) members_.erase(*member->at_);
-  member->at_ = members_.insert(members_.end(), member);
+  if (!member->at_) member->at_ = members_.insert(members_.end(), member);
 }
 
 void WaitingConnections::remove(Member& member) {

@@ -24,7 +24,8 @@ class WaitingConnections {
     std::optional<std::list<std::weak_ptr<Member>>::iterator> at_;  // under the list's mutex
   };
 
-  // Starts a member's wait (again); it goes after every member waiting now.
+  // Starts a member's wait: it goes after every member waiting now. A member
+  // waiting already keeps its place.
   void add(const std::shared_ptr<Member>& member);
   void remove(Member& member);
   // Sheds the member that has waited longest; false when none waits.

@@ -163,6 +163,9 @@ void Application::start() {
       static_cast<std::uint16_t>(options_.listenPort ? options_.listenPort : module_->Port);
   serverOptions.ioThreads = options_.ioThreads;
   serverOptions.maxConnectionsPerAddress = module_->MaxConnectionsPerAddress;
+  // A quarter of them without a whole head: a browser's head comes in one
+  // piece, and slow heads from a few hundred addresses cannot fill the server.
+  serverOptions.maxConnectionsWithoutHeadPerAddress = module_->MaxConnectionsPerAddress / 4;
   serverOptions.trustedProxies = module_->TrustedProxies;
   serverOptions.planBody = [this](const http::Request& head) {
     if (impl_->sessions)

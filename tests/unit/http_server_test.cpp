@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,10 @@ constexpr auto kWatchdog = std::chrono::seconds(30);
 // A blocking client on one connection: raw bytes out, parsed answers in.
 class Client {
  public:
-  explicit Client(std::uint16_t port) : stream_(ioc_) {
+  // From `from`, one of the machine's loopback addresses.
+  explicit Client(std::uint16_t port, const char* from = "127.0.0.1") : stream_(ioc_) {
+    stream_.socket().open(tcp::v4());
+    stream_.socket().bind(tcp::endpoint(net::ip::make_address(from), 0));
     stream_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
   }
 
@@ -386,6 +390,67 @@ TEST_F(HttpServerTest, ConnectionsPerAddressAreCapped) {
   }
 }
 
+// Of an address's connections, those that have not sent a whole head yet or
+// are slow with one are capped more tightly: one more from that address is
+// answered 503 before anything is read, and a kept-alive one that begins its
+// next head slowly is closed. Other addresses, trusted proxies and heads that
+// come whole are not held.
+TEST_F(HttpServerTest, ConnectionsWithoutAWholeHeadAreCappedPerAddress) {
+  ServerOptions options;
+  options.maxConnectionsPerAddress = 8;
+  options.maxConnectionsWithoutHeadPerAddress = 2;
+  options.trustedProxies = {"127.0.0.9"};
+  start(echo(), options);
+  auto served = [](Client& client, std::string_view path) {
+    client.send(get(path));
+    auto reply = client.receive();
+    return reply && reply->result_int() == 200;
+  };
+  // Served once each, before their address holds its share.
+  Client keptWhole(port()), keptSlow(port());
+  ASSERT_TRUE(served(keptWhole, "/first"));
+  ASSERT_TRUE(served(keptSlow, "/first"));
+  std::vector<std::unique_ptr<Client>> silent;
+  for (const char* from : {"127.0.0.1", "127.0.0.1", "127.0.0.9", "127.0.0.9"})
+    silent.push_back(std::make_unique<Client>(port(), from));
+
+  enum class Outcome { served, busy, closed };
+  struct Case {
+    const char* what;
+    std::function<Outcome()> run;
+    Outcome expected;
+  };
+  auto fresh = [&](const char* from) {
+    Client client(port(), from);
+    client.send(get("/new"));
+    auto reply = client.receive();
+    if (!reply) return Outcome::closed;
+    return reply->result_int() == 503 && reply->body() == "Server busy\n" ? Outcome::busy
+                                                                          : Outcome::served;
+  };
+  const Case cases[] = {
+      {"a new connection of the address", [&] { return fresh("127.0.0.1"); }, Outcome::busy},
+      {"a new connection of another address", [&] { return fresh("127.0.0.2"); }, Outcome::served},
+      {"a trusted proxy's new connection", [&] { return fresh("127.0.0.9"); }, Outcome::served},
+      {"a kept-alive connection's next head, whole",
+       [&] { return served(keptWhole, "/again") ? Outcome::served : Outcome::closed; },
+       Outcome::served},
+      {"a kept-alive connection's next head, begun slowly",
+       [&] {
+         keptSlow.send("GET /sl");
+         return keptSlow.closedByServer() ? Outcome::closed : Outcome::served;
+       },
+       Outcome::closed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.run(), c.expected);
+  }
+  // A head that comes whole gives its place back.
+  ASSERT_TRUE(served(*silent.front(), "/late"));
+  EXPECT_EQ(fresh("127.0.0.1"), Outcome::served);
+}
+
 // Sends `head` a byte at a time, then more header lines (the head never
 // ends), until the server closes the connection; whether it did before
 // `limit`.
@@ -453,9 +518,10 @@ TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestForAHeadGivesWay) {
     auto reply = client.receive();
     return reply && reply->body() == path;
   };
-  // Each answered in turn: they wait for their next head in this order.
+  // They wait for their first head in the order they came (an answered
+  // connection's next wait would start when its answer is out, which the
+  // client cannot see).
   Client first(port()), second(port()), third(port());
-  for (Client* c : {&first, &second, &third}) ASSERT_TRUE(served(*c, "/hello"));
   second.send("GET /half");  // slow with its head, but waiting since before the third
 
   Client fourth(port());
