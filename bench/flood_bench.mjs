@@ -3,7 +3,10 @@
 //
 //   node bench/flood_bench.mjs connections [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs posts [--addresses N] [--posts N] [--kib N] [--seconds N]
-//   (either with [--database FILE]: an embedded database made before)
+//   (either with [--database FILE]: an embedded database made before,
+//   [--binary PATH]: another build of the server, and [--server-cpus LIST]
+//   [--flood-cpus LIST]: taskset CPU lists that pin the server and the
+//   flood's clients apart on a shared machine)
 //
 // Starts the product's server (build/orventaplisto) on a loopback port with a
 // new home folder (the embedded Firebird database with the shipped seed,
@@ -14,7 +17,9 @@
 // head of a GET a byte every 2-5 s and open again about a second after the
 // server closes them. Every 2 s a newcomer from 127.0.0.1 fetches `GET /` on a new
 // connection (10 s at most). After SECONDS (60) of flood it prints the
-// newcomers' times, the server's open descriptors and its peak VmRSS.
+// newcomers' times (and of them, the connection's set-up), the server's open
+// descriptors, the SYNs the kernel dropped at a full listen queue and the
+// server's peak VmRSS.
 //
 // posts: a user logs in and enters the seeded company; then ADDRESSES (4)
 // loopback addresses each open a log-in page and send POSTS (800) event
@@ -22,7 +27,7 @@
 // for SECONDS (30). Meanwhile the user at work posts an empty event every
 // 500 ms. Prints the answers to the flood by status, the user's round trips
 // and statuses, and the server's peak VmRSS.
-import { fork } from 'node:child_process';
+import { execFileSync, fork } from 'node:child_process';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
@@ -39,6 +44,15 @@ let RawLoginScreen;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const addressOf = (i) => `127.77.${Math.floor(i / 250)}.${(i % 250) + 1}`;
 const rssMiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
+// Pins a process and all its threads to a CPU list, when one was given.
+const pin = (pid, cpus) => cpus && execFileSync('taskset', ['-a', '-cp', cpus, String(pid)], { stdio: 'ignore' });
+const textArg = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : null);
+// SYNs the kernel dropped at a full listen queue, machine-wide.
+const listenOverflows = () => {
+  const lines = readFileSync('/proc/net/netstat', 'utf8').split('\n').filter((l) => l.startsWith('TcpExt:'));
+  const names = lines[0].split(/\s+/);
+  return Number(lines[1].split(/\s+/)[names.indexOf('ListenOverflows')]);
+};
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 
 // A worker of the connection flood: its addresses' slow connections, opened
@@ -87,17 +101,20 @@ async function slowConnections(first, count, perAddress) {
   });
 }
 
-// A newcomer's `GET /` on a connection of its own; its status, or null when
-// it had no answer within 10 s.
+// A newcomer's `GET /` on a connection of its own: its status (null when it
+// had no answer within 10 s) and when its connection was set up, in ms.
 function newcomer(server) {
   return new Promise((resolve) => {
+    const t0 = performance.now();
+    let connected = null;
     const req = http.get({ host: '127.0.0.1', port: server.port, path: '/', agent: false }, (res) => {
       res.resume();
-      res.on('end', () => resolve(res.statusCode));
-      res.on('error', () => resolve(null));
+      res.on('end', () => resolve({ status: res.statusCode, connected }));
+      res.on('error', () => resolve({ status: null, connected }));
     });
+    req.on('socket', (socket) => socket.on('connect', () => (connected = performance.now() - t0)));
     req.setTimeout(10_000, () => req.destroy());
-    req.on('error', () => resolve(null));
+    req.on('error', () => resolve({ status: null, connected }));
   });
 }
 
@@ -110,7 +127,7 @@ async function connectionFlood(server) {
   const quiet = [];
   for (let i = 0; i < 5; ++i) {
     const t0 = performance.now();
-    if ((await newcomer(server)) === 200) quiet.push(performance.now() - t0);
+    if ((await newcomer(server)).status === 200) quiet.push(performance.now() - t0);
   }
   quiet.sort((a, b) => a - b);
   const workers = [];
@@ -120,6 +137,7 @@ async function connectionFlood(server) {
   for (let w = 0; w * share < addresses; ++w) {
     const worker = fork(process.argv[1], ['worker', String(w * share), String(Math.min(share, addresses - w * share)), String(perAddress)],
       { env: { ...process.env, FLOOD_PORT: String(server.port) } });
+    pin(worker.pid, textArg('--flood-cpus'));
     worker.on('message', (m) => {
       if (m.ready) ++ready;
       else counts[w] = m;
@@ -129,9 +147,11 @@ async function connectionFlood(server) {
   // The flood is timed from when every worker has started all its connections.
   for (let waited = 0; ready < workers.length && waited < 300; ++waited) await sleep(1000);
   const times = [];
+  const connects = [];
   let failed = 0;
   let peak = 0;
   let peakDescriptors = 0;
+  const overflowsBefore = listenOverflows();
   const started = performance.now();
   while (performance.now() - started < seconds * 1000) {
     await sleep(2000);
@@ -140,20 +160,28 @@ async function connectionFlood(server) {
       peakDescriptors = Math.max(peakDescriptors, readdirSync(`/proc/${pid}/fd`).length);
     } catch { /* gone */ }
     const t0 = performance.now();
-    if ((await newcomer(server)) === 200) times.push(performance.now() - t0);
+    const { status, connected } = await newcomer(server);
+    if (connected !== null) connects.push(connected);
+    if (status === 200) times.push(performance.now() - t0);
     else ++failed;
   }
+  const overflows = listenOverflows() - overflowsBefore;
   const open = counts.reduce((n, c) => n + (c?.open ?? 0), 0);
   const opened = counts.reduce((n, c) => n + (c?.opened ?? 0), 0);
   for (const worker of workers) worker.send('stop');
   times.sort((a, b) => a - b);
+  connects.sort((a, b) => a - b);
   console.log(`flood            ${addresses} addresses x ${perAddress} slow connections, ${seconds} s`);
   console.log(`client sockets   ${open} open at the end, ${opened} opened in all`);
   console.log(`server fds       ${peakDescriptors} at most`);
+  console.log(`listen queue     ${overflows} SYNs dropped full (machine-wide)`);
   console.log(`before the flood ${quiet.length} of 5 served, median ${percentile(quiet, 0.5).toFixed(0)} ms, max ${quiet.at(-1).toFixed(0)} ms`);
   console.log(`newcomers        ${times.length} served, ${failed} not within 10 s`);
   if (times.length) {
     console.log(`newcomer ms      median ${percentile(times, 0.5).toFixed(0)}, max ${times.at(-1).toFixed(0)}`);
+  }
+  if (connects.length) {
+    console.log(`of which connect median ${percentile(connects, 0.5).toFixed(0)}, max ${connects.at(-1).toFixed(0)}`);
   }
   console.log(`VmRSS            ${peak.toFixed(1)} MiB at most`);
 }
@@ -258,8 +286,9 @@ if (mode === 'worker') {
   ({ RawLoginScreen } = await import('../tests/browser/lib/raw_login_screen.mjs'));
   // --database FILE: an embedded database made before, copied in, so that a
   // loaded machine need not make one within the start's time.
-  const made = process.argv.includes('--database') ? process.argv[process.argv.indexOf('--database') + 1] : null;
+  const made = textArg('--database');
   const server = await startServer({
+    ...(textArg('--binary') ? { binary: textArg('--binary') } : {}),
     config: `[App]\r\napp_port=${await freePort()}\r\nlanguage=pt_BR\r\n`,
     prepare: (home) => {
       if (!made) return;
@@ -267,6 +296,7 @@ if (mode === 'worker') {
       copyFileSync(made, join(home, 'files', 'database', 'ov_db.fdb'));
     },
   });
+  pin(server.child.pid, textArg('--server-cpus'));
   const deadline = setTimeout(() => { console.error('flood_bench: over time'); process.exit(1); }, 600_000);
   try {
     console.log(`load average     ${os.loadavg().map((l) => l.toFixed(1)).join(' ')} at the start`);

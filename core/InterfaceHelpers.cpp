@@ -198,6 +198,7 @@ tdm_ov::TObjPosition tdm_ov::ov_GetObjParent(const ui::Component*, const ui::Con
 }
 
 void tdm_ov::ov_SetFocus(ui::Component* pObj) {
+  if (pObj && pObj == lookupFocusKeptOff) return;
   ui::Session* s = session() ? session() : ui::Session::current();
   const std::string jsName = ov_GetJSName(pObj);
   if (jsName.empty() || !s) {

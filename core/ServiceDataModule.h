@@ -352,8 +352,11 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
                        const std::string& pLookUpGridAttr);
   bool ov_LookUpSearchLite(ui::Component* pFrame, const std::string& pLkpbtnLkp,
                            ui::Component* pSender, const std::string& pLookUpGridAttr);
-  void DynamicOnExit(ui::Component* Sender);
-  void DynamicOnExitLkpExtra(ui::Component* Sender);
+  // Exit handlers of code and extra edits; `exit` is the browser's exit
+  // event: a group left back by Shift+Tab keeps the focus where the person
+  // put it, and its empty code searches nothing.
+  void DynamicOnExit(ui::Component* Sender, const ui::EventArgs& exit = {});
+  void DynamicOnExitLkpExtra(ui::Component* Sender, const ui::EventArgs& exit = {});
   void DynamicOnKeyPress(ui::Component* Sender, ui::EventArgs& args);
   void DynamicOnDblClick(ui::Component* Sender);
   void ov_LookUpClickButton(ui::Component* pFrame, const std::string& pEdit);
@@ -368,6 +371,9 @@ class tdm_ov : public ui::DataModule, public DataSetOwner {
   // varC_WhereExtra's ":lkp_x".
   std::vector<data::Value> lookupWhereParams;
   data::Value lookupExtraParam;
+  // A lookup edit ov_SetFocus leaves alone meanwhile: the person walked back
+  // out of its group.
+  const ui::Component* lookupFocusKeptOff = nullptr;
   // ---- lookup write-back and refresh (records/lookups/LookUpWriteBack.cpp) ----
   void ov_UpdateLookupCalled(ui::Component* pFrame, const std::string& pTemp, int pTag,
                              data::DataSet* pSQLMaster, data::Query* lkpQuery,

@@ -606,8 +606,10 @@ bool FieldBinding::writeText(std::string_view text, bool readOnly, bool holdUnre
   unread_ = std::string(text);
   unreadWhy_ = why;
   control().AddCls(kUnreadClass);
-  if (Session* session = control().session())
+  if (Session* session = control().session()) {
+    session->keepFocusIn(control());
     session->reportException(EUnreadText(control(), *f, *unread_, why), false);
+  }
   return false;
 }
 

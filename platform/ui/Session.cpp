@@ -244,6 +244,7 @@ void Session::unregisterComponent(Component* component) {
   if (mainForm_ == component) mainForm_ = nullptr;
   if (loginForm_ == component) loginForm_ = nullptr;
   if (focusId_ == component->id()) focusId_ = 0;
+  if (keptFocusId_ == component->id()) keptFocusId_ = 0;
 }
 
 Component* Session::findById(int id) const {
@@ -256,6 +257,10 @@ Control* Session::focusTakenBy(const EventArgs& exit) const {
   const auto id = base::parseInt(exit.param("to"));
   if (!id || *id <= 0 || *id > std::numeric_limits<int>::max()) return nullptr;
   return dynamic_cast<Control*>(findById(static_cast<int>(*id)));
+}
+
+bool Session::focusWentBack(const EventArgs& exit) {
+  return exit.param("back") == "true";
 }
 
 // No loop walks the components meanwhile: those that run handlers list them
@@ -298,6 +303,9 @@ void Session::addScript(std::string script) {
 }
 void Session::setFocus(Control* control) {
   focusId_ = control ? control->id() : 0;
+}
+void Session::keepFocusIn(Control& control) {
+  keptFocusId_ = control.id();
 }
 void Session::renewPostId() {
   newPostId_ = manager_.renewPostId(id_);
@@ -817,6 +825,10 @@ std::string Session::takeBatch(bool reset) {
       requestCookies_.emplace_back(encoded, c.value);
     }
     cookiesToSet_.clear();
+  }
+  if (keptFocusId_) {
+    batch += ",\"kept\":" + std::to_string(keptFocusId_);
+    keptFocusId_ = 0;
   }
   if (!scripts_.empty()) {
     batch += ",\"scripts\":" + base::jsonStringArray(scripts_);

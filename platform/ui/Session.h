@@ -124,6 +124,9 @@ class Session : public std::enable_shared_from_this<Session> {
   // control that took it, or the one pressed when nothing took it); null
   // when it went to none of the session's controls.
   Control* focusTakenBy(const EventArgs& exit) const;
+  // Whether an exit event's focus went back by Shift+Tab (the browser's
+  // "back") to the stop before the control left.
+  static bool focusWentBack(const EventArgs& exit);
   // Whether the browser holds the control: an answer took it there. One made
   // since goes out with the next answer and is drawn afresh.
   bool browserHolds(const Control& control) const;
@@ -131,6 +134,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // ---- what the handlers add to the answer ----
   void addScript(std::string script);
   void setFocus(Control* control);
+  // What was typed in the control was refused as it was left: the browser
+  // takes the person back into it if Tab or Enter had moved on meanwhile,
+  // as though it had never been left.
+  void keepFocusIn(Control& control);
   void setCookie(CookieToSet cookie);
   // The pictures of the server's picture folders (their decoded paths,
   // "/uploads/usuarios/user_7.png") that this session's pages show: such a
@@ -384,6 +391,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool secure_ = false;    // the browser's requests come over HTTPS
   std::string newPostId_;  // for the next batch
   int focusId_ = 0;
+  int keptFocusId_ = 0;
   std::string downloadJson_;
   bool rtl_ = false;
   bool rtlSent_ = false;

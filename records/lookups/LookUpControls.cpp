@@ -57,6 +57,13 @@ void bindHandler(ui::Component& c, const char* slot,
   };
 }
 
+void bindHandler(ui::Component& c, const char* slot,
+                 void (core::tdm_ov::*routine)(ui::Component*, const ui::EventArgs&)) {
+  c.event(slot) = [routine](ui::Component& sender, ui::EventArgs& args) {
+    if (core::tdm_ov* dm = core::dm_ov()) (dm->*routine)(&sender, args);
+  };
+}
+
 ui::DBEdit* newEdit(ui::Component& form, ui::DBEdit& edit, const std::string& name) {
   auto* made = ui::make<ui::DBEdit>(&form);
   made->Name = name;

@@ -8,6 +8,7 @@
 // texts carry ":lkp_x" (the direct fetch) and ":lkp_w<n>" (a filter's
 // values), the service data module keeps their values.
 #include <string>
+#include <utility>
 
 #include "core/CompanyScope.h"
 #include "core/MainModule.h"
@@ -319,16 +320,32 @@ bool directFetch(tdm_ov& dm, Tmm& m, const TOVLookUpRun& run) {
   return true;
 }
 
+// Keeps ov_SetFocus off a lookup edit while it lives.
+class FocusKeptOff {
+ public:
+  FocusKeptOff(tdm_ov& dm, const ui::Component* edit)
+      : dm_(dm), before_(std::exchange(dm.lookupFocusKeptOff, edit)) {}
+  ~FocusKeptOff() { dm_.lookupFocusKeptOff = before_; }
+  FocusKeptOff(const FocusKeptOff&) = delete;
+  FocusKeptOff& operator=(const FocusKeptOff&) = delete;
+
+ private:
+  tdm_ov& dm_;
+  const ui::Component* before_;
+};
+
 // A code or extra edit was left: its lookup's search button runs, then the
-// lookup edit takes the focus.
+// lookup edit takes the focus; unless Shift+Tab left it for the stop before,
+// where the person walking back stays.
 void searchFromCompanion(tdm_ov& dm, ui::Component& form, const ui::Component& companion,
-                         std::string_view suffix) {
+                         std::string_view suffix, bool wentBack) {
   const std::string lower = ov_ReplaceAll(base::asciiLower(companion.Name.str()), suffix, "");
   ui::Component* button = form.FindComponent(ov_ReplaceAll(lower, "edlkp", "btnlkp"));
   ui::Component* edit = form.FindComponent(lower);
   if (!edit || !searchPermitted(form, *edit)) return;
+  const FocusKeptOff kept(dm, wentBack ? edit : dm.lookupFocusKeptOff);
   clickButton(button);
-  dm.ov_SetFocus(edit);
+  if (!wentBack) dm.ov_SetFocus(edit);
 }
 
 }  // namespace
@@ -506,12 +523,15 @@ void tdm_ov::DynamicBtnClick(ui::Component* Sender) {
   }
 }
 
-void tdm_ov::DynamicOnExit(ui::Component* Sender) {
+void tdm_ov::DynamicOnExit(ui::Component* Sender, const ui::EventArgs& exit) {
   Tmm* m = mm();
   ui::Component* form = Sender ? Sender->Owner() : nullptr;
   if (!m || !form) return;
   ov_CloseLookUpLite();
   const std::string typed = base::trim(shownText(Sender));
+  // Walking back past an empty code is no search for one.
+  const bool wentBack = ui::Session::focusWentBack(exit);
+  if (wentBack && typed.empty()) return;
   m->varC_WhereExtra = " [[pk]] = ";
   lookupExtraParam = data::Value{};
   if (!typed.empty()) {
@@ -523,10 +543,10 @@ void tdm_ov::DynamicOnExit(ui::Component* Sender) {
   m->varC_Order.clear();
   m->varC_Search_Fields.clear();
   lookupWhereParams.clear();
-  searchFromCompanion(*this, *form, *Sender, "_codid");
+  searchFromCompanion(*this, *form, *Sender, "_codid", wentBack);
 }
 
-void tdm_ov::DynamicOnExitLkpExtra(ui::Component* Sender) {
+void tdm_ov::DynamicOnExitLkpExtra(ui::Component* Sender, const ui::EventArgs& exit) {
   Tmm* m = mm();
   ui::Component* form = Sender ? Sender->Owner() : nullptr;
   auto* extra = dynamic_cast<ui::DBEdit*>(Sender);
@@ -558,7 +578,7 @@ void tdm_ov::DynamicOnExitLkpExtra(ui::Component* Sender) {
   m->varC_Order.clear();
   lookupWhereParams.clear();
   m->varC_Search_Fields = column + ";";
-  searchFromCompanion(*this, *form, *Sender, "_pesqextra");
+  searchFromCompanion(*this, *form, *Sender, "_pesqextra", ui::Session::focusWentBack(exit));
 }
 
 void tdm_ov::DynamicOnKeyPress(ui::Component* Sender, ui::EventArgs& args) {

@@ -14,6 +14,7 @@ import {
   screenControl,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
+import { walkFocus } from './lib/tab_walk.mjs';
 
 let browsers;
 let server;
@@ -192,7 +193,7 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
 
 // Tab walks the shown page of the edit form field by field, block by block
 // as the form nests them: the city's code before the city, and none of the
-// buttons beside the lookups and the phone. Shift+Tab walks back.
+// buttons beside the lookups and the phone. Shift+Tab walks back all the way.
 test('Tab walks a new client\'s fields in order past the buttons beside them; Shift+Tab walks back', async (t) => {
   const page = await clientsScreen(t);
   await press(page, 'labNew');
@@ -200,15 +201,8 @@ test('Tab walks a new client\'s fields in order past the buttons beside them; Sh
     const el = document.activeElement.closest('.ov-ctl');
     return el && window[el.id.replace(/_id$/, '')]?.name;
   });
-  const walk = async (key, count) => {
-    const seen = [];
-    for (let i = 0; i < count; i++) {
-      await page.keyboard.press(key);
-      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
-      seen.push(await focused());
-    }
-    return seen;
-  };
+  const walk = (key, count) => walkFocus(page, key, count, focused,
+    () => page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS }));
   const fields = ['edDTCADASTRO', 'edDTANIVERSARIO', 'edTipoPessoa', 'edCnpjCpf', 'edCGF_RG', 'edNOME', 'edRAZSOC',
     'edCep', 'edENDERECO', 'edNUMERO', 'edBAIRRO', 'edLkpUFS', 'edlkpcidades_CodID', 'edLkpCIDADES',
     'edLkpCIDADES_SetDS_CODIIBGE', 'edSITE', 'edEMAIL', 'edPhone', 'edDESCRIFONE1', 'edFONE2', 'edDESCRIFONE2',
@@ -221,13 +215,9 @@ test('Tab walks a new client\'s fields in order past the buttons beside them; Sh
     await input(page, 'edLkpCIDADES'), { timeout: WAIT_MS });
   await clickAsPerson(page, await input(page, fields[0]));
   assert.deepEqual(await walk('Tab', fields.length - 1), fields.slice(1));
-  // Back to the city; leaving its code edit gives the city the focus again
-  // (the looked-up row shows there), so the walk back starts anew before it.
-  const city = fields.indexOf('edLkpCIDADES');
-  assert.deepEqual(await walk('Shift+Tab', fields.length - 1 - city), fields.slice(city, -1).reverse());
-  const district = fields.indexOf('edBAIRRO');
-  await clickAsPerson(page, await input(page, fields[district]));
-  assert.deepEqual(await walk('Shift+Tab', district), fields.slice(0, district).reverse());
+  // Back over the city and its code edit too, the city still chosen.
+  assert.deepEqual(await walk('Shift+Tab', fields.length - 1), fields.slice(0, -1).reverse());
+  assert.equal(await value(page, 'edLkpCIDADES'), 'SÃO PAULO');
   await press(page, 'labCancel');
 });
 

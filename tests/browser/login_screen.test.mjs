@@ -14,6 +14,7 @@ import { ADMIN, BRANCH_USER, FIXTURE_USER, SECOND_COMPANY, SEEDED_COMPANY, start
 import { WAIT_MS, enteredCompany, logIn, loginScreenReady, openLoginPage, pickCompany, selector } from './lib/login-page.mjs';
 import { closeAlert, enterMainScreen } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
+import { walkFocus } from './lib/tab_walk.mjs';
 
 let browser;
 before(async () => {
@@ -178,14 +179,7 @@ for (const kind of ['firebird', 'sqlite']) {
         const el = document.activeElement.closest('.ov-ctl');
         return el && Object.keys(window.frmLogin).find((n) => window.frmLogin[n]?.el === el);
       });
-      const walk = async (key, count) => {
-        const seen = [];
-        for (let i = 0; i < count; i++) {
-          await page.keyboard.press(key);
-          seen.push(await focused());
-        }
-        return seen;
-      };
+      const walk = (key, count) => walkFocus(page, key, count, focused);
       await clickAsPerson(page, (await selector(page, 'edUserName')) + '-inputEl');
       assert.deepEqual(await walk('Tab', 4), ['edPassword', 'btnLog_In', 'cbLanguage', 'edUserName']);
       assert.deepEqual(await walk('Shift+Tab', 4), ['cbLanguage', 'btnLog_In', 'edPassword', 'edUserName']);

@@ -61,15 +61,13 @@ async function typeInto(page, input, keys) {
 
 // Leaves the edit with Tab and checks the refusal: a message naming the
 // field and the typing, which stays in the edit once the message is closed.
+// The person is kept in the edit: the field Tab went on to is not left (the
+// product after the quantity opens no search).
 async function refusedOnLeaving(page, s, input, caption, typed) {
   await answered(page, () => page.keyboard.press('Tab'));
   await refusalShown(page, s, input, caption, typed);
-  // Tab from the quantity enters the product, whose search opens: the
-  // person closes it to go back to the quantity.
-  if (await page.evaluate(() => window.frmLookUp?.config.shown)) {
-    await answered(page, () => page.keyboard.press('Escape'));
-    await page.waitForFunction(() => !window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
-  }
+  await page.waitForFunction((i) => document.activeElement === document.querySelector(i), input, { timeout: WAIT_MS });
+  assert.equal(await page.evaluate(() => !!window.frmLookUp?.config.shown), false);
 }
 async function refusalShown(page, s, input, caption, typed) {
   const text = await alertText(page);

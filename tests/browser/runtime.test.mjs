@@ -7,6 +7,7 @@ import { after, before, test } from './lib/timed-test.mjs';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/harness.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
+import { walkFocus } from './lib/tab_walk.mjs';
 import { FakeServer, hasEvent } from './runtime-fixture/fake-server.mjs';
 
 const runtimeDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'runtime');
@@ -339,14 +340,7 @@ test('Tab walks a form by tab order, container by container, past what takes no 
     ],
   });
   const focused = () => page.evaluate(() => document.activeElement.closest('.ov-ctl')?.id.replace('_id', ''));
-  const walk = async (key, count) => {
-    const seen = [];
-    for (let i = 0; i < count; i++) {
-      await page.keyboard.press(key);
-      seen.push(await focused());
-    }
-    return seen;
-  };
+  const walk = (key, count) => walkFocus(page, key, count, focused);
   await clickAsPerson(page, '#O3_id-inputEl');
   assert.deepEqual(await walk('Tab', 5), ['O6', 'O5', 'O10', 'O11', 'O3']);
   assert.deepEqual(await walk('Shift+Tab', 5), ['O11', 'O10', 'O5', 'O6', 'O3']);
@@ -369,6 +363,40 @@ test('Tab walks a form by tab order, container by container, past what takes no 
   assert.equal(await focused(), 'O11');
   assert.deepEqual(await walk('Tab', 3), ['O21', 'O22', 'O21']);
   assert.deepEqual(await walk('Shift+Tab', 2), ['O22', 'O21']);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a text refused as Tab left its edit takes the person back in, unheard by the edit Tab entered; Shift+Tab says it went back', async (t) => {
+  const edit = (id, order, props = {}) => child(id, 'Edit', 1, { tabStop: true, tabOrder: order, events: ['enter', 'exit'], ...props });
+  const page = await open(t, {
+    create: [mainForm(), edit(2, 0, { deferTyping: true }), edit(3, 1), edit(4, 2, { left: 300 })],
+  });
+  const focused = () => page.evaluate(() => document.activeElement.closest('.ov-ctl')?.id.replace('_id', ''));
+  await clickAsPerson(page, '#O2_id-inputEl');
+  await page.keyboard.type('12x');
+  // The answer to the text refuses it: the person is kept in O2.
+  server.answer((p) => p.body.changes.some((c) => c.id === 2), [{ kept: 2 }]);
+  const mark = server.posts.length;
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => document.activeElement.id === 'O2_id-inputEl');
+  assert.equal(await page.inputValue('#O2_id-inputEl'), '12x');
+  // Leaving it now is heard: nothing of O3's leaving nor of O2's coming back came before.
+  await clickAsPerson(page, '#O4_id-inputEl');
+  const clicked = server.posts.indexOf(await server.waitFor((p) => hasEvent(p, 'enter', 4), mark));
+  const heard = server.posts.slice(mark, clicked + 1).flatMap((p) => p.body.events.map((e) => `${e.name} ${e.id}`));
+  assert.deepEqual(heard, ['exit 2', 'enter 3', 'exit 2', 'enter 4']);
+
+  // Shift+Tab's leaving says it went back; Tab's and a click's do not.
+  const exits = [];
+  for (const [how, go, id, to] of [['Shift+Tab', () => page.keyboard.press('Shift+Tab'), 4, 3],
+    ['Tab', () => page.keyboard.press('Tab'), 3, 4], ['click', () => clickAsPerson(page, '#O2_id-inputEl'), 4, 2]]) {
+    const from = server.posts.length;
+    await go();
+    const post = await server.waitFor((p) => hasEvent(p, 'exit', id), from, how);
+    exits.push(post.body.events.find((e) => e.name === 'exit').params);
+    assert.equal(await focused(), `O${to}`, how);
+  }
+  assert.deepEqual(exits, [{ to: 3, back: true }, { to: 4 }, { to: 2 }]);
   assert.deepEqual(page.errors, []);
 });
 

@@ -4,6 +4,8 @@
 // and first page, and the write-back with its companion column.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/EmbeddedDatabase.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Exceptions.h"
@@ -153,6 +155,40 @@ TEST_P(LookUpDb, ATypedCodeFetchesItsRowWithoutAFormAndJunkFindsNone) {
     EXPECT_EQ(m_->varC_LastErrorMsg, "") << typed;
     EXPECT_EQ(master("codicidade").AsInteger(), 2) << typed;
   }
+}
+
+// Shift+Tab out of the code edit walks back past the group: a typed code is
+// still fetched but the focus stays where the person put it, and an empty
+// code opens no form. Left otherwise, the lookup edit takes the focus.
+TEST_P(LookUpDb, LeftBackByShiftTabTheCodeIsFetchedAndTheFocusStaysWhereItWent) {
+  ui::Session* session = ui::Session::current();
+  ASSERT_NE(session, nullptr);
+  const std::string askForLookUp = "ov.askFocus(\"" + lookup_->JSName() + "\")";
+  auto lookUpAsked = [&] {
+    const auto batch = nlohmann::json::parse(session->changesBatch());
+    for (const auto& script : batch.value("scripts", nlohmann::json::array()))
+      if (script == askForLookUp) return true;
+    return false;
+  };
+  ui::EventArgs back;
+  back.browserEvent = "exit";
+  back.params = {{"back", "true"}};
+  session->changesBatch();
+
+  master("codicidade").SetAsInteger(2);
+  dm_->DynamicOnExit(group_.code, back);
+  ASSERT_TRUE(group_.query->Active());
+  EXPECT_EQ(group_.query->FieldByName("descricao").AsString(), "RIO DE JANEIRO");
+  EXPECT_EQ(master("codiibge").AsInteger(), 3304557);
+  EXPECT_FALSE(lookUpAsked());
+  dm_->DynamicOnExit(group_.code);
+  EXPECT_TRUE(lookUpAsked());
+
+  master("codicidade").Clear();
+  dm_->DynamicOnExit(group_.code, back);
+  EXPECT_EQ(core::sessionRoot(session, "frmLookUp"), nullptr);
+  EXPECT_TRUE(master("codicidade").IsNull());
+  EXPECT_FALSE(lookUpAsked());
 }
 
 TEST_P(LookUpDb, TheSearchFindsTextAnywhereCaseIgnoredAndWildcardsAsTyped) {

@@ -1235,6 +1235,8 @@
       deferred = null;
     }
     each(held, (fn) => fn(), 'after render');
+    // Before the scripts: an alert they open takes the focus from there.
+    if (b.kept != null) safely('kept', () => keepFocusIn(controls.get(b.kept)));
     if (Array.isArray(b.scripts)) b.scripts.forEach(runScript);
     if (b.focus != null) safely('focus', () => focusAsked(controls.get(b.focus), posted.entered));
     if (b.download) safely('download', () => download(b.download));
@@ -1598,7 +1600,7 @@
     if (e.key === 'Enter' && form && form.config.enterMovesNext && /^(INPUT|SELECT)$/.test(e.target.tagName)) {
       e.preventDefault();
       const next = tabNeighbour(form, ctl, 1, false);
-      if (next) tabTarget(next).focus();
+      if (next) moveByKey(ctl, next, false);
     }
   }
 
@@ -1687,7 +1689,44 @@
     // except from a modal window.
     if ((!next || next === from) && !topModal()) return;
     e.preventDefault();
-    if (next) tabTarget(next).focus();
+    if (next) moveByKey(from, next, e.shiftKey);
+  }
+
+  // The last controls Tab and Enter have left one after the other (a
+  // refusal comes back within a few moves), up to the entering of the last
+  // move (see keepFocusIn); and, while a move gives the focus, whether it
+  // goes back (Shift+Tab), which the leaving tells.
+  const KEY_WALK_KEPT = 8;
+  let keyWalk = null;
+  let movingBack = false;
+  function moveByKey(from, next, back) {
+    const left = keyWalk && keyWalk.entered === holderEntered ? keyWalk.left : [];
+    movingBack = back;
+    try {
+      tabTarget(next).focus();
+    } finally {
+      movingBack = false;
+    }
+    keyWalk = { left: from ? [...left, from].slice(-KEY_WALK_KEPT) : left, entered: holderEntered };
+  }
+
+  // The server refused what was typed in `ctl` as it was left. When Tab or
+  // Enter left it and the person is still where they led, he goes back
+  // into it as though he had never left: the server hears neither the
+  // leaving of the control the keys entered (a lookup's code edit left
+  // empty would open its search) nor a new entering of `ctl`.
+  let keeping = false;
+  function keepFocusIn(ctl) {
+    const walk = keyWalk;
+    if (!ctl || !alive(ctl) || !walk || walk.entered !== holderEntered || !walk.left.includes(ctl)) return;
+    if (ctl.el.contains(document.activeElement)) return;
+    keyWalk = null;
+    keeping = true;
+    try {
+      give(ctl);
+    } finally {
+      keeping = false;
+    }
   }
 
   function closeTopModal() {
@@ -1716,6 +1755,10 @@
       if (giving) holderEntered = 0;
       else if (!dialog) holderEntered = ++enterings;
       if (ctl.el.contains(e.relatedTarget)) return;
+      if (keeping) {
+        runClientEvent(ctl, CLIENT_EVENT.enter, e);
+        return;
+      }
       openForEntering(ctl, e);
       awaitEnteringAnswer(ctl, e);
       fire(ctl, 'enter', e);
@@ -1724,7 +1767,8 @@
       if (ctl.el.contains(e.relatedTarget)) return;
       enteringAnswers.delete(ctl);
       if (ctl._unsent) leaveTyped(ctl);
-      fire(ctl, 'exit', e, focusTaker(e));
+      if (keeping) runClientEvent(ctl, CLIENT_EVENT.exit, e);
+      else fire(ctl, 'exit', e, movingBack ? { ...focusTaker(e), back: true } : focusTaker(e));
     },
     keydown: onKeyDown,
     keyup: onKeyUp,
