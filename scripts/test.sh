@@ -66,11 +66,15 @@ rerun_failed_ctests() {
 }
 
 # Where the run's time went, printed before the summary: each step's wall
-# time, the slowest CTest tests and every browser test file's own time.
+# time, the slowest CTest tests and every browser test file's own time. A
+# step's time says little without what else ran: beside it, the machine's
+# load averages over the last 5 and 15 minutes as the step ended.
 step_times=()
 step_began=0
 step_done() {
-  step_times+=("$1 $(( (SECONDS - step_began) / 60 )) min $(( (SECONDS - step_began) % 60 )) s")
+  local load
+  load="$(cut -d' ' -f2,3 /proc/loadavg 2>/dev/null)"
+  step_times+=("$1 $(( (SECONDS - step_began) / 60 )) min $(( (SECONDS - step_began) % 60 )) s${load:+ (load $load)}")
   step_began=$SECONDS
 }
 step_done "packages and build:"

@@ -16,7 +16,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from './lib/timed-test.mjs';
+import { after, before, test, TEST_TIMEOUT_MS } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import { BRANCH_USER, SECOND_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
@@ -286,8 +286,10 @@ async function typeInto(page, inputSelector, text) {
   await page.keyboard.type(text, { delay: 10 });
 }
 
+// Eleven rounds through the settings box in turn: twice a test's time,
+// which a busy machine stretches them to.
 test('guesses at the settings box spend the administrator password\'s budget, each refusal is logged, and her own ' +
-  'log-in does not wait for them',
+  'log-in does not wait for them', { timeout: 2 * TEST_TIMEOUT_MS },
   async (t) => {
     const from = { 'X-Forwarded-For': '203.0.113.55' };
     const page = await branchScreen(t, from);

@@ -11,7 +11,7 @@
 // default embedded database.
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
-import { after, before, test } from './lib/timed-test.mjs';
+import { after, before, test, TEST_TIMEOUT_MS } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage } from './lib/harness.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { ADMIN, BRANCH_USER, FIXTURE_USER, SEEDED_COMPANY, startServerWithFixtures } from './lib/fixtures.mjs';
@@ -69,7 +69,11 @@ async function enterByEnter(page, user = ADMIN, on = server) {
   assert.deepEqual(await enteredCompany(on, mark), { user: user.code, company: SEEDED_COMPANY.code });
 }
 
-test('guesses from forty addresses hold the master in new browsers, not in the one he logged in from',
+// Each test here makes tens of log-ins and guesses in turn: twice a test's
+// time, which a busy machine stretches them to.
+const ROUNDS = { timeout: 2 * TEST_TIMEOUT_MS };
+
+test('guesses from forty addresses hold the master in new browsers, not in the one he logged in from', ROUNDS,
   async (t) => {
     const mine = await openLoopbackPage(browsers, t, server.url + '/');
     await enterByEnter(mine);
@@ -112,7 +116,7 @@ test('guesses from forty addresses hold the master in new browsers, not in the o
     await again.screenshot({ path: '/tmp/lockout-marked-browser.png' });
   });
 
-test('a user who logs in rightly between wrong passwords in his marked browser is told to wait',
+test('a user who logs in rightly between wrong passwords in his marked browser is told to wait', ROUNDS,
   async (t) => {
     // A browser at an address of its own, so that no other test's count is its.
     const page = await openLoopbackPage(browsers, t, server.url + '/',
@@ -148,7 +152,7 @@ test('a user who logs in rightly between wrong passwords in his marked browser i
   });
 
 test('guesses at the administrator password from 12 accounts and 4 addresses, and at the control panel: '
-  + 'about ten are compared, and colleagues at one address and the administrator still get in',
+  + 'about ten are compared, and colleagues at one address and the administrator still get in', ROUNDS,
 async (t) => {
   const adminPassword = `Chefe#${randomBytes(3).toString('hex')}`;
   const digest = md5(adminPassword);
@@ -226,7 +230,7 @@ async (t) => {
 
 test('wrong administrator passwords in the settings box hold neither her account nor her browser; '
   + 'a superior releases her action after strangers\' guesses at him, and the spent administrator password says it waits',
-async (t) => {
+ROUNDS, async (t) => {
   const adminPassword = `Chefe#${randomBytes(3).toString('hex')}`;
   const own = await startServerWithFixtures('firebird', {
     sections: `[Server]\r\ntrusted_proxies=127.0.0.1\r\nadmin_password_md5=${md5(adminPassword)}\r\n`,

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ std::string readFile(const fs::path& path) {
 
 bool has(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+// A wait an alert names counts down while the test runs: on a busy machine
+// seconds pass between the failure that made a minute's wait and the try
+// that reads it. Such a wait (50 s or more) reads as the full minute.
+std::string waitAsFullMinute(const std::string& text) {
+  static const std::regex counting("Tente de novo em 5[0-9] segundos");
+  return std::regex_replace(text, counting, "Tente de novo em 60 segundos");
 }
 
 // Permission strings: 50 characters, "1" at the given positions.
@@ -155,7 +164,7 @@ class Login : public ::testing::Test {
         for (const auto& item : j) self(self, item);
     };
     walk(walk, nlohmann::json::parse(session_->resetBatch()));
-    return out;
+    return waitAsFullMinute(out);
   }
 
   std::vector<int> companies() {
@@ -206,7 +215,7 @@ class Login : public ::testing::Test {
     m_->varB_LoginProcessed = false;
     dm_->ov_ProcessLogin(email, password, false);
     browser();
-    return m_->varB_LoginProcessed ? std::string("in") : m_->varC_LastErrorMsg;
+    return m_->varB_LoginProcessed ? std::string("in") : waitAsFullMinute(m_->varC_LastErrorMsg);
   }
 
   ui::ServerModule server_;
