@@ -356,3 +356,38 @@ for (const viewport of [DESKTOP, PHONE]) {
     }
   });
 }
+
+// An answer that sets the text of the masked field a person is half-way
+// through typing (its text is held back until the mask is filled in): the
+// answer to his first keys' post comes with the field's text as the server
+// had it before he typed. What he typed stays, the rest follows, and
+// leaving the field hands the server the whole of it.
+test('pt_BR 1366: an answer setting a half-typed masked field\'s text leaves the typing', async (t) => {
+  const page = await watchedMainScreen(product, t, { contextOptions: { viewport: DESKTOP } });
+  await openMenuEntry(page, 'Clientes');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+  await press(page, 'labNew');
+  const phone = await input(page, 'edPhone');
+  const phoneId = await page.evaluate((s) => window[s.slice(1, -'_id-inputEl'.length)].id, phone);
+  await clickAsPerson(page, phone);
+  await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+  let carried;
+  const textCarried = new Promise((resolve) => { carried = resolve; });
+  await page.route('**/ov/event', async (route) => {
+    const response = await route.fetch();
+    const [first, ...rest] = (await response.text()).split('\n');
+    const batch = JSON.parse(first);
+    batch.update = [...(batch.update ?? []), { id: phoneId, props: { text: '' } }];
+    await route.fulfill({ response, body: [JSON.stringify(batch), ...rest].join('\n') });
+    carried();
+  }, { times: 1 });
+  await page.keyboard.type('1198');
+  await textCarried;
+  await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+  await page.unrouteAll({ behavior: 'wait' });
+  assert.equal(await page.inputValue(phone), '(11)98___-____');
+  await page.keyboard.type('7654321');
+  assert.equal(await page.inputValue(phone), '(11)98765-4321');
+  await answered(page, () => page.keyboard.press('Tab'));
+  assert.equal(await page.inputValue(phone), '(11)98765-4321');
+});

@@ -960,9 +960,9 @@
   // not know it: the user's value stays (and goes with the next post), unless
   // it is the very value that post carried (a DOM change event repeating it),
   // which the server has answered: a value it puts back is put back. Text
-  // typed into an edit and not sent yet always stays; the server's text is
-  // still noted, so that leaving the edit sends the typing unless it is
-  // what the server already holds.
+  // typed into an edit and not sent yet (deferred, or unfinished) always
+  // stays; the server's text is still noted, so that leaving the edit sends
+  // the typing unless it is what the server already holds.
   function updateControl({ id, props = {} }, answered) {
     const ctl = controls.get(id);
     if (!ctl) throw new Error(`update of unknown control ${id}`);
@@ -971,7 +971,7 @@
     const fresh = {};
     for (const [key, value] of Object.entries(props)) {
       ctl._known[key] = value;
-      if (key === 'text' && ctl._unsent) {
+      if (key === 'text' && (ctl._unsent || typingUnfinished(ctl))) {
         ctl.config.text = value;
         continue;
       }
@@ -985,6 +985,10 @@
   }
 
   const sameValue = (a, b) => a === b || JSON.stringify(a) === JSON.stringify(b);
+
+  // A text the person is still typing, held back until it is finished (a
+  // masked edit not yet filled in), is his as much as unsent typing is.
+  const typingUnfinished = (ctl) => document.activeElement === ctl.inputEl && unfinished(ctl.inputEl);
 
   function destroyControl(id) {
     const ctl = controls.get(id);
