@@ -101,16 +101,33 @@ run_browser_tests() {
     --test-reporter="$ROOT/tests/browser/lib/file-times.mjs" --test-reporter-destination="$times" "$@"
 }
 
+# The test files that run the tests a failure names by file $1: the file
+# itself, or for a test a library declares (its file is the library's), the
+# test files that import that library.
+files_running() {
+  case "$1" in
+    *.test.mjs) echo "$1" ;;
+    *) grep -lF -- "/$(basename "$1")'" "$TREE"/tests/browser/*.test.mjs ;;
+  esac
+}
+
 # Each browser test file with a failed test once more, alone.
 browser_failures="$BUILD_DIR/browser-test-failures.txt"
 rerun_failed_browser_files() {
-  local file files again="$BUILD_DIR/browser-test-failures-again.txt" status=0
+  local file files runs again="$BUILD_DIR/browser-test-failures-again.txt" status=0
   mapfile -t files < <(cut -f1 "$browser_failures" | sort -u)
   [ ${#files[@]} -gt 0 ] || return 1
   for file in "${files[@]}"; do
-    echo "Running ${file#"$TREE"/} again, alone, after a failure"
+    mapfile -t runs < <(files_running "$file")
+    local from=""
+    [ "${runs[*]}" = "$file" ] || from=" (they run the tests of ${file#"$TREE"/})"
+    echo "Running" "${runs[@]#"$TREE"/}" "again, alone, after a failure$from"
     local passed=1 name
-    run_browser_tests "$again" /dev/null --test-concurrency=1 "$file" || passed=0
+    if [ ${#runs[@]} -eq 0 ]; then
+      passed=0
+    else
+      run_browser_tests "$again" /dev/null --test-concurrency=1 "${runs[@]}" || passed=0
+    fi
     while IFS=$'\t' read -r _ name; do
       if [ $passed -eq 1 ]; then
         flaky+=("${file#"$TREE"/} > $name")

@@ -34,6 +34,32 @@ test('a suite', async (t) => {
 EOF
 }
 
+# The same test declared by a library the browser test file imports: the
+# runner names the library's file for it.
+write_browser_library_file() {
+  local tree="$1" name="$2" fails="$3"
+  mkdir -p "$tree/tests/browser/lib"
+  cat >"$tree/tests/browser/lib/$name.mjs" <<EOF
+import { test } from 'node:test';
+import { appendFileSync, readFileSync } from 'node:fs';
+
+export function declare() {
+  const runs = new URL('../$name.runs', import.meta.url);
+  test('a suite', async (t) => {
+    await t.test('$name', () => {
+      appendFileSync(runs, 'x');
+      if (readFileSync(runs, 'utf8').length <= $fails) throw new Error('failed on purpose');
+    });
+  });
+}
+EOF
+  cat >"$tree/tests/browser/uses_$name.test.mjs" <<EOF
+import { declare } from './lib/$name.mjs';
+
+declare();
+EOF
+}
+
 new_tree() {
   local tree="$work/$1"
   mkdir -p "$tree/build" "$tree/tests/browser"
@@ -54,6 +80,9 @@ check() {
   tree="$(new_tree "case$case_number")"
   if [ "$kind" = ctest ]; then
     write_ctest "$tree" flickers "$fails"
+  elif [ "$kind" = library ]; then
+    write_browser_library_file "$tree" flickers "$fails"
+    write_browser_file "$tree" passing 0
   else
     write_browser_file "$tree" flickers "$fails"
     write_browser_file "$tree" passing 0
@@ -93,6 +122,11 @@ check "a browser test that fails once"            browser 1     0 \
   "FLAKY: $browser_name (failed, then passed alone)" '!FAILED TWICE' "${passing_file_alone[@]}"
 check "a browser test that always fails"          browser 9     1 \
   "FAILED TWICE: $browser_name" '!FLAKY' "${passing_file_alone[@]}"
+library_name="tests/browser/lib/flickers.mjs > a suite > flickers"
+check "a library's browser test that fails once"  library 1     0 \
+  "FLAKY: $library_name (failed, then passed alone)" '!FAILED TWICE' "${passing_file_alone[@]}"
+check "a library's browser test that always fails" library 9    1 \
+  "FAILED TWICE: $library_name" '!FLAKY' "${passing_file_alone[@]}"
 check "nothing fails"                             ctest   0     0 \
   '!FLAKY' '!FAILED TWICE' '!again, alone'
 
