@@ -31,6 +31,8 @@ void registerMainFormLibraries() {
   ui::registerLibrary(LibraryKind::Script, "js/ov-toasty.js");
   for (const char* plugin : kGsapPlugins)
     ui::registerLibrary(LibraryKind::Script, std::string("vendor/gsap/") + plugin + ".min.js");
+  // ScrollTrigger rests until a page makes a trigger: idle pages stop drawing.
+  ui::registerLibrary(LibraryKind::Script, "js/ov-gsap-rest.js");
   ui::registerLibrary(LibraryKind::Script, "js/ov_webcam/beep.js");
   ui::registerLibrary(LibraryKind::Script, "vendor/jsqr/jsQR.js");
   ui::registerLibrary(LibraryKind::StyleSheet, "js/ov-mainform.css");

@@ -127,6 +127,34 @@ describe('after the log-in', () => {
     assert.deepEqual(page.errors, []);
   });
 
+  test('an idle page asks for no animation frame, and a scroll trigger made later still fires', async (t) => {
+    configureLayout(server);
+    const page = await enterMainScreen(browsers, t, server);
+    await toastSeen(page, 'ADMINISTRADOR !');
+    // Frames asked for over each second: the dashboard's charts draw in for a
+    // while, then a second must come with hardly any (an endless loop asks
+    // about sixty in every one).
+    const framesAsked = () => page.evaluate(() => new Promise((resolve) => {
+      const ask = window.requestAnimationFrame;
+      let asked = 0;
+      window.requestAnimationFrame = (callback) => { asked += 1; return ask(callback); };
+      setTimeout(() => { window.requestAnimationFrame = ask; resolve(asked); }, 1000);
+    }));
+    const counts = [];
+    while (counts.length < 15 && !(counts.at(-1) < 5)) counts.push(await framesAsked());
+    assert.ok(counts.at(-1) < 5, `frames asked each second: ${counts.join(', ')}`);
+
+    const entered = await page.evaluate(() => new Promise((resolve) => {
+      const box = Object.assign(document.createElement('div'), { style: 'position:fixed;top:0;left:0;width:200px;height:100px;overflow:auto;z-index:99999' });
+      box.innerHTML = '<div style="height:1000px"></div><div id="late-trigger" style="height:50px"></div>';
+      document.body.append(box);
+      window.ScrollTrigger.create({ trigger: '#late-trigger', scroller: box, start: 'top bottom', onEnter: () => resolve(true) });
+      setTimeout(() => { box.scrollTop = 1000; }, 100);
+      setTimeout(() => resolve(false), 5000);
+    }));
+    assert.equal(entered, true, 'the trigger made after the page loaded fires on scrolling');
+  });
+
   test('menu layouts: off-canvas slides in and out, the docked menu hides and shows', async (t) => {
     const settle = (page) => page.waitForTimeout(0).then(() => page.waitForFunction(() => !window.gsap ||
       window.gsap.globalTimeline.getChildren().every((tw) => !tw.isActive())));
