@@ -147,7 +147,9 @@ export async function startTestApp({ env = {} } = {}) {
 // (its version is pinned in web/package-lock.json) and adds the address bar's
 // pop-up: headless Chromium makes that pop-up in a renderer of its own for
 // every window, which cost about 4 s of CPU for each new browser context here,
-// more than the page a test opens in it.
+// more than the page a test opens in it. Nor does it keep a spare renderer
+// started ahead for the next page: a test's page opens in a new context,
+// which never takes the spare, so each page cost two renderer starts.
 const DISABLED_FEATURES = [
   // playwright-core's own
   'AvoidUnnecessaryBeforeUnloadCheckSync', 'DestroyProfileOnBrowserClose', 'DialMediaRouteProvider',
@@ -157,6 +159,8 @@ const DISABLED_FEATURES = [
   'NetworkTimeServiceQuerying', 'AimEnabled',
   // the address bar's pop-up and its preloaded renderer
   'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup', 'WebUIOmniboxFullPopup', 'PreloadTopChromeWebUI',
+  // the spare renderer
+  'SpareRendererForSitePerProcess',
 ];
 
 // Debian's Chromium, headless, with the flags this machine needs.
