@@ -15,7 +15,9 @@ export const POINTER_WAIT_MS = 20_000;
 // must be the one of the frame before.
 function whyNotYet([el, offset, ready = false]) {
   const why = reason();
-  return ready ? why === '' : why;
+  // A target redrawn meanwhile ends the wait too: the click goes to what the
+  // locator finds then.
+  return ready ? why === '' || why === 'it is no longer on the page' : why;
 
   function reason() {
     if (!el.isConnected) return 'it is no longer on the page';
@@ -89,18 +91,26 @@ function watchPresses(el) {
 // at `position` from its top left; fails saying what still held the click
 // after `timeout` ms.
 export async function readyToClick(target, { position = null, timeout = POINTER_WAIT_MS } = {}) {
-  const element = await target.elementHandle({ timeout });
-  const frame = await element.ownerFrame();
-  try {
-    await element.evaluate((el) => { delete el.__pointerBox; });
-    await frame.waitForFunction(whyNotYet, [element, position, true], { polling: 'raf', timeout });
-    await element.evaluate(watchPresses);
-  } catch (e) {
-    if (!/Timeout/.test(String(e?.message))) throw e;
-    const reason = await frame.evaluate(whyNotYet, [element, position]).catch((err) => err.message);
-    throw new Error(`not clicked, after ${timeout} ms: ${reason} (${target})`);
-  } finally {
-    await element.dispose();
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    // A list that draws its rows again replaces the one found: a person
+    // clicks the row shown now, so the locator is asked again.
+    const left = Math.max(1, deadline - Date.now());
+    const element = await target.elementHandle({ timeout: left });
+    const frame = await element.ownerFrame();
+    try {
+      await element.evaluate((el) => { delete el.__pointerBox; });
+      await frame.waitForFunction(whyNotYet, [element, position, true], { polling: 'raf', timeout: left });
+      if (!await element.evaluate((el) => el.isConnected)) continue;
+      await element.evaluate(watchPresses);
+      return;
+    } catch (e) {
+      if (!/Timeout/.test(String(e?.message))) throw e;
+      const reason = await frame.evaluate(whyNotYet, [element, position]).catch((err) => err.message);
+      throw new Error(`not clicked, after ${timeout} ms: ${reason} (${target})`);
+    } finally {
+      await element.dispose();
+    }
   }
 }
 
