@@ -46,9 +46,7 @@ test('with a product chosen, Tab walks through its code edit to it and Shift+Tab
   assert.equal(product[1], 'FILTRO DE ÓLEO');
   await answered(page, async () => clickAsPerson(page, await inputOf(page, FIELDS[0])));
   assert.deepEqual(await walk(page, 'Tab', FIELDS.length - 1), FIELDS.slice(1));
-  await page.screenshot({ path: '/tmp/lookup-tab-walk-forward.png' });
   assert.deepEqual(await walk(page, 'Shift+Tab', FIELDS.length - 1), FIELDS.slice(0, -1).reverse());
-  await page.screenshot({ path: '/tmp/lookup-tab-walk-back.png' });
   assert.equal(await searchShown(page), false);
   assert.deepEqual(await shown(), product);
 });

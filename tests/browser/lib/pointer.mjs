@@ -17,7 +17,7 @@ function whyNotYet([el, offset, ready = false]) {
   const why = reason();
   // A target redrawn meanwhile ends the wait too: the click goes to what the
   // locator finds then.
-  return ready ? why === '' || why === 'it is no longer on the page' : why;
+  return ready ? why === '' || !el.isConnected : why;
 
   function reason() {
     if (!el.isConnected) return 'it is no longer on the page';
@@ -75,8 +75,9 @@ function whyNotYet([el, offset, ready = false]) {
 }
 
 // From now on the page notes the presses that reach it, and whether they
-// reach `el`.
+// reach `el`; false, noting nothing, when `el` is no longer on the page.
 function watchPresses(el) {
+  if (!el.isConnected) return false;
   if (!window.__pointerPresses) {
     for (const type of ['pointerdown', 'click']) {
       window.addEventListener(type, (e) => window.__pointerPresses.push(
@@ -85,6 +86,7 @@ function watchPresses(el) {
   }
   window.__pointerPresses = [];
   window.__pointerTarget = el;
+  return true;
 }
 
 // Resolves once a person would click `target` (a Locator) in the middle, or
@@ -101,9 +103,7 @@ export async function readyToClick(target, { position = null, timeout = POINTER_
     try {
       await element.evaluate((el) => { delete el.__pointerBox; });
       await frame.waitForFunction(whyNotYet, [element, position, true], { polling: 'raf', timeout: left });
-      if (!await element.evaluate((el) => el.isConnected)) continue;
-      await element.evaluate(watchPresses);
-      return;
+      if (await element.evaluate(watchPresses)) return;
     } catch (e) {
       if (!/Timeout/.test(String(e?.message))) throw e;
       const reason = await frame.evaluate(whyNotYet, [element, position]).catch((err) => err.message);
