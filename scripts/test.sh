@@ -86,7 +86,8 @@ ctest_status=${PIPESTATUS[0]}
 if [ $ctest_status -ne 0 ] && rerun_failed_ctests; then ctest_status=0; fi
 step_done "CTest:"
 
-# Node's test runner: its readable report on the output, the list of the
+# Node's test runner (tests/browser/lib/run-files.mjs): its readable report
+# on the output, the list of the
 # failed tests (tests/browser/lib/failure-list.mjs) in file $1 and each
 # file's time (tests/browser/lib/file-times.mjs) in file $2.
 run_browser_tests() {
@@ -95,10 +96,10 @@ run_browser_tests() {
   # Each test and hook has its own limit (tests/browser/lib/timed-test.mjs);
   # this one is for a whole file, above the longest test's own (a record
   # screens' road, 15 minutes) and its hooks. A file ends when its tests have.
-  node --test --test-timeout=1200000 --test-force-exit \
-    --test-reporter=spec --test-reporter-destination=stdout \
-    --test-reporter="$ROOT/tests/browser/lib/failure-list.mjs" --test-reporter-destination="$failures" \
-    --test-reporter="$ROOT/tests/browser/lib/file-times.mjs" --test-reporter-destination="$times" "$@"
+  # Files start longest first, by the times in tests/browser/file-seconds.txt
+  # (a run's build/browser-file-times.txt, copied there when files grow).
+  node "$ROOT/tests/browser/lib/run-files.mjs" --timeout 1200000 \
+    --failures "$failures" --times "$times" --order "$TREE/tests/browser/file-seconds.txt" "$@"
 }
 
 # The test files that run the tests a failure names by file $1: the file
@@ -126,7 +127,7 @@ rerun_failed_browser_files() {
     if [ ${#runs[@]} -eq 0 ]; then
       passed=0
     else
-      run_browser_tests "$again" /dev/null --test-concurrency=1 "${runs[@]}" || passed=0
+      run_browser_tests "$again" /dev/null --concurrency 1 "${runs[@]}" || passed=0
     fi
     while IFS=$'\t' read -r _ name; do
       if [ $passed -eq 1 ]; then
@@ -161,7 +162,7 @@ browser_file_times="$BUILD_DIR/browser-file-times.txt"
 shopt -s nullglob
 browser_tests=("$TREE"/tests/browser/*.test.mjs)
 if [ ${#browser_tests[@]} -gt 0 ]; then
-  run_browser_tests "$browser_failures" "$browser_file_times" --test-concurrency="$browser_jobs" \
+  run_browser_tests "$browser_failures" "$browser_file_times" --concurrency "$browser_jobs" \
     "${browser_tests[@]}" || browser_status=$?
   if [ $browser_status -ne 0 ] && rerun_failed_browser_files; then browser_status=0; fi
 fi

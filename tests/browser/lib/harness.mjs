@@ -14,16 +14,34 @@ const buildDir = process.env.BUILD_DIR ?? join(root, 'build');
 export const serverBinary = join(buildDir, 'orventaplisto');
 export const configName = 'ORVENTAPLISTO_cfg.ini';
 
-// A free TCP port on loopback.
-export async function freePort() {
-  return new Promise((resolve, reject) => {
+// A TCP port free on loopback, for a server the test starts next. It comes
+// from below the range the system hands out to outgoing connections: a port
+// from that range could be taken by any client's connection (another test's
+// database links, its browser's) before the server binds it.
+const firstClientPort = (() => {
+  try {
+    return Number(readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)[0]) || 32768;
+  } catch {
+    return 32768;
+  }
+})();
+const lowestPort = 10000;
+
+function listensFreely(port) {
+  return new Promise((resolve) => {
     const srv = net.createServer();
-    srv.once('error', reject);
-    srv.listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => resolve(port));
-    });
+    srv.once('error', () => resolve(false));
+    srv.listen(port, '127.0.0.1', () => srv.close(() => resolve(true)));
   });
+}
+
+export async function freePort() {
+  const span = Math.max(firstClientPort - lowestPort, 1000);
+  for (let tries = 0; tries < 200; tries++) {
+    const port = lowestPort + Math.floor(Math.random() * span);
+    if (await listensFreely(port)) return port;
+  }
+  throw new Error(`no free port found between ${lowestPort} and ${lowestPort + span}`);
 }
 
 // Time limits of a server's start and stop: a server that hangs fails its
