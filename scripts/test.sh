@@ -87,9 +87,8 @@ if [ $ctest_status -ne 0 ] && rerun_failed_ctests; then ctest_status=0; fi
 step_done "CTest:"
 
 # Node's test runner (tests/browser/lib/run-files.mjs): its readable report
-# on the output, the list of the
-# failed tests (tests/browser/lib/failure-list.mjs) in file $1 and each
-# file's time (tests/browser/lib/file-times.mjs) in file $2.
+# on the output, the list of the failed tests (tests/browser/lib/failure-list.mjs)
+# in file $1 and each file's time (tests/browser/lib/file-times.mjs) in file $2.
 run_browser_tests() {
   local failures="$1" times="$2"
   shift 2

@@ -60,8 +60,7 @@ stream.on('test:fail', () => {
 });
 
 // One stream of events, three reporters: each reads every event from a
-// stream of its own (several readers of the runner's stream would each take
-// only some of them).
+// pass-through of its own, fed from the runner's stream.
 const reporters = [[spec(), process.stdout]];
 if (options.failures) reporters.push([failureList, createWriteStream(options.failures)]);
 if (options.times) reporters.push([fileTimes, createWriteStream(options.times)]);
