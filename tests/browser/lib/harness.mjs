@@ -162,12 +162,10 @@ export async function startTestApp({ env = {} } = {}) {
 
 // Features switched off in the browser. Chromium reads one --disable-features
 // (the last one given), so this list repeats the one playwright-core passes
-// (its version is pinned in web/package-lock.json) and adds the address bar's
-// pop-up: headless Chromium makes that pop-up in a renderer of its own for
-// every window, which cost about 4 s of CPU for each new browser context here,
-// more than the page a test opens in it. Nor does it keep a spare renderer
-// started ahead for the next page: a test's page opens in a new context,
-// which never takes the spare, so each page cost two renderer starts.
+// (its version is pinned in web/package-lock.json) and adds the spare
+// renderer Chromium keeps started ahead for the next page: a test's page
+// opens in a new context, which never takes the spare, so each page cost two
+// renderer starts.
 const DISABLED_FEATURES = [
   // playwright-core's own
   'AvoidUnnecessaryBeforeUnloadCheckSync', 'DestroyProfileOnBrowserClose', 'DialMediaRouteProvider',
@@ -175,15 +173,16 @@ const DISABLED_FEATURES = [
   'ThirdPartyStoragePartitioning', 'BlockOriginHeaderModificationOnRedirect',
   'AvoidCorsURLLoaderRestartOnRedirect', 'Translate', 'AutoDeElevate', 'OptimizationHints',
   'NetworkTimeServiceQuerying', 'AimEnabled',
-  // the address bar's pop-up and its preloaded renderer
-  'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup', 'WebUIOmniboxFullPopup', 'PreloadTopChromeWebUI',
   // the spare renderer
   'SpareRendererForSitePerProcess',
 ];
 
-// Debian's Chromium, headless, with the flags this machine needs.
+// Debian's Chromium as its headless shell, with the flags this machine
+// needs. The shell draws pages with the same engine as the browser but has
+// none of the browser's windows around them (nor its PDF viewer): the whole
+// browser test run took a sixth less CPU with it than with the browser.
 const CHROMIUM_OPTIONS = {
-  executablePath: '/usr/bin/chromium',
+  executablePath: '/usr/bin/chromium-headless-shell',
   headless: true,
   args: [
     '--headless',
