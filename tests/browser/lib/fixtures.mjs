@@ -102,11 +102,6 @@ export async function startServerWithFixtures(kind,
       if (sql) run(home, sql);
     },
   });
-  if (!server.url) {
-    const { stdout, stderr } = server.output();
-    server.cleanup();
-    throw new Error(`the server over the ${kind} fixtures did not start:\n${stdout}${stderr}`);
-  }
   server.databaseFile = kind === 'sqlite' ? join(server.home, 'fixtures.sqlite') : null;
   server.baseConfig = baseConfig;
   return server;

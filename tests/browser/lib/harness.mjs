@@ -118,7 +118,8 @@ async function spawnUntilReady(binary, args, ready, options = {}) {
 // server makes its own). `prepare(home)` runs next, before the server starts
 // (loading test data). `env` adds variables (OV_TEST_PORT: listen there, not
 // on the configured port). `binary` replaces the product's server by another
-// build of it. Resolves when the server prints that it listens.
+// build of it. Resolves when the server prints that it listens; a server
+// that ends before then fails the call with its output.
 export async function startServer({ config = null, port = null, env = {}, prepare = null,
   binary = serverBinary } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'ov-home-'));
@@ -130,12 +131,16 @@ export async function startServer({ config = null, port = null, env = {}, prepar
   const { child, exited, match, stdout, stderr } = await spawnUntilReady(
     binary, ['--home', home, '--files', join(root, 'files')], /listening on http:\/\/localhost:(\d+)\//,
     { env: { ...process.env, ...env } });
-  const listening = match ? Number(match[1]) : null;
+  if (!match) {
+    rmSync(home, { recursive: true, force: true });
+    throw new Error(`the server did not start:\nstdout: ${stdout()}\nstderr: ${stderr()}`);
+  }
+  const listening = Number(match[1]);
   const server = {
     home,
     child,
     port: listening,
-    url: listening ? `http://127.0.0.1:${listening}` : null,
+    url: `http://127.0.0.1:${listening}`,
     output: () => ({ stdout: stdout(), stderr: stderr() }),
     exited,
     configText: () => readFileSync(join(home, 'files', configName), 'utf8'),
