@@ -3,6 +3,9 @@
 //
 //   node bench/flood_bench.mjs connections [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs posts [--addresses N] [--posts N] [--kib N] [--seconds N]
+//   node bench/flood_bench.mjs bodies [--route anything|server|event|page] [--chunked]
+//        [--length N] [--byte-every S] [--addresses N] [--per-address N] [--seconds N]
+//   node bench/flood_bench.mjs neighbour [--seconds N]
 //   (either with [--database FILE]: an embedded database made before,
 //   [--binary PATH]: another build of the server, and [--server-cpus LIST]
 //   [--flood-cpus LIST]: taskset CPU lists that pin the server and the
@@ -27,6 +30,23 @@
 // for SECONDS (30). Meanwhile the user at work posts an empty event every
 // 500 ms. Prints the answers to the flood by status, the user's round trips
 // and statuses, and the server's peak VmRSS.
+//
+// bodies: ADDRESSES (4) loopback addresses each open PER-ADDRESS (256)
+// connections that send a whole head declaring a body of LENGTH (65536)
+// bytes, or a chunked one (--chunked), and then no byte of it (or one every
+// BYTE-EVERY s), opening again when the server closes them. ROUTE (event):
+// `POST /anything`, `POST /server` (the control panel's forms), `POST
+// /ov/event` to a log-in page the address fetched, or `GET /`.
+//
+// neighbour: one address holds 64 slow heads (a byte every 2-5 s) while a
+// colleague at the same address opens 20 log-in pages and posts 20 clicks to
+// his own page, each on a new connection.
+//
+// During bodies and neighbour, for SECONDS (70), a user logged in and at work
+// in the seeded company clicks every 3 s (sent again 1 s after a 503 or 429,
+// as the page does) and a newcomer from 127.0.0.1 logs in every 5 s. Printed:
+// the flood's answers, the clicks' and log-ins' times, the server's peak
+// VmRSS and the kinds of line its log gained.
 import { execFileSync, fork } from 'node:child_process';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import http from 'node:http';
@@ -55,40 +75,72 @@ const listenOverflows = () => {
 };
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 
-// A worker of the connection flood: its addresses' slow connections, opened
-// again as the server closes them, until told to stop.
-async function slowConnections(first, count, perAddress) {
-  const head = 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: slow\r\n';
+// The head of a GET that a connection flood sends a byte at a time.
+const SLOW_HEAD = 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: slow\r\n';
+
+// A worker of a flood: its addresses' connections, opened again as the
+// server closes them, until told to stop. `heads` is one head for all the
+// addresses or one for each; `trickle` 'head' sends it a byte every 2-5 s, a
+// number sends it whole and then a body byte every `trickle` ms (0: none).
+async function floodConnections({ first, count, perAddress, heads, trickle }) {
   let stopping = false;
   let open = 0;
   let opened = 0;
-  const connect = (address) => {
+  // The answers the server gave, by status (`closed`: none), and how long
+  // the connections it closed had lived.
+  const answers = {};
+  let closed = 0;
+  let livedMs = 0;
+  let longestMs = 0;
+  const connect = (a) => {
     if (stopping) return;
-    const socket = net.connect({ host: '127.0.0.1', port: Number(process.env.FLOOD_PORT), localAddress: address });
+    const head = heads[(a - first) % heads.length];
+    const socket = net.connect({ host: '127.0.0.1', port: Number(process.env.FLOOD_PORT), localAddress: addressOf(a) });
     let sent = 0;
     let timer = null;
-    let connected = false;
+    let since = null;
+    let status = null;
     socket.on('connect', () => {
-      connected = true;
+      since = performance.now();
       ++open;
       ++opened;
-      // A byte every 2-5 s, spread so that the writes do not come in waves.
-      const trickle = () => {
-        socket.write(head[sent++ % head.length]);
-        timer = setTimeout(trickle, 2000 + Math.random() * 3000);
+      if (trickle === 'head') {
+        // A byte every 2-5 s, spread so that the writes do not come in waves.
+        const drip = () => {
+          socket.write(head[sent++ % head.length]);
+          timer = setTimeout(drip, 2000 + Math.random() * 3000);
+        };
+        timer = setTimeout(drip, Math.random() * 2000);
+        return;
+      }
+      socket.write(head);
+      if (!trickle) return;
+      // A chunk size's digit keeps a chunked body well formed.
+      const byte = head.includes('chunked') ? '1' : 'x';
+      const drip = () => {
+        socket.write(byte);
+        timer = setTimeout(drip, trickle);
       };
-      timer = setTimeout(trickle, Math.random() * 2000);
+      timer = setTimeout(drip, Math.random() * trickle);
     });
+    socket.on('data', (d) => (status ??= /^HTTP\/1\.1 (\d+)/.exec(d.toString('latin1'))?.[1] ?? 'other'));
     socket.on('error', () => {});
     socket.on('close', () => {
       clearTimeout(timer);
-      if (connected) --open;
-      setTimeout(() => connect(address), 500 + Math.random() * 500);
+      if (since !== null) {
+        --open;
+        const lived = performance.now() - since;
+        answers[status ?? 'closed'] = (answers[status ?? 'closed'] ?? 0) + 1;
+        ++closed;
+        livedMs += lived;
+        longestMs = Math.max(longestMs, lived);
+      }
+      setTimeout(() => connect(a), 500 + Math.random() * 500);
     });
   };
-  const report = setInterval(() => process.send({ open, opened }), 1000);
+  const report = setInterval(() => process.send({ open, opened, answers, closed, livedMs, longestMs }), 1000);
   for (let a = first; a < first + count; ++a) {
-    for (let c = 0; c < perAddress; ++c) connect(addressOf(a));
+    for (let c = 0; c < perAddress; ++c) connect(a);
     await sleep(20);
   }
   process.send({ ready: true });
@@ -99,6 +151,40 @@ async function slowConnections(first, count, perAddress) {
     clearInterval(report);
     process.exit(0);
   });
+}
+
+// Starts a flood of `spec` (floodConnections' own, `heads` one for all or one
+// for each address) from four worker processes; resolves once every worker
+// has started all its connections, to the flood's running counts and its stop.
+async function startFlood(server, spec) {
+  const workers = [];
+  const counts = [];
+  let ready = 0;
+  const share = Math.ceil(spec.count / 4);
+  for (let w = 0; w * share < spec.count; ++w) {
+    const part = { ...spec, first: spec.first + w * share, count: Math.min(share, spec.count - w * share) };
+    if (spec.heads.length > 1) part.heads = spec.heads.slice(w * share, w * share + part.count);
+    const worker = fork(process.argv[1], ['worker', JSON.stringify(part)],
+      { env: { ...process.env, FLOOD_PORT: String(server.port) } });
+    pin(worker.pid, textArg('--flood-cpus'));
+    worker.on('message', (m) => {
+      if (m.ready) ++ready;
+      else counts[w] = m;
+    });
+    workers.push(worker);
+  }
+  for (let waited = 0; ready < workers.length && waited < 300; ++waited) await sleep(1000);
+  const sum = (name) => counts.reduce((n, c) => n + (c?.[name] ?? 0), 0);
+  return {
+    totals: () => {
+      const answers = {};
+      for (const c of counts) for (const [k, n] of Object.entries(c?.answers ?? {})) answers[k] = (answers[k] ?? 0) + n;
+      const closed = sum('closed');
+      return { open: sum('open'), opened: sum('opened'), answers, closed,
+        meanLifeMs: closed ? sum('livedMs') / closed : 0, longestMs: Math.max(0, ...counts.map((c) => c?.longestMs ?? 0)) };
+    },
+    stop: () => workers.forEach((worker) => worker.send('stop')),
+  };
 }
 
 // A newcomer's `GET /` on a connection of its own: its status (null when it
@@ -130,22 +216,8 @@ async function connectionFlood(server) {
     if ((await newcomer(server)).status === 200) quiet.push(performance.now() - t0);
   }
   quiet.sort((a, b) => a - b);
-  const workers = [];
-  const counts = [];
-  let ready = 0;
-  const share = Math.ceil(addresses / 4);
-  for (let w = 0; w * share < addresses; ++w) {
-    const worker = fork(process.argv[1], ['worker', String(w * share), String(Math.min(share, addresses - w * share)), String(perAddress)],
-      { env: { ...process.env, FLOOD_PORT: String(server.port) } });
-    pin(worker.pid, textArg('--flood-cpus'));
-    worker.on('message', (m) => {
-      if (m.ready) ++ready;
-      else counts[w] = m;
-    });
-    workers.push(worker);
-  }
   // The flood is timed from when every worker has started all its connections.
-  for (let waited = 0; ready < workers.length && waited < 300; ++waited) await sleep(1000);
+  const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads: [SLOW_HEAD], trickle: 'head' });
   const times = [];
   const connects = [];
   let failed = 0;
@@ -166,9 +238,8 @@ async function connectionFlood(server) {
     else ++failed;
   }
   const overflows = listenOverflows() - overflowsBefore;
-  const open = counts.reduce((n, c) => n + (c?.open ?? 0), 0);
-  const opened = counts.reduce((n, c) => n + (c?.opened ?? 0), 0);
-  for (const worker of workers) worker.send('stop');
+  const { open, opened } = flood.totals();
+  flood.stop();
   times.sort((a, b) => a - b);
   connects.sort((a, b) => a - b);
   console.log(`flood            ${addresses} addresses x ${perAddress} slow connections, ${seconds} s`);
@@ -186,7 +257,8 @@ async function connectionFlood(server) {
   console.log(`VmRSS            ${peak.toFixed(1)} MiB at most`);
 }
 
-// One post of `bytes` to the page of `screen`, from `address`; its status.
+// One post of `body` to the page of `screen`, from `address`, on a
+// connection of its own; its status.
 function bigPost(server, screen, address, body) {
   return new Promise((resolve) => {
     const req = http.request({
@@ -205,16 +277,45 @@ function bigPost(server, screen, address, body) {
   });
 }
 
+// A log-in page fetched from `address` on a connection of its own (no proxy:
+// the peer is the client): its status, and when served its session's cookie
+// and id as bigPost takes them.
+function pageFrom(server, address) {
+  return new Promise((resolve) => {
+    const req = http.get({ host: '127.0.0.1', port: server.port, path: '/', localAddress: address, agent: false }, (res) => {
+      let text = '';
+      res.on('data', (d) => (text += d));
+      res.on('error', () => resolve({ status: 'reset' }));
+      res.on('end', () => {
+        if (res.statusCode !== 200) return resolve({ status: res.statusCode });
+        resolve({
+          status: 200,
+          headers: { Cookie: res.headers['set-cookie'].map((c) => c.split(';')[0]).join('; ') },
+          session: JSON.parse(/<script type="application\/json" id="ov-boot">(.*?)<\/script>/s.exec(text)[1]).session,
+        });
+      });
+    });
+    req.setTimeout(60_000, () => req.destroy());
+    req.on('error', () => resolve({ status: 'reset' }));
+  });
+}
+
+// A user logged in and at work in the seeded company, from 127.0.0.1.
+async function userAtWork(server) {
+  const atWork = new RawLoginScreen(server, '127.0.0.1');
+  await atWork.open();
+  await atWork.logIn(ADMIN.email, ADMIN.password);
+  if (!(await atWork.enter())) throw new Error('the user at work did not enter the company');
+  return atWork;
+}
+
 async function postFlood(server) {
   const addresses = arg('--addresses', 4);
   const posts = arg('--posts', 800);
   const kib = arg('--kib', 2048);
   const seconds = arg('--seconds', 30);
   const pid = server.child.pid;
-  const atWork = new RawLoginScreen(server, '127.0.0.1');
-  await atWork.open();
-  await atWork.logIn(ADMIN.email, ADMIN.password);
-  if (!(await atWork.enter())) throw new Error('the user at work did not enter the company');
+  const atWork = await userAtWork(server);
   const before = rssMiB(pid);
 
   let stop = false;
@@ -224,18 +325,7 @@ async function postFlood(server) {
   const floods = [];
   for (let a = 0; a < addresses; ++a) {
     const address = addressOf(a);
-    // A log-in page of the address itself (no proxy: the peer is the client).
-    const page = await new Promise((resolve, reject) => {
-      http.get({ host: '127.0.0.1', port: server.port, path: '/', localAddress: address }, (res) => {
-        let text = '';
-        res.on('data', (d) => (text += d));
-        res.on('end', () => resolve({ res, text }));
-      }).on('error', reject);
-    });
-    const screen = {
-      headers: { Cookie: page.res.headers['set-cookie'].map((c) => c.split(';')[0]).join('; ') },
-      session: JSON.parse(/<script type="application\/json" id="ov-boot">(.*?)<\/script>/s.exec(page.text)[1]).session,
-    };
+    const screen = await pageFrom(server, address);
     const memo = 'x'.repeat(kib * 1024);
     const body = Buffer.from(JSON.stringify({ seq: 1, post: 1, changes: [{ id: 1, props: { text: memo } }], events: [] }));
     for (let p = 0; p < posts; ++p) {
@@ -273,11 +363,175 @@ async function postFlood(server) {
   console.log(`VmRSS            ${before.toFixed(1)} MiB before, ${peak.toFixed(1)} MiB at most`);
 }
 
+// The event a page posts when its screen is drawn: a click of the user at
+// work that counts as use (an empty post does not), so that the newcomers'
+// log-ins under the same account end their own older sessions, not his.
+const SCREEN_EVENT = { id: 0, name: 'screen', params: { width: 1366, height: 768, device: { desktop: true } } };
+
+const tally = (counts, key) => (counts[key] = (counts[key] ?? 0) + 1);
+const msText = (ms) => `${ms.toFixed(0)} ms`;
+
+// What the user at work and the newcomers meet over `seconds`: the user
+// clicks every 3 s, sent again 1 s after a 503 or 429 as the page does (a
+// click's time runs until its answer); a newcomer from 127.0.0.1 opens the
+// log-in page, logs in and enters the company every 5 s. Samples the
+// server's VmRSS meanwhile and prints it all.
+async function meanwhile(server, atWork, seconds) {
+  const pid = server.child.pid;
+  const before = rssMiB(pid);
+  let peak = before;
+  const sampler = setInterval(() => (peak = Math.max(peak, rssMiB(pid))), 200);
+  const end = performance.now() + seconds * 1000;
+  const clicks = [];
+  const clickStatuses = {};
+  const logins = [];
+  const failures = {};
+  const every = async (ms, action) => {
+    while (performance.now() < end) {
+      const next = performance.now() + ms;
+      await action();
+      await sleep(next - performance.now());
+    }
+  };
+  await Promise.all([
+    every(3000, async () => {
+      const t0 = performance.now();
+      for (;;) {
+        let status;
+        try {
+          const answer = await atWork.send([], [SCREEN_EVENT]);
+          await answer.arrayBuffer();
+          status = answer.status;
+        } catch {
+          status = 'timeout';
+        }
+        tally(clickStatuses, status);
+        if (status !== 503 && status !== 429) break;
+        await sleep(1000);
+      }
+      clicks.push(performance.now() - t0);
+    }),
+    every(5000, async () => {
+      const t0 = performance.now();
+      try {
+        const newcomer = new RawLoginScreen(server, '127.0.0.1');
+        await newcomer.open();
+        await newcomer.logIn(ADMIN.email, ADMIN.password);
+        if (!(await newcomer.enter())) throw new Error('did not enter the company');
+        logins.push(performance.now() - t0);
+      } catch (e) {
+        tally(failures, e.message.split('\n')[0]);
+      }
+    }),
+  ]);
+  clearInterval(sampler);
+  clicks.sort((a, b) => a - b);
+  logins.sort((a, b) => a - b);
+  const failed = Object.values(failures).reduce((n, c) => n + c, 0);
+  console.log(`user at work     ${clicks.length} clicks ${JSON.stringify(clickStatuses)}, median ${msText(percentile(clicks, 0.5))}, `
+    + `max ${msText(clicks.at(-1))}, ${clicks.filter((ms) => ms > 3000).length} over 3 s`);
+  console.log(`newcomers        ${logins.length} of ${logins.length + failed} in`
+    + (logins.length ? `, median ${msText(percentile(logins, 0.5))}, max ${msText(logins.at(-1))}` : ''));
+  if (failed) console.log(`not in           ${JSON.stringify(failures)}`);
+  console.log(`VmRSS            ${before.toFixed(1)} MiB before, ${peak.toFixed(1)} MiB at most`);
+}
+
+// The flood's own counts, as its workers last sent them.
+function printFlood(flood) {
+  const { open, opened, answers, meanLifeMs, longestMs } = flood.totals();
+  console.log(`flood sockets    ${open} open at the end, ${opened} opened in all`);
+  console.log(`flood answers    ${JSON.stringify(answers)} (closed: with no answer)`);
+  console.log(`flood lifetimes  mean ${msText(meanLifeMs)}, longest ${msText(longestMs)}`);
+}
+
+// The kinds of line the server's log gained since `from` characters, digits
+// left out, most frequent first.
+function printLog(server, from) {
+  const kinds = {};
+  for (const line of server.logText().slice(from).split('\n')) {
+    if (line.trim()) tally(kinds, line.replace(/^\S+ \S+ /, '').replace(/[0-9a-f]*\d[0-9a-f.:]*/g, '#').slice(0, 120));
+  }
+  const top = Object.entries(kinds).sort((a, b) => b[1] - a[1]).slice(0, 8);
+  for (const [kind, n] of top) console.log(`server log       ${String(n).padStart(6)} × ${kind}`);
+}
+
+// The head a bodies flood sends for its ROUTE from an address, whose page
+// `screen` is for the event route.
+function bodyHead(server, route, screen) {
+  const length = arg('--length', 65536);
+  const framing = process.argv.includes('--chunked') ? 'Transfer-Encoding: chunked' : `Content-Length: ${length}`;
+  const [method, path, more] = {
+    anything: ['POST', '/anything', 'Content-Type: application/json\r\n'],
+    server: ['POST', '/server', 'Content-Type: application/x-www-form-urlencoded\r\n'],
+    page: ['GET', '/', ''],
+    event: ['POST', '/ov/event', `Content-Type: application/json\r\nCookie: ${screen?.headers.Cookie}\r\nX-OV-Session: ${screen?.session}\r\n`],
+  }[route];
+  return `${method} ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n${more}${framing}\r\n\r\n`;
+}
+
+async function bodyFlood(server) {
+  const route = textArg('--route') ?? 'event';
+  const addresses = arg('--addresses', 4);
+  const perAddress = arg('--per-address', 256);
+  const byteEvery = arg('--byte-every', 0);
+  const seconds = arg('--seconds', 70);
+  const atWork = await userAtWork(server);
+  const heads = [];
+  for (let a = 0; a < addresses; ++a) {
+    const screen = route === 'event' ? await pageFrom(server, addressOf(a)) : null;
+    heads.push(bodyHead(server, route, screen));
+  }
+  const logFrom = server.logText().length;
+  const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads, trickle: byteEvery * 1000 });
+  console.log(`flood            ${addresses} addresses x ${perAddress}: ${heads[0].split('\r\n')[0]}, `
+    + `${heads[0].includes('chunked') ? 'chunked' : `Content-Length ${arg('--length', 65536)}`}, `
+    + `${byteEvery ? `a body byte every ${byteEvery} s` : 'no body byte'}, ${seconds} s`);
+  await meanwhile(server, atWork, seconds);
+  printFlood(flood);
+  flood.stop();
+  printLog(server, logFrom);
+}
+
+async function neighbourFlood(server) {
+  const seconds = arg('--seconds', 70);
+  const address = addressOf(0);
+  const atWork = await userAtWork(server);
+  const colleague = await pageFrom(server, address);
+  const logFrom = server.logText().length;
+  const flood = await startFlood(server, { first: 0, count: 1, perAddress: 64, heads: [SLOW_HEAD], trickle: 'head' });
+  console.log(`flood            ${address}: 64 slow heads, a byte every 2-5 s, ${seconds} s`);
+  const click = Buffer.from(JSON.stringify({ seq: 1, post: 1, changes: [], events: [SCREEN_EVENT] }));
+  const times = { click: [], page: [] };
+  const statuses = { click: {}, page: {} };
+  // 20 clicks and 20 log-in pages, one after the other, spread over the run.
+  const colleagueWorks = (async () => {
+    for (let i = 0; i < 40; ++i) {
+      await sleep((seconds * 1000) / 41);
+      const kind = i % 2 ? 'page' : 'click';
+      const t0 = performance.now();
+      const status = kind === 'click' ? await bigPost(server, colleague, address, click) : (await pageFrom(server, address)).status;
+      times[kind].push(performance.now() - t0);
+      tally(statuses[kind], status);
+    }
+  })();
+  await meanwhile(server, atWork, seconds);
+  await colleagueWorks;
+  for (const kind of ['click', 'page']) {
+    times[kind].sort((a, b) => a - b);
+    console.log(`colleague ${kind.padEnd(6)} ${JSON.stringify(statuses[kind])}, median ${percentile(times[kind], 0.5).toFixed(0)} ms, `
+      + `max ${times[kind].at(-1).toFixed(0)} ms`);
+  }
+  printFlood(flood);
+  flood.stop();
+  printLog(server, logFrom);
+}
+
+const modes = { connections: connectionFlood, posts: postFlood, bodies: bodyFlood, neighbour: neighbourFlood };
 if (mode === 'worker') {
-  await slowConnections(Number(process.argv[3]), Number(process.argv[4]), Number(process.argv[5]));
+  await floodConnections(JSON.parse(process.argv[3]));
 } else {
-  if (mode !== 'connections' && mode !== 'posts') {
-    console.error('usage: node bench/flood_bench.mjs connections|posts [options]');
+  if (!modes[mode]) {
+    console.error(`usage: node bench/flood_bench.mjs ${Object.keys(modes).join('|')} [options]`);
     process.exit(2);
   }
   // Loaded here only: the workers need none of it.
@@ -300,8 +554,7 @@ if (mode === 'worker') {
   const deadline = setTimeout(() => { console.error('flood_bench: over time'); process.exit(1); }, 600_000);
   try {
     console.log(`load average     ${os.loadavg().map((l) => l.toFixed(1)).join(' ')} at the start`);
-    if (mode === 'connections') await connectionFlood(server);
-    else await postFlood(server);
+    await modes[mode](server);
     console.log(`load average     ${os.loadavg().map((l) => l.toFixed(1)).join(' ')} at the end`);
   } finally {
     clearTimeout(deadline);
