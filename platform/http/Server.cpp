@@ -27,10 +27,9 @@
 #include <vector>
 
 #include "platform/base/Text.h"
-#include "platform/http/BodyBudget.h"
 #include "platform/http/ClientKey.h"
+#include "platform/http/ClientLedger.h"
 #include "platform/http/Url.h"
-#include "platform/http/WaitingConnections.h"
 
 namespace http {
 
@@ -74,13 +73,13 @@ class SpareRequest {
 
 class ExchangeImpl final : public Exchange {
  public:
-  // `bodyRoom` is kept while the request lives, `untilAnswered` until the
-  // answer is complete.
+  // `body` counts the body's bytes while the request lives, `untilAnswered`
+  // is kept until the answer is complete.
   ExchangeImpl(std::shared_ptr<Connection> connection, std::unique_ptr<Request> request,
-               std::shared_ptr<const void> bodyRoom, std::shared_ptr<const void> untilAnswered)
+               ClientLedger::BodyCount body, std::shared_ptr<const void> untilAnswered)
       : connection_(std::move(connection)),
         request_(std::move(request)),
-        bodyRoom_(std::move(bodyRoom)),
+        body_(std::move(body)),
         untilAnswered_(std::move(untilAnswered)) {}
   // An exchange dropped unanswered still ends its answer, so the browser
   // never waits for nothing.
@@ -94,74 +93,28 @@ class ExchangeImpl final : public Exchange {
  private:
   std::shared_ptr<Connection> connection_;
   std::unique_ptr<Request> request_;
-  std::shared_ptr<const void> bodyRoom_;
+  ClientLedger::BodyCount body_;
   std::shared_ptr<const void> untilAnswered_;
   std::atomic<bool> answered_{false};
   std::atomic<bool> streaming_{false};
   std::atomic<bool> ended_{false};
 };
 
-// Connections alive per client (clientKey) and in all, those waiting for a
-// head, and the room of bodies in memory; shared by the acceptor and the
-// connections (which may outlive the server's own state by a little).
-struct Registry {
-  explicit Registry(std::uint64_t bodyBytes) : bodies(bodyBytes) {}
-  struct Counts {
-    int open = 0;
-    int withoutHead = 0;  // new, or slow with a head begun
-  };
-  std::mutex mutex;
-  std::unordered_map<std::string, Counts> perAddress;
-  int open = 0;
+// What the acceptor and the connections share (the connections may outlive
+// the server's own state by a little).
+struct Edge {
+  explicit Edge(ClientLedger::Limits limits) : ledger(limits) {}
+  ClientLedger ledger;
   std::atomic<bool> acceptPaused{false};
+  std::mutex mutex;
   std::function<void()> released;  // told when a connection ends while accepting waits
-  WaitingConnections waiting;
-  BodyBudget bodies;
 
-  // A new connection counts as one without a head until its first head is
-  // whole. 0 for a cap: none.
-  bool admit(const std::string& key, int cap, int withoutHeadCap) {
-    std::lock_guard lock(mutex);
-    Counts& n = perAddress[key];
-    if ((cap > 0 && n.open >= cap) || (withoutHeadCap > 0 && n.withoutHead >= withoutHeadCap)) {
-      if (n.open == 0) perAddress.erase(key);
-      return false;
-    }
-    ++n.open;
-    ++n.withoutHead;
-    ++open;
-    return true;
-  }
-  // A kept-alive connection has begun a head it has not finished; false when
-  // its address holds its share of such connections already.
-  bool headBegun(const std::string& key, int withoutHeadCap) {
-    std::lock_guard lock(mutex);
-    auto it = perAddress.find(key);
-    if (it == perAddress.end()) return false;
-    if (withoutHeadCap > 0 && it->second.withoutHead >= withoutHeadCap) return false;
-    ++it->second.withoutHead;
-    return true;
-  }
-  void headWhole(const std::string& key) {
-    std::lock_guard lock(mutex);
-    auto it = perAddress.find(key);
-    if (it != perAddress.end()) --it->second.withoutHead;
-  }
-  int openNow() {
-    std::lock_guard lock(mutex);
-    return open;
-  }
-  void release(const std::string& key, bool withoutHead) {
+  void connectionGone() {
+    if (!acceptPaused) return;
     std::function<void()> tell;
     {
       std::lock_guard lock(mutex);
-      auto it = perAddress.find(key);
-      if (it != perAddress.end()) {
-        if (withoutHead) --it->second.withoutHead;
-        if (--it->second.open <= 0) perAddress.erase(it);
-      }
-      --open;
-      if (acceptPaused) tell = released;
+      tell = released;
     }
     if (tell) tell();
   }
@@ -169,6 +122,14 @@ struct Registry {
 
 bool isTrusted(const std::vector<std::string>& proxies, std::string_view address) {
   return std::find(proxies.begin(), proxies.end(), address) != proxies.end();
+}
+
+// Whether an item of X-Forwarded-For is a trusted proxy: proxies may write
+// their own address with a port.
+bool isTrustedItem(const std::vector<std::string>& proxies, std::string_view item) {
+  if (isTrusted(proxies, item)) return true;
+  const std::string plain = plainAddress(item);
+  return !plain.empty() && isTrusted(proxies, plain);
 }
 
 // The client a chain of trusted proxies names: the right-most address of
@@ -182,7 +143,7 @@ std::string forwardedClient(std::string_view header, const std::vector<std::stri
         base::trimView(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
     if (item.empty()) continue;
-    if (!isTrusted(proxies, item)) return std::string(item);
+    if (!isTrustedItem(proxies, item)) return std::string(item);
     leftMost = std::string(item);
   }
   return leftMost;
@@ -208,6 +169,8 @@ class RequestReader final : public bhttp::basic_parser<true> {
   explicit RequestReader(Request& request) : request_(request) {}
   // The body goes to this file instead of the request's text.
   void bodyTo(beast::file* file) { file_ = file; }
+  // A body in memory is counted here as it arrives.
+  void countInto(ClientLedger::BodyCount* count) { count_ = count; }
   bhttp::verb verb() const { return verb_; }
   int transferEncodings() const { return transferEncodings_; }
 
@@ -236,11 +199,9 @@ class RequestReader final : public bhttp::basic_parser<true> {
     ++fields_;
   }
   void on_header_impl(beast::error_code&) override { request_.headers.resize(fields_); }
-  // The declared length is within the body plan's limit by now.
-  void on_body_init_impl(const boost::optional<std::uint64_t>& length,
-                         beast::error_code&) override {
-    if (!file_ && length) request_.body.reserve(static_cast<std::size_t>(*length));
-  }
+  // Nothing is set aside for what the head declares: the body grows as it
+  // comes.
+  void on_body_init_impl(const boost::optional<std::uint64_t>&, beast::error_code&) override {}
   std::size_t on_body_impl(beast::string_view data, beast::error_code& ec) override {
     return take(data, ec);
   }
@@ -253,6 +214,10 @@ class RequestReader final : public bhttp::basic_parser<true> {
 
   std::size_t take(beast::string_view data, beast::error_code& ec) {
     if (!file_) {
+      if (count_ && !count_->take(data.size())) {
+        ec = net::error::no_buffer_space;
+        return 0;
+      }
       request_.body.append(data.data(), data.size());
       return data.size();
     }
@@ -262,6 +227,7 @@ class RequestReader final : public bhttp::basic_parser<true> {
 
   Request& request_;
   beast::file* file_ = nullptr;
+  ClientLedger::BodyCount* count_ = nullptr;
   bhttp::verb verb_ = bhttp::verb::unknown;
   std::size_t fields_ = 0;
   int transferEncodings_ = 0;
@@ -321,58 +287,69 @@ bool bodiless(int status) {
 // goes round its other connections between pieces.
 constexpr std::uint64_t kFilePiece = 256 * 1024;
 
-// What a connection keeps of its last request body at most: a large body's
-// room is not kept for the rest of the connection's life.
-constexpr std::size_t kKeptBodyBytes = 64 * 1024;
+// What a connection keeps of its last request body at most: a few events'
+// worth, since what it keeps is counted nowhere.
+constexpr std::size_t kKeptBodyBytes = 8 * 1024;
 
-class Connection : public std::enable_shared_from_this<Connection>,
-                   public WaitingConnections::Member {
+// How much of a body one read takes: bodies are held in small pieces.
+constexpr std::size_t kBodyPiece = 16 * 1024;
+
+class Connection : public std::enable_shared_from_this<Connection>, public ClientLedger::Member {
  public:
-  // Admitted by the registry under `clientKey`, counted as one without a
-  // head; `withoutHeadCap` bounds its address's such connections, 0 none.
-  Connection(Socket socket, std::string remoteHost, std::string clientKey, int withoutHeadCap,
-             std::shared_ptr<Registry> registry, const ServerOptions& options,
-             const Handler& handler)
-      : socket_(std::move(socket)),
-        idleTimer_(socket_.get_executor()),
+  Connection(net::io_context& context, std::string remoteHost, std::shared_ptr<Edge> edge,
+             const ServerOptions& options, const Handler& handler)
+      : socket_(context.get_executor()),
+        idleTimer_(context.get_executor()),
         options_(options),
         handler_(handler),
         remoteHost_(std::move(remoteHost)),
-        clientKey_(std::move(clientKey)),
-        withoutHeadCap_(withoutHeadCap),
-        registry_(std::move(registry)) {}
+        proxied_(isTrusted(options.trustedProxies, remoteHost_)),
+        edge_(std::move(edge)) {}
   ~Connection() override {
-    registry_->waiting.remove(*this);
-    registry_->release(clientKey_, withoutHead_);
+    // What refers to the ledger goes first: it may go with this edge_.
+    body_ = {};
+    edge_->ledger.release(*this);
+    named_ = {};
+    edge_->connectionGone();
   }
 
-  // Closes the connection if it still waits for a head when this runs.
+  Socket& socket() { return socket_; }
+  bool proxied() const { return proxied_; }
+
+  // Closes the connection unless it is being answered by the time this runs.
   void shed() override {
     net::post(socket_.get_executor(), [self = shared_from_this()] {
-      if (self->waitingForHead_) self->close();
+      if (!self->answering_) self->close();
     });
   }
+  std::shared_ptr<ClientLedger::Member> lockSelf() override { return weak_from_this().lock(); }
 
+  // Admitted by the ledger: its first request counts as not yet whole.
   void start() {
+    requestCounted_ = true;
     net::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->read(); });
   }
 
   // Called by the exchange from any thread.
   void send(Response response, bool headOnly, bool keepAlive) {
-    net::dispatch(socket_.get_executor(),
-                  [self = shared_from_this(), response = std::move(response), headOnly,
-                   keepAlive]() mutable { self->write(std::move(response), headOnly, keepAlive); });
+    net::dispatch(
+        socket_.get_executor(),
+        [self = shared_from_this(), response = std::move(response), headOnly, keepAlive]() mutable {
+          // A body left unread closes the connection after the answer.
+          const bool unread = self->bodyUnread_;
+          self->write(std::move(response), headOnly, keepAlive && !unread, unread);
+        });
   }
 
   // Streaming, called by the exchange from any thread; kept in order.
   void streamHead(int status, HeaderList headers, bool keepAlive) {
-    net::dispatch(socket_.get_executor(),
-                  [self = shared_from_this(), status, headers = std::move(headers), keepAlive] {
-                    self->streamKeepAlive_ = keepAlive;
-                    Piece piece;
-                    formatHead(piece.text, status, headers, keepAlive, std::nullopt, true);
-                    self->enqueue(std::move(piece));
-                  });
+    net::dispatch(socket_.get_executor(), [self = shared_from_this(), status,
+                                           headers = std::move(headers), keepAlive] {
+      self->streamKeepAlive_ = keepAlive && !self->bodyUnread_;
+      Piece piece;
+      formatHead(piece.text, status, headers, self->streamKeepAlive_, std::nullopt, true);
+      self->enqueue(std::move(piece));
+    });
   }
   void streamChunk(std::string data) {
     if (data.empty()) return;  // an empty chunk would end the body
@@ -402,10 +379,13 @@ class Connection : public std::enable_shared_from_this<Connection>,
   bool keepAlive() const { return keepAlive_; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   // The head is read up to its blank line first, so that nothing of the
   // body is read before the planner has seen the head.
   void read() {
     streamFailed_ = false;
+    answering_ = false;
     if (!current_) current_ = spare_.take();
     if (!current_) current_ = std::make_unique<Request>();
     Request& r = *current_;
@@ -421,41 +401,53 @@ class Connection : public std::enable_shared_from_this<Connection>,
     // The plan sets the limit, after the head (none would refuse every body
     // here: this Beast compares lengths with an empty optional).
     reader_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    reader_->eager(true);
     headScanned_ = 0;
-    headStarted_ = false;
-    waitingForHead_ = true;
-    registry_->waiting.add(shared_from_this());
+    requestStarted_.reset();
+    bodyReceived_ = 0;
+    bodyUnread_ = false;
+    // A new connection was counted when it was admitted.
+    if (!requestCounted_) edge_->ledger.waitForRequest(*this);
     idleAfter(std::chrono::seconds(options_.idleSeconds));
-    if (buffer_.size() > 0) startHeadClock();
     readHead();
   }
 
-  // A head must be whole within headSeconds of its first byte, however
-  // slowly its bytes come.
-  void startHeadClock() {
-    headStarted_ = true;
-    deadlineAt(std::min(idleDeadline_, std::chrono::steady_clock::now() +
-                                           std::chrono::seconds(options_.headSeconds)));
+  // The request's clock starts at its first byte: the whole request must come
+  // within requestSeconds of it (stretched for a body, below).
+  Clock::time_point requestDeadline() const {
+    const auto stretch = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(bodyReceived_) /
+        static_cast<double>(std::max<std::uint64_t>(options_.minBodyBytesPerSecond, 1))));
+    return *requestStarted_ + std::chrono::seconds(options_.requestSeconds) + stretch;
+  }
+  // Bytes came: the deadline is the sooner of the idle time and the
+  // request's own.
+  void bytesCame() {
+    if (!requestStarted_) requestStarted_ = Clock::now();
+    deadlineAt(
+        std::min(Clock::now() + std::chrono::seconds(options_.idleSeconds), requestDeadline()));
   }
 
   void readHead() {
     std::string_view data(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    if (!data.empty() && !requestStarted_) bytesCame();
     size_t from = headScanned_ > 3 ? headScanned_ - 3 : 0;
     size_t end = data.find("\r\n\r\n", from);
     if (end != std::string_view::npos) {
       onHead(data.substr(0, end + 4));
       return;
     }
-    headScanned_ = data.size();
-    // A head that did not come in one piece counts against its address's
-    // share of connections without a head.
-    if (!data.empty() && !withoutHead_) {
-      if (!registry_->headBegun(clientKey_, withoutHeadCap_)) {
-        close();
-        return;
+    if (!data.empty()) {
+      // A head that did not come in one piece counts as a request not yet
+      // whole; moved to the back of the lines as it comes.
+      if (!requestCounted_) {
+        requestCounted_ = true;
+        edge_->ledger.requestBegun(*this);
+      } else if (data.size() > headScanned_) {
+        edge_->ledger.progress(*this);
       }
-      withoutHead_ = true;
     }
+    headScanned_ = data.size();
     if (data.size() > options_.maxHeaderBytes) {
       refuse(Response::text(431, std::string(statusReason(431)) + "\n"));
       return;
@@ -467,7 +459,7 @@ class Connection : public std::enable_shared_from_this<Connection>,
                                 return;
                               }
                               self->buffer_.commit(n);
-                              if (!self->headStarted_) self->startHeadClock();
+                              self->bytesCame();
                               self->readHead();
                             });
   }
@@ -479,20 +471,23 @@ class Connection : public std::enable_shared_from_this<Connection>,
       close();
       return;
     }
+    if (ec == net::error::no_buffer_space) {
+      refuse(busy());
+      return;
+    }
     int status = 400;
     if (ec == bhttp::error::body_limit) status = 413;
     if (ec == bhttp::error::header_limit) status = 431;
     refuse(Response::text(status, std::string(statusReason(status)) + "\n"));
   }
 
+  static Response busy() {
+    Response answer = Response::text(503, "Server busy\n");
+    answer.setHeader("Retry-After", "1");
+    return answer;
+  }
+
   void onHead(std::string_view head) {
-    waitingForHead_ = false;
-    registry_->waiting.remove(*this);
-    if (withoutHead_) {
-      registry_->headWhole(clientKey_);
-      withoutHead_ = false;
-    }
-    idleAfter(std::chrono::seconds(options_.idleSeconds));
     if (head.size() > options_.maxHeaderBytes) {
       refuse(Response::text(431, std::string(statusReason(431)) + "\n"));
       return;
@@ -508,7 +503,7 @@ class Connection : public std::enable_shared_from_this<Connection>,
     }
     Request& request = *current_;
     request.remoteHost = remoteHost_;
-    if (isTrusted(options_.trustedProxies, remoteHost_)) {
+    if (proxied_) {
       request.forwardedFor =
           forwardedClient(request.headerList("X-Forwarded-For"), options_.trustedProxies);
       // The scheme the browser used reached the proxy; the first proxy's word
@@ -549,26 +544,34 @@ class Connection : public std::enable_shared_from_this<Connection>,
       return;
     }
     untilAnswered_ = std::move(plan.hold);
+    if (reader_->is_done()) {
+      requestWhole();
+      dispatch();
+      return;
+    }
+    if (plan.limit == 0) {
+      // A route that takes no body answers without it, and the connection
+      // closes after the answer: nothing of the body is read or held.
+      bodyUnread_ = true;
+      keepAlive_ = request.keepAlive = false;
+      requestWhole();
+      dispatch();
+      return;
+    }
     auto declared = reader_->content_length();
     if (declared && *declared > plan.limit) {
       refuse(Response::text(413, std::string(statusReason(413)) + "\n"));
       return;
     }
-    if (!reader_->is_done() && plan.file.empty()) {
-      // A body of unknown length may take the whole limit.
-      bodyRoom_ = registry_->bodies.take(
-          declared ? *declared : std::min(plan.limit, registry_->bodies.limit()));
-      if (!bodyRoom_) {
-        Response busy = Response::text(503, "Server busy\n");
-        busy.setHeader("Retry-After", "1");
-        refuse(std::move(busy));
-        return;
-      }
+    // The body is still to come: the request counts as not yet whole, under
+    // the client a trusted proxy names when there is one.
+    if (!requestCounted_) {
+      requestCounted_ = true;
+      edge_->ledger.requestBegun(*this);
     }
-    if (reader_->is_done()) {
-      dispatch();
-      return;
-    }
+    if (!request.forwardedFor.empty())
+      named_ = edge_->ledger.countAs(*this, clientKey(request.forwardedFor));
+    if (plan.file.empty()) body_ = edge_->ledger.bodyCount(*this, named_);
     if (base::iequals(request.header("Expect"), "100-continue")) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
       net::async_write(socket_, net::buffer(kContinue),
@@ -593,37 +596,84 @@ class Connection : public std::enable_shared_from_this<Connection>,
         refuse(Response::text(500, "Internal Server Error\n"));
         return;
       }
+      bodyPath_ = std::move(plan.file);
       reader_->bodyTo(&bodyFile_);
-      bhttp::async_read(socket_, buffer_, *reader_,
-                        [self = shared_from_this(), file = std::move(plan.file)](
-                            beast::error_code ec, std::size_t) {
-                          beast::error_code ignored;
-                          self->bodyFile_.close(ignored);
-                          if (ec) {
-                            std::error_code gone;
-                            std::filesystem::remove(file, gone);
-                            self->onReadFailed(ec);
-                            return;
-                          }
-                          self->current_->bodyFile = file.string();
-                          self->dispatch();
-                        });
+    } else {
+      reader_->countInto(&body_);
+    }
+    bytesCame();
+    feedBody();
+  }
+
+  // What has come of the body goes to the parser, then more is read, a piece
+  // at a time, until the body is whole.
+  void feedBody() {
+    while (buffer_.size() > 0 && !reader_->is_done()) {
+      beast::error_code ec;
+      const std::size_t used = reader_->put(buffer_.data(), ec);
+      buffer_.consume(used);
+      if (ec == bhttp::error::need_more) break;
+      if (ec) {
+        bodyFailed(ec);
+        return;
+      }
+      if (used == 0) break;
+    }
+    if (reader_->is_done()) {
+      bodyWhole();
       return;
     }
-    bhttp::async_read(socket_, buffer_, *reader_,
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                        if (ec) {
-                          self->onReadFailed(ec);
-                          return;
-                        }
-                        self->dispatch();
-                      });
+    socket_.async_read_some(buffer_.prepare(kBodyPiece),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) {
+                                self->bodyFailed(ec);
+                                return;
+                              }
+                              self->buffer_.commit(n);
+                              self->bodyReceived_ += n;
+                              self->edge_->ledger.progress(*self);
+                              self->bytesCame();
+                              self->feedBody();
+                            });
+  }
+
+  void bodyFailed(beast::error_code ec) {
+    if (!bodyPath_.empty()) {
+      beast::error_code ignored;
+      bodyFile_.close(ignored);
+      std::error_code gone;
+      std::filesystem::remove(bodyPath_, gone);
+      bodyPath_.clear();
+    }
+    reader_->countInto(nullptr);
+    onReadFailed(ec);
+  }
+
+  void bodyWhole() {
+    reader_->countInto(nullptr);
+    if (!bodyPath_.empty()) {
+      beast::error_code ignored;
+      bodyFile_.close(ignored);
+      current_->bodyFile = bodyPath_.string();
+      bodyPath_.clear();
+    }
+    requestWhole();
+    dispatch();
+  }
+
+  // The request is whole (or refused): it is answered now and gives way to
+  // nobody.
+  void requestWhole() {
+    answering_ = true;
+    requestCounted_ = false;
+    edge_->ledger.requestWhole(*this);
+    named_ = {};
   }
 
   void dispatch() {
     idleNever();  // the handler may take its time; no I/O is pending meanwhile
     auto exchange = std::make_shared<ExchangeImpl>(shared_from_this(), std::move(current_),
-                                                   std::move(bodyRoom_), std::move(untilAnswered_));
+                                                   std::move(body_), std::move(untilAnswered_));
     try {
       handler_(exchange);
     } catch (const std::exception&) {
@@ -635,13 +685,17 @@ class Connection : public std::enable_shared_from_this<Connection>,
   // drained for a moment first, so that the client sees the answer instead
   // of a reset connection.
   void refuse(Response response) {
-    bodyRoom_.reset();
+    requestWhole();
+    body_ = {};
     untilAnswered_.reset();
     headOnly_ = false;
     write(std::move(response), false, false, true);
   }
 
+  // Closing after the answer: the connection may give way meanwhile.
   void lingerThenClose() {
+    answering_ = false;
+    edge_->ledger.closing(*this);
     beast::error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
     idleAfter(std::chrono::seconds(2));
@@ -782,9 +836,8 @@ class Connection : public std::enable_shared_from_this<Connection>,
   }
 
   void close() {
-    waitingForHead_ = false;
-    registry_->waiting.remove(*this);
-    bodyRoom_.reset();
+    answering_ = false;
+    body_ = {};
     untilAnswered_.reset();
     beast::error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
@@ -850,10 +903,15 @@ class Connection : public std::enable_shared_from_this<Connection>,
   SpareRequest spare_;
   std::optional<RequestReader> reader_;
   beast::file bodyFile_;
+  std::filesystem::path bodyPath_;  // where the body being read goes, when to a file
   std::size_t headScanned_ = 0;
-  bool headStarted_ = false;  // a byte of the awaited head has come
-  bool waitingForHead_ = true;
-  std::shared_ptr<const void> bodyRoom_;       // the body's room in memory
+  std::optional<Clock::time_point> requestStarted_;  // the request's first byte came
+  std::uint64_t bodyReceived_ = 0;
+  bool requestCounted_ = false;    // the ledger counts the request as not yet whole
+  bool answering_ = false;         // the request is whole and being answered
+  bool bodyUnread_ = false;        // the route took no body: the connection closes after
+  ClientLedger::ClientRef named_;  // the client a trusted proxy named, while its request counts
+  ClientLedger::BodyCount body_;   // the body's bytes in memory
   std::shared_ptr<const void> untilAnswered_;  // the body plan's hold
   std::size_t drained_ = 0;
   std::string head_;  // the head of the answer being written
@@ -866,10 +924,8 @@ class Connection : public std::enable_shared_from_this<Connection>,
   const ServerOptions& options_;
   const Handler& handler_;
   std::string remoteHost_;
-  std::string clientKey_;
-  int withoutHeadCap_;
-  bool withoutHead_ = true;  // counted in the registry as such
-  std::shared_ptr<Registry> registry_;
+  const bool proxied_;  // the peer is a trusted proxy
+  std::shared_ptr<Edge> edge_;
   bool headOnly_ = false;
   bool keepAlive_ = true;
 };
@@ -879,8 +935,9 @@ ExchangeImpl::~ExchangeImpl() {
     respond(Response::text(500, "Internal Server Error\n"));
   else if (streaming_ && !ended_)
     endStream();
-  // The body's memory goes before its room is given back.
+  // The body's memory goes before its count is given back.
   if (request_->body.capacity() > kKeptBodyBytes) std::string().swap(request_->body);
+  body_.giveBack();
   connection_->spare().give(std::move(request_));
 }
 
@@ -934,6 +991,17 @@ int connectionsWithinDescriptors() {
   return static_cast<int>(std::max(most - std::max(most / 10, 32LL), 1LL));
 }
 
+ClientLedger::Limits limitsOf(const ServerOptions& options) {
+  ClientLedger::Limits limits;
+  limits.connectionsPerClient = options.maxConnectionsPerAddress;
+  limits.incompletePerClient = options.maxIncompleteRequestsPerAddress;
+  limits.connections =
+      options.maxConnections > 0 ? options.maxConnections : connectionsWithinDescriptors();
+  limits.bodyBytes = options.maxBodyBytesInMemory;
+  limits.bodyBytesPerClient = options.maxBodyBytesPerClient;
+  return limits;
+}
+
 // How long an I/O thread that just ran a handler looks for the next one
 // before it sleeps in the kernel: the answer a worker is making for the
 // request it just passed on usually comes within it, and a sleeping thread
@@ -966,16 +1034,13 @@ struct Server::Impl {
   std::optional<Acceptor> acceptor;
   std::optional<Timer> pause;
   std::size_t nextContext = 0;  // where the next connection goes, in turn
-  std::shared_ptr<Registry> registry;
-  int maxConnections = 0;
+  std::shared_ptr<Edge> edge;
   std::vector<std::thread> threads;
 
   Impl(ServerOptions serverOptions, Handler serverHandler)
       : options(std::move(serverOptions)),
         handler(std::move(serverHandler)),
-        registry(std::make_shared<Registry>(options.maxBodyBytesInMemory)),
-        maxConnections(options.maxConnections > 0 ? options.maxConnections
-                                                  : connectionsWithinDescriptors()) {
+        edge(std::make_shared<Edge>(limitsOf(options))) {
     const int n = options.ioThreads > 0 ? options.ioThreads : 1;
     for (int i = 0; i < n; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
     acceptor.emplace(contexts.front()->get_executor());
@@ -1000,11 +1065,11 @@ struct Server::Impl {
         // The waiting client stays in the backlog: accepting again at once
         // would only fail again. Wait until one of ours closes (the one
         // waiting longest for its head, when there is one), or a moment.
-        registry->waiting.shedLongest();
-        registry->acceptPaused = true;
+        edge->ledger.shedLongest();
+        edge->acceptPaused = true;
         pause->expires_after(std::chrono::milliseconds(250));
         pause->async_wait([this](beast::error_code) {
-          registry->acceptPaused = false;
+          edge->acceptPaused = false;
           if (acceptor->is_open()) accept();
         });
         return;
@@ -1028,44 +1093,28 @@ struct Server::Impl {
     }
     std::memcpy(endpoint.data(), &peer, length);
     endpoint.resize(length);
-    std::string host = endpoint.address().to_string();
-    std::string key = clientKey(host);
-    const int cap = isTrusted(options.trustedProxies, host) ? 0 : options.maxConnectionsPerAddress;
-    const int withoutHeadCap = cap > 0 ? options.maxConnectionsWithoutHeadPerAddress : 0;
-    if (!registry->admit(key, cap, withoutHeadCap)) {
-      turnAway(descriptor);
-      return;
-    }
-    // At the limit the connection waiting longest for its head makes room.
-    if (registry->openNow() > maxConnections && !registry->waiting.shedLongest()) {
-      registry->release(key, true);
-      turnAway(descriptor);
-      return;
-    }
     net::io_context& home = *contexts[nextContext];
+    std::string host = endpoint.address().to_string();
+    auto connection = std::make_shared<Connection>(home, host, edge, options, handler);
+    if (!edge->ledger.admit(*connection, clientKey(host), !connection->proxied())) {
+      turnAway(descriptor);
+      return;
+    }
     nextContext = (nextContext + 1) % contexts.size();
     beast::error_code ec;
-    Socket socket(home.get_executor());
-    socket.assign(endpoint.protocol(), descriptor, ec);
+    connection->socket().assign(endpoint.protocol(), descriptor, ec);
     if (ec) {
-      registry->release(key, true);
       ::close(descriptor);
       return;
     }
-    socket.set_option(tcp::no_delay(true), ec);
-    auto connection =
-        std::make_shared<Connection>(std::move(socket), std::move(host), std::move(key),
-                                     withoutHeadCap, registry, options, handler);
-    // Its wait starts now, in the order of arrival, not when its thread
-    // first runs it.
-    registry->waiting.add(connection);
+    connection->socket().set_option(tcp::no_delay(true), ec);
     connection->start();
   }
 
   // A connection ended: a paused acceptor may have a descriptor again.
   void connectionReleased() {
     net::post(contexts.front()->get_executor(), [this] {
-      if (registry->acceptPaused) pause->cancel();
+      if (edge->acceptPaused) pause->cancel();
     });
   }
 };
@@ -1093,8 +1142,8 @@ void Server::start() {
                              ec.message());
   for (auto& context : im.contexts) im.work.push_back(net::make_work_guard(*context));
   {
-    std::lock_guard lock(im.registry->mutex);
-    im.registry->released = [&im] { im.connectionReleased(); };
+    std::lock_guard lock(im.edge->mutex);
+    im.edge->released = [&im] { im.connectionReleased(); };
   }
   net::post(im.contexts.front()->get_executor(), [&im] { im.accept(); });
   for (std::size_t i = 0; i < im.contexts.size(); ++i)
@@ -1109,8 +1158,8 @@ void Server::stop() {
   auto& im = *impl_;
   if (im.threads.empty()) return;
   {
-    std::lock_guard lock(im.registry->mutex);
-    im.registry->released = nullptr;
+    std::lock_guard lock(im.edge->mutex);
+    im.edge->released = nullptr;
   }
   net::post(im.contexts.front()->get_executor(), [&im] {
     beast::error_code ignored;

@@ -6,17 +6,17 @@
 // connections hold no thread. Header and body sizes are bounded; a request
 // the parser rejects is answered 4xx and the connection closed.
 //
-// A body is read only after its head passed the body planner: a request the
-// planner refuses, or whose declared length is over the route's limit, is
-// answered without reading the body, and so is one whose body does not fit in
-// the room left for bodies in memory (503). Connections per client address
-// may be capped, and more tightly those without a whole head, so that slow
-// heads from a few addresses cannot take the room of everyone's; a
-// connection over a cap is answered 503 and closed before anything of it is
-// read. A request's head must be whole soon after its first byte;
-// at the limit of connections the one that has waited longest for a head
-// gives way to a newcomer, and at the descriptor limit the accept loop waits
-// instead of spinning.
+// A request's head is read whole before anything of its body, and the body
+// planner decides from it: a request it refuses, or whose declared length is
+// over the route's limit, is answered without reading the body; a route that
+// takes no body answers at once and the connection closes, its declared body
+// never read. A body's bytes are counted as they arrive, against its client's
+// share of the room for bodies in memory and the room itself (a body that
+// does not fit is answered 503). The whole request must arrive within
+// requestSeconds of its first byte, stretched for a body by the time it needs
+// at the least rate. What each client may hold at the edge, and what gives
+// way when the server is full, is the ClientLedger's; at the descriptor limit
+// the accept loop waits instead of spinning.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,7 @@ using Handler = std::function<void(std::shared_ptr<Exchange>)>;
 // What to do with a request's body, decided from its head alone.
 struct BodyPlan {
   std::optional<Response> refusal;  // answered at once; the body is never read
-  std::uint64_t limit = 64 * 1024;  // bytes of body accepted
+  std::uint64_t limit = 64 * 1024;  // bytes of body accepted; 0: the route takes none
   std::filesystem::path file;       // when set, the body goes to this file, not to memory
   // Kept until the request's answer is complete.
   std::shared_ptr<const void> hold;
@@ -64,19 +64,25 @@ struct ServerOptions {
   std::size_t maxBodyBytes = 64 * 1024 * 1024;  // the limit when no planner is set
   BodyPlanner planBody;
   int maxConnectionsPerAddress = 0;  // 0: no cap; trusted proxies are never capped
-  // Of those, the connections that have not sent a whole head yet, or are
-  // slow with one: new connections over it are turned away, and a kept-alive
-  // one that begins a head slowly is closed. 0: no cap; only with the cap
-  // above.
-  int maxConnectionsWithoutHeadPerAddress = 0;
+  // Of a client's connections, those whose request is not whole yet (a new
+  // connection counts until its first head is whole): at the cap, its
+  // longest-waiting one gives way to the newcomer. 0: no cap. Behind a
+  // trusted proxy a request counts under the client the proxy names once its
+  // head is read.
+  int maxIncompleteRequestsPerAddress = 0;
   // Peers whose X-Forwarded-For names the client.
   std::vector<std::string> trustedProxies;
   int idleSeconds = 75;  // keep-alive connections idle longer than this are closed
-  int headSeconds = 15;  // a request's head must be whole this long after its first byte
+  // A request, head and body, must be whole this long after its first byte,
+  // and a second more for each minBodyBytesPerSecond of body that came.
+  int requestSeconds = 15;
+  std::uint64_t minBodyBytesPerSecond = 4096;
   // Open connections in all; 0: the descriptor limit less a tenth.
   int maxConnections = 0;
-  // Bytes of request bodies held in memory at once, across the server.
+  // Bytes of request bodies held in memory at once, across the server, and
+  // by one client (0: a sixteenth of them).
   std::uint64_t maxBodyBytesInMemory = 64 * 1024 * 1024;
+  std::uint64_t maxBodyBytesPerClient = 0;
 };
 
 class Server {

@@ -163,14 +163,18 @@ void Application::start() {
       static_cast<std::uint16_t>(options_.listenPort ? options_.listenPort : module_->Port);
   serverOptions.ioThreads = options_.ioThreads;
   serverOptions.maxConnectionsPerAddress = module_->MaxConnectionsPerAddress;
-  // A quarter of them without a whole head: a browser's head comes in one
-  // piece, and slow heads from a few hundred addresses cannot fill the server.
-  serverOptions.maxConnectionsWithoutHeadPerAddress = module_->MaxConnectionsPerAddress / 4;
+  // A quarter of them with a request not yet whole: a browser's request comes
+  // at once, and slow ones from a few hundred addresses cannot fill the server.
+  serverOptions.maxIncompleteRequestsPerAddress = module_->MaxConnectionsPerAddress / 4;
   serverOptions.trustedProxies = module_->TrustedProxies;
   serverOptions.planBody = [this](const http::Request& head) {
     if (impl_->sessions)
       if (auto plan = impl_->sessions->planBody(head)) return *plan;
-    return http::BodyPlan{};  // the control panel's forms and the rest: small
+    // Outside the sessions' routes only the control panel's forms take a body.
+    http::BodyPlan plan;
+    const bool panel = head.path == "/server" || head.path.rfind("/server/", 0) == 0;
+    if (head.method != "POST" || !panel) plan.limit = 0;
+    return plan;
   };
   impl_->sessions = std::make_unique<SessionManager>(*module_, options_.workerThreads);
   impl_->server = std::make_unique<http::Server>(

@@ -337,7 +337,10 @@ std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head
   // Posts belong to a session: without one, the body is not worth reading.
   bool sessionRoute = head.method == "POST" && path != "/ov/end" &&
                       path.rfind("/ov/res/", 0) != 0 && path.rfind("/ov/cache/", 0) != 0;
-  if (!sessionRoute) return plan;
+  if (!sessionRoute) {
+    plan.limit = 0;  // pages, their files and their end take no body
+    return plan;
+  }
   if (auto refusal = foreignPostRefusal(head)) {
     plan.refusal = std::move(*refusal);
     return plan;

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ClientKey, AnIPv6HostCountsByItsSlash64AndAMappedOneAsIPv4) {
+TEST(ClientKey, AnIPv6HostCountsByItsSlash64AMappedOneAsIPv4AndOddFormsAsOne) {
   const std::pair<std::string, std::string> cases[] = {
       {"192.0.2.7", "192.0.2.7"},
       {"::ffff:192.0.2.7", "192.0.2.7"},
@@ -21,10 +21,30 @@ TEST(ClientKey, AnIPv6HostCountsByItsSlash64AndAMappedOneAsIPv4) {
       {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
       {"fe80::1%eth0", "fe80::/64"},
       {"::1", "::1"},
-      // No address: its own key, as before.
-      {"", ""},
+      // The forms proxies write: the address they carry.
+      {"192.0.2.7:443", "192.0.2.7"},
+      {"192.0.2.7:0", "192.0.2.7"},
+      {"[2001:db8:1:2::1]", "2001:db8:1:2::/64"},
+      {"[2001:db8:1:2::1]:8443", "2001:db8:1:2::/64"},
+      {"[::ffff:192.0.2.7]:80", "192.0.2.7"},
+      {"[::1]:80", "::1"},
+      // Anything else is no address in its usual form: one key for all.
+      {"", "unknown"},
       {"unknown", "unknown"},
-      {"192.0.2.7:443", "192.0.2.7:443"},
+      {"203.0.113.015", "unknown"},
+      {"203.0.113.0015", "unknown"},
+      {"3405803793", "unknown"},
+      {"0xcb007111", "unknown"},
+      {"0313.0.0161.021", "unknown"},
+      {"192.0.2.7:", "unknown"},
+      {"192.0.2.7:123456", "unknown"},
+      {"192.0.2.7:44x", "unknown"},
+      {"2001:db8::1:443", "2001:db8::/64"},
+      {"[2001:db8::1", "unknown"},
+      {"[2001:db8::1]x", "unknown"},
+      {"[192.0.2.7]", "unknown"},
+      {"host.example:80", "unknown"},
+      {"_hidden", "unknown"},
   };
   for (const auto& [address, key] : cases) EXPECT_EQ(http::clientKey(address), key) << address;
 }

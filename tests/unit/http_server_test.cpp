@@ -291,6 +291,8 @@ TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
       {"X-Forwarded-For: 127.0.0.1\r\nX-Forwarded-For: 203.0.113.9\r\n", "203.0.113.9"},
       {"X-Forwarded-For: 1.2.3.4\r\nX-Forwarded-For: 203.0.113.9, 10.0.0.7\r\n", "203.0.113.9"},
       {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-For: 10.0.0.7\r\n", "203.0.113.9"},
+      // A proxy that writes its own address with a port is still trusted.
+      {"X-Forwarded-For: 203.0.113.9:4711, 10.0.0.7:8080\r\n", "203.0.113.9:4711"},
       // The scheme the browser used, as the proxy tells it.
       {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-Proto: https\r\n", "203.0.113.9"},
       {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-Proto: http\r\n", "203.0.113.9"},
@@ -303,8 +305,8 @@ TEST_F(HttpServerTest, ForwardedForIsBelievedOnlyFromTrustedProxies) {
   std::lock_guard lock(mutex);
   ASSERT_EQ(clients.size(), std::size(cases));
   for (size_t i = 0; i < clients.size(); ++i) EXPECT_EQ(clients[i], cases[i].second) << i;
-  EXPECT_EQ(secure,
-            (std::vector<bool>{false, false, false, false, false, false, false, true, false}));
+  EXPECT_EQ(secure, (std::vector<bool>{false, false, false, false, false, false, false, false, true,
+                                       false}));
 }
 
 // The planner sees the head before any of the body is read.
@@ -390,15 +392,22 @@ TEST_F(HttpServerTest, ConnectionsPerAddressAreCapped) {
   }
 }
 
-// Of an address's connections, those that have not sent a whole head yet or
-// are slow with one are capped more tightly: one more from that address is
-// answered 503 before anything is read, and a kept-alive one that begins its
-// next head slowly is closed. Other addresses, trusted proxies and heads that
-// come whole are not held.
-TEST_F(HttpServerTest, ConnectionsWithoutAWholeHeadAreCappedPerAddress) {
+std::string post(std::string_view path, size_t length, std::string_view sent,
+                 std::string_view extraHeaders = "") {
+  return "POST " + std::string(path) + " HTTP/1.1\r\nHost: test\r\n" + std::string(extraHeaders) +
+         "Content-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(sent);
+}
+
+// Of an address's connections, those whose request is not whole yet (a new
+// one, a head begun, a body still coming) are capped more tightly: at the
+// cap the longest-waiting of them gives way to the newcomer, so that one
+// client cannot keep its neighbours at the same address out. Other addresses
+// and trusted proxies are not held.
+TEST_F(HttpServerTest, AtAnAddressesCapOfUnfinishedRequestsTheLongestWaitingGivesWay) {
   ServerOptions options;
-  options.maxConnectionsPerAddress = 8;
-  options.maxConnectionsWithoutHeadPerAddress = 2;
+  options.ioThreads = 1;  // the server sees the bytes in the order they were sent
+  options.maxConnectionsPerAddress = 16;
+  options.maxIncompleteRequestsPerAddress = 2;
   options.trustedProxies = {"127.0.0.9"};
   start(echo(), options);
   auto served = [](Client& client, std::string_view path) {
@@ -406,101 +415,191 @@ TEST_F(HttpServerTest, ConnectionsWithoutAWholeHeadAreCappedPerAddress) {
     auto reply = client.receive();
     return reply && reply->result_int() == 200;
   };
-  // Served once each, before their address holds its share.
-  Client keptWhole(port()), keptSlow(port());
-  ASSERT_TRUE(served(keptWhole, "/first"));
+  Client keptSlow(port());
   ASSERT_TRUE(served(keptSlow, "/first"));
-  std::vector<std::unique_ptr<Client>> silent;
-  for (const char* from : {"127.0.0.1", "127.0.0.1", "127.0.0.9", "127.0.0.9"})
-    silent.push_back(std::make_unique<Client>(port(), from));
+  Client sync(port(), "127.0.0.2");
+  Client silent(port());
+  Client heldBody(port());
+  heldBody.send(post("/held", 10, "ab"));
+  ASSERT_TRUE(served(sync, "/sync"));
 
-  enum class Outcome { served, busy, closed };
-  struct Case {
-    const char* what;
-    std::function<Outcome()> run;
-    Outcome expected;
+  // A colleague's new connection: the silent one, waiting longest, gives way.
+  Client colleague(port());
+  EXPECT_TRUE(served(colleague, "/colleague"));
+  EXPECT_TRUE(silent.closedByServer());
+  // A kept-alive connection that begins its head slowly counts too: the held
+  // body gives way to it, and it is served when its head is whole.
+  Client silentToo(port());
+  ASSERT_TRUE(served(sync, "/sync"));
+  keptSlow.send("GET /sl");
+  EXPECT_TRUE(heldBody.closedByServer());
+  keptSlow.send("ow HTTP/1.1\r\nHost: test\r\n\r\n");
+  auto slow = keptSlow.receive();
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow->body(), "GET /slow 0");
+  // Another address has its own share, and a trusted proxy none.
+  std::vector<std::unique_ptr<Client>> silentElsewhere;
+  for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.9", "127.0.0.9", "127.0.0.9"})
+    silentElsewhere.push_back(std::make_unique<Client>(port(), from));
+  for (auto& client : silentElsewhere) EXPECT_TRUE(served(*client, "/late"));
+}
+
+// Behind a trusted proxy a request counts under the client the proxy names,
+// once its head is read: that client's unfinished requests are capped, not
+// the proxy's, and not its other clients'.
+TEST_F(HttpServerTest, BehindATrustedProxyTheCapsCountTheClientItNames) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxConnectionsPerAddress = 2;
+  options.maxIncompleteRequestsPerAddress = 2;
+  options.trustedProxies = {"127.0.0.9"};
+  start(echo(), options);
+  Client sync(port(), "127.0.0.2");
+  auto settle = [&] {
+    sync.send(get("/sync"));
+    ASSERT_TRUE(sync.receive());
   };
-  auto fresh = [&](const char* from) {
-    Client client(port(), from);
-    client.send(get("/new"));
-    auto reply = client.receive();
-    if (!reply) return Outcome::closed;
-    return reply->result_int() == 503 && reply->body() == "Server busy\n" ? Outcome::busy
-                                                                          : Outcome::served;
-  };
-  const Case cases[] = {
-      {"a new connection of the address", [&] { return fresh("127.0.0.1"); }, Outcome::busy},
-      {"a new connection of another address", [&] { return fresh("127.0.0.2"); }, Outcome::served},
-      {"a trusted proxy's new connection", [&] { return fresh("127.0.0.9"); }, Outcome::served},
-      {"a kept-alive connection's next head, whole",
-       [&] { return served(keptWhole, "/again") ? Outcome::served : Outcome::closed; },
-       Outcome::served},
-      {"a kept-alive connection's next head, begun slowly",
-       [&] {
-         keptSlow.send("GET /sl");
-         return keptSlow.closedByServer() ? Outcome::closed : Outcome::served;
-       },
-       Outcome::closed},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.run(), c.expected);
+  std::vector<std::unique_ptr<Client>> proxy;
+  for (int i = 0; i < 4; ++i) proxy.push_back(std::make_unique<Client>(port(), "127.0.0.9"));
+  const std::string one = "X-Forwarded-For: 203.0.113.5:4711\r\n";
+  const std::string other = "X-Forwarded-For: 203.0.113.6\r\n";
+  proxy[0]->send(post("/held", 4, "a", one));
+  settle();
+  proxy[1]->send(post("/held", 4, "b", "X-Forwarded-For: 203.0.113.5:5000\r\n"));
+  settle();
+  proxy[2]->send(post("/held", 4, "c", other));
+  settle();
+  proxy[3]->send(post("/held", 4, "d", one));
+  EXPECT_TRUE(proxy[0]->closedByServer()) << "the named client's longest-waiting request";
+  for (int i : {1, 2, 3}) {
+    proxy[i]->send("xyz");
+    auto reply = proxy[i]->receive();
+    ASSERT_TRUE(reply) << i;
+    EXPECT_EQ(reply->body(), "POST /held 4") << i;
   }
-  // A head that comes whole gives its place back.
-  ASSERT_TRUE(served(*silent.front(), "/late"));
-  EXPECT_EQ(fresh("127.0.0.1"), Outcome::served);
 }
 
 // Sends `head` a byte at a time, then more header lines (the head never
-// ends), until the server closes the connection; whether it did before
-// `limit`.
-bool closedWhileTrickling(Client& client, std::string_view head, std::chrono::seconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (size_t i = 0; std::chrono::steady_clock::now() < until; ++i) {
+// ends), until the server closes the connection; how long that took, or
+// nothing when it did not close before `limit`.
+std::optional<std::chrono::duration<double>> closedWhileTrickling(Client& client,
+                                                                  std::string_view head,
+                                                                  std::chrono::seconds limit) {
+  const auto from = std::chrono::steady_clock::now();
+  for (size_t i = 0; std::chrono::steady_clock::now() < from + limit; ++i) {
     const char byte = i < head.size() ? head[i] : "X-Slow: 1\r\n"[(i - head.size()) % 11];
-    if (!client.trySend(std::string_view(&byte, 1))) return true;
+    if (!client.trySend(std::string_view(&byte, 1))) return std::chrono::steady_clock::now() - from;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+  return std::nullopt;
 }
 
-// A head must be whole soon after its first byte, however its bytes trickle,
-// on a new connection and on a kept-alive one; a connection that sends
+// A request, head and body, must be whole soon after its first byte, however
+// its bytes trickle, on a new connection and on a kept-alive one; a body
+// that keeps the least rate has the time it needs; a connection that sends
 // nothing waits its idle time as before.
-TEST_F(HttpServerTest, AHeadMustBeWholeSoonAfterItsFirstByte) {
+TEST_F(HttpServerTest, ARequestMustBeWholeSoonAfterItsFirstByte) {
   ServerOptions options;
-  options.headSeconds = 1;
+  options.requestSeconds = 1;
+  options.minBodyBytesPerSecond = 1000;
   options.idleSeconds = 60;
   start(echo(), options);
   Client idle(port());
   struct Case {
     const char* what;
     bool servedFirst;
+    std::string begun;  // sent at once, before the trickle
   };
-  for (const Case& c : {Case{"a new connection", false}, Case{"a kept-alive connection", true}}) {
+  const Case cases[] = {
+      {"a head on a new connection", false, ""},
+      {"a head on a kept-alive connection", true, ""},
+      {"a body, its head whole", false,
+       "POST /slow HTTP/1.1\r\nHost: test\r\nContent-Length: 100000\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Client slow(port());
     if (c.servedFirst) {
       slow.send(get("/first"));
       ASSERT_TRUE(slow.receive());
     }
-    EXPECT_TRUE(closedWhileTrickling(slow, "GET /slow HTTP/1.1\r\nHost: test\r\n",
-                                     std::chrono::seconds(30)));
+    if (!c.begun.empty()) slow.send(c.begun);
+    // The deadline is one second, and a twentieth of a second more for the
+    // body's twenty bytes a second.
+    auto closedAfter = closedWhileTrickling(slow, c.begun.empty() ? "GET /slow HTTP/1.1\r\n" : "",
+                                            std::chrono::seconds(10));
+    ASSERT_TRUE(closedAfter);
+    EXPECT_GT(closedAfter->count(), 0.9);
+    EXPECT_LT(closedAfter->count(), 2.5);
   }
   EXPECT_EQ(handled_, 1);
+
+  // 6,000 bytes at 3,000 a second: three times the least rate, twice the
+  // request's time.
+  Client upload(port());
+  upload.send(post("/upload", 6000, ""));
+  for (int i = 0; i < 40; ++i) {
+    upload.send(std::string(150, 'u'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  auto uploaded = upload.receive();
+  ASSERT_TRUE(uploaded);
+  EXPECT_EQ(uploaded->body(), "POST /upload 6000");
+
   idle.send(get("/idle"));
   auto reply = idle.receive();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->body(), "GET /idle 0");
 }
 
-// At the limit of connections a newcomer takes the place of the connection
-// that has waited longest for a head, idle or slow with it; a connection
-// whose request is being answered never gives way, and when all are busy the
-// newcomer is told so.
-TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestForAHeadGivesWay) {
+// The time a request has as the server ships: a head begun is closed some
+// fifteen seconds after its first byte.
+TEST_F(HttpServerTest, TheShippedRequestTimeIsFifteenSeconds) {
+  start(echo());
+  Client slow(port());
+  auto closedAfter = closedWhileTrickling(slow, "GET /slow HTTP/1.1\r\n", std::chrono::seconds(25));
+  ASSERT_TRUE(closedAfter);
+  EXPECT_GT(closedAfter->count(), 14.5);
+  EXPECT_LT(closedAfter->count(), 17.0);
+}
+
+// A route that takes no body answers at once, whatever the head declares,
+// and the connection closes after the answer: nothing of the body is read
+// or held.
+TEST_F(HttpServerTest, ARouteThatTakesNoBodyAnswersAndCloses) {
   ServerOptions options;
-  options.maxConnections = 3;
+  options.planBody = [](const Request& head) {
+    BodyPlan plan;
+    if (head.method != "POST" || head.path == "/nobody") plan.limit = 0;
+    return plan;
+  };
+  start(echo(), options);
+  const std::pair<const char*, std::string> cases[] = {
+      {"a GET declaring a length", "GET / HTTP/1.1\r\nHost: test\r\nContent-Length: 65536\r\n\r\n"},
+      {"a chunked GET", "GET / HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked\r\n\r\n"},
+      {"a POST to a route without a body", post("/nobody", 65536, "")},
+  };
+  for (const auto& [what, raw] : cases) {
+    SCOPED_TRACE(what);
+    Client client(port());
+    client.send(raw);
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), 200);
+    EXPECT_FALSE(reply->keep_alive());
+    EXPECT_TRUE(client.closedByServer());
+  }
+  EXPECT_EQ(handled_, 3);
+}
+
+// At the limit of connections a newcomer takes the place of the connection
+// that has waited longest for a byte: idle between requests, slow with a
+// head, or holding a body back; a connection whose request is being answered
+// never gives way, and when all are busy the newcomer is told so.
+TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestGivesWay) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxConnections = 4;
   std::mutex mutex;
   std::vector<std::shared_ptr<Exchange>> kept;
   start(
@@ -518,26 +617,29 @@ TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestForAHeadGivesWay) {
     auto reply = client.receive();
     return reply && reply->body() == path;
   };
-  // They wait for their first head in the order they came (an answered
-  // connection's next wait would start when its answer is out, which the
-  // client cannot see).
-  Client first(port()), second(port()), third(port());
-  second.send("GET /half");  // slow with its head, but waiting since before the third
+  Client idle(port());
+  ASSERT_TRUE(served(idle, "/idle"));
+  Client slowHead(port());
+  slowHead.send("GET /half");
+  Client heldBody(port());
+  heldBody.send(post("/held", 10, "ab"));
+  Client last(port());
+  ASSERT_TRUE(served(last, "/last"));
 
-  Client fourth(port());
-  EXPECT_TRUE(served(fourth, "/fourth"));
-  EXPECT_TRUE(first.closedByServer());
-  Client fifth(port());
-  EXPECT_TRUE(served(fifth, "/fifth"));
-  EXPECT_TRUE(second.closedByServer());
-  EXPECT_TRUE(served(third, "/third")) << "a later waiter gave way first";
+  std::vector<std::unique_ptr<Client>> newcomers;
+  for (Client* givesWay : {&idle, &slowHead, &heldBody}) {
+    newcomers.push_back(std::make_unique<Client>(port()));
+    EXPECT_TRUE(served(*newcomers.back(), "/new"));
+    EXPECT_TRUE(givesWay->closedByServer());
+  }
 
-  // Three requests being answered: nobody gives way.
-  for (Client* c : {&third, &fourth, &fifth}) c->send(get("/keep"));
+  // Four requests being answered: nobody gives way.
+  last.send(get("/keep"));
+  for (auto& c : newcomers) c->send(get("/keep"));
   for (int tries = 0;; ++tries) {
     {
       std::lock_guard lock(mutex);
-      if (kept.size() == 3) break;
+      if (kept.size() == 4) break;
     }
     ASSERT_LT(tries, 1000) << "the kept requests never came";
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -550,18 +652,20 @@ TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestForAHeadGivesWay) {
   kept.clear();
 }
 
-// Bodies read into memory share one room across the server: a body that does
-// not fit is refused unread with a time to come back, and its room comes
-// back when the request that held it is gone. A body plan's hold is let go
-// as soon as the answer is out, even while the exchange is still kept.
-TEST_F(HttpServerTest, BodiesInMemoryShareABoundedRoom) {
+// A body's bytes are counted as they arrive, never from what its head
+// declares, against its client's share and the server's room: one that does
+// not fit is answered 503 with a time to come back, and the count comes back
+// when the request that held it is gone. A body plan's hold is let go as
+// soon as the answer is out, even while the exchange is still kept.
+TEST_F(HttpServerTest, BodiesInMemoryAreCountedAsTheyArrive) {
   ServerOptions options;
   options.maxBodyBytesInMemory = 1000;
+  options.maxBodyBytesPerClient = 700;
   std::weak_ptr<const void> hold;
-  options.planBody = [&hold](const Request&) {
+  options.planBody = [&hold](const Request& head) {
     BodyPlan plan;
     auto held = std::make_shared<int>(0);
-    hold = held;
+    if (head.path == "/keep") hold = held;
     plan.hold = held;
     return plan;
   };
@@ -572,13 +676,25 @@ TEST_F(HttpServerTest, BodiesInMemoryShareABoundedRoom) {
         if (exchange->request().path == "/keep") kept.set_value(std::move(exchange));
       },
       options);
-  auto post = [](std::string_view path, size_t length, bool withBody = true) {
-    return "POST " + std::string(path) +
-           " HTTP/1.1\r\nHost: test\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" +
-           (withBody ? std::string(length, 'b') : "");
+  auto status = [this](const char* from, const std::string& raw) {
+    Client client(port(), from);
+    client.send(raw);
+    auto answer = client.receive();
+    if (!answer) return 0;
+    const int result = static_cast<int>(answer->result_int());
+    if (result == 503) {
+      EXPECT_EQ((*answer)[bhttp::field::retry_after], "1");
+    }
+    return result;
   };
-  Client holder(port());
-  holder.send(post("/keep", 600));
+  // Heads that declare more than the room, their bodies never sent.
+  std::vector<std::unique_ptr<Client>> declared;
+  for (int i = 0; i < 8; ++i) {
+    declared.push_back(std::make_unique<Client>(port(), "127.0.0.5"));
+    declared.back()->send(post("/held", 900, ""));
+  }
+  Client holder(port(), "127.0.0.3");
+  holder.send(post("/keep", 600, std::string(600, 'b')));
   auto reply = holder.receive();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->body(), "600");
@@ -589,32 +705,28 @@ TEST_F(HttpServerTest, BodiesInMemoryShareABoundedRoom) {
 
   struct Case {
     const char* what;
+    const char* from;
     std::string raw;
     int status;
   };
+  const std::string chunked =
+      "POST /chunked HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "64\r\n" +
+      std::string(100, 'c') + "\r\n0\r\n\r\n";
   const Case cases[] = {
-      {"over the room left, its body never sent", post("/big", 600, false), 503},
-      {"of unknown length",
-       "POST /chunked HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked\r\n\r\n", 503},
-      {"within the room left", post("/small", 400), 200},
+      {"within the client's share", "127.0.0.3", post("/more", 100, std::string(100, 'b')), 200},
+      {"over the client's share", "127.0.0.3", post("/more", 101, std::string(101, 'b')), 503},
+      {"another client's, within the room", "127.0.0.4", post("/other", 400, std::string(400, 'o')),
+       200},
+      {"of unknown length, within the room", "127.0.0.4", chunked, 200},
+      {"over the room", "127.0.0.4", post("/other", 401, std::string(401, 'o')), 503},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Client client(port());
-    client.send(c.raw);
-    auto answer = client.receive();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->result_int(), c.status);
-    if (c.status == 503) {
-      EXPECT_EQ((*answer)[bhttp::field::retry_after], "1");
-    }
+    EXPECT_EQ(status(c.from, c.raw), c.status);
   }
   exchange.reset();
-  Client again(port());
-  again.send(post("/big", 600));
-  reply = again.receive();
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->body(), "600");
+  EXPECT_EQ(status("127.0.0.3", post("/big", 700, std::string(700, 'b'))), 200);
 }
 
 TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {

@@ -1,0 +1,272 @@
+#include "platform/http/ClientLedger.h"
+
+#include <utility>
+#include <vector>
+
+namespace http {
+
+struct ClientLedger::Client {
+  Client(std::string clientKey, bool isCapped) : key(std::move(clientKey)), capped(isCapped) {}
+  const std::string key;
+  const bool capped;          // false for a trusted proxy
+  int users = 0;              // connections and ClientRefs that refer to it
+  int open = 0;               // its own connections
+  IncompleteList incomplete;  // its requests not yet whole, longest-waiting first
+  std::atomic<std::uint64_t> bodyBytes{0};
+};
+
+ClientLedger::ClientRef::ClientRef(ClientRef&& other) noexcept
+    : ledger_(std::exchange(other.ledger_, nullptr)),
+      client_(std::exchange(other.client_, nullptr)) {}
+
+ClientLedger::ClientRef& ClientLedger::ClientRef::operator=(ClientRef&& other) noexcept {
+  if (this != &other) {
+    ClientRef gone(std::move(*this));
+    ledger_ = std::exchange(other.ledger_, nullptr);
+    client_ = std::exchange(other.client_, nullptr);
+  }
+  return *this;
+}
+
+ClientLedger::ClientRef::~ClientRef() {
+  if (client_) ledger_->unref(*client_);
+}
+
+ClientLedger::BodyCount::BodyCount(BodyCount&& other) noexcept
+    : ledger_(std::exchange(other.ledger_, nullptr)),
+      client_(std::exchange(other.client_, nullptr)),
+      keep_(std::move(other.keep_)),
+      bytes_(std::exchange(other.bytes_, 0)) {}
+
+ClientLedger::BodyCount& ClientLedger::BodyCount::operator=(BodyCount&& other) noexcept {
+  if (this != &other) {
+    giveBack();
+    ledger_ = std::exchange(other.ledger_, nullptr);
+    client_ = std::exchange(other.client_, nullptr);
+    keep_ = std::move(other.keep_);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+bool ClientLedger::BodyCount::take(std::uint64_t bytes) {
+  if (!client_ || !ledger_->takeBody(*client_, bytes, bytes_)) return false;
+  bytes_ += bytes;
+  return true;
+}
+
+void ClientLedger::BodyCount::giveBack() {
+  if (client_ && bytes_ > 0) ledger_->giveBody(*client_, bytes_);
+  bytes_ = 0;
+}
+
+ClientLedger::ClientLedger(Limits limits) : limits_(limits) {}
+
+ClientLedger::~ClientLedger() = default;
+
+ClientLedger::Client& ClientLedger::clientOf(const std::string& key, bool capped) {
+  auto [it, added] = clients_.try_emplace(key);
+  if (added) it->second = std::make_unique<Client>(key, capped);
+  ++it->second->users;
+  return *it->second;
+}
+
+void ClientLedger::letGo(Client& client) {
+  if (--client.users > 0) return;
+  // The last user: no request of it is linked, no body of it counted.
+  clients_.erase(client.key);
+}
+
+void ClientLedger::unref(Client& client) {
+  std::lock_guard lock(mutex_);
+  letGo(client);
+}
+
+void ClientLedger::unlink(Member& member) {
+  if (member.waiting_.is_linked()) waiting_.erase(waiting_.iterator_to(member));
+  if (member.incomplete_.is_linked()) {
+    IncompleteList& list = member.countedAs_->incomplete;
+    list.erase(list.iterator_to(member));
+  }
+  member.countedAs_ = nullptr;
+}
+
+void ClientLedger::linkWaiting(Member& member) {
+  if (member.waiting_.is_linked()) waiting_.erase(waiting_.iterator_to(member));
+  waiting_.push_back(member);
+}
+
+std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& member,
+                                                                    Client& client) {
+  if (member.incomplete_.is_linked()) {
+    IncompleteList& list = member.countedAs_->incomplete;
+    list.erase(list.iterator_to(member));
+  }
+  std::shared_ptr<Member> givesWay;
+  const int cap = client.capped ? limits_.incompletePerClient : 0;
+  while (cap > 0 && static_cast<int>(client.incomplete.size()) >= cap) {
+    Member& longest = client.incomplete.front();
+    client.incomplete.pop_front();
+    if (longest.waiting_.is_linked()) waiting_.erase(waiting_.iterator_to(longest));
+    longest.countedAs_ = nullptr;
+    // One that cannot be locked is being destroyed, and leaves anyway.
+    givesWay = longest.lockSelf();
+    if (givesWay) break;
+  }
+  client.incomplete.push_back(member);
+  member.countedAs_ = &client;
+  return givesWay;
+}
+
+bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
+  std::shared_ptr<Member> toShed[2];
+  {
+    std::lock_guard lock(mutex_);
+    Client& client = clientOf(key, capped);
+    if (capped && limits_.connectionsPerClient > 0 && client.open >= limits_.connectionsPerClient) {
+      letGo(client);
+      return false;
+    }
+    if (open_ >= limits_.connections) {
+      // The longest-waiting connection makes room; one being destroyed is
+      // leaving anyway.
+      while (!waiting_.empty() && !toShed[0]) {
+        Member& longest = waiting_.front();
+        unlink(longest);
+        toShed[0] = longest.lockSelf();
+      }
+      if (!toShed[0]) {
+        letGo(client);
+        return false;
+      }
+    }
+    ++client.open;
+    ++open_;
+    member.own_ = &client;
+    linkWaiting(member);
+    toShed[1] = countIncomplete(member, client);
+  }
+  for (auto& member : toShed)
+    if (member) member->shed();
+  return true;
+}
+
+void ClientLedger::release(Member& member) {
+  std::lock_guard lock(mutex_);
+  unlink(member);
+  if (!member.own_) return;
+  --member.own_->open;
+  --open_;
+  letGo(*std::exchange(member.own_, nullptr));
+}
+
+void ClientLedger::waitForRequest(Member& member) {
+  std::lock_guard lock(mutex_);
+  linkWaiting(member);
+}
+
+void ClientLedger::requestBegun(Member& member) {
+  std::shared_ptr<Member> givesWay;
+  {
+    std::lock_guard lock(mutex_);
+    linkWaiting(member);
+    givesWay = countIncomplete(member, *member.own_);
+  }
+  if (givesWay) givesWay->shed();
+}
+
+void ClientLedger::progress(Member& member) {
+  std::lock_guard lock(mutex_);
+  if (member.waiting_.is_linked()) linkWaiting(member);
+  if (member.incomplete_.is_linked()) {
+    IncompleteList& list = member.countedAs_->incomplete;
+    list.erase(list.iterator_to(member));
+    list.push_back(member);
+  }
+}
+
+ClientLedger::ClientRef ClientLedger::countAs(Member& member, const std::string& key) {
+  std::shared_ptr<Member> givesWay;
+  ClientRef named;
+  {
+    std::lock_guard lock(mutex_);
+    Client& client = clientOf(key, true);
+    named = ClientRef(this, &client);
+    if (member.incomplete_.is_linked()) givesWay = countIncomplete(member, client);
+  }
+  if (givesWay) givesWay->shed();
+  return named;
+}
+
+void ClientLedger::requestWhole(Member& member) {
+  std::lock_guard lock(mutex_);
+  unlink(member);
+}
+
+void ClientLedger::closing(Member& member) {
+  std::lock_guard lock(mutex_);
+  if (member.incomplete_.is_linked()) {
+    IncompleteList& list = member.countedAs_->incomplete;
+    list.erase(list.iterator_to(member));
+    member.countedAs_ = nullptr;
+  }
+  linkWaiting(member);
+}
+
+ClientLedger::BodyCount ClientLedger::bodyCount(Member& member, const ClientRef& named) {
+  BodyCount count;
+  count.ledger_ = this;
+  count.client_ = member.own_;
+  if (named) {
+    // The count may outlive the connection's own hold on that client.
+    std::lock_guard lock(mutex_);
+    ++named.client_->users;
+    count.keep_ = ClientRef(this, named.client_);
+    count.client_ = named.client_;
+  }
+  return count;
+}
+
+bool ClientLedger::takeBody(Client& client, std::uint64_t bytes, std::uint64_t soFar) {
+  const std::uint64_t share =
+      limits_.bodyBytesPerClient > 0 ? limits_.bodyBytesPerClient : limits_.bodyBytes / 16;
+  const bool small = soFar + bytes <= limits_.smallBodyBytes;
+  const std::uint64_t room = small ? limits_.bodyBytes : limits_.bodyBytes - limits_.bodyBytes / 4;
+  if (client.bodyBytes.fetch_add(bytes) + bytes > share) {
+    client.bodyBytes -= bytes;
+    return false;
+  }
+  if (bodyBytes_.fetch_add(bytes) + bytes > room) {
+    bodyBytes_ -= bytes;
+    client.bodyBytes -= bytes;
+    return false;
+  }
+  return true;
+}
+
+void ClientLedger::giveBody(Client& client, std::uint64_t bytes) {
+  client.bodyBytes -= bytes;
+  bodyBytes_ -= bytes;
+}
+
+bool ClientLedger::shedLongest() {
+  std::shared_ptr<Member> longest;
+  {
+    std::lock_guard lock(mutex_);
+    while (!waiting_.empty() && !longest) {
+      Member& member = waiting_.front();
+      unlink(member);
+      longest = member.lockSelf();
+    }
+  }
+  if (!longest) return false;
+  longest->shed();
+  return true;
+}
+
+int ClientLedger::openConnections() {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+}  // namespace http

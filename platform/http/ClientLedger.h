@@ -1,0 +1,181 @@
+// What the server's edge lets each client hold, and what gives way when the
+// server is full.
+//
+// A client is its counting key (clientKey): the peer's address, or behind a
+// trusted proxy the client the proxy names, for each request. For each client
+// the ledger counts its open connections, keeps its requests that are not
+// whole yet (head or body still coming) in the order of their last byte, and
+// counts the bytes of its bodies in memory. Across the server it keeps the
+// connections that may give way (idle between requests, receiving one, or
+// closing after a refusal), the one that has waited longest for a byte first.
+//
+// The rules, all in one place:
+//  - a client over its cap of connections is turned away;
+//  - at a client's cap of requests not yet whole, its longest-waiting one
+//    gives way to the new one, so that one client behind an address cannot
+//    keep its neighbours out;
+//  - at the server's cap of connections, the longest-waiting connection that
+//    is not being answered gives way to the newcomer;
+//  - a body's bytes are counted as they arrive, never from what its head
+//    declares: a client may hold its share of the room, and large bodies
+//    leave a reserve, so a small post fits while the server has room at all.
+//
+// Connections and requests are linked into the ledger's lists (no allocation
+// per request); one mutex guards the lists and counts, and body bytes are
+// atomics, counted without it.
+#pragma once
+
+#include <atomic>
+#include <boost/intrusive/list.hpp>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace http {
+
+class ClientLedger {
+ public:
+  struct Limits {
+    int connectionsPerClient = 0;                // 0: none
+    int incompletePerClient = 0;                 // requests not yet whole; 0: none
+    int connections = 1000;                      // open connections in all
+    std::uint64_t bodyBytes = 64 * 1024 * 1024;  // of bodies in memory, across the server
+    std::uint64_t bodyBytesPerClient = 0;        // 0: a sixteenth of bodyBytes
+    // Bodies up to this size may use the last quarter of the room, which
+    // larger ones leave.
+    std::uint64_t smallBodyBytes = 64 * 1024;
+  };
+
+  class Client;
+  using Hook = boost::intrusive::list_member_hook<>;
+
+  // A connection, as the ledger sees it. Every call about a member is made
+  // from its connection's own thread, but shedding comes from any thread.
+  class Member {
+   public:
+    virtual ~Member() = default;
+    // Closes the connection unless it is being answered by now; any thread.
+    virtual void shed() = 0;
+    // Null once the connection is being destroyed.
+    virtual std::shared_ptr<Member> lockSelf() = 0;
+
+   private:
+    friend class ClientLedger;
+    Hook waiting_;                 // in the server's list of connections that may give way
+    Hook incomplete_;              // in its request's client's list of requests not yet whole
+    Client* own_ = nullptr;        // the peer address's
+    Client* countedAs_ = nullptr;  // whose request is not yet whole
+  };
+
+  // Keeps a client known to the ledger while a request or its body's count
+  // refers to it.
+  class ClientRef {
+   public:
+    ClientRef() = default;
+    ClientRef(ClientRef&& other) noexcept;
+    ClientRef& operator=(ClientRef&& other) noexcept;
+    ClientRef(const ClientRef&) = delete;
+    ClientRef& operator=(const ClientRef&) = delete;
+    ~ClientRef();
+    Client* get() const { return client_; }
+    explicit operator bool() const { return client_ != nullptr; }
+
+   private:
+    friend class ClientLedger;
+    ClientRef(ClientLedger* ledger, Client* client) : ledger_(ledger), client_(client) {}
+    ClientLedger* ledger_ = nullptr;
+    Client* client_ = nullptr;
+  };
+
+  // The bytes of one request's body in memory, given back when it goes.
+  class BodyCount {
+   public:
+    BodyCount() = default;
+    BodyCount(BodyCount&& other) noexcept;
+    BodyCount& operator=(BodyCount&& other) noexcept;
+    BodyCount(const BodyCount&) = delete;
+    BodyCount& operator=(const BodyCount&) = delete;
+    ~BodyCount() { giveBack(); }
+    // Counts `bytes` more; false (nothing counted) when they do not fit.
+    bool take(std::uint64_t bytes);
+    std::uint64_t bytes() const { return bytes_; }
+    void giveBack();
+
+   private:
+    friend class ClientLedger;
+    ClientLedger* ledger_ = nullptr;
+    Client* client_ = nullptr;
+    ClientRef keep_;  // when the client is not the connection's own
+    std::uint64_t bytes_ = 0;
+  };
+
+  explicit ClientLedger(Limits limits);
+  ~ClientLedger();
+  ClientLedger(const ClientLedger&) = delete;
+  ClientLedger& operator=(const ClientLedger&) = delete;
+
+  // A new connection from `key`, waiting for its first request, which counts
+  // as not yet whole; `capped` is false for a trusted proxy. False: turned
+  // away (its client holds its cap of connections, or the server is full and
+  // nobody can give way). Others may be shed to make room.
+  bool admit(Member& member, const std::string& key, bool capped);
+  // The connection is gone; called once, for an admitted member only.
+  void release(Member& member);
+
+  // Between requests: the connection may give way, last in line.
+  void waitForRequest(Member& member);
+  // The first byte of a request came on a kept-alive connection.
+  void requestBegun(Member& member);
+  // Bytes of an unfinished request came: the member goes to the back of the
+  // lines.
+  void progress(Member& member);
+  // From now on the request counts under `key`, the client a trusted proxy
+  // named; returns the hold on that client, which the connection keeps for
+  // as long as the request may count under it.
+  ClientRef countAs(Member& member, const std::string& key);
+  // The request is whole, or refused: it is being answered and gives way to
+  // nobody.
+  void requestWhole(Member& member);
+  // Closing after a refusal: the connection may give way.
+  void closing(Member& member);
+
+  // Body bytes of a request of `member`'s connection: its own client's, or
+  // those of the client `named` holds.
+  BodyCount bodyCount(Member& member, const ClientRef& named);
+
+  // Sheds the connection that has waited longest; false when none may.
+  bool shedLongest();
+  int openConnections();
+  std::uint64_t bodyBytesInMemory() const { return bodyBytes_.load(); }
+
+ private:
+  using WaitingList =
+      boost::intrusive::list<Member, boost::intrusive::member_hook<Member, Hook, &Member::waiting_>,
+                             boost::intrusive::constant_time_size<true>>;
+  using IncompleteList =
+      boost::intrusive::list<Member,
+                             boost::intrusive::member_hook<Member, Hook, &Member::incomplete_>,
+                             boost::intrusive::constant_time_size<true>>;
+
+  Client& clientOf(const std::string& key, bool capped);  // under the mutex
+  void letGo(Client& client);                             // under the mutex
+  void unlink(Member& member);                            // under the mutex
+  // Links the member's request under `client`; the longest-waiting request of
+  // that client when it is at its cap gives way: returned to be shed.
+  std::shared_ptr<Member> countIncomplete(Member& member, Client& client);
+  void linkWaiting(Member& member);
+  bool takeBody(Client& client, std::uint64_t bytes, std::uint64_t soFar);
+  void giveBody(Client& client, std::uint64_t bytes);
+  void unref(Client& client);
+
+  const Limits limits_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::unique_ptr<Client>> clients_;
+  WaitingList waiting_;
+  int open_ = 0;
+  std::atomic<std::uint64_t> bodyBytes_{0};
+};
+
+}  // namespace http
