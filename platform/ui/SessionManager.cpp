@@ -221,7 +221,12 @@ std::vector<SessionSummary> SessionManager::list() const {
 bool SessionManager::terminate(const std::string& id) {
   auto session = find(id);
   if (!session) return false;
-  base::logLine(">>> session ended from the control panel");
+  // The id's first characters, as the monitor shows them: the whole id may
+  // be the one its page posts with.
+  const std::string user = session->monitorUser();
+  base::logLine(">>> session " + session->id().substr(0, 8) +
+                (user.empty() ? std::string(" (no one logged in)") : " of user \"" + user + "\"") +
+                " ended from the control panel");
   endNow(session);
   return true;
 }
@@ -320,6 +325,8 @@ std::optional<http::Response> foreignPostRefusal(const http::Request& request) {
   if (!foreign && request.path == "/ov/event" && request.header("X-OV-Session").empty())
     foreign = true;
   if (!foreign) return std::nullopt;
+  // planBody refuses on an I/O thread, before any handler set the origin.
+  base::LogOrigin from({request.remoteHost, request.forwardedFor});
   base::logLine(">>> post to " + request.path + " refused: foreign origin or no session header");
   return http::Response::text(403, "Forbidden\n");
 }

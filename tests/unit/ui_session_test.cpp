@@ -898,6 +898,26 @@ TEST_F(UiSession, PagesNobodyUsesGiveWayToNewcomers) {
     EXPECT_TRUE(alive(kept)) << kept;
 }
 
+// At the share a page never used gives way before one used, though it was
+// fetched after that one's last use: a page shown posts its screen within
+// seconds, so one silent longer was never shown.
+TEST_F(UiSession, APageNeverUsedGivesWayBeforeOneUsedLongerAgo) {
+  module_.MaxSessions = 4;  // two places for pages nobody works in
+  module_.UnestablishedTimeout = std::chrono::minutes(1);
+  manager_.find(sessionId_)->establish();
+  const fake::Page used = fake::readPage(exchange(pageRequest("10.0.0.2")));
+  const json click = postOf(json::array({event(used.ids.at("btnHello"), "click")}));
+  ASSERT_EQ(rawPost(click, used.token, used.sessionId).status, 200);
+  const fake::Page neverUsed = fake::readPage(exchange(pageRequest("10.0.0.3")));
+  // The time a page has to show itself (Session::yieldFacts) must pass, and
+  // nothing a test can ask tells when it did.
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+
+  ASSERT_EQ(exchange(pageRequest("10.0.0.4")).status, 200);
+  EXPECT_TRUE(leaves(neverUsed.sessionId));
+  EXPECT_TRUE(manager_.find(used.sessionId));
+}
+
 // Below their share, pages in use keep their places: a server whose other
 // places are taken by people at work answers busy until a page idles.
 TEST_F(UiSession, AServerFullOfPeopleAnswersBusyUntilAPageIdlesPastItsTime) {

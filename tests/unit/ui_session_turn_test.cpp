@@ -3,7 +3,8 @@
 // any step: the failure is reported as a handler's is, the post is answered,
 // and the session answers its next post. A session ended while posts race
 // its end answers each of them 410, and the control panel ends a session
-// whose turn does not come back.
+// whose turn does not come back. A turn whose answer cannot be sent ends its
+// session. The log names who posted a refused post and which session ended.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -205,27 +206,34 @@ class UiSessionTurn : public ::testing::Test {
     return text.str();
   }
 
-  // Whether a line of the log names the page's address and the text.
-  bool loggedFromThePage(const std::string& text) const {
+  // Whether a line of the log holds both texts.
+  bool logged(const std::string& first, const std::string& second) const {
     std::istringstream lines(logText());
     for (std::string line; std::getline(lines, line);)
-      if (line.find(std::string("[") + kAddress + "]") != std::string::npos &&
-          line.find(text) != std::string::npos)
+      if (line.find(first) != std::string::npos && line.find(second) != std::string::npos)
         return true;
     return false;
   }
+  // Whether a line of the log names the page's address and the text.
+  bool loggedFromThePage(const std::string& text) const {
+    return logged(std::string("[") + kAddress + "]", text);
+  }
 
-  std::shared_ptr<fake::FakeExchange> send(const json& body) {
+  http::Request eventPost(const json& body) const {
     http::Request post = fake::eventRequest(body.dump(), page_.token, page_.sessionId);
     post.remoteHost = kAddress;
-    return fake::send(manager_, std::move(post));
+    return post;
   }
-  Answer click(const std::string& name) {
+  std::shared_ptr<fake::FakeExchange> send(const json& body) {
+    return fake::send(manager_, eventPost(body));
+  }
+  json clickOn(const std::string& name) const {
     json post;
     post["events"] = json::array({{{"id", page_.ids.at(name)}, {"name", "click"}}});
     post["changes"] = json::array();
-    return send(post)->wait();
+    return post;
   }
+  Answer click(const std::string& name) { return send(clickOn(name))->wait(); }
   // The batches of an answer, one a line.
   static std::vector<json> batches(const Answer& answer) {
     std::vector<json> out;
@@ -365,6 +373,78 @@ TEST_F(UiSessionTurn, TheControlPanelEndsASessionWhoseTurnDoesNotComeBack) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(sessionsDestroyed.load(), destroyedBefore + 1);
   gate = nullptr;
+}
+
+// A connection that cannot carry a session's answer; a refusal still goes.
+class UnanswerableExchange : public fake::FakeExchange {
+ public:
+  using fake::FakeExchange::FakeExchange;
+  void respond(http::Response response) override {
+    if (response.status == 200) throw std::runtime_error("the answer cannot be sent");
+    fake::FakeExchange::respond(std::move(response));
+  }
+};
+
+// A turn whose answer cannot be sent, not even bare, ends the session: its
+// post is refused, the session is freed, and its page's next post learns it.
+TEST_F(UiSessionTurn, ASessionWhoseAnswerCannotBeSentEnds) {
+  const int destroyedBefore = sessionsDestroyed.load();
+  auto unanswerable = std::make_shared<UnanswerableExchange>(eventPost(clickOn("btnHello")));
+  ASSERT_TRUE(manager_.handle(unanswerable));
+  EXPECT_EQ(unanswerable->wait().status, 410);
+  for (int i = 0; i < 500 && sessionsDestroyed.load() == destroyedBefore; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(sessionsDestroyed.load(), destroyedBefore + 1);
+  EXPECT_FALSE(manager_.find(page_.sessionId));
+  EXPECT_EQ(click("btnHello").status, 410);
+  EXPECT_TRUE(loggedFromThePage("its turn failed: the answer cannot be sent")) << logText();
+}
+
+// The log says who. A post refused from its head alone, before any handler
+// runs, names its client and the one a trusted proxy named. An end from the
+// control panel names the session by its id's first characters, as the
+// monitor shows it, and its user; it never writes an id a page posts with.
+TEST_F(UiSessionTurn, LogLinesSayWho) {
+  struct Refused {
+    const char* what;
+    const char* forwardedFor;
+    const char* origin;  // "" for none
+    bool sessionHeader;
+    const char* from;  // as the line names it
+  };
+  const Refused refused[] = {
+      {"a foreign origin through a proxy", "203.0.113.9", "http://evil.example", true,
+       "[10.0.3.7 for 203.0.113.9]"},
+      {"no session header", "", "", false, "[10.0.3.7]"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    http::Request head =
+        fake::eventRequest({}, page_.token, r.sessionHeader ? page_.sessionId : std::string());
+    head.remoteHost = kAddress;
+    head.forwardedFor = r.forwardedFor;
+    if (*r.origin) head.headers.emplace_back("Origin", r.origin);
+    const auto plan = manager_.planBody(head);
+    ASSERT_TRUE(plan && plan->refusal);
+    EXPECT_EQ(plan->refusal->status, 403);
+    EXPECT_TRUE(logged(r.from, "refused: foreign origin or no session header")) << logText();
+  }
+
+  const fake::Page visitor =
+      fake::readPage(fake::send(manager_, fake::pageRequest(kAddress))->wait());
+  manager_.find(page_.sessionId)->setMonitorUser("ana@example.com");
+  const std::string postId = manager_.renewPostId(page_.sessionId);
+  ASSERT_TRUE(manager_.terminate(page_.sessionId));
+  ASSERT_TRUE(manager_.terminate(visitor.sessionId));
+  const std::string log = logText();
+  EXPECT_TRUE(logged("session " + page_.sessionId.substr(0, 8) + " of user \"ana@example.com\"",
+                     "ended from the control panel"))
+      << log;
+  EXPECT_TRUE(logged("session " + visitor.sessionId.substr(0, 8) + " (no one logged in)",
+                     "ended from the control panel"))
+      << log;
+  for (const std::string& id : {page_.sessionId, postId, visitor.sessionId})
+    EXPECT_EQ(log.find(id), std::string::npos) << id << "\n" << log;
 }
 
 }  // namespace

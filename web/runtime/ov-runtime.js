@@ -1281,10 +1281,12 @@
 
   // A value the user chose: recorded, shown by the props' own setters, and
   // posted with the control's event.
+  const chosenBy = new WeakMap(); // a queued event -> the props its choice set
   function choose(ctl, props, eventName, params) {
     recordChange(ctl, props);
     applyProps(ctl, props, false);
-    queueEvent(ctl.id, eventName, params);
+    const ev = queueEvent(ctl.id, eventName, params);
+    if (ev) chosenBy.set(ev, Object.keys(props));
   }
 
   function dropPending(id, key) {
@@ -1295,9 +1297,11 @@
   }
 
   function queueEvent(id, name, params = {}) {
-    if (ended) return;
-    events.push({ id, name, params });
+    if (ended) return null;
+    const ev = { id, name, params };
+    events.push(ev);
     kick();
+    return ev;
   }
 
   function kick() {
@@ -1310,13 +1314,17 @@
   async function pump() {
     const busy = setTimeout(() => document.body.classList.add('ov-busy'), 300);
     try {
-      while (!ended && (needTree || events.length || flushWanted)) {
+      while (!ended && (needTree || events.length || flushWanted || probing)) {
         if (needTree) {
           needTree = false;
           await request('/ov/tree', {}, true);
         } else {
-          const body = takeOutbox();
-          await request('/ov/event', body, false);
+          // Asking whether posts go through again takes one try: the bar
+          // says the connection is lost already.
+          const bare = probing && !events.length && !flushWanted;
+          probing = false;
+          const body = takeOutbox(bare);
+          if (!(await request('/ov/event', body, false, bare ? [] : RETRY_PAUSES))) restoreDropped(body, posted);
           settleOpenings(body.post);
           settleEnteringAnswers(body.post);
         }
@@ -1330,13 +1338,18 @@
     }
   }
 
-  function takeOutbox() {
+  // A bare post, asking whether posts go through again, carries nothing:
+  // what is unsent waits for the person's next act.
+  function takeOutbox(bare = false) {
     flushWanted = false;
-    posted = { number: posted.number + 1, sent: new Map(pending), entered: enteredMark() };
+    const taken = bare ? new Map() : pending;
+    // What the server held before, should the post be given up on.
+    const known = new Map();
+    posted = { number: posted.number + 1, sent: new Map(taken), entered: enteredMark(), known };
     const body = {
       seq: lastSeq,
       post: posted.number,
-      changes: [...pending].map(([id, props]) => ({ id, props })),
+      changes: [...taken].map(([id, props]) => ({ id, props })),
       events,
     };
     for (const ev of events) {
@@ -1344,13 +1357,42 @@
       if (ctl && openings.has(ctl) && !ctl._openedBy) ctl._openedBy = posted.number;
       if (ctl && enteringAnswers.get(ctl) === 0) enteringAnswers.set(ctl, posted.number);
     }
-    for (const [id, props] of pending) {
+    for (const [id, props] of taken) {
       const ctl = controls.get(id);
-      if (ctl) for (const key of Object.keys(props)) if (key in ctl._known) ctl._known[key] = props[key];
+      if (!ctl) continue;
+      const held = Object.keys(props).filter((key) => key in ctl._known);
+      known.set(id, Object.fromEntries(held.map((key) => [key, ctl._known[key]])));
+      for (const key of held) ctl._known[key] = props[key];
     }
-    pending.clear();
+    taken.clear();
     events = [];
     return body;
+  }
+
+  // A post given up on: as far as the page can tell the server has none of
+  // it (one the server took after all shows in the next answer, whose batch
+  // number skips, and the whole tree comes). Its values are unsent again,
+  // under those the user changed since, and go with the next post; its
+  // events are lost, and a value chosen with one (a menu entry, a tab) is
+  // the server's again, as the page shows.
+  function restoreDropped(body, post) {
+    const chosen = new Set();
+    for (const ev of body.events) for (const key of chosenBy.get(ev) || []) chosen.add(`${ev.id} ${key}`);
+    for (const { id, props } of body.changes) {
+      const ctl = controls.get(id);
+      if (!ctl) continue;
+      const known = post.known.get(id) || {};
+      Object.assign(ctl._known, known);
+      const unsent = pending.get(id) || {};
+      const back = {};
+      for (const [key, value] of Object.entries(props)) {
+        if (key in unsent) continue;
+        if (!chosen.has(`${id} ${key}`)) unsent[key] = value;
+        else if (key in known) back[key] = known[key];
+      }
+      if (Object.keys(unsent).length) pending.set(id, unsent);
+      if (Object.keys(back).length) applyProps(ctl, back, false);
+    }
   }
 
   // A post that gets no answer, a 5xx, or a 429 (the page had more posts in
@@ -1372,7 +1414,22 @@
     connectionBar.hidden = false;
   }
 
-  async function request(url, body, wholeTree) {
+  // Once a post is given up on, the page asks whether posts go through
+  // again, with a bare post at the last pause's pace; the first answer
+  // hides the bar.
+  let probeTimer = 0;
+  let probing = false;
+
+  function awaitServer() {
+    probeTimer = setTimeout(() => {
+      probing = true;
+      kick();
+    }, RETRY_PAUSES[RETRY_PAUSES.length - 1]);
+  }
+
+  // Resolves to false when the post was given up on.
+  async function request(url, body, wholeTree, pauses = RETRY_PAUSES) {
+    clearTimeout(probeTimer);
     let res;
     for (let attempt = 0; ; attempt++) {
       res = null;
@@ -1387,22 +1444,23 @@
       }
       if (res && res.status < 500 && res.status !== 429) break;
       if (res) console.error(`ov: ${url} answered ${res.status}`);
-      if (attempt >= RETRY_PAUSES.length) {
+      if (attempt >= pauses.length) {
         showConnectionBar(false);
-        return;
+        awaitServer();
+        return false;
       }
       showConnectionBar(true);
-      await new Promise((resolve) => setTimeout(resolve, RETRY_PAUSES[attempt]));
-      if (ended) return;
+      await new Promise((resolve) => setTimeout(resolve, pauses[attempt]));
+      if (ended) return true;
     }
     if (connectionBar) connectionBar.hidden = true;
     if (res.status === 410) {
       endSession(`/ov/end?s=${encodeURIComponent(sessionId)}`);
-      return;
+      return true;
     }
     if (!res.ok) {
       console.error(`ov: ${url} answered ${res.status}`);
-      return;
+      return true;
     }
     let lost = false;
     await readLines(res, (line) => {
@@ -1410,6 +1468,7 @@
       const batch = safely('reading a batch', () => JSON.parse(line));
       lost = !receive(batch, wholeTree);
     });
+    return true;
   }
 
   // NDJSON: each line is handed over as soon as it has arrived.
