@@ -3,8 +3,8 @@
 //
 //   node bench/flood_bench.mjs connections [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs posts [--addresses N] [--posts N] [--kib N] [--seconds N]
-//   node bench/flood_bench.mjs bodies [--route anything|server|event|page] [--chunked]
-//        [--length N] [--byte-every S] [--addresses N] [--per-address N] [--seconds N]
+//   node bench/flood_bench.mjs bodies [--route anything|server|event|page] [--chunked] [--close]
+//        [--length N] [--byte-every S] [--pages N] [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs neighbour [--seconds N]
 //   (either with [--database FILE]: an embedded database made before,
 //   [--binary PATH]: another build of the server, and [--server-cpus LIST]
@@ -36,7 +36,8 @@
 // bytes, or a chunked one (--chunked), and then no byte of it (or one every
 // BYTE-EVERY s), opening again when the server closes them. ROUTE (event):
 // `POST /anything`, `POST /server` (the control panel's forms), `POST
-// /ov/event` to a log-in page the address fetched, or `GET /`.
+// /ov/event` to PAGES (1) log-in pages the address fetched (its connections
+// take them in turn), or `GET /`.
 //
 // neighbour: one address holds 64 slow heads (a byte every 2-5 s) while a
 // colleague at the same address opens 20 log-in pages and posts 20 clicks to
@@ -80,7 +81,8 @@ const SLOW_HEAD = 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: slow\r\n';
 
 // A worker of a flood: its addresses' connections, opened again as the
 // server closes them, until told to stop. `heads` is one head for all the
-// addresses or one for each; `trickle` 'head' sends it a byte every 2-5 s, a
+// addresses or one for each (or a list of them, that the address's
+// connections take in turn); `trickle` 'head' sends it a byte every 2-5 s, a
 // number sends it whole and then a body byte every `trickle` ms (0: none).
 async function floodConnections({ first, count, perAddress, heads, trickle }) {
   let stopping = false;
@@ -92,9 +94,10 @@ async function floodConnections({ first, count, perAddress, heads, trickle }) {
   let closed = 0;
   let livedMs = 0;
   let longestMs = 0;
-  const connect = (a) => {
+  const connect = (a, c) => {
     if (stopping) return;
-    const head = heads[(a - first) % heads.length];
+    const ofAddress = [heads[(a - first) % heads.length]].flat();
+    const head = ofAddress[c % ofAddress.length];
     const socket = net.connect({ host: '127.0.0.1', port: Number(process.env.FLOOD_PORT), localAddress: addressOf(a) });
     let sent = 0;
     let timer = null;
@@ -135,12 +138,12 @@ async function floodConnections({ first, count, perAddress, heads, trickle }) {
         livedMs += lived;
         longestMs = Math.max(longestMs, lived);
       }
-      setTimeout(() => connect(a), 500 + Math.random() * 500);
+      setTimeout(() => connect(a, c), 500 + Math.random() * 500);
     });
   };
   const report = setInterval(() => process.send({ open, opened, answers, closed, livedMs, longestMs }), 1000);
   for (let a = first; a < first + count; ++a) {
-    for (let c = 0; c < perAddress; ++c) connect(a);
+    for (let c = 0; c < perAddress; ++c) connect(a, c);
     await sleep(20);
   }
   process.send({ ready: true });
@@ -380,7 +383,9 @@ async function meanwhile(server, atWork, seconds) {
   const pid = server.child.pid;
   const before = rssMiB(pid);
   let peak = before;
+  let descriptors = 0;
   const sampler = setInterval(() => (peak = Math.max(peak, rssMiB(pid))), 200);
+  const counter = setInterval(() => (descriptors = Math.max(descriptors, readdirSync(`/proc/${pid}/fd`).length)), 2000);
   const end = performance.now() + seconds * 1000;
   const clicks = [];
   const clickStatuses = {};
@@ -402,8 +407,8 @@ async function meanwhile(server, atWork, seconds) {
           const answer = await atWork.send([], [SCREEN_EVENT]);
           await answer.arrayBuffer();
           status = answer.status;
-        } catch {
-          status = 'timeout';
+        } catch (e) {
+          status = e.name === 'TimeoutError' ? 'timeout' : `failed ${e.cause?.code ?? e.cause?.message ?? ''}`;
         }
         tally(clickStatuses, status);
         if (status !== 503 && status !== 429) break;
@@ -413,18 +418,22 @@ async function meanwhile(server, atWork, seconds) {
     }),
     every(5000, async () => {
       const t0 = performance.now();
+      let step = 'page';
       try {
         const newcomer = new RawLoginScreen(server, '127.0.0.1');
         await newcomer.open();
+        step = 'log-in';
         await newcomer.logIn(ADMIN.email, ADMIN.password);
+        step = 'enter';
         if (!(await newcomer.enter())) throw new Error('did not enter the company');
         logins.push(performance.now() - t0);
       } catch (e) {
-        tally(failures, e.message.split('\n')[0]);
+        tally(failures, `${step}: ${e.message.split('\n')[0]} ${e.cause?.code ?? e.cause?.message ?? ''} after ${msText(performance.now() - t0)}`);
       }
     }),
   ]);
   clearInterval(sampler);
+  clearInterval(counter);
   clicks.sort((a, b) => a - b);
   logins.sort((a, b) => a - b);
   const failed = Object.values(failures).reduce((n, c) => n + c, 0);
@@ -433,6 +442,7 @@ async function meanwhile(server, atWork, seconds) {
   console.log(`newcomers        ${logins.length} of ${logins.length + failed} in`
     + (logins.length ? `, median ${msText(percentile(logins, 0.5))}, max ${msText(logins.at(-1))}` : ''));
   if (failed) console.log(`not in           ${JSON.stringify(failures)}`);
+  console.log(`server fds       ${descriptors} at most`);
   console.log(`VmRSS            ${before.toFixed(1)} MiB before, ${peak.toFixed(1)} MiB at most`);
 }
 
@@ -466,7 +476,9 @@ function bodyHead(server, route, screen) {
     page: ['GET', '/', ''],
     event: ['POST', '/ov/event', `Content-Type: application/json\r\nCookie: ${screen?.headers.Cookie}\r\nX-OV-Session: ${screen?.session}\r\n`],
   }[route];
-  return `${method} ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n${more}${framing}\r\n\r\n`;
+  // --close: the client asks the server to close after the answer itself.
+  const close = process.argv.includes('--close') ? 'Connection: close\r\n' : '';
+  return `${method} ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n${more}${close}${framing}\r\n\r\n`;
 }
 
 async function bodyFlood(server) {
@@ -476,15 +488,17 @@ async function bodyFlood(server) {
   const byteEvery = arg('--byte-every', 0);
   const seconds = arg('--seconds', 70);
   const atWork = await userAtWork(server);
+  const pages = route === 'event' ? arg('--pages', 1) : 1;
   const heads = [];
   for (let a = 0; a < addresses; ++a) {
-    const screen = route === 'event' ? await pageFrom(server, addressOf(a)) : null;
-    heads.push(bodyHead(server, route, screen));
+    const ofAddress = [];
+    for (let p = 0; p < pages; ++p) ofAddress.push(bodyHead(server, route, route === 'event' ? await pageFrom(server, addressOf(a)) : null));
+    heads.push(ofAddress);
   }
   const logFrom = server.logText().length;
   const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads, trickle: byteEvery * 1000 });
-  console.log(`flood            ${addresses} addresses x ${perAddress}: ${heads[0].split('\r\n')[0]}, `
-    + `${heads[0].includes('chunked') ? 'chunked' : `Content-Length ${arg('--length', 65536)}`}, `
+  console.log(`flood            ${addresses} addresses x ${perAddress}: ${heads[0][0].split('\r\n')[0]}`
+    + `${pages > 1 ? ` to ${pages} pages each` : ''}, ${heads[0][0].includes('chunked') ? 'chunked' : `Content-Length ${arg('--length', 65536)}`}, `
     + `${byteEvery ? `a body byte every ${byteEvery} s` : 'no body byte'}, ${seconds} s`);
   await meanwhile(server, atWork, seconds);
   printFlood(flood);
