@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,7 @@ struct Options {
   int openParallel = 0;  // sessions being opened at once; 0: all
   bool openOnly = false;
   int hold = 0;  // --open-only: seconds to wait; 0 waits for stdin to close
+  int pid = 0;   // the server's, to read its CPU time over the measured part
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -96,12 +98,33 @@ bool parseOptions(int argc, char** argv, Options& options) {
       ok = number(options.openParallel, 0, 1'000'000);
     } else if (arg == "--hold") {
       ok = number(options.hold, 0, 86'400);
+    } else if (arg == "--pid") {
+      ok = number(options.pid, 1, 1LL << 30);
     } else {
       ok = false;
     }
     if (!ok) return false;
   }
   return true;
+}
+
+// A process's user and system CPU time, from /proc; -1 when unreadable.
+double cpuSeconds(int pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return -1;
+  char stat[1024] = {};
+  const size_t n = std::fread(stat, 1, sizeof stat - 1, file);
+  std::fclose(file);
+  const char* close = std::strrchr(stat, ')');  // the name may hold spaces
+  unsigned long long user = 0, system = 0;
+  // After the name: state and ten numbers, then utime and stime in ticks.
+  if (n == 0 || !close ||
+      std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                  &system) != 2)
+    return -1;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // What a session needs from its page: the boot JSON's session id, the first
@@ -176,7 +199,8 @@ class Session;
 // What the run shares between sessions. The atomics are touched from both
 // client threads; the rest is written before the sessions read it.
 struct Run {
-  Run(asio::io_context& io, const Options& options) : io(io), options(options), deadline(io) {}
+  Run(asio::io_context& io, const Options& options)
+      : io(io), options(options), deadline(io), cpuTimer(io) {}
 
   asio::io_context& io;
   const Options& options;
@@ -193,10 +217,22 @@ struct Run {
   Clock::time_point measureStart;
   Clock::time_point measureEnd;
   asio::steady_timer deadline;
+  // The server's CPU seconds at the start and the end of the measured part.
+  asio::steady_timer cpuTimer;
+  double serverCpuStart = -1;
+  double serverCpuEnd = -1;
+  std::atomic<bool> serverCpuEndRead{false};
 
+  void readServerCpuStart();
+  // At the end of the measured part, or by the first session to finish if
+  // that comes first.
+  void readServerCpuEnd() {
+    if (options.pid > 0 && !serverCpuEndRead.exchange(true)) serverCpuEnd = cpuSeconds(options.pid);
+  }
   void openNext();
   void sessionSettled(bool ok);
   void sessionFinished() {
+    if (Clock::now() >= measureEnd) readServerCpuEnd();
     if (++finished == static_cast<int>(sessions.size())) io.stop();
   }
 };
@@ -395,10 +431,23 @@ void Run::sessionSettled(bool ok) {
     else
       asio::post(io, [session] { session->giveUp(); });
   }
+  if (options.pid > 0) readServerCpuStart();
   // A session whose answer never comes must not hold the run open.
   deadline.expires_at(measureEnd + std::chrono::seconds(2));
   deadline.async_wait([this](boost::system::error_code ec) {
     if (!ec) io.stop();
+  });
+}
+
+void Run::readServerCpuStart() {
+  cpuTimer.expires_at(measureStart);
+  cpuTimer.async_wait([this](boost::system::error_code ec) {
+    if (ec) return;
+    serverCpuStart = cpuSeconds(options.pid);
+    cpuTimer.expires_at(measureEnd);
+    cpuTimer.async_wait([this](boost::system::error_code ec) {
+      if (!ec) readServerCpuEnd();
+    });
   });
 }
 
@@ -441,6 +490,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s [--host 127.0.0.1] [--port 8075] [--sessions 100] [--seconds 10]\n"
                  "          [--warmup 2] [--threads 2] [--open-timeout 60] [--open-parallel N]\n"
+                 "          [--pid SERVER_PID]\n"
                  "       %s --open-only [--hold SECONDS] [--host H] [--port P] [--sessions N]\n"
                  "          [--open-parallel N]\n",
                  argv[0], argv[0]);
@@ -530,5 +580,14 @@ int main(int argc, char** argv) {
   std::printf("requests/s  %.0f\n", static_cast<double>(latencies.size()) / options.seconds);
   std::printf("latency us  p50 %u  p99 %u  max %u\n", percentile(latencies, 0.50),
               percentile(latencies, 0.99), latencies.empty() ? 0u : latencies.back());
+  if (options.pid > 0) {
+    if (run.serverCpuStart >= 0 && run.serverCpuEnd >= 0 && !latencies.empty()) {
+      const double cpu = run.serverCpuEnd - run.serverCpuStart;
+      std::printf("server cpu  %.2f s, %.2f us per event\n", cpu,
+                  cpu * 1e6 / static_cast<double>(latencies.size()));
+    } else {
+      std::printf("server cpu  not read\n");
+    }
+  }
   return latencies.empty() || errors.total() > 0 ? 1 : 0;
 }

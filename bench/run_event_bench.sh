@@ -9,7 +9,9 @@
 # May be set: BUILD_DIR (default build), RUN_SECONDS (10), WARMUP (2),
 # IDLE_SESSIONS (1000), SERVER_CPUS and CLIENT_CPUS (taskset lists; by default
 # 0,1 and 2,3 when there are at least 4 CPUs; empty to not pin), PAIRS (N pairs
-# of the static GET and the 100-session round instead of the usual runs).
+# of the static GET and the 100-session round instead of the usual runs),
+# COMPARE ("BUILD_DIR_A BUILD_DIR_B ...": instead, ROUNDS (3) turns of each
+# build's server, for its CPU per event at 100 sessions and its idle memory).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,6 +20,7 @@ run_seconds=${RUN_SECONDS:-10}
 warmup=${WARMUP:-2}
 idle_sessions=${IDLE_SESSIONS:-1000}
 app=$build/bench/app/ov_bench_app
+files=$root/files
 event_client=$build/bench/event_bench
 static_client=$build/bench/http_static_bench
 
@@ -64,7 +67,7 @@ trap cleanup EXIT
 # Starts the benchmark application on a free port (it prints the port).
 start_server() {
   : >"$work/server.out"
-  OV_BENCH_PORT=0 "${server_pin[@]}" "$app" --home "$work/home" --files "$root/files" \
+  OV_BENCH_PORT=0 "${server_pin[@]}" "$app" --home "$work/home" --files "$files" \
     >"$work/server.out" 2>>"$work/server.err" &
   server_pid=$!
   port=
@@ -116,6 +119,40 @@ read_result() {
        function v(x) { return x == "" ? "-" : x }' "$1"
 }
 
+# On the server just started: opens a few sessions, reads its memory, opens
+# IDLE_SESSIONS more and holds them while it reads the memory again; sets
+# opened, controls, rss_before, rss_after, threads_before, threads_after.
+idle_memory() {
+  "${client_pin[@]}" "$event_client" --host 127.0.0.1 --port "$port" --open-only --sessions 10 \
+    </dev/null >/dev/null || failed=1
+  sleep 1
+  rss_before=$(server_status VmRSS)
+  threads_before=$(server_status Threads)
+  rm -f "$work/hold"
+  mkfifo "$work/hold"
+  # Opened 8 at a time, like browsers arriving: a rush of all at once also
+  # grows the server's worker pool, whose threads are not a session's cost.
+  "${client_pin[@]}" "$event_client" --host 127.0.0.1 --port "$port" --open-only \
+    --sessions "$idle_sessions" --open-parallel 8 --hold 600 <"$work/hold" >"$work/idle.txt" &
+  holder_pid=$!
+  exec 3>"$work/hold"
+  for ((tries = 0; tries < 1200; tries++)); do
+    grep -q '^opened' "$work/idle.txt" 2>/dev/null && break
+    kill -0 "$holder_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  opened=$(awk '/^opened/ { print $2 }' "$work/idle.txt")
+  controls=$(awk '/^controls/ { print $2 }' "$work/idle.txt")
+  sleep 2  # let the sessions go idle
+  rss_after=$(server_status VmRSS)
+  threads_after=$(server_status Threads)
+  exec 3>&-  # the client ends when its stdin closes
+  holder_status=0
+  wait "$holder_pid" || holder_status=$?
+  holder_pid=
+  ((holder_status == 0)) || failed=1
+}
+
 failed=0
 echo "nproc $(nproc), server CPUs ${server_cpus:-any}, client CPUs ${client_cpus:-any}," \
   "${run_seconds} s per run after ${warmup} s warm-up"
@@ -149,6 +186,41 @@ if ((${PAIRS:-0} > 0)); then
   exit "$failed"
 fi
 
+# COMPARE: each build's server in turn (A B A B ...), so that every build
+# meets the same machine load; the client is this build's, the same for all.
+if [[ -n ${COMPARE:-} ]]; then
+  read -r -a builds <<<"$COMPARE"
+  printf '%5s %-32s %10s %8s %8s %7s %10s %8s  %s\n' round build events/s "p50 us" "p99 us" \
+    errors "cpu us/ev" "idle KB" "load average"
+  for ((round = 1; round <= ${ROUNDS:-3}; round++)); do
+    for b in "${builds[@]}"; do
+      app=$b/bench/app/ov_bench_app
+      files=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$b/CMakeCache.txt")/files
+      rm -rf "${work:?}/home"  # each build starts from a new home
+      start_server
+      "${client_pin[@]}" "$event_client" --host 127.0.0.1 --port "$port" --sessions 100 \
+        --seconds "$run_seconds" --warmup "$warmup" --pid "$server_pid" >"$work/turn.txt" ||
+        failed=1
+      stop_server
+      read -r -a event < <(read_result "$work/turn.txt")
+      cpu=$(awk '/^server cpu/ { c = $5 } END { print c == "" ? "-" : c }' "$work/turn.txt")
+      idle=-
+      if ((idle_sessions > 0)); then
+        start_server
+        idle_memory
+        stop_server
+        [[ $opened == "$idle_sessions" ]] || failed=1
+        idle=$(awk -v a="$rss_after" -v b="$rss_before" -v n="$opened" \
+          'BEGIN { if (n > 0) printf "%.1f", (a - b) / n; else print "-" }')
+      fi
+      printf '%5s %-32s %10s %8s %8s %7s %10s %8s  %s\n' "$round" "$b" "${event[0]}" \
+        "${event[1]}" "${event[2]}" "${event[4]}" "$cpu" "$idle" "$(cut -d' ' -f1-3 /proc/loadavg)"
+      [[ ${event[4]} == 0 ]] || failed=1
+    done
+  done
+  exit "$failed"
+fi
+
 start_server
 echo
 echo "== static GET /files/js/ov-runtime.css, 100 connections (port $port)"
@@ -174,33 +246,7 @@ stop_server
 start_server
 echo
 echo "== idle memory, $idle_sessions sessions"
-"${client_pin[@]}" "$event_client" --host 127.0.0.1 --port "$port" --open-only --sessions 10 \
-  </dev/null >/dev/null || failed=1
-sleep 1
-rss_before=$(server_status VmRSS)
-threads_before=$(server_status Threads)
-mkfifo "$work/hold"
-# Opened 8 at a time, like browsers arriving: a rush of all at once also
-# grows the server's worker pool, whose threads are not a session's cost.
-"${client_pin[@]}" "$event_client" --host 127.0.0.1 --port "$port" --open-only \
-  --sessions "$idle_sessions" --open-parallel 8 --hold 600 <"$work/hold" >"$work/idle.txt" &
-holder_pid=$!
-exec 3>"$work/hold"
-for ((tries = 0; tries < 1200; tries++)); do
-  grep -q '^opened' "$work/idle.txt" 2>/dev/null && break
-  kill -0 "$holder_pid" 2>/dev/null || break
-  sleep 0.1
-done
-opened=$(awk '/^opened/ { print $2 }' "$work/idle.txt")
-controls=$(awk '/^controls/ { print $2 }' "$work/idle.txt")
-sleep 2  # let the sessions go idle
-rss_after=$(server_status VmRSS)
-threads_after=$(server_status Threads)
-exec 3>&-  # the client ends when its stdin closes
-holder_status=0
-wait "$holder_pid" || holder_status=$?
-holder_pid=
-((holder_status == 0)) || failed=1
+idle_memory
 cat "$work/idle.txt"
 echo "server VmRSS before ${rss_before} KB, after ${rss_after} KB;" \
   "threads before $threads_before, after $threads_after"
