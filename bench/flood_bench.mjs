@@ -46,8 +46,8 @@
 // During bodies and neighbour, for SECONDS (70), a user logged in and at work
 // in the seeded company clicks every 3 s (sent again 1 s after a 503 or 429,
 // as the page does) and a newcomer from 127.0.0.1 logs in every 5 s. Printed:
-// the flood's answers, the clicks' and log-ins' times, the server's peak
-// VmRSS and the kinds of line its log gained.
+// the flood's answers, the clicks' and log-ins' times, the server's
+// descriptors and VmRSS at most and the kinds of line its log gained.
 import { execFileSync, fork } from 'node:child_process';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import http from 'node:http';
@@ -378,7 +378,7 @@ const msText = (ms) => `${ms.toFixed(0)} ms`;
 // clicks every 3 s, sent again 1 s after a 503 or 429 as the page does (a
 // click's time runs until its answer); a newcomer from 127.0.0.1 opens the
 // log-in page, logs in and enters the company every 5 s. Samples the
-// server's VmRSS meanwhile and prints it all.
+// server's VmRSS and descriptors meanwhile and prints it all.
 async function meanwhile(server, atWork, seconds) {
   const pid = server.child.pid;
   const before = rssMiB(pid);
