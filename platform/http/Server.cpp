@@ -423,9 +423,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // Bytes came: the deadline is the sooner of the idle time and the
   // request's own.
   void bytesCame() {
-    if (!requestStarted_) requestStarted_ = Clock::now();
-    deadlineAt(
-        std::min(Clock::now() + std::chrono::seconds(options_.idleSeconds), requestDeadline()));
+    const auto now = Clock::now();
+    if (!requestStarted_) requestStarted_ = now;
+    deadlineAt(std::min(now + std::chrono::seconds(options_.idleSeconds), requestDeadline()));
   }
 
   void readHead() {
@@ -601,7 +601,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     } else {
       reader_->countInto(&body_);
     }
-    bytesCame();
+    // The head's bytes set the request's deadline; the body's stretch it.
     feedBody();
   }
 

@@ -1,31 +1,35 @@
-// Posts of each page being read or answered. The browser runtime sends one
+// Posts of one page being read or answered. The browser runtime sends one
 // event at a time, beside a heartbeat, an upload or the page's close; a page
 // with more in flight is refused, so that one page cannot fill the server's
 // room for bodies or its session's queue.
+//
+// A post's hold is a copy of one shared token, so the posts in flight are
+// the token's copies: taking and letting go cost a count, not an
+// allocation or a look-up, on every post.
 #pragma once
 
 #include <memory>
 #include <mutex>
-#include <string>
-#include <unordered_map>
 
 namespace ui {
 
 class PostsInFlight {
  public:
-  explicit PostsInFlight(int perPage);
-  // A hold for one more post of `page`, kept until its answer is complete;
-  // null when the page has its share in flight.
-  std::shared_ptr<const void> take(const std::string& page);
+  explicit PostsInFlight(int most) : most_(most) {}
+  // A hold for one more post, kept until its answer is complete (on any
+  // thread); null when the page has its share in flight.
+  std::shared_ptr<const void> take() {
+    std::lock_guard lock(mutex_);
+    if (!token_) token_ = std::make_shared<const char>(0);
+    // Ours, and one for each post in flight.
+    if (token_.use_count() > most_) return nullptr;
+    return token_;
+  }
 
  private:
-  struct Counts {
-    std::mutex mutex;
-    std::unordered_map<std::string, int> perPage;
-  };
-  int perPage_;
-  // Shared with the holds, which may outlive the counts' owner.
-  std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
+  const long most_;
+  std::mutex mutex_;
+  std::shared_ptr<const char> token_;
 };
 
 }  // namespace ui

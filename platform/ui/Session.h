@@ -31,6 +31,7 @@
 #include "platform/http/Message.h"
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/PostsInFlight.h"
 
 namespace ui {
 
@@ -284,6 +285,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // Between events, and before a dialog waits: the database links no
   // transaction holds go back to their pools.
   void eventBoundary() { links_->releaseIdle(); }
+  // The page's posts being read or answered; any thread.
+  PostsInFlight& postsInFlight() { return postsInFlight_; }
 
  private:
   friend class SessionManager;
@@ -446,6 +449,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string startFailure_;
   std::string monitorUser_, monitorHost_;  // under queueMutex_
   std::shared_ptr<data::LinkLedger> links_ = std::make_shared<data::LinkLedger>();
+  PostsInFlight postsInFlight_{4};
 };
 
 // Sets the current session of this thread while it lives.

@@ -330,6 +330,11 @@ std::optional<http::Response> foreignPostRefusal(const http::Request& request) {
   base::logLine(">>> post to " + request.path + " refused: foreign origin or no session header");
   return http::Response::text(403, "Forbidden\n");
 }
+bool declaresBody(const http::Request& head) {
+  const std::string_view length = head.header("Content-Length");
+  return !head.header("Transfer-Encoding").empty() ||
+         (!length.empty() && length.find_first_not_of('0') != std::string_view::npos);
+}
 // Every post of a page but an upload, events too: the largest event a screen
 // sends is a record saved with all its fields full, some 5 KiB, and most are
 // under 1 KiB.
@@ -346,6 +351,10 @@ std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head
                       path.rfind("/ov/res/", 0) != 0 && path.rfind("/ov/cache/", 0) != 0;
   if (!sessionRoute) {
     plan.limit = 0;  // pages, their files and their end take no body
+    // A page is the dearest answer there is, and no browser asks for one
+    // with a body: such a head gets no page.
+    if (path == "/" && declaresBody(head))
+      plan.refusal = http::Response::text(400, "Bad Request\n");
     return plan;
   }
   if (auto refusal = foreignPostRefusal(head)) {
@@ -361,7 +370,7 @@ std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head
     plan = uploadBodyPlan(*session, head, uploadReceiveFolder(module_.startPath()));
     if (plan.refusal) return plan;
   }
-  plan.hold = postsInFlight_.take(session->id());
+  plan.hold = session->postsInFlight().take();
   if (!plan.hold) {
     plan.refusal = http::Response::text(429, "Too many posts at once\n");
     plan.refusal->setHeader("Retry-After", "1");

@@ -16,7 +16,6 @@
 
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
-#include "platform/ui/PostsInFlight.h"
 #include "platform/ui/WorkerPool.h"
 
 namespace ui {
@@ -163,8 +162,6 @@ class SessionManager {
   // Renewed post ids: post id -> session id, and session id -> post id.
   std::unordered_map<std::string, std::string> sessionOfPostId_;
   std::unordered_map<std::string, std::string> postIdOf_;
-  // Taken by planBody, which is const: its counts are the posts', not the sessions'.
-  mutable PostsInFlight postsInFlight_{4};
   mutable std::mutex noticesMutex_;
   std::unordered_map<std::string, std::string> endNotices_;
   std::deque<std::string> noticeOrder_;  // their ids, oldest first

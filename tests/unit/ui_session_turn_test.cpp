@@ -400,6 +400,50 @@ TEST_F(UiSessionTurn, ASessionWhoseAnswerCannotBeSentEnds) {
   EXPECT_TRUE(loggedFromThePage("its turn failed: the answer cannot be sent")) << logText();
 }
 
+// What each route takes as a body, from its head: pages and their files take
+// none (a page asked for with one is no browser's, and gets no page), a
+// page's posts up to their limit, at most four of them at once.
+TEST_F(UiSessionTurn, TheRoutesBodiesArePlannedFromTheHead) {
+  struct Case {
+    const char* what;
+    http::Request head;
+    std::uint64_t limit;
+    int refusal;  // 0: none
+  };
+  auto page = [](std::vector<std::pair<std::string, std::string>> headers) {
+    http::Request head = fake::pageRequest();
+    for (auto& header : headers) head.headers.push_back(std::move(header));
+    return head;
+  };
+  http::Request file = fake::pageRequest();
+  file.path = "/ov/res/x/y";
+  const Case cases[] = {
+      {"a page", page({}), 0, 0},
+      {"a page, an empty body declared", page({{"Content-Length", "0"}}), 0, 0},
+      {"a page with a body", page({{"Content-Length", "65536"}}), 0, 400},
+      {"a page with a chunked body", page({{"Transfer-Encoding", "chunked"}}), 0, 400},
+      {"a page's file", file, 0, 0},
+      {"an event", fake::eventRequest({}, page_.token, page_.sessionId), 64 * 1024, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto plan = manager_.planBody(c.head);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->limit, c.limit);
+    EXPECT_EQ(plan->refusal ? plan->refusal->status : 0, c.refusal);
+  }
+  const http::Request event = fake::eventRequest({}, page_.token, page_.sessionId);
+  std::vector<std::shared_ptr<const void>> holds;
+  for (int i = 0; i < 4; ++i) holds.push_back(manager_.planBody(event)->hold);
+  const auto fifth = manager_.planBody(event);
+  ASSERT_TRUE(fifth->refusal);
+  EXPECT_EQ(fifth->refusal->status, 429);
+  holds.pop_back();
+  const auto again = manager_.planBody(event);
+  EXPECT_FALSE(again->refusal) << "a post answered gives its place back";
+  EXPECT_TRUE(again->hold);
+}
+
 // The log says who. A post refused from its head alone, before any handler
 // runs, names its client and the one a trusted proxy named. An end from the
 // control panel names the session by its id's first characters, as the
