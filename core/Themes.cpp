@@ -380,6 +380,7 @@ std::string themeFilePath(std::string_view filesFolder, std::string_view themeNa
 const LanguageFormats* languageFormats(TOVLanguagesType language) {
   static constexpr LanguageFormats kBrazil = {"Erro na Conexão",
                                               "Tentando Novamente...",
+                                              "Conexão restabelecida",
                                               "Sessão Inválida ou tempo de sessão expirado",
                                               "Sessão Finalizada",
                                               "Erro de Comunicação",
@@ -393,6 +394,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                               "Nenhum registro"};
   static constexpr LanguageFormats kEnglish = {"Connection error",
                                                "Retrying ...",
+                                               "Connection restored",
                                                "Invalid session or session time expired",
                                                "Session Ended",
                                                "Communication Error",
@@ -406,6 +408,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "No records"};
   static constexpr LanguageFormats kBritish = {"Connection error",
                                                "Retrying ...",
+                                               "Connection restored",
                                                "Invalid session or session time expired",
                                                "Session Ended",
                                                "Communication Error",
@@ -419,6 +422,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "No records"};
   static constexpr LanguageFormats kSpanish = {"Error de conexión",
                                                "Reintentando ...",
+                                               "Conexión restablecida",
                                                "Sesión inválida o tiempo de sesión expirado",
                                                "Sesión finalizada",
                                                "Error de comunicación",
@@ -432,6 +436,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "Ningún registro"};
   static constexpr LanguageFormats kFrench = {"Erreur de connexion",
                                               "Réessayer...",
+                                              "Connexion rétablie",
                                               "Session invalide pour la durée de session expirée",
                                               "Session terminée",
                                               "Erreur de communication",
@@ -445,6 +450,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                               "Aucun enregistrement"};
   static constexpr LanguageFormats kGerman = {"Verbindungsfehler",
                                               "Wiederholen ...",
+                                              "Verbindung wiederhergestellt",
                                               "Ungültige Sitzung für abgelaufene Sitzungszeit",
                                               "Sitzung beendet",
                                               "Kommunikationsfehler",
@@ -458,6 +464,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                               "Keine Datensätze"};
   static constexpr LanguageFormats kItalian = {"Errore di connessione",
                                                "Riprova in corso...",
+                                               "Connessione ripristinata",
                                                "Sessione non valida per sessione scaduta",
                                                "Sessione terminata",
                                                "Errore di comunicazione",
@@ -471,6 +478,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "Nessun record"};
   static constexpr LanguageFormats kTurkish = {"Bağlantı hatası",
                                                "Yeniden deneniyor...",
+                                               "Bağlantı yeniden kuruldu",
                                                "Süresi dolmuş oturum süresi için geçersiz oturum",
                                                "Oturum sonlandırıldı",
                                                "İletişim hatası",
@@ -484,6 +492,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "Kayıt yok"};
   static constexpr LanguageFormats kRussian = {"Ошибка подключения",
                                                "Повторная попытка ...",
+                                               "Соединение восстановлено",
                                                "Недействительный сеанс или время сеанса истекло",
                                                "Сеанс завершен",
                                                "Ошибка связи",
@@ -497,6 +506,7 @@ const LanguageFormats* languageFormats(TOVLanguagesType language) {
                                                "Нет записей"};
   static constexpr LanguageFormats kArabic = {"خطأ في الإتصال",
                                               "حاول مجددا ...",
+                                              "تمت استعادة الاتصال",
                                               "انتهت الجلسة أو وقت الجلسة غير صالح",
                                               "انتهت الجلسة",
                                               "خطأ في الاتصال",
@@ -759,8 +769,9 @@ void loadTheme(Tmm& m, const std::string& filesFolder, std::string_view themeNam
   const LanguageFormats* language = languageFormats(m.varLT_Lang);
   server.withSharedStateLocked([&] {
     if (language)
-      server.setConnectionFailureRecovery(
-          {std::string(language->errorMessage), std::string(language->retryMessage)});
+      server.setConnectionFailureRecovery({std::string(language->errorMessage),
+                                           std::string(language->retryMessage),
+                                           std::string(language->restoredMessage)});
     // 4. The session-end page: only the first load finds its tokens.
     ui::ServerMessages messages = server.serverMessages();
     if (messages.terminateTemplate.empty())

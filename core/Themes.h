@@ -76,6 +76,7 @@ std::string themeFilePath(std::string_view filesFolder, std::string_view themeNa
 struct LanguageFormats {
   std::string_view errorMessage;  // connection recovery, server-wide
   std::string_view retryMessage;
+  std::string_view restoredMessage;
   std::string_view invalidSession;  // the session's platform texts
   std::string_view sessionEnded;
   std::string_view communicationError;

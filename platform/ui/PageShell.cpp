@@ -87,6 +87,7 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
           base::jsonString(sessionId) + ",\"alive\":" + std::to_string(aliveSeconds) +
           ",\"recovery\":{\"error\":" + base::jsonString(recovery.errorMessage) +
           ",\"retry\":" + base::jsonString(recovery.retryMessage) +
+          ",\"restored\":" + base::jsonString(recovery.restoredMessage) +
           "},\"loadMask\":" + base::jsonString(loadMaskImageUrl()) + ",\"batch\":" + firstBatch +
           "}</script>\n";
   page += "</head>\n<body class=\"ov-body\">\n<div id=\"ov-root\"></div>\n</body>\n</html>\n";

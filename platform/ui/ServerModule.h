@@ -60,6 +60,7 @@ struct HttpsSettings {
 struct ConnectionFailureRecovery {
   std::string errorMessage = "Connection Error";
   std::string retryMessage = "Retrying...";
+  std::string restoredMessage = "Connection restored";
 };
 
 struct ServerMessages {

@@ -1,12 +1,14 @@
 // A post the browser gave up on (every try answered 503, as a server under
 // load, a restart or a network blip answers) leaves the page in step with the
-// server: once posts go through again the connection bar goes, the next
-// click acts, and what a lost save carried is saved by the next one. On the
-// product's main screen over the default embedded Firebird with the fixtures.
+// server: once posts go through again the connection bar says so, in the
+// session's language, and goes; the next click acts, and what a lost save
+// carried is saved by the next one. On the product's main screen over the
+// default embedded Firebird with the fixtures.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import {
-  WAIT_MS, answered, openMenuEntry, productOverFixtures, revealEntry, screenControl, tabsOf, watchedMainScreen,
+  WAIT_MS, answered, enterInLanguage, openMenuEntry, productOverFixtures, revealEntry, screenControl, tabsOf,
+  watchedMainScreen,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 
@@ -31,7 +33,8 @@ async function dropPost(page, refused, action, { taken = false } = {}) {
     await action();
     await page.waitForFunction(() => {
       const bar = document.querySelector('.ov-connection-bar');
-      return bar && !bar.hidden && bar.querySelector('.ov-connection-retry').textContent === '' && !window.ov.posting;
+      return bar && !bar.hidden && !bar.classList.contains('ov-connection-restored') &&
+        bar.querySelector('.ov-connection-retry').textContent === '' && !window.ov.posting;
     }, null, { timeout: DROP_MS });
   } finally {
     await page.unroute('**/ov/event', handler);
@@ -40,9 +43,15 @@ async function dropPost(page, refused, action, { taken = false } = {}) {
   page.errors = page.errors.filter((e) => !/\b503\b/.test(e));
 }
 
-// Once a post goes through, the bar is gone.
-const barGone = (page) => page.waitForFunction(() => document.querySelector('.ov-connection-bar')?.hidden,
-  null, { timeout: WAIT_MS });
+// Once a post goes through, the bar says so, takes no clicks, and goes.
+async function barSaysBack(page, text = 'Conexão restabelecida') {
+  await page.waitForFunction((t) => {
+    const bar = document.querySelector('.ov-connection-bar');
+    return !bar.hidden && bar.classList.contains('ov-connection-restored') && bar.textContent === t &&
+      getComputedStyle(bar).pointerEvents === 'none';
+  }, text, { timeout: WAIT_MS });
+  await page.waitForFunction(() => document.querySelector('.ov-connection-bar').hidden, null, { timeout: WAIT_MS });
+}
 
 // The clients screen is open in the active tab, its menu entry (`row`) marked.
 async function clientsShown(page, row) {
@@ -59,18 +68,19 @@ test('a menu click given up on leaves its entry unmarked, and once posts go thro
     await dropPost(page, /"name":"nodeclick"/, () => clickAsPerson(page, row));
     // The server has not chosen the entry: the menu says so.
     assert.equal(await page.locator(row).getAttribute('aria-selected'), 'false');
-    await barGone(page);
+    await barSaysBack(page);
     await openMenuEntry(page, 'Clientes');
     await clientsShown(page, row);
   });
 
+// In English, as the log-in screen's combo chose.
 test('a menu click the server took, its answer lost, shows what it opened once posts go through',
   { timeout: 180_000 }, async (t) => {
-    const page = await watchedMainScreen(product, t);
+    const page = await enterInLanguage(product.browsers, t, product.server, 'en_US', 'en-US');
     const leaf = await revealEntry(page, 'Clientes');
     const row = `.ov-tree-row[data-node="${leaf}"]`;
     await dropPost(page, /"name":"nodeclick"/, () => clickAsPerson(page, row), { taken: true });
-    await barGone(page);
+    await barSaysBack(page, 'Connection restored');
     await clientsShown(page, row);
   });
 
@@ -110,7 +120,7 @@ test('a save given up on keeps what was typed and says the record is still being
       await page.keyboard.type('OFICINA SALVA DEPOIS DA QUEDA');
       await clickAsPerson(page, save);
     });
-    await barGone(page);
+    await barSaysBack(page);
     assert.equal(await page.inputValue(name), 'OFICINA SALVA DEPOIS DA QUEDA');
     assert.match(await stateText(page), /edi/i);
 

@@ -270,6 +270,8 @@ for (const status of [503, 429]) {
     assert.equal(await bar.textContent(), 'Lost the serverTrying again');
     release();
     await waitResult(page, 'pong 1');
+    // The retry went through: the bar says so (the default text) and goes.
+    await page.waitForFunction(() => document.querySelector('.ov-connection-bar').textContent === 'Connection restored');
     await bar.waitFor({ state: 'hidden' });
     assert.equal(attempts, 2);
     await page.close();

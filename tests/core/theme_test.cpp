@@ -360,29 +360,35 @@ TEST_F(ThemeTest, FormatsOfEachLanguageAndDatabaseKind) {
     const char* maskFloat;
     const char* currency;
     const char* recoveryError;
+    const char* recoveryRestored;
   };
   // A language without a block keeps the session's defaults and the
   // server's texts of the load before.
   const Case cases[] = {
       {ltpt_BR, "FIREBIRD", "dd/MM/yyyy", "dd/MM/yyyy", "dd.mm.yyyy", ".0,0##", "R$",
-       "Erro na Conexão"},
+       "Erro na Conexão", "Conexão restabelecida"},
       {ltpt_BR, "POSTGRES", "dd/MM/yyyy", "dd/MM/yyyy", "dd/mm/yyyy", ".0,0##", "R$",
-       "Erro na Conexão"},
+       "Erro na Conexão", "Conexão restabelecida"},
       {lten_US, "POSTGRES", "MM/dd/yyyy", "MM/dd/yyyy", "mm/dd/yyyy", ",0.00##", "US$",
-       "Connection error"},
+       "Connection error", "Connection restored"},
       {lten_US, "FIREBIRD", "MM/dd/yyyy", "MM/dd/yyyy", "mm.dd.yyyy", ",0.00##", "US$",
-       "Connection error"},
+       "Connection error", "Connection restored"},
       {lten_US, "firebird", "MM/dd/yyyy", "MM/dd/yyyy", "mm/dd/yyyy", ",0.00##", "US$",
-       "Connection error"},
+       "Connection error", "Connection restored"},
       {lthi_IN, "MYSQL", "MM/dd/yyyy", "MM/dd/yyyy", "mm/dd/yyyy", ",0.00##", "US$",
-       "Connection error"},
+       "Connection error", "Connection restored"},
       {lten_GB, "FIREBIRD", "dd/MM/yyyy", "dd/MM/yyyy", "dd.mm.yyyy", ".0,0##", "£",
-       "Connection error"},
-      {ltes_ES, "SQLITE", "d/m/y", "d/M/yy", "dd/mm/yyyy", ",0.0##", "R$", "Error de conexión"},
-      {ltde_DE, "FIREBIRD", "d/m/y", "d/M/yy", "dd.mm.yyyy", ",0.0##", "R$", "Verbindungsfehler"},
-      {ltar_SA, "MYSQL", "d/m/y", "d/M/yy", "dd/mm/yyyy", ",0.0##", "R$", "خطأ في الإتصال"},
-      {ltpt_PT, "FIREBIRD", "dd/MM/yyyy", "dd/MM/yyyy", "dd.mm.yyyy", "", "R$", "خطأ في الإتصال"},
-      {ltUNDEF, "POSTGRES", "dd/MM/yyyy", "dd/MM/yyyy", "dd/mm/yyyy", "", "R$", "خطأ في الإتصال"},
+       "Connection error", "Connection restored"},
+      {ltes_ES, "SQLITE", "d/m/y", "d/M/yy", "dd/mm/yyyy", ",0.0##", "R$", "Error de conexión",
+       "Conexión restablecida"},
+      {ltde_DE, "FIREBIRD", "d/m/y", "d/M/yy", "dd.mm.yyyy", ",0.0##", "R$", "Verbindungsfehler",
+       "Verbindung wiederhergestellt"},
+      {ltar_SA, "MYSQL", "d/m/y", "d/M/yy", "dd/mm/yyyy", ",0.0##", "R$", "خطأ في الإتصال",
+       "تمت استعادة الاتصال"},
+      {ltpt_PT, "FIREBIRD", "dd/MM/yyyy", "dd/MM/yyyy", "dd.mm.yyyy", "", "R$", "خطأ في الإتصال",
+       "تمت استعادة الاتصال"},
+      {ltUNDEF, "POSTGRES", "dd/MM/yyyy", "dd/MM/yyyy", "dd/mm/yyyy", "", "R$", "خطأ في الإتصال",
+       "تمت استعادة الاتصال"},
   };
   ui::ServerModule server;
   for (const Case& c : cases) {
@@ -393,6 +399,7 @@ TEST_F(ThemeTest, FormatsOfEachLanguageAndDatabaseKind) {
     EXPECT_EQ(m->varC_Mask_float, c.maskFloat) << c.language;
     EXPECT_EQ(m->FormatSettings.CurrencyString, c.currency) << c.language;
     EXPECT_EQ(server.connectionFailureRecovery().errorMessage, c.recoveryError) << c.language;
+    EXPECT_EQ(server.connectionFailureRecovery().restoredMessage, c.recoveryRestored) << c.language;
   }
   auto english = load("", &server, false, false, lten_US);
   EXPECT_EQ(english->FormatSettings.ThousandSeparator, ",");

@@ -309,7 +309,7 @@ TEST(UiServices, ButtonsHaveTheAttachedMaskProperties) {
 
 TEST(UiServices, ThePageBootDataCarriesTheRecoveryTextsAndTheMaskPicture) {
   ui::ServerModule module;
-  module.setConnectionFailureRecovery({"Sem conexão </script>", "Tentando..."});
+  module.setConnectionFailureRecovery({"Sem conexão </script>", "Tentando...", "De volta"});
   EXPECT_THROW(ui::setLoadMaskImage("../secret.gif"), std::invalid_argument);
   EXPECT_THROW(ui::setLoadMaskImage("/etc/x.gif"), std::invalid_argument);
   EXPECT_THROW(ui::setLoadMaskImage("images/a\"onload.gif"), std::invalid_argument);
@@ -328,6 +328,7 @@ TEST(UiServices, ThePageBootDataCarriesTheRecoveryTextsAndTheMaskPicture) {
   json boot = json::parse(text);
   EXPECT_EQ(boot["recovery"]["error"], "Sem conexão </script>");
   EXPECT_EQ(boot["recovery"]["retry"], "Tentando...");
+  EXPECT_EQ(boot["recovery"]["restored"], "De volta");
   EXPECT_EQ(boot["loadMask"], "/files/images/loader.gif");
   EXPECT_EQ(boot["batch"]["seq"], 1);
   EXPECT_EQ(ui::loadMaskImageUrl(), "");

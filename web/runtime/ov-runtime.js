@@ -1399,8 +1399,11 @@
   // flight than the server takes) is sent again after these pauses, with a
   // bar saying so; after the last one the bar keeps only the error.
   const RETRY_PAUSES = [1000, 2000, 4000];
-  const recovery = { error: 'Connection Error', retry: 'Retrying...' };
+  const recovery = { error: 'Connection Error', retry: 'Retrying...', restored: 'Connection restored' };
   let connectionBar = null;
+  // How long the bar says the connection is back before it goes.
+  const RESTORED_MS = 3000;
+  let restoredTimer = 0;
 
   function showConnectionBar(retrying) {
     if (!connectionBar) {
@@ -1409,14 +1412,29 @@
       connectionBar.append(make('span', 'ov-connection-error'), make('span', 'ov-connection-retry'));
       document.body.append(connectionBar);
     }
+    clearTimeout(restoredTimer);
+    connectionBar.classList.remove('ov-connection-restored');
     connectionBar.children[0].textContent = recovery.error;
     connectionBar.children[1].textContent = retrying ? recovery.retry : '';
     connectionBar.hidden = false;
   }
 
+  // A post answered while the bar shows: the bar says posts go through
+  // again, for a moment, and goes by itself.
+  function connectionBack() {
+    if (!connectionBar || connectionBar.hidden || connectionBar.classList.contains('ov-connection-restored')) return;
+    connectionBar.classList.add('ov-connection-restored');
+    connectionBar.children[0].textContent = recovery.restored;
+    connectionBar.children[1].textContent = '';
+    restoredTimer = setTimeout(() => {
+      connectionBar.hidden = true;
+      connectionBar.classList.remove('ov-connection-restored');
+    }, RESTORED_MS);
+  }
+
   // Once a post is given up on, the page asks whether posts go through
   // again, with a bare post at the last pause's pace; the first answer
-  // hides the bar.
+  // turns the bar to say so.
   let probeTimer = 0;
   let probing = false;
 
@@ -1453,7 +1471,7 @@
       await new Promise((resolve) => setTimeout(resolve, pauses[attempt]));
       if (ended) return true;
     }
-    if (connectionBar) connectionBar.hidden = true;
+    connectionBack();
     if (res.status === 410) {
       endSession(`/ov/end?s=${encodeURIComponent(sessionId)}`);
       return true;
@@ -2105,7 +2123,7 @@
     }
     const data = bootData();
     sessionId = String(data.session || '');
-    for (const key of ['error', 'retry']) {
+    for (const key of ['error', 'retry', 'restored']) {
       if (data.recovery && typeof data.recovery[key] === 'string') recovery[key] = data.recovery[key];
     }
     addMaskAliases();
