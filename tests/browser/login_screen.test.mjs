@@ -55,6 +55,12 @@ async function alertText(page) {
   return (await popup.textContent()).trim();
 }
 
+// The log-in form's control that holds the focus, by name.
+const focusedControl = (page) => page.evaluate(() => {
+  const el = document.activeElement.closest('.ov-ctl');
+  return el && Object.keys(window.frmLogin).find((n) => window.frmLogin[n]?.el === el);
+});
+
 async function companiesShown(page) {
   const names = page.locator(`${await selector(page, 'dbgCompanies')} tr.ov-dbgrid-row`);
   await names.first().waitFor({ state: 'visible', timeout: WAIT_MS });
@@ -175,10 +181,7 @@ for (const kind of ['firebird', 'sqlite']) {
 
     test('at 1366x768, e-mail, Tab, password and Enter log in; Tab walks the log-in panel round and Shift+Tab back', async (t) => {
       const page = await openLogin(t, server, [], DESKTOP);
-      const focused = () => page.evaluate(() => {
-        const el = document.activeElement.closest('.ov-ctl');
-        return el && Object.keys(window.frmLogin).find((n) => window.frmLogin[n]?.el === el);
-      });
+      const focused = () => focusedControl(page);
       const walk = (key, count) => walkFocus(page, key, count, focused);
       await clickAsPerson(page, (await selector(page, 'edUserName')) + '-inputEl');
       assert.deepEqual(await walk('Tab', 4), ['edPassword', 'btnLog_In', 'cbLanguage', 'edUserName']);
@@ -193,6 +196,21 @@ for (const kind of ['firebird', 'sqlite']) {
     });
 
     if (kind === 'sqlite') {
+      // The log-in panel slid away is still shown, clipped by its parent.
+      test('the companies panel: Tab and Shift+Tab from Entrar stay among its grid and buttons', async (t) => {
+        const page = await openLogin(t, server, [], DESKTOP);
+        await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password);
+        await companiesShown(page);
+        await page.waitForFunction(() => {
+          const { paCompanies, paBackgroundLogin } = window.frmLogin;
+          return paBackgroundLogin.el.offsetLeft < 0 && !window.jQuery([paCompanies.el, paBackgroundLogin.el]).is(':animated') &&
+            window.frmLogin.btnEnter.el.contains(document.activeElement);
+        }, null, { timeout: WAIT_MS });
+        const walk = (key, count) => walkFocus(page, key, count, () => focusedControl(page));
+        assert.deepEqual(await walk('Tab', 4), ['dbgCompanies', 'btnLogin', 'btnEnter', 'dbgCompanies']);
+        assert.deepEqual(await walk('Shift+Tab', 4), ['btnEnter', 'btnLogin', 'dbgCompanies', 'btnEnter']);
+      });
+
       test('a company taken away after log-in is refused', async (t) => {
         const page = await openLogin(t, server);
         await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password);

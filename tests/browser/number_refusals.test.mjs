@@ -6,7 +6,9 @@
 // typing stays in the edit for correction, and neither the product nor the
 // item is saved until it is corrected. A grouping mark before any digit
 // (".500" in Portuguese, ",500" in English) is no 500, and a price longer
-// than its column declares (NUMERIC(15,2)) is too large.
+// than its column declares (NUMERIC(15,2)) is too large. A refused text is
+// refused again at each leaving of its edit until it is put right, and so
+// is a date of the cash movements that is no day.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
@@ -24,6 +26,7 @@ const SESSIONS = [
     price: { keys: '1234,56', grid: '1.234,56' },
     quantities: ['5001.25', '.500'],
     item: ['FILTRO DE ÓLEO', '32,90', '2,00', '65,80'],
+    dates: { none: '31022026', noneShown: '31/02/2026', day: '28022026' },
   },
   {
     language: 'en_US', browser: 'pt-BR', tag: 'EN',
@@ -32,6 +35,7 @@ const SESSIONS = [
     price: { keys: '1234.56', grid: '1,234.56' },
     quantities: ['12abc', ',500'],
     item: ['FILTRO DE ÓLEO', '32.90', '2.00', '65.80'],
+    dates: { none: '02312026', noneShown: '02/31/2026', day: '02282026' },
   },
 ];
 
@@ -50,6 +54,8 @@ after(async () => {
 });
 
 const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
+const focusedIn = (page, input) =>
+  page.waitForFunction((i) => document.activeElement === document.querySelector(i), input, { timeout: WAIT_MS });
 const press = async (page, name) => answered(page, () => click(page, name));
 
 // Clicks into an input and types over what it holds, key by key.
@@ -66,7 +72,7 @@ async function typeInto(page, input, keys) {
 async function refusedOnLeaving(page, s, input, caption, typed) {
   await answered(page, () => page.keyboard.press('Tab'));
   await refusalShown(page, s, input, caption, typed);
-  await page.waitForFunction((i) => document.activeElement === document.querySelector(i), input, { timeout: WAIT_MS });
+  await focusedIn(page, input);
   assert.equal(await page.evaluate(() => !!window.frmLookUp?.config.shown), false);
 }
 async function refusalShown(page, s, input, caption, typed) {
@@ -124,10 +130,16 @@ for (const s of SESSIONS) {
         await page.waitForFunction((q) => document.querySelector(q)?.value === '1', qty, { timeout: WAIT_MS });
         for (const typed of s.quantities) {
           await typeInto(page, qty, typed);
+          // Refused at each leaving, not only at the first.
+          await refusedOnLeaving(page, s, qty, 'Qtde', typed);
           await refusedOnLeaving(page, s, qty, 'Qtde', typed);
         }
-        // The product chosen afterwards leaves the typing as it is.
-        await choose(page, 'btnLkpprodutos', 'FILTRO DE ÓLEO');
+        // Leaving for the product's lookup refuses it once more; the product
+        // chosen then leaves the typing as it is.
+        await chooseInLookUp(page, async () => {
+          await click(page, 'btnLkpprodutos');
+          await refusalShown(page, s, qty, 'Qtde', s.quantities.at(-1));
+        }, 'FILTRO DE ÓLEO');
         assert.equal(await page.inputValue(qty), s.quantities.at(-1));
         await press(page, 'btnOk');
         await refusalShown(page, s, qty, 'Qtde', s.quantities.at(-1));
@@ -140,6 +152,32 @@ for (const s of SESSIONS) {
         const cells = await page.evaluate(() => [...window.MainForm.dbgProdutos.el.querySelectorAll('tr.ov-dbgrid-row td')]
           .filter((td) => td.offsetParent !== null).map((td) => td.textContent.trim()));
         assert.deepEqual(cells, s.item);
+      });
+
+    test('cash movements: a date that is no day is refused once typed, and again at each leaving until put right',
+      async (t) => {
+        const page = await enterInLanguage(browsers, t, server, s.language, s.browser);
+        await openMenuEntry(page, 'Movimento de Caixa');
+        await press(page, 'btnNewReg');
+        const date = await inputOf(page, 'edDATA');
+        const refused = async () => {
+          const text = await alertText(page);
+          assert.ok(text.startsWith(`Data Abertura: “${s.dates.noneShown}”`), text);
+          await closeAlert(page);
+          await focusedIn(page, date);
+          assert.equal(await page.inputValue(date), s.dates.noneShown);
+        };
+        // Typed in full, it goes with the last key's release.
+        await typeInto(page, date, s.dates.none);
+        await refused();
+        for (let leaving = 0; leaving < 2; leaving++) {
+          await answered(page, () => page.keyboard.press('Tab'));
+          await refused();
+        }
+        await typeInto(page, date, s.dates.day);
+        await answered(page, () => page.keyboard.press('Tab'));
+        assert.equal(await page.locator('.swal2-container').count(), 0);
+        await focusedIn(page, await inputOf(page, 'edCAIXA_ID'));
       });
   });
 }

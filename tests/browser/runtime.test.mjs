@@ -322,7 +322,7 @@ test('keyPreview posts the form keydown before the control one; enterMovesNext m
   await page.waitForFunction(() => document.activeElement.id === 'O3_id-inputEl');
 });
 
-test('Tab walks a form by tab order, container by container, past what takes no stop; Shift+Tab walks back; a modal window keeps it', async (t) => {
+test('Tab walks a form by tab order, container by container, past what takes no stop or is slid out of view; Shift+Tab walks back; a modal window keeps it', async (t) => {
   const at = (top, left = 10) => ({ top, left });
   const page = await open(t, {
     create: [
@@ -339,13 +339,20 @@ test('Tab walks a form by tab order, container by container, past what takes no 
       child(10, 'CheckBox', 1, { tabStop: true, tabOrder: 4, caption: 'Tick', ...at(310) }),
       child(11, 'ComboBox', 1, { tabStop: true, tabOrder: 5, items: ['a', 'b'], ...at(340) }),
       child(12, 'Label', 1, { tabStop: false, tabOrder: 6, caption: 'A label', ...at(370) }),
+      // a panel slid out of the box of the panel holding it is out of view;
+      // what a scroll box holds beyond its box comes into view with the focus
+      child(13, 'Panel', 1, { tabOrder: 3, ...at(400), width: 300, height: 40 }),
+      child(14, 'Panel', 13, { left: -300, top: 0, width: 300, height: 40 }),
+      child(15, 'Edit', 14, { tabStop: true, tabOrder: 0, ...at(5) }),
+      child(16, 'ScrollBox', 1, { tabOrder: 3, ...at(450), width: 300, height: 40 }),
+      child(17, 'Edit', 16, { tabStop: true, tabOrder: 0, ...at(100) }),
     ],
   });
   const focused = () => page.evaluate(() => document.activeElement.closest('.ov-ctl')?.id.replace('_id', ''));
   const walk = (key, count) => walkFocus(page, key, count, focused);
   await clickAsPerson(page, '#O3_id-inputEl');
-  assert.deepEqual(await walk('Tab', 5), ['O6', 'O5', 'O10', 'O11', 'O3']);
-  assert.deepEqual(await walk('Shift+Tab', 5), ['O11', 'O10', 'O5', 'O6', 'O3']);
+  assert.deepEqual(await walk('Tab', 6), ['O6', 'O5', 'O17', 'O10', 'O11', 'O3']);
+  assert.deepEqual(await walk('Shift+Tab', 6), ['O11', 'O10', 'O17', 'O5', 'O6', 'O3']);
   // Enter goes the same way, and stops at the last stop
   assert.deepEqual(await walk('Enter', 2), ['O6', 'O5']);
   await clickAsPerson(page, '#O11_id-inputEl');
@@ -402,6 +409,39 @@ test('a text refused as Tab left its edit takes the person back in, unheard by t
     assert.equal(await focused(), `O${to}`, how);
   }
   assert.deepEqual(exits, [{ to: 3, back: true }, { to: 4 }, { to: 2 }]);
+  assert.deepEqual(page.errors, []);
+});
+
+// The server answers a refusal with the text it refused and `kept`.
+test('a refused text goes again at each leaving of its edit, until the server puts its own text back', async (t) => {
+  const edit = (id, order, props = {}) => child(id, 'Edit', 1, { tabStop: true, tabOrder: order, events: ['enter', 'exit'], ...props });
+  const page = await open(t, {
+    create: [mainForm(), edit(2, 0, { deferTyping: true }), edit(3, 1), edit(4, 2)],
+  });
+  const textOf = (post, id) => post.body.changes.find((c) => c.id === id)?.props.text;
+  const leave = async (id) => {
+    const mark = server.posts.length;
+    await page.keyboard.press('Tab');
+    return server.waitFor((p) => hasEvent(p, 'exit', id), mark, `exit of ${id}`);
+  };
+  const refuse = (id, text) =>
+    server.answer((p) => textOf(p, id) !== undefined, [{ update: [{ id, props: { text } }], kept: id }]);
+  const keptIn = (id) => page.waitForFunction((i) => document.activeElement.id === `O${i}_id-inputEl`, id);
+  for (const id of [2, 3]) {
+    await clickAsPerson(page, `#O${id}_id-inputEl`);
+    await page.keyboard.type('12x');
+    const sent = [];
+    for (let leaving = 0; leaving < 3; leaving++) {
+      refuse(id, '12x');
+      sent.push(textOf(await leave(id), id));
+      await keptIn(id);
+    }
+    // A value of its own (the record cancelled) ends the refusal.
+    await deliver(page, { update: [{ id, props: { text: '5' } }] });
+    assert.equal(await page.inputValue(`#O${id}_id-inputEl`), '5');
+    sent.push(textOf(await leave(id), id));
+    assert.deepEqual(sent, ['12x', '12x', '12x', undefined], `O${id}`);
+  }
   assert.deepEqual(page.errors, []);
 });
 

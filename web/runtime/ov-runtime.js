@@ -545,6 +545,21 @@
     if (!pointerDown) postLeftTexts();
   }
 
+  // A text the server refused as its edit was left (`kept`) is refused at
+  // every leaving until it is put right or the server puts its own back:
+  // each leaving sends it again, though the server has had it. The focus an
+  // alert or a window takes is no leaving (the refusal's own alert would
+  // ask again), nor is its going from an edit a window covers.
+  function leaveRefused(ctl) {
+    ctl._refused = false;
+    ctl._unsent = false;
+    const text = ctl.inputEl.value;
+    ctl.config.text = text;
+    pending.set(ctl.id, { ...pending.get(ctl.id), text });
+    leftUnposted.push(ctl);
+    if (!pointerDown) postLeftTexts();
+  }
+
   // A text still being typed that the server could only refuse, which would
   // put the field's value back under the typing: a masked edit not yet
   // filled in, or a lone sign. It goes to the server once it is finished,
@@ -971,6 +986,8 @@
     const fresh = {};
     for (const [key, value] of Object.entries(props)) {
       ctl._known[key] = value;
+      // The server's text is no refusal of the edit's (see leaveRefused).
+      if (key === 'text') ctl._refused = false;
       if (key === 'text' && (ctl._unsent || typingUnfinished(ctl))) {
         ctl.config.text = value;
         continue;
@@ -1744,7 +1761,27 @@
     const el = tabTarget(ctl);
     const shown = el.checkVisibility ? el.checkVisibility({ visibilityProperty: true }) : el.getClientRects().length > 0;
     // A disabled control is inert, and so is all a disabled container holds.
-    return shown && !el.disabled && el.tabIndex >= 0 && !el.closest('[inert]');
+    return shown && !el.disabled && el.tabIndex >= 0 && !el.closest('[inert]') && !slidAway(el);
+  }
+
+  // Shown, yet out of view: wholly outside a container that clips what
+  // leaves its box (the log-in panel slid away for the companies). A
+  // scrolling container brings what it holds into view, so above one only
+  // its own box counts.
+  const SCROLLS = /^(auto|scroll)$/;
+  function slidAway(el) {
+    const r = el.getBoundingClientRect();
+    let [left, right, top, bottom] = [r.left, r.right, r.top, r.bottom];
+    for (let a = el.parentElement; a && a !== rootEl && a !== document.body; a = a.parentElement) {
+      const { overflowX, overflowY } = getComputedStyle(a);
+      if (overflowX === 'visible' && overflowY === 'visible') continue;
+      const b = a.getBoundingClientRect();
+      if (SCROLLS.test(overflowX)) [left, right] = [b.left, b.right];
+      else if (overflowX !== 'visible' && (right <= b.left || left >= b.right)) return true;
+      if (SCROLLS.test(overflowY)) [top, bottom] = [b.top, b.bottom];
+      else if (overflowY !== 'visible' && (bottom <= b.top || top >= b.bottom)) return true;
+    }
+    return false;
   }
 
   // A form's controls in the order Tab walks them: each container's controls
@@ -1829,6 +1866,7 @@
   // empty would open its search) nor a new entering of `ctl`.
   let keeping = false;
   function keepFocusIn(ctl) {
+    if (ctl && alive(ctl)) ctl._refused = true; // see leaveRefused
     const walk = keyWalk;
     if (!ctl || !alive(ctl) || !walk || walk.entered !== holderEntered || !walk.left.includes(ctl)) return;
     if (ctl.el.contains(document.activeElement)) return;
@@ -1879,6 +1917,8 @@
       if (ctl.el.contains(e.relatedTarget)) return;
       enteringAnswers.delete(ctl);
       if (ctl._unsent) leaveTyped(ctl);
+      const modal = topModal();
+      if (ctl._refused && !dialog && (!modal || modal === formOf(ctl))) leaveRefused(ctl);
       if (keeping) runClientEvent(ctl, CLIENT_EVENT.exit, e);
       else fire(ctl, 'exit', e, movingBack ? { ...focusTaker(e), back: true } : focusTaker(e));
     },
