@@ -76,6 +76,22 @@ const listenOverflows = () => {
 };
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 
+// An answer's status; a 503's with its Retry-After, which tells the turn-away
+// at an address's cap of connections (5) from the one when the server is out
+// of buffers (1).
+const statusOf = (text) => {
+  const status = /^HTTP\/1\.1 (\d+)/.exec(text)?.[1] ?? 'other';
+  return status === '503' ? `503 retry ${/\r\nRetry-After: *(\d+)/i.exec(text)?.[1] ?? '-'}` : status;
+};
+// Why a fetch failed: undici's code and message, and when the socket is known
+// the bytes it wrote and read (a request written and nothing read: the server
+// closed it without an answer).
+const failureOf = (e) => {
+  const { code, message, socket } = e.cause ?? {};
+  const bytes = socket ? ` (wrote ${socket.bytesWritten}, read ${socket.bytesRead})` : '';
+  return `${code ?? ''} ${message ?? ''}${bytes}`.trim();
+};
+
 // The head of a GET that a connection flood sends a byte at a time.
 const SLOW_HEAD = 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: slow\r\n';
 
@@ -126,7 +142,7 @@ async function floodConnections({ first, count, perAddress, heads, trickle }) {
       };
       timer = setTimeout(drip, Math.random() * trickle);
     });
-    socket.on('data', (d) => (status ??= /^HTTP\/1\.1 (\d+)/.exec(d.toString('latin1'))?.[1] ?? 'other'));
+    socket.on('data', (d) => (status ??= statusOf(d.toString('latin1'))));
     socket.on('error', () => {});
     socket.on('close', () => {
       clearTimeout(timer);
@@ -408,7 +424,7 @@ async function meanwhile(server, atWork, seconds) {
           await answer.arrayBuffer();
           status = answer.status;
         } catch (e) {
-          status = e.name === 'TimeoutError' ? 'timeout' : `failed ${e.cause?.code ?? e.cause?.message ?? ''}`;
+          status = e.name === 'TimeoutError' ? 'timeout' : `failed ${failureOf(e)}`;
         }
         tally(clickStatuses, status);
         if (status !== 503 && status !== 429) break;
@@ -428,7 +444,7 @@ async function meanwhile(server, atWork, seconds) {
         if (!(await newcomer.enter())) throw new Error('did not enter the company');
         logins.push(performance.now() - t0);
       } catch (e) {
-        tally(failures, `${step}: ${e.message.split('\n')[0]} ${e.cause?.code ?? e.cause?.message ?? ''} after ${msText(performance.now() - t0)}`);
+        tally(failures, `${step}: ${e.message.split('\n')[0]} ${failureOf(e)} after ${msText(performance.now() - t0)}`);
       }
     }),
   ]);
