@@ -387,7 +387,7 @@ Control::~Control() {
   // Children may be owned elsewhere; they lose their parent with us.
   for (Control* child : children_) child->parent_ = nullptr;
   children_.clear();
-  tabList_.clear();
+  tabList_.reset();
   leaveParent();
 }
 
@@ -395,7 +395,7 @@ void Control::leaveParent() {
   if (!parent_) return;
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  auto& tabs = parent_->tabList_;
+  auto& tabs = *parent_->tabList_;
   const auto at = std::find(tabs.begin(), tabs.end(), this);
   // The controls after it move one place up.
   for (auto it = at; it != tabs.end(); ++it) noteChange(*it);
@@ -414,13 +414,14 @@ void Control::setParent(Control* parent) {
   parent_ = parent;
   if (!parent_) return;
   parent_->children_.push_back(this);
-  parent_->tabList_.push_back(this);
+  if (!parent_->tabList_) parent_->tabList_ = std::make_unique<std::vector<Control*>>();
+  parent_->tabList_->push_back(this);
   if (wantedTabOrder_ >= 0) SetTabOrder(std::exchange(wantedTabOrder_, -1));
 }
 
 int Control::TabOrder() const {
   if (!parent_) return wantedTabOrder_;
-  const auto& tabs = parent_->tabList_;
+  const auto& tabs = *parent_->tabList_;
   return static_cast<int>(std::find(tabs.begin(), tabs.end(), this) - tabs.begin());
 }
 
@@ -430,7 +431,7 @@ void Control::SetTabOrder(int position) {
     wantedTabOrder_ = position;
     return;
   }
-  auto& tabs = parent_->tabList_;
+  auto& tabs = *parent_->tabList_;
   const int from = TabOrder();
   const int to = std::clamp(position, 0, static_cast<int>(tabs.size()) - 1);
   if (position < 0 || to == from) return;

@@ -260,8 +260,10 @@ class Control : public Component {
 
   Control* parent_ = nullptr;
   std::vector<Control*> children_;
-  std::vector<Control*> tabList_;  // children_ in tab order
-  int wantedTabOrder_ = -1;        // set while the control had no parent
+  // children_ in tab order; made when the first child joins, since most
+  // controls never hold one and every control of every session pays for it.
+  std::unique_ptr<std::vector<Control*>> tabList_;
+  int wantedTabOrder_ = -1;  // set while the control had no parent
   std::map<std::string, PropValue, base::ILess> attached_;
 };
 
