@@ -82,8 +82,14 @@ void ClientLedger::unref(Client& client) {
   letGo(client);
 }
 
+void ClientLedger::unlinkWaiting(Member& member) {
+  if (!member.waiting_.is_linked()) return;
+  WaitingList& line = lines_[member.line_];
+  line.erase(line.iterator_to(member));
+}
+
 void ClientLedger::unlink(Member& member) {
-  if (member.waiting_.is_linked()) waiting_.erase(waiting_.iterator_to(member));
+  unlinkWaiting(member);
   if (member.incomplete_.is_linked()) {
     IncompleteList& list = member.countedAs_->incomplete;
     list.erase(list.iterator_to(member));
@@ -91,9 +97,21 @@ void ClientLedger::unlink(Member& member) {
   member.countedAs_ = nullptr;
 }
 
-void ClientLedger::linkWaiting(Member& member) {
-  if (member.waiting_.is_linked()) waiting_.erase(waiting_.iterator_to(member));
-  waiting_.push_back(member);
+void ClientLedger::linkWaiting(Member& member, Line line) {
+  unlinkWaiting(member);
+  lines_[line].push_back(member);
+  member.line_ = line;
+}
+
+std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
+  for (WaitingList& line : lines_)
+    while (!line.empty()) {
+      Member& longest = line.front();
+      unlink(longest);
+      // One that cannot be locked is being destroyed, and leaves anyway.
+      if (auto member = longest.lockSelf()) return member;
+    }
+  return nullptr;
 }
 
 std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& member,
@@ -107,7 +125,7 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& memb
   while (cap > 0 && static_cast<int>(client.incomplete.size()) >= cap) {
     Member& longest = client.incomplete.front();
     client.incomplete.pop_front();
-    if (longest.waiting_.is_linked()) waiting_.erase(waiting_.iterator_to(longest));
+    unlinkWaiting(longest);
     longest.countedAs_ = nullptr;
     // One that cannot be locked is being destroyed, and leaves anyway.
     givesWay = longest.lockSelf();
@@ -128,13 +146,7 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
       return false;
     }
     if (open_ >= limits_.connections) {
-      // The longest-waiting connection makes room; one being destroyed is
-      // leaving anyway.
-      while (!waiting_.empty() && !toShed[0]) {
-        Member& longest = waiting_.front();
-        unlink(longest);
-        toShed[0] = longest.lockSelf();
-      }
+      toShed[0] = takeLongestWaiting();
       if (!toShed[0]) {
         letGo(client);
         return false;
@@ -143,7 +155,7 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
     ++client.open;
     ++open_;
     member.own_ = &client;
-    linkWaiting(member);
+    linkWaiting(member, kReceiving);
     toShed[1] = countIncomplete(member, client);
   }
   for (auto& member : toShed)
@@ -162,14 +174,14 @@ void ClientLedger::release(Member& member) {
 
 void ClientLedger::waitForRequest(Member& member) {
   std::lock_guard lock(mutex_);
-  linkWaiting(member);
+  linkWaiting(member, kIdle);
 }
 
 void ClientLedger::requestBegun(Member& member) {
   std::shared_ptr<Member> givesWay;
   {
     std::lock_guard lock(mutex_);
-    linkWaiting(member);
+    linkWaiting(member, kReceiving);
     givesWay = countIncomplete(member, *member.own_);
   }
   if (givesWay) givesWay->shed();
@@ -177,7 +189,7 @@ void ClientLedger::requestBegun(Member& member) {
 
 void ClientLedger::progress(Member& member) {
   std::lock_guard lock(mutex_);
-  if (member.waiting_.is_linked()) linkWaiting(member);
+  if (member.waiting_.is_linked()) linkWaiting(member, kReceiving);
   if (member.incomplete_.is_linked()) {
     IncompleteList& list = member.countedAs_->incomplete;
     list.erase(list.iterator_to(member));
@@ -210,7 +222,7 @@ void ClientLedger::closing(Member& member) {
     list.erase(list.iterator_to(member));
     member.countedAs_ = nullptr;
   }
-  linkWaiting(member);
+  linkWaiting(member, kClosing);
 }
 
 ClientLedger::BodyCount ClientLedger::bodyCount(Member& member, const ClientRef& named) {
@@ -253,11 +265,7 @@ bool ClientLedger::shedLongest() {
   std::shared_ptr<Member> longest;
   {
     std::lock_guard lock(mutex_);
-    while (!waiting_.empty() && !longest) {
-      Member& member = waiting_.front();
-      unlink(member);
-      longest = member.lockSelf();
-    }
+    longest = takeLongestWaiting();
   }
   if (!longest) return false;
   longest->shed();

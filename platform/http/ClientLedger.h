@@ -6,16 +6,18 @@
 // the ledger counts its open connections, keeps its requests that are not
 // whole yet (head or body still coming) in the order of their last byte, and
 // counts the bytes of its bodies in memory. Across the server it keeps the
-// connections that may give way (idle between requests, receiving one, or
-// closing after a refusal), the one that has waited longest for a byte first.
+// connections that may give way: closing after a refusal, receiving a
+// request, or idle between requests, each line longest-waiting first.
 //
 // The rules, all in one place:
 //  - a client over its cap of connections is turned away;
 //  - at a client's cap of requests not yet whole, its longest-waiting one
 //    gives way to the new one, so that one client behind an address cannot
 //    keep its neighbours out;
-//  - at the server's cap of connections, the longest-waiting connection that
-//    is not being answered gives way to the newcomer;
+//  - at the server's cap of connections a connection that is not being
+//    answered gives way to the newcomer: one closing after a refusal first
+//    (its answer is out), then the slowest still receiving its request, and
+//    only then the one idle longest (a person's browser between clicks);
 //  - a body's bytes are counted as they arrive, never from what its head
 //    declares: a client may hold its share of the room, and large bodies
 //    leave a reserve, so a small post fits while the server has room at all.
@@ -63,8 +65,9 @@ class ClientLedger {
 
    private:
     friend class ClientLedger;
-    Hook waiting_;                 // in the server's list of connections that may give way
+    Hook waiting_;                 // in one of the server's lines of connections that may give way
     Hook incomplete_;              // in its request's client's list of requests not yet whole
+    int line_ = 0;                 // which of those lines
     Client* own_ = nullptr;        // the peer address's
     Client* countedAs_ = nullptr;  // whose request is not yet whole
   };
@@ -165,7 +168,14 @@ class ClientLedger {
   // Links the member's request under `client`; the longest-waiting request of
   // that client when it is at its cap gives way: returned to be shed.
   std::shared_ptr<Member> countIncomplete(Member& member, Client& client);
-  void linkWaiting(Member& member);
+  // The lines of connections that may give way, in the order they do:
+  // closing after a refusal (their answer is out), still receiving their
+  // request, idle between requests. Each line is kept longest-waiting first.
+  enum Line { kClosing, kReceiving, kIdle, kLines };
+  void linkWaiting(Member& member, Line line);
+  void unlinkWaiting(Member& member);
+  // The first to give way at the server's cap, unlinked; null when none may.
+  std::shared_ptr<Member> takeLongestWaiting();
   bool takeBody(Client& client, std::uint64_t bytes, std::uint64_t soFar);
   void giveBody(Client& client, std::uint64_t bytes);
   void unref(Client& client);
@@ -173,7 +183,7 @@ class ClientLedger {
   const Limits limits_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::unique_ptr<Client>> clients_;
-  WaitingList waiting_;
+  WaitingList lines_[kLines];
   int open_ = 0;
   std::atomic<std::uint64_t> bodyBytes_{0};
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,55 @@ TEST(ClientLedger, BodiesTakeTheirClientsShareAndLargeOnesLeaveAReserve) {
   for (auto* body : {&a2, &b, &b2, &c, &c2}) *body = {};
   EXPECT_EQ(ledger.bodyBytesInMemory(), 0u);
   for (auto& connection : connections) ledger.release(*connection);
+}
+
+// A connection that notes when it is told to give way.
+struct Named final : ClientLedger::Member, std::enable_shared_from_this<Named> {
+  Named(std::string name, std::vector<std::string>& shed) : name(std::move(name)), shed_(shed) {}
+  void shed() override { shed_.push_back(name); }
+  std::shared_ptr<Member> lockSelf() override { return weak_from_this().lock(); }
+  std::string name;
+
+ private:
+  std::vector<std::string>& shed_;
+};
+
+// At the server's cap a newcomer takes the place of one closing after a
+// refusal first, then of the slowest still receiving its request, and only
+// then of one idle between requests; one being answered never gives way.
+TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
+  ClientLedger::Limits limits;
+  limits.connections = 5;
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  auto admit = [&](const char* name) {
+    all.push_back(std::make_shared<Named>(name, shed));
+    const bool admitted = ledger.admit(*all.back(), "192.0.2." + std::to_string(all.size()), true);
+    return admitted ? all.back() : nullptr;
+  };
+  auto idle = admit("idle");
+  ledger.waitForRequest(*idle);
+  auto slow = admit("slow");
+  auto answered = admit("answered");
+  ledger.requestWhole(*answered);
+  auto closing = admit("closing");
+  ledger.closing(*closing);
+  auto slower = admit("slower");
+  ledger.progress(*slow);  // a byte came: slower has waited longer now
+  for (const char* name : {"n1", "n2", "n3", "n4"}) {
+    auto newcomer = admit(name);
+    ASSERT_TRUE(newcomer) << name;
+    ledger.requestWhole(*newcomer);  // its head came whole
+    ASSERT_FALSE(shed.empty()) << name;
+    for (auto& member : all)
+      if (member->name == shed.back()) ledger.release(*member);  // it closed
+  }
+  EXPECT_EQ(shed, (std::vector<std::string>{"closing", "slower", "slow", "idle"}));
+  EXPECT_FALSE(admit("n5")) << "all are being answered";
+  for (auto& member : all)
+    if (std::find(shed.begin(), shed.end(), member->name) == shed.end() && member->name != "n5")
+      ledger.release(*member);
 }
 
 }  // namespace

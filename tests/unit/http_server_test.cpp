@@ -592,10 +592,11 @@ TEST_F(HttpServerTest, ARouteThatTakesNoBodyAnswersAndCloses) {
   EXPECT_EQ(handled_, 3);
 }
 
-// At the limit of connections a newcomer takes the place of the connection
-// that has waited longest for a byte: idle between requests, slow with a
-// head, or holding a body back; a connection whose request is being answered
-// never gives way, and when all are busy the newcomer is told so.
+// At the limit of connections a newcomer takes the place of a connection
+// still receiving its request, the one that has waited longest for a byte
+// first (slow with a head, holding a body back), and only then of one idle
+// between requests; a connection whose request is being answered never gives
+// way, and when all are busy the newcomer is told so.
 TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestGivesWay) {
   ServerOptions options;
   options.ioThreads = 1;
@@ -627,7 +628,7 @@ TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestGivesWay) {
   ASSERT_TRUE(served(last, "/last"));
 
   std::vector<std::unique_ptr<Client>> newcomers;
-  for (Client* givesWay : {&idle, &slowHead, &heldBody}) {
+  for (Client* givesWay : {&slowHead, &heldBody, &idle}) {
     newcomers.push_back(std::make_unique<Client>(port()));
     EXPECT_TRUE(served(*newcomers.back(), "/new"));
     EXPECT_TRUE(givesWay->closedByServer());
