@@ -977,8 +977,8 @@ void turnAway(int descriptor) {
   ::close(descriptor);
 }
 
-// How many connections the accept loop takes in one turn before the
-// connections of its thread have theirs.
+// How many connections the accept loop takes in one turn before its timer
+// (the pause at the descriptor limit) has its.
 constexpr int kAcceptsPerTurn = 64;
 
 // The connections the descriptor limit leaves room for: a tenth of it is kept
@@ -1027,9 +1027,14 @@ void runIo(net::io_context& ioc) {
 struct Server::Impl {
   ServerOptions options;
   Handler handler;
-  // One per I/O thread, each run by its thread alone; the first also runs
-  // the acceptor.
+  // One per I/O thread, each run by its thread alone.
   std::vector<std::unique_ptr<net::io_context>> contexts;
+  // The acceptor's own, on a thread of its own: under a flood the listen
+  // queue is emptied as fast as connections come, not between the turns of
+  // an I/O thread's connections, so that a newcomer's SYN finds room.
+  net::io_context acceptContext{1};
+  std::optional<net::executor_work_guard<Executor>> acceptWork;
+  std::thread acceptThread;
   std::vector<net::executor_work_guard<Executor>> work;
   std::optional<Acceptor> acceptor;
   std::optional<Timer> pause;
@@ -1043,8 +1048,8 @@ struct Server::Impl {
         edge(std::make_shared<Edge>(limitsOf(options))) {
     const int n = options.ioThreads > 0 ? options.ioThreads : 1;
     for (int i = 0; i < n; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
-    acceptor.emplace(contexts.front()->get_executor());
-    pause.emplace(contexts.front()->get_executor());
+    acceptor.emplace(acceptContext.get_executor());
+    pause.emplace(acceptContext.get_executor());
   }
 
   // Takes the connections waiting in the listen queue until it is empty,
@@ -1113,7 +1118,7 @@ struct Server::Impl {
 
   // A connection ended: a paused acceptor may have a descriptor again.
   void connectionReleased() {
-    net::post(contexts.front()->get_executor(), [this] {
+    net::post(acceptContext.get_executor(), [this] {
       if (edge->acceptPaused) pause->cancel();
     });
   }
@@ -1145,12 +1150,17 @@ void Server::start() {
     std::lock_guard lock(im.edge->mutex);
     im.edge->released = [&im] { im.connectionReleased(); };
   }
-  net::post(im.contexts.front()->get_executor(), [&im] { im.accept(); });
   for (std::size_t i = 0; i < im.contexts.size(); ++i)
     im.threads.emplace_back([&ioc = *im.contexts[i], name = "ov-io " + std::to_string(i)] {
       pthread_setname_np(pthread_self(), name.c_str());
       runIo(ioc);
     });
+  im.acceptWork.emplace(net::make_work_guard(im.acceptContext));
+  net::post(im.acceptContext.get_executor(), [&im] { im.accept(); });
+  im.acceptThread = std::thread([&im] {
+    pthread_setname_np(pthread_self(), "ov-accept");
+    im.acceptContext.run();
+  });
 }
 
 void Server::stop() {
@@ -1161,11 +1171,14 @@ void Server::stop() {
     std::lock_guard lock(im.edge->mutex);
     im.edge->released = nullptr;
   }
-  net::post(im.contexts.front()->get_executor(), [&im] {
+  net::post(im.acceptContext.get_executor(), [&im] {
     beast::error_code ignored;
     im.acceptor->close(ignored);
     im.pause->cancel();
   });
+  im.acceptWork.reset();
+  im.acceptContext.stop();
+  if (im.acceptThread.joinable()) im.acceptThread.join();
   im.work.clear();
   for (auto& context : im.contexts) context->stop();
   for (auto& t : im.threads) t.join();
