@@ -394,10 +394,12 @@ const msText = (ms) => `${ms.toFixed(0)} ms`;
 // clicks every 3 s, sent again 1 s after a 503 or 429 as the page does (a
 // click's time runs until its answer); a newcomer from 127.0.0.1 opens the
 // log-in page, logs in and enters the company every 5 s. Samples the
-// server's VmRSS and descriptors meanwhile and prints it all.
+// server's VmRSS and descriptors meanwhile, and the machine's ListenOverflows, and
+// prints it all.
 async function meanwhile(server, atWork, seconds) {
   const pid = server.child.pid;
   const before = rssMiB(pid);
+  const overflowsBefore = listenOverflows();
   let peak = before;
   let descriptors = 0;
   const sampler = setInterval(() => (peak = Math.max(peak, rssMiB(pid))), 200);
@@ -460,6 +462,7 @@ async function meanwhile(server, atWork, seconds) {
   if (failed) console.log(`not in           ${JSON.stringify(failures)}`);
   console.log(`server fds       ${descriptors} at most`);
   console.log(`VmRSS            ${before.toFixed(1)} MiB before, ${peak.toFixed(1)} MiB at most`);
+  console.log(`ListenOverflows  +${listenOverflows() - overflowsBefore} (machine-wide)`);
 }
 
 // The flood's own counts, as its workers last sent them.
