@@ -155,7 +155,7 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
     ++client.open;
     ++open_;
     member.own_ = &client;
-    linkWaiting(member, kReceiving);
+    linkWaiting(member, kUnread);
     toShed[1] = countIncomplete(member, client);
   }
   for (auto& member : toShed)
@@ -170,6 +170,11 @@ void ClientLedger::release(Member& member) {
   --member.own_->open;
   --open_;
   letGo(*std::exchange(member.own_, nullptr));
+}
+
+void ClientLedger::started(Member& member) {
+  std::lock_guard lock(mutex_);
+  if (member.waiting_.is_linked() && member.line_ == kUnread) linkWaiting(member, kReceiving);
 }
 
 void ClientLedger::waitForRequest(Member& member) {

@@ -7,7 +7,8 @@
 // whole yet (head or body still coming) in the order of their last byte, and
 // counts the bytes of its bodies in memory. Across the server it keeps the
 // connections that may give way: closing after a refusal, receiving a
-// request, or idle between requests, each line longest-waiting first.
+// request, new and not read yet, or idle between requests, each line
+// longest-waiting first.
 //
 // The rules, all in one place:
 //  - a client over its cap of connections is turned away;
@@ -16,8 +17,9 @@
 //    keep its neighbours out;
 //  - at the server's cap of connections a connection that is not being
 //    answered gives way to the newcomer: one closing after a refusal first
-//    (its answer is out), then the slowest still receiving its request, and
-//    only then the one idle longest (a person's browser between clicks);
+//    (its answer is out), then the slowest still receiving its request, then
+//    a new one not read yet (a newcomer's request may lie in it), and only
+//    then the one idle longest (a person's browser between clicks);
 //  - a body's bytes are counted as they arrive, never from what its head
 //    declares: a client may hold its share of the room, and large bodies
 //    leave a reserve, so a small post fits while the server has room at all.
@@ -127,6 +129,9 @@ class ClientLedger {
   // The connection is gone; called once, for an admitted member only.
   void release(Member& member);
 
+  // A new connection's I/O thread looks at it now: from here on it is
+  // receiving its request.
+  void started(Member& member);
   // Between requests: the connection may give way, last in line.
   void waitForRequest(Member& member);
   // The first byte of a request came on a kept-alive connection.
@@ -170,8 +175,10 @@ class ClientLedger {
   std::shared_ptr<Member> countIncomplete(Member& member, Client& client);
   // The lines of connections that may give way, in the order they do:
   // closing after a refusal (their answer is out), still receiving their
-  // request, idle between requests. Each line is kept longest-waiting first.
-  enum Line { kClosing, kReceiving, kIdle, kLines };
+  // request, new ones their I/O thread has not looked at yet (whose request
+  // may lie unread), idle between requests. Each line is kept longest-waiting
+  // first.
+  enum Line { kClosing, kReceiving, kUnread, kIdle, kLines };
   void linkWaiting(Member& member, Line line);
   void unlinkWaiting(Member& member);
   // The first to give way at the server's cap, unlinked; null when none may.

@@ -327,7 +327,10 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // Admitted by the ledger: its first request counts as not yet whole.
   void start() {
     requestCounted_ = true;
-    net::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->read(); });
+    net::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+      self->edge_->ledger.started(*self);
+      self->read();
+    });
   }
 
   // Called by the exchange from any thread.

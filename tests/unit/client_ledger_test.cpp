@@ -78,11 +78,12 @@ struct Named final : ClientLedger::Member, std::enable_shared_from_this<Named> {
 };
 
 // At the server's cap a newcomer takes the place of one closing after a
-// refusal first, then of the slowest still receiving its request, and only
-// then of one idle between requests; one being answered never gives way.
+// refusal first, then of the slowest still receiving its request, then of
+// one its I/O thread has not looked at yet, and only then of one idle
+// between requests; one being answered never gives way.
 TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
   ClientLedger::Limits limits;
-  limits.connections = 5;
+  limits.connections = 6;
   ClientLedger ledger(limits);
   std::vector<std::string> shed;
   std::vector<std::shared_ptr<Named>> all;
@@ -92,26 +93,32 @@ TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
     return admitted ? all.back() : nullptr;
   };
   auto idle = admit("idle");
+  ledger.started(*idle);
   ledger.waitForRequest(*idle);
+  auto unread = admit("unread");
   auto slow = admit("slow");
+  ledger.started(*slow);
   auto answered = admit("answered");
+  ledger.started(*answered);
   ledger.requestWhole(*answered);
   auto closing = admit("closing");
   ledger.closing(*closing);
   auto slower = admit("slower");
+  ledger.started(*slower);
   ledger.progress(*slow);  // a byte came: slower has waited longer now
-  for (const char* name : {"n1", "n2", "n3", "n4"}) {
+  for (const char* name : {"n1", "n2", "n3", "n4", "n5"}) {
     auto newcomer = admit(name);
     ASSERT_TRUE(newcomer) << name;
+    ledger.started(*newcomer);
     ledger.requestWhole(*newcomer);  // its head came whole
     ASSERT_FALSE(shed.empty()) << name;
     for (auto& member : all)
       if (member->name == shed.back()) ledger.release(*member);  // it closed
   }
-  EXPECT_EQ(shed, (std::vector<std::string>{"closing", "slower", "slow", "idle"}));
-  EXPECT_FALSE(admit("n5")) << "all are being answered";
+  EXPECT_EQ(shed, (std::vector<std::string>{"closing", "slower", "slow", "unread", "idle"}));
+  EXPECT_FALSE(admit("n6")) << "all are being answered";
   for (auto& member : all)
-    if (std::find(shed.begin(), shed.end(), member->name) == shed.end() && member->name != "n5")
+    if (std::find(shed.begin(), shed.end(), member->name) == shed.end() && member->name != "n6")
       ledger.release(*member);
 }
 
