@@ -88,13 +88,17 @@ void ClientLedger::unlinkWaiting(Member& member) {
   line.erase(line.iterator_to(member));
 }
 
-void ClientLedger::unlink(Member& member) {
-  unlinkWaiting(member);
+void ClientLedger::unlinkIncomplete(Member& member) {
   if (member.incomplete_.is_linked()) {
     IncompleteList& list = member.countedAs_->incomplete;
     list.erase(list.iterator_to(member));
   }
   member.countedAs_ = nullptr;
+}
+
+void ClientLedger::unlink(Member& member) {
+  unlinkWaiting(member);
+  unlinkIncomplete(member);
 }
 
 void ClientLedger::linkWaiting(Member& member, Line line) {
@@ -116,10 +120,7 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
 
 std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& member,
                                                                     Client& client) {
-  if (member.incomplete_.is_linked()) {
-    IncompleteList& list = member.countedAs_->incomplete;
-    list.erase(list.iterator_to(member));
-  }
+  unlinkIncomplete(member);
   std::shared_ptr<Member> givesWay;
   const int cap = client.capped ? limits_.incompletePerClient : 0;
   while (cap > 0 && static_cast<int>(client.incomplete.size()) >= cap) {
@@ -222,11 +223,7 @@ void ClientLedger::requestWhole(Member& member) {
 
 void ClientLedger::closing(Member& member) {
   std::lock_guard lock(mutex_);
-  if (member.incomplete_.is_linked()) {
-    IncompleteList& list = member.countedAs_->incomplete;
-    list.erase(list.iterator_to(member));
-    member.countedAs_ = nullptr;
-  }
+  unlinkIncomplete(member);
   linkWaiting(member, kClosing);
 }
 
@@ -275,11 +272,6 @@ bool ClientLedger::shedLongest() {
   if (!longest) return false;
   longest->shed();
   return true;
-}
-
-int ClientLedger::openConnections() {
-  std::lock_guard lock(mutex_);
-  return open_;
 }
 
 }  // namespace http

@@ -155,7 +155,6 @@ class ClientLedger {
 
   // Sheds the connection that has waited longest; false when none may.
   bool shedLongest();
-  int openConnections();
   std::uint64_t bodyBytesInMemory() const { return bodyBytes_.load(); }
 
  private:
@@ -181,6 +180,7 @@ class ClientLedger {
   enum Line { kClosing, kReceiving, kUnread, kIdle, kLines };
   void linkWaiting(Member& member, Line line);
   void unlinkWaiting(Member& member);
+  void unlinkIncomplete(Member& member);  // and counts it under nobody
   // The first to give way at the server's cap, unlinked; null when none may.
   std::shared_ptr<Member> takeLongestWaiting();
   bool takeBody(Client& client, std::uint64_t bytes, std::uint64_t soFar);
