@@ -5,7 +5,6 @@
 // in their detail forms.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
 import { after, before, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts } from './lib/harness.mjs';
 import { startServerWithFixtures } from './lib/fixtures.mjs';
@@ -15,28 +14,11 @@ import {
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { walkFocus } from './lib/tab_walk.mjs';
+import { startPostalCodeStub } from './lib/postal_code_stub.mjs';
 
 let browsers;
 let server;
 let stub;
-const asked = [];
-
-// The postal-code service: a JSONP answer for 01001-000, "erro" for others.
-function startPostalCodeStub() {
-  return new Promise((resolve) => {
-    const http = createServer((request, response) => {
-      const url = new URL(request.url, 'http://127.0.0.1');
-      asked.push(url.pathname);
-      const answer = url.pathname === '/ws/01001000/json/'
-        ? { cep: '01001-000', logradouro: 'Praça da Sé', bairro: 'Sé', localidade: 'São Paulo', uf: 'SP', ibge: '3550308' }
-        : { erro: true };
-      response.writeHead(200, { 'content-type': 'application/javascript' });
-      response.end(`${url.searchParams.get('callback')}(${JSON.stringify(answer)});`);
-    });
-    http.listen(0, '127.0.0.1', () => resolve(http));
-  });
-}
-
 before(async () => {
   browsers = await launchBrowserContexts();
   stub = await startPostalCodeStub();
@@ -172,7 +154,7 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   await answered(page, () => page.keyboard.press('Tab'));
   await page.waitForFunction((sel) => document.querySelector(sel)?.value === 'Praça da Sé',
     await input(page, 'edENDERECO'), { timeout: WAIT_MS });
-  assert.equal(asked.at(-1), '/ws/01001000/json/');
+  assert.equal(stub.asked.at(-1), '/ws/01001000/json/');
   await page.screenshot({ path: '/tmp/clients-new-1366.png' }).catch(() => {});
   assert.equal(await value(page, 'edBAIRRO'), 'Sé');
   assert.equal(await value(page, 'edLkpUFS'), 'SP');

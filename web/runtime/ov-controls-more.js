@@ -23,11 +23,27 @@
     ctl.bodyEl = make('div', 'ov-client ov-pages');
     el.append(ctl._bar, ctl.bodyEl);
     ctl._bar.addEventListener('click', (e) => onTabClick(ctl, e));
+    ctl._bar.addEventListener('keydown', (e) => onTabBarKey(ctl, e));
     return el;
+  }
+
+  // The chosen tab is the page control's Tab stop; the arrow keys choose
+  // its neighbours, as in a desktop's tab bar.
+  const chosenTab = (ctl) => (ctl._bar.hidden ? null : ctl._bar.querySelector('.ov-tab-active:not([hidden])'));
+
+  function onTabBarKey(ctl, e) {
+    const step = { ArrowLeft: -1, ArrowRight: 1 }[e.key];
+    if (!step || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    e.preventDefault();
+    const open = (ctl.config.tabs || []).filter((t) => t.visible !== false && t.enabled !== false);
+    const at = open.findIndex((t) => t.id === ctl.config.activePage);
+    const next = open[at + step];
+    if (next) choose(ctl, { activePage: next.id }, 'tabchange', { page: next.id });
   }
 
   function refreshTabs(ctl) {
     const { tabs = [], activePage } = ctl.config;
+    const focusHeld = ctl._bar.contains(document.activeElement);
     ctl._bar.replaceChildren(...tabs.map((t) => {
       const tab = make('div', 'ov-tab');
       tab.dataset.page = String(t.id);
@@ -37,6 +53,7 @@
       tab.classList.toggle('ov-tab-active', active);
       tab.classList.toggle('ov-tab-disabled', t.enabled === false);
       tab.setAttribute('aria-selected', String(active));
+      tab.tabIndex = active ? 0 : -1;
       const caption = make('span', 'ov-tab-caption');
       caption.innerHTML = t.caption ?? '';
       tab.append(caption);
@@ -50,6 +67,7 @@
       }
       return tab;
     }));
+    if (focusHeld) chosenTab(ctl)?.focus();
   }
 
   function onTabClick(ctl, e) {
@@ -74,6 +92,7 @@
       activePage: refreshTabs,
       tabBarVisible: (ctl, v) => { ctl._bar.hidden = v === false; },
     },
+    focusTarget: chosenTab,
     ownClick: true,
   });
   ov.defineControl('TabSheet', PANEL);

@@ -1731,6 +1731,12 @@
       const next = tabNeighbour(form, ctl, 1, false);
       if (next) moveByKey(ctl, next, false);
     }
+    // A label that is a stop (a record's check and cross in its title bar)
+    // is pressed by Enter and Space, as a button is.
+    if ((e.key === 'Enter' || e.key === ' ') && ctl._cls === 'Label' && e.target === ctl.el && !e.defaultPrevented) {
+      e.preventDefault();
+      if (!e.repeat) ctl.el.click();
+    }
   }
 
   // A key release reaches the server once the user pauses: the last release
@@ -1752,8 +1758,9 @@
   // ---- Tab ----
 
   // The element a control takes the focus in: the field a combo with HTML
-  // items shows in place of its select.
-  const tabTarget = (ctl) => ctl._htmlShown || ctl.inputEl;
+  // items shows in place of its select, or the one its renderer names (a
+  // page control's chosen tab).
+  const tabTarget = (ctl) => ctl._htmlShown || ctl._r.focusTarget?.(ctl) || ctl.inputEl;
 
   // A stop has a tabIndex of 0 or more (from `tabStop`, or the element's
   // own when the server says nothing).
@@ -1761,27 +1768,32 @@
     const el = tabTarget(ctl);
     const shown = el.checkVisibility ? el.checkVisibility({ visibilityProperty: true }) : el.getClientRects().length > 0;
     // A disabled control is inert, and so is all a disabled container holds.
-    return shown && !el.disabled && el.tabIndex >= 0 && !el.closest('[inert]') && !slidAway(el);
+    return shown && !el.disabled && el.tabIndex >= 0 && !el.closest('[inert]') && !outOfReach(el);
   }
 
-  // Shown, yet out of view: wholly outside a container that clips what
-  // leaves its box (the log-in panel slid away for the companies). A
-  // scrolling container brings what it holds into view, so above one only
-  // its own box counts.
-  const SCROLLS = /^(auto|scroll)$/;
-  function slidAway(el) {
+  // Shown, yet where no scrolling brings it into view: in a box collapsed to
+  // nothing (a column of buttons whose labels stand in the title bar), in a
+  // panel slid out of its container to the left or above (the log-in panel
+  // behind the companies), or placed off the page (the side menu's search
+  // box while the menu is closed). What lies past a box's right or bottom
+  // edge, scrolled out of its view or wider than its box, stays a stop: the
+  // focus brings it into view.
+  function outOfReach(el) {
     const r = el.getBoundingClientRect();
-    let [left, right, top, bottom] = [r.left, r.right, r.top, r.bottom];
-    for (let a = el.parentElement; a && a !== rootEl && a !== document.body; a = a.parentElement) {
+    // Its right and bottom edges as they would be with nothing scrolled.
+    let [right, bottom] = [r.right, r.bottom];
+    for (let a = el.parentElement; a; a = a.parentElement) {
+      right += a.scrollLeft;
+      bottom += a.scrollTop;
+      if (a === rootEl || a === document.body || a === document.documentElement) continue;
       const { overflowX, overflowY } = getComputedStyle(a);
       if (overflowX === 'visible' && overflowY === 'visible') continue;
+      if (a.clientWidth === 0 || a.clientHeight === 0) return true;
       const b = a.getBoundingClientRect();
-      if (SCROLLS.test(overflowX)) [left, right] = [b.left, b.right];
-      else if (overflowX !== 'visible' && (right <= b.left || left >= b.right)) return true;
-      if (SCROLLS.test(overflowY)) [top, bottom] = [b.top, b.bottom];
-      else if (overflowY !== 'visible' && (bottom <= b.top || top >= b.bottom)) return true;
+      if (overflowX !== 'visible' && right <= b.left + a.clientLeft) return true;
+      if (overflowY !== 'visible' && bottom <= b.top + a.clientTop) return true;
     }
-    return false;
+    return right <= 0 || bottom <= 0;
   }
 
   // A form's controls in the order Tab walks them: each container's controls
@@ -1839,6 +1851,13 @@
     if ((!next || next === from) && !topModal()) return;
     e.preventDefault();
     if (next) moveByKey(from, next, e.shiftKey);
+  }
+
+  function passOver(ctl) {
+    const form = tabScope(ctl);
+    const next = form && tabNeighbour(form, ctl, 1, true);
+    if (next && next !== ctl) tabTarget(next).focus();
+    else document.activeElement.blur();
   }
 
   // The last controls Tab and Enter have left one after the other (a
@@ -1902,6 +1921,12 @@
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
     // focus moving inside one control is no enter/exit
     focusin: (ctl, e) => {
+      // The browser's own Tab (out of an HTML frame's links, say) walks the
+      // page's order: a control out of reach is passed over to the next stop.
+      if (!giving && !pointerDown && e.target === tabTarget(ctl) && outOfReach(e.target)) {
+        passOver(ctl);
+        return;
+      }
       if (giving) holderEntered = 0;
       else if (!dialog) holderEntered = ++enterings;
       if (ctl.el.contains(e.relatedTarget)) return;
