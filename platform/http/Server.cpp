@@ -644,6 +644,11 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     } else {
       reader_->countInto(&body_);
     }
+    // While a body comes slowly the connection holds no read buffer of its
+    // own: what its head needed goes, and the body is read when it is there.
+    beast::error_code ignored;
+    socket_.non_blocking(true, ignored);
+    if (buffer_.size() == 0) buffer_.shrink_to_fit();
     // The head's bytes set the request's deadline; the body's stretch it.
     feedBody();
   }
@@ -651,17 +656,31 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // What has come of the body goes to the parser, then more is read, a piece
   // at a time, until the body is whole.
   void feedBody() {
-    while (buffer_.size() > 0 && !reader_->is_done()) {
+    net::const_buffer bytes = buffer_.data();
+    const std::size_t before = bytes.size();
+    if (!putBody(bytes)) return;
+    buffer_.consume(before - bytes.size());
+    bodyParsed();
+  }
+
+  // Gives the parser what it takes of `bytes`, moving past it; false when the
+  // body failed (and is answered).
+  bool putBody(net::const_buffer& bytes) {
+    while (bytes.size() > 0 && !reader_->is_done()) {
       beast::error_code ec;
-      const std::size_t used = reader_->put(buffer_.data(), ec);
-      buffer_.consume(used);
+      const std::size_t used = reader_->put(bytes, ec);
+      bytes += used;
       if (ec == bhttp::error::need_more) break;
       if (ec) {
         bodyFailed(ec);
-        return;
+        return false;
       }
       if (used == 0) break;
     }
+    return true;
+  }
+
+  void bodyParsed() {
     if (reader_->is_done()) {
       bodyWhole();
       return;
@@ -679,15 +698,37 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       edge_->ledger.progress(*this);
       bytesCame();
     }
-    socket_.async_read_some(buffer_.prepare(kBodyPiece),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                              if (ec) {
-                                self->bodyFailed(ec);
-                                return;
-                              }
-                              self->buffer_.commit(n);
-                              self->feedBody();
-                            });
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+      if (ec)
+        self->bodyFailed(ec);
+      else
+        self->readBodyPiece();
+    });
+  }
+
+  // What has come is read into the I/O thread's own piece, and only what the
+  // parser leaves of it (framing it has not seen the end of) is kept.
+  void readBodyPiece() {
+    thread_local std::array<char, kBodyPiece> piece;
+    beast::error_code ec;
+    const std::size_t n = socket_.read_some(net::buffer(piece), ec);
+    if (ec == net::error::would_block || ec == net::error::try_again) {
+      bodyParsed();  // woken for nothing: wait again
+      return;
+    }
+    if (ec) {
+      bodyFailed(ec);
+      return;
+    }
+    net::const_buffer bytes(piece.data(), n);
+    if (buffer_.size() > 0) {
+      buffer_.commit(net::buffer_copy(buffer_.prepare(n), bytes));
+      feedBody();
+      return;
+    }
+    if (!putBody(bytes)) return;
+    if (bytes.size() > 0) buffer_.commit(net::buffer_copy(buffer_.prepare(bytes.size()), bytes));
+    bodyParsed();
   }
 
   void bodyFailed(beast::error_code ec) {

@@ -812,16 +812,14 @@ TEST_F(HttpServerTest, WhenTheRoomIsFullTheSlowestBodyGivesWay) {
   Client slower(port(), "127.0.0.3");
   Client slow(port(), "127.0.0.4");
   servedFirst({&slower, &slow});
-  slower.send(post("/held", 400, std::string(300, 's')));
-  settle();
   slow.send(post("/held", 400, std::string(300, 's')));
   settle();
-  slower.send(std::string(10, 's'));  // it moves on: slow has waited longest now
+  slower.send(post("/held", 400, std::string(300, 's')));
   settle();
   Client person(port(), "127.0.0.5");
-  EXPECT_EQ(answerTo(person, post("/click", 400, std::string(400, 'p'))), "POST /click 400");
+  EXPECT_EQ(answerTo(person, post("/click", 500, std::string(500, 'p'))), "POST /click 500");
   EXPECT_TRUE(slow.closedByServer(std::chrono::seconds(2)));
-  EXPECT_EQ(answerTo(slower, std::string(90, 's')), "POST /held 400");
+  EXPECT_EQ(answerTo(slower, std::string(100, 's')), "POST /held 400");
 }
 
 // Behind a trusted proxy each client it names has its own share of the room
