@@ -4,7 +4,8 @@
 //   node bench/flood_bench.mjs connections [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs posts [--addresses N] [--posts N] [--kib N] [--seconds N]
 //   node bench/flood_bench.mjs bodies [--route anything|server|event|page] [--chunked] [--close]
-//        [--length N] [--byte-every S] [--pages N] [--addresses N] [--per-address N] [--seconds N]
+//        [--length N] [--byte-every S | --rate KIB | --framing extension|trailer] [--pages N]
+//        [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs neighbour [--seconds N]
 //   (either with [--database FILE]: an embedded database made before,
 //   [--binary PATH]: another build of the server, and [--server-cpus LIST]
@@ -34,7 +35,11 @@
 // bodies: ADDRESSES (4) loopback addresses each open PER-ADDRESS (256)
 // connections that send a whole head declaring a body of LENGTH (65536)
 // bytes, or a chunked one (--chunked), and then no byte of it (or one every
-// BYTE-EVERY s), opening again when the server closes them. ROUTE (event):
+// BYTE-EVERY s, or the whole body at RATE KiB/s, asking the server to close
+// after its answer), opening again when the server closes them. --framing
+// sends a chunked head and then framing that never ends, as fast as the
+// server reads it: a chunk extension (`1;eee...`) or, after the last chunk,
+// a trailer line (`X-Trailer: eee...`). ROUTE (event):
 // `POST /anything`, `POST /server` (the control panel's forms), `POST
 // /ov/event` to PAGES (1) log-in pages the address fetched (its connections
 // take them in turn), or `GET /`.
@@ -133,6 +138,23 @@ async function floodConnections({ first, count, perAddress, heads, trickle }) {
         return;
       }
       socket.write(head);
+      if (typeof trickle === 'object' && trickle) {
+        // Pieces of `piece` bytes after `first`, every `every` ms or as fast
+        // as the socket takes them, `total` bytes at most.
+        let left = trickle.total ?? Infinity;
+        if (trickle.first) socket.write(trickle.first);
+        const pour = () => {
+          const n = Math.min(trickle.piece, left);
+          if (socket.destroyed || n <= 0) return;
+          left -= n;
+          const taken = socket.write(trickle.byte.repeat(n));
+          if (trickle.every) timer = setTimeout(pour, trickle.every);
+          else if (taken) setImmediate(pour);
+          else socket.once('drain', pour);
+        };
+        timer = setTimeout(pour, trickle.every ? Math.random() * trickle.every : 0);
+        return;
+      }
       if (!trickle) return;
       // A chunk size's digit keeps a chunked body well formed.
       const byte = head.includes('chunked') ? '1' : 'x';
@@ -488,7 +510,8 @@ function printLog(server, from) {
 // `screen` is for the event route.
 function bodyHead(server, route, screen) {
   const length = arg('--length', 65536);
-  const framing = process.argv.includes('--chunked') ? 'Transfer-Encoding: chunked' : `Content-Length: ${length}`;
+  const chunked = process.argv.includes('--chunked') || textArg('--framing');
+  const framing = chunked ? 'Transfer-Encoding: chunked' : `Content-Length: ${length}`;
   const [method, path, more] = {
     anything: ['POST', '/anything', 'Content-Type: application/json\r\n'],
     server: ['POST', '/server', 'Content-Type: application/x-www-form-urlencoded\r\n'],
@@ -496,7 +519,7 @@ function bodyHead(server, route, screen) {
     event: ['POST', '/ov/event', `Content-Type: application/json\r\nCookie: ${screen?.headers.Cookie}\r\nX-OV-Session: ${screen?.session}\r\n`],
   }[route];
   // --close: the client asks the server to close after the answer itself.
-  const close = process.argv.includes('--close') ? 'Connection: close\r\n' : '';
+  const close = process.argv.includes('--close') || process.argv.includes('--rate') ? 'Connection: close\r\n' : '';
   return `${method} ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n${more}${close}${framing}\r\n\r\n`;
 }
 
@@ -505,6 +528,8 @@ async function bodyFlood(server) {
   const addresses = arg('--addresses', 4);
   const perAddress = arg('--per-address', 256);
   const byteEvery = arg('--byte-every', 0);
+  const rate = arg('--rate', 0);
+  const framing = textArg('--framing');
   const seconds = arg('--seconds', 70);
   const atWork = await userAtWork(server);
   const pages = route === 'event' ? arg('--pages', 1) : 1;
@@ -515,10 +540,17 @@ async function bodyFlood(server) {
     heads.push(ofAddress);
   }
   const logFrom = server.logText().length;
-  const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads, trickle: byteEvery * 1000 });
+  // Framing that never ends, or the body at the rate, in tenths of a second.
+  const trickle = framing
+    ? { first: framing === 'trailer' ? '1\r\nx\r\n0\r\nX-Trailer: ' : '1;', byte: 'e', piece: 64 * 1024 }
+    : rate ? { byte: 'x', piece: Math.round((rate * 1024) / 10), every: 100, total: arg('--length', 65536) }
+      : byteEvery * 1000;
+  const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads, trickle });
+  const sending = framing ? `an endless chunk ${framing === 'trailer' ? 'trailer line' : 'extension'}`
+    : rate ? `the body at ${rate} KiB/s` : byteEvery ? `a body byte every ${byteEvery} s` : 'no body byte';
   console.log(`flood            ${addresses} addresses x ${perAddress}: ${heads[0][0].split('\r\n')[0]}`
     + `${pages > 1 ? ` to ${pages} pages each` : ''}, ${heads[0][0].includes('chunked') ? 'chunked' : `Content-Length ${arg('--length', 65536)}`}, `
-    + `${byteEvery ? `a body byte every ${byteEvery} s` : 'no body byte'}, ${seconds} s`);
+    + `${sending}, ${seconds} s`);
   await meanwhile(server, atWork, seconds);
   printFlood(flood);
   flood.stop();

@@ -35,6 +35,8 @@ ClientLedger::ClientRef::~ClientRef() {
 ClientLedger::BodyCount::BodyCount(BodyCount&& other) noexcept
     : ledger_(std::exchange(other.ledger_, nullptr)),
       client_(std::exchange(other.client_, nullptr)),
+      member_(std::exchange(other.member_, nullptr)),
+      arrival_(other.arrival_),
       keep_(std::move(other.keep_)),
       bytes_(std::exchange(other.bytes_, 0)) {}
 
@@ -43,6 +45,8 @@ ClientLedger::BodyCount& ClientLedger::BodyCount::operator=(BodyCount&& other) n
     giveBack();
     ledger_ = std::exchange(other.ledger_, nullptr);
     client_ = std::exchange(other.client_, nullptr);
+    member_ = std::exchange(other.member_, nullptr);
+    arrival_ = other.arrival_;
     keep_ = std::move(other.keep_);
     bytes_ = std::exchange(other.bytes_, 0);
   }
@@ -50,13 +54,14 @@ ClientLedger::BodyCount& ClientLedger::BodyCount::operator=(BodyCount&& other) n
 }
 
 bool ClientLedger::BodyCount::take(std::uint64_t bytes) {
-  if (!client_ || !ledger_->takeBody(*client_, bytes, bytes_)) return false;
+  if (!client_ || !ledger_->takeBody(*client_, member_, bytes, bytes_)) return false;
   bytes_ += bytes;
+  if (member_) member_->bodyHeld_.store(bytes_, std::memory_order_relaxed);
   return true;
 }
 
 void ClientLedger::BodyCount::giveBack() {
-  if (client_ && bytes_ > 0) ledger_->giveBody(*client_, bytes_);
+  if (client_) ledger_->giveBody(*client_, std::exchange(member_, nullptr), arrival_, bytes_);
   bytes_ = 0;
 }
 
@@ -99,6 +104,7 @@ void ClientLedger::unlinkIncomplete(Member& member) {
 void ClientLedger::unlink(Member& member) {
   unlinkWaiting(member);
   unlinkIncomplete(member);
+  if (member.arriving_.is_linked()) arriving_.erase(arriving_.iterator_to(member));
 }
 
 void ClientLedger::linkWaiting(Member& member, Line line) {
@@ -201,6 +207,10 @@ void ClientLedger::progress(Member& member) {
     list.erase(list.iterator_to(member));
     list.push_back(member);
   }
+  if (member.arriving_.is_linked()) {
+    arriving_.erase(arriving_.iterator_to(member));
+    arriving_.push_back(member);
+  }
 }
 
 ClientLedger::ClientRef ClientLedger::countAs(Member& member, const std::string& key) {
@@ -231,17 +241,23 @@ ClientLedger::BodyCount ClientLedger::bodyCount(Member& member, const ClientRef&
   BodyCount count;
   count.ledger_ = this;
   count.client_ = member.own_;
+  count.member_ = &member;
+  std::lock_guard lock(mutex_);
   if (named) {
     // The count may outlive the connection's own hold on that client.
-    std::lock_guard lock(mutex_);
     ++named.client_->users;
     count.keep_ = ClientRef(this, named.client_);
     count.client_ = named.client_;
   }
+  count.arrival_ = ++member.arrival_;
+  member.bodyHeld_ = 0;
+  if (member.arriving_.is_linked()) arriving_.erase(arriving_.iterator_to(member));
+  arriving_.push_back(member);
   return count;
 }
 
-bool ClientLedger::takeBody(Client& client, std::uint64_t bytes, std::uint64_t soFar) {
+bool ClientLedger::takeBody(Client& client, Member* member, std::uint64_t bytes,
+                            std::uint64_t soFar) {
   const std::uint64_t share =
       limits_.bodyBytesPerClient > 0 ? limits_.bodyBytesPerClient : limits_.bodyBytes / 16;
   const bool small = soFar + bytes <= limits_.smallBodyBytes;
@@ -250,15 +266,60 @@ bool ClientLedger::takeBody(Client& client, std::uint64_t bytes, std::uint64_t s
     client.bodyBytes -= bytes;
     return false;
   }
-  if (bodyBytes_.fetch_add(bytes) + bytes > room) {
-    bodyBytes_ -= bytes;
-    client.bodyBytes -= bytes;
-    return false;
+  if (bodyBytes_.fetch_add(bytes) + bytes <= room) return true;
+  bodyBytes_ -= bytes;
+  // The room is full: the slowest bodies give way until this one fits.
+  std::vector<std::shared_ptr<Member>> giveWay;
+  bool fits = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (;;) {
+      if (bodyBytes_.fetch_add(bytes) + bytes <= room + givingWay_) {
+        fits = true;
+        break;
+      }
+      bodyBytes_ -= bytes;
+      auto slowest = takeSlowestBody(member);
+      if (!slowest) break;
+      giveWay.push_back(std::move(slowest));
+    }
   }
-  return true;
+  for (auto& slow : giveWay) slow->shed();
+  if (!fits) client.bodyBytes -= bytes;
+  return fits;
 }
 
-void ClientLedger::giveBody(Client& client, std::uint64_t bytes) {
+std::shared_ptr<ClientLedger::Member> ClientLedger::takeSlowestBody(const Member* newcomer) {
+  for (auto it = arriving_.begin(); it != arriving_.end();) {
+    Member& slow = *it++;
+    const std::uint64_t held = slow.bodyHeld_.load(std::memory_order_relaxed);
+    // One whose last body gave way already lets none take more.
+    if (&slow == newcomer || held == 0 || slow.givingWay_ > 0) continue;
+    unlink(slow);
+    // One that cannot be locked is being destroyed, and gives its bytes back.
+    auto locked = slow.lockSelf();
+    if (!locked) continue;
+    slow.givingWay_ = held;
+    slow.givingWayOf_ = slow.arrival_;
+    givingWay_ += held;
+    return locked;
+  }
+  return nullptr;
+}
+
+void ClientLedger::giveBody(Client& client, Member* member, std::uint64_t arrival,
+                            std::uint64_t bytes) {
+  if (member) {
+    std::lock_guard lock(mutex_);
+    // What it let others take goes first, so that the room never looks
+    // emptier than it is.
+    if (member->givingWayOf_ == arrival) givingWay_ -= std::exchange(member->givingWay_, 0);
+    if (member->arrival_ == arrival) {
+      if (member->arriving_.is_linked()) arriving_.erase(arriving_.iterator_to(*member));
+      member->bodyHeld_ = 0;
+    }
+  }
+  if (bytes == 0) return;
   client.bodyBytes -= bytes;
   bodyBytes_ -= bytes;
 }

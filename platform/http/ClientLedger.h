@@ -20,9 +20,11 @@
 //    (its answer is out), then the slowest still receiving its request, then
 //    a new one not read yet (a newcomer's request may lie in it), and only
 //    then the one idle longest (a person's browser between clicks);
-//  - a body's bytes are counted as they arrive, never from what its head
-//    declares: a client may hold its share of the room, and large bodies
-//    leave a reserve, so a small post fits while the server has room at all.
+//  - a body's bytes are counted as they arrive (what its text takes), never
+//    from what its head declares: a client may hold its share of the room,
+//    and large bodies leave a reserve; when the room is full the body still
+//    arriving that has waited longest for a byte gives way, so that a
+//    person's post is never refused for room that slow bodies hold.
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body bytes are
@@ -69,9 +71,17 @@ class ClientLedger {
     friend class ClientLedger;
     Hook waiting_;                 // in one of the server's lines of connections that may give way
     Hook incomplete_;              // in its request's client's list of requests not yet whole
+    Hook arriving_;                // in the server's list of bodies arriving into memory
     int line_ = 0;                 // which of those lines
     Client* own_ = nullptr;        // the peer address's
     Client* countedAs_ = nullptr;  // whose request is not yet whole
+    std::atomic<std::uint64_t> bodyHeld_{0};  // its arriving body's bytes, as counted
+    // Under the mutex: its bodies in turn (an answered one's count may go
+    // after the next has begun), and the bytes one of them let others take
+    // already, when it gave way.
+    std::uint64_t arrival_ = 0;
+    std::uint64_t givingWay_ = 0;
+    std::uint64_t givingWayOf_ = 0;  // which arrival gave way
   };
 
   // Keeps a client known to the ledger while a request or its body's count
@@ -112,7 +122,9 @@ class ClientLedger {
     friend class ClientLedger;
     ClientLedger* ledger_ = nullptr;
     Client* client_ = nullptr;
-    ClientRef keep_;  // when the client is not the connection's own
+    Member* member_ = nullptr;   // whose body it is; it outlives the count
+    std::uint64_t arrival_ = 0;  // which of the member's bodies
+    ClientRef keep_;             // when the client is not the connection's own
     std::uint64_t bytes_ = 0;
   };
 
@@ -165,6 +177,10 @@ class ClientLedger {
       boost::intrusive::list<Member,
                              boost::intrusive::member_hook<Member, Hook, &Member::incomplete_>,
                              boost::intrusive::constant_time_size<true>>;
+  using ArrivingList =
+      boost::intrusive::list<Member,
+                             boost::intrusive::member_hook<Member, Hook, &Member::arriving_>,
+                             boost::intrusive::constant_time_size<false>>;
 
   Client& clientOf(const std::string& key, bool capped);  // under the mutex
   void letGo(Client& client);                             // under the mutex
@@ -183,16 +199,24 @@ class ClientLedger {
   void unlinkIncomplete(Member& member);  // and counts it under nobody
   // The first to give way at the server's cap, unlinked; null when none may.
   std::shared_ptr<Member> takeLongestWaiting();
-  bool takeBody(Client& client, std::uint64_t bytes, std::uint64_t soFar);
-  void giveBody(Client& client, std::uint64_t bytes);
+  bool takeBody(Client& client, Member* member, std::uint64_t bytes, std::uint64_t soFar);
+  void giveBody(Client& client, Member* member, std::uint64_t arrival, std::uint64_t bytes);
+  // The arriving body, other than `newcomer`'s, that has waited longest for
+  // a byte, unlinked and its bytes counted as given back; null when none
+  // holds any. Under the mutex.
+  std::shared_ptr<Member> takeSlowestBody(const Member* newcomer);
   void unref(Client& client);
 
   const Limits limits_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::unique_ptr<Client>> clients_;
   WaitingList lines_[kLines];
+  ArrivingList arriving_;  // longest-waiting for a byte first
   int open_ = 0;
   std::atomic<std::uint64_t> bodyBytes_{0};
+  // Bytes of bodies that gave way and are not given back yet: the room
+  // counts them as free already. Under the mutex.
+  std::uint64_t givingWay_ = 0;
 };
 
 }  // namespace http

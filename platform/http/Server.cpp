@@ -173,6 +173,8 @@ class RequestReader final : public bhttp::basic_parser<true> {
   void countInto(ClientLedger::BodyCount* count) { count_ = count; }
   bhttp::verb verb() const { return verb_; }
   int transferEncodings() const { return transferEncodings_; }
+  // The body's own bytes so far, whatever its framing took.
+  std::uint64_t bodyBytes() const { return bodyBytes_; }
 
  private:
   void on_request_impl(bhttp::verb verb, beast::string_view method, beast::string_view target, int,
@@ -187,6 +189,9 @@ class RequestReader final : public bhttp::basic_parser<true> {
   // Fields overwrite the header list in place: its strings keep their memory.
   void on_field_impl(bhttp::field name, beast::string_view nameText, beast::string_view value,
                      beast::error_code&) override {
+    // A chunked body's trailer comes after the plan was made from the head:
+    // its fields are no headers of the request.
+    if (is_header_done()) return;
     if (name == bhttp::field::transfer_encoding) ++transferEncodings_;
     HeaderList& headers = request_.headers;
     if (fields_ < headers.size()) {
@@ -200,8 +205,11 @@ class RequestReader final : public bhttp::basic_parser<true> {
   }
   void on_header_impl(beast::error_code&) override { request_.headers.resize(fields_); }
   // Nothing is set aside for what the head declares: the body grows as it
-  // comes.
-  void on_body_init_impl(const boost::optional<std::uint64_t>&, beast::error_code&) override {}
+  // comes, never past it.
+  void on_body_init_impl(const boost::optional<std::uint64_t>& declared,
+                         beast::error_code&) override {
+    declared_ = declared.value_or(0);
+  }
   std::size_t on_body_impl(beast::string_view data, beast::error_code& ec) override {
     return take(data, ec);
   }
@@ -214,15 +222,40 @@ class RequestReader final : public bhttp::basic_parser<true> {
 
   std::size_t take(beast::string_view data, beast::error_code& ec) {
     if (!file_) {
-      if (count_ && !count_->take(data.size())) {
+      if (!makeRoom(data.size())) {
         ec = net::error::no_buffer_space;
         return 0;
       }
       request_.body.append(data.data(), data.size());
+      bodyBytes_ += data.size();
       return data.size();
     }
     file_->write(data.data(), data.size(), ec);
-    return ec ? 0 : data.size();
+    if (ec) return 0;
+    bodyBytes_ += data.size();
+    return data.size();
+  }
+
+  // A body in memory is counted by what its text takes: it grows by doubling
+  // (never past the declared length), and the growth is counted before it
+  // is made.
+  bool makeRoom(std::size_t more) {
+    std::string& body = request_.body;
+    const std::size_t needed = body.size() + more;
+    if (needed > body.capacity()) {
+      std::size_t capacity = std::max(needed, 2 * body.capacity());
+      if (declared_ >= needed) capacity = std::min<std::size_t>(capacity, declared_);
+      if (!counted(capacity)) return false;
+      // A new text takes exactly what it is given; reserve would double.
+      std::string grown;
+      grown.reserve(capacity);
+      grown.append(body);
+      body.swap(grown);
+    }
+    return counted(body.capacity());
+  }
+  bool counted(std::uint64_t bytes) {
+    return !count_ || bytes <= count_->bytes() || count_->take(bytes - count_->bytes());
   }
 
   Request& request_;
@@ -231,6 +264,8 @@ class RequestReader final : public bhttp::basic_parser<true> {
   bhttp::verb verb_ = bhttp::verb::unknown;
   std::size_t fields_ = 0;
   int transferEncodings_ = 0;
+  std::uint64_t declared_ = 0;  // the body's declared length; 0: none
+  std::uint64_t bodyBytes_ = 0;
 };
 
 void appendNumber(std::string& out, std::uint64_t n) {
@@ -293,6 +328,11 @@ constexpr std::size_t kKeptBodyBytes = 8 * 1024;
 
 // How much of a body one read takes: bodies are held in small pieces.
 constexpr std::size_t kBodyPiece = 16 * 1024;
+
+// What a chunked body's framing may hold unparsed at once: a chunk's size
+// line with its extensions, or the trailer. Browsers send neither beyond a
+// few bytes.
+constexpr std::size_t kMaxFramingBytes = 4 * 1024;
 
 class Connection : public std::enable_shared_from_this<Connection>, public ClientLedger::Member {
  public:
@@ -604,6 +644,11 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     } else {
       reader_->countInto(&body_);
     }
+    // While a body comes slowly the connection holds no read buffer of its
+    // own: what its head needed goes, and the body is read when it is there.
+    beast::error_code ignored;
+    socket_.non_blocking(true, ignored);
+    if (buffer_.size() == 0) buffer_.shrink_to_fit();
     // The head's bytes set the request's deadline; the body's stretch it.
     feedBody();
   }
@@ -611,33 +656,79 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // What has come of the body goes to the parser, then more is read, a piece
   // at a time, until the body is whole.
   void feedBody() {
-    while (buffer_.size() > 0 && !reader_->is_done()) {
+    net::const_buffer bytes = buffer_.data();
+    const std::size_t before = bytes.size();
+    if (!putBody(bytes)) return;
+    buffer_.consume(before - bytes.size());
+    bodyParsed();
+  }
+
+  // Gives the parser what it takes of `bytes`, moving past it; false when the
+  // body failed (and is answered).
+  bool putBody(net::const_buffer& bytes) {
+    while (bytes.size() > 0 && !reader_->is_done()) {
       beast::error_code ec;
-      const std::size_t used = reader_->put(buffer_.data(), ec);
-      buffer_.consume(used);
+      const std::size_t used = reader_->put(bytes, ec);
+      bytes += used;
       if (ec == bhttp::error::need_more) break;
       if (ec) {
         bodyFailed(ec);
-        return;
+        return false;
       }
       if (used == 0) break;
     }
+    return true;
+  }
+
+  void bodyParsed() {
     if (reader_->is_done()) {
       bodyWhole();
       return;
     }
-    socket_.async_read_some(buffer_.prepare(kBodyPiece),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                              if (ec) {
-                                self->bodyFailed(ec);
-                                return;
-                              }
-                              self->buffer_.commit(n);
-                              self->bodyReceived_ += n;
-                              self->edge_->ledger.progress(*self);
-                              self->bytesCame();
-                              self->feedBody();
-                            });
+    // What the parser leaves is framing it has not seen the end of: a chunk's
+    // size line with its extensions, or the trailer.
+    if (buffer_.size() > kMaxFramingBytes) {
+      bodyFailed(bhttp::error::bad_chunk_extension);
+      return;
+    }
+    // Only the body's own bytes stretch the request's time and move it back
+    // in the lines; framing does neither.
+    if (reader_->bodyBytes() > bodyReceived_) {
+      bodyReceived_ = reader_->bodyBytes();
+      edge_->ledger.progress(*this);
+      bytesCame();
+    }
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+      if (ec)
+        self->bodyFailed(ec);
+      else
+        self->readBodyPiece();
+    });
+  }
+
+  // What has come is read into the I/O thread's own piece, and only what the
+  // parser leaves of it (framing it has not seen the end of) is kept.
+  void readBodyPiece() {
+    thread_local std::array<char, kBodyPiece> piece;
+    beast::error_code ec;
+    const std::size_t n = socket_.read_some(net::buffer(piece), ec);
+    if (ec == net::error::would_block || ec == net::error::try_again) {
+      bodyParsed();  // woken for nothing: wait again
+      return;
+    }
+    if (ec) {
+      bodyFailed(ec);
+      return;
+    }
+    net::const_buffer bytes(piece.data(), n);
+    if (buffer_.size() > 0) {
+      buffer_.commit(net::buffer_copy(buffer_.prepare(n), bytes));
+      feedBody();
+      return;
+    }
+    if (!putBody(bytes)) return;
+    if (bytes.size() > 0) buffer_.commit(net::buffer_copy(buffer_.prepare(bytes.size()), bytes));
+    bodyParsed();
   }
 
   void bodyFailed(beast::error_code ec) {

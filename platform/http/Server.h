@@ -10,11 +10,13 @@
 // planner decides from it: a request it refuses, or whose declared length is
 // over the route's limit, is answered without reading the body; a route that
 // takes no body answers at once and the connection closes, its declared body
-// never read. A body's bytes are counted as they arrive, against its client's
-// share of the room for bodies in memory and the room itself (a body that
-// does not fit is answered 503). The whole request must arrive within
-// requestSeconds of its first byte, stretched for a body by the time it needs
-// at the least rate. What each client may hold at the edge, and what gives
+// never read. A body's bytes are counted as they arrive, by what its text
+// takes, against its client's share of the room for bodies in memory (a body
+// over it is answered 503) and the room itself (where the slowest body gives
+// way). A chunked body's framing is held a few KiB at most (400 beyond). The
+// whole request must arrive within requestSeconds of its first byte,
+// stretched by the time its body's own bytes need at the least rate;
+// framing stretches nothing. What each client may hold at the edge, and what gives
 // way when the server is full, is the ClientLedger's; at the descriptor limit
 // the accept loop waits instead of spinning.
 #pragma once

@@ -2,6 +2,7 @@
 // page at "/", what the files folder serves and refuses, and a clean stop.
 import assert from 'node:assert/strict';
 import http from 'node:http';
+import net from 'node:net';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from './lib/timed-test.mjs';
@@ -108,6 +109,41 @@ test('a malformed request gets a 4xx and the server goes on', async () => {
     });
     assert.match(answer, /^HTTP\/1\.1 4\d\d/);
     assert.equal((await rawGet(server.port, '/')).status, 200);
+  } finally {
+    await server.stop();
+    server.cleanup();
+  }
+});
+
+// A POST's head to `path` declaring a body that never comes: the answer the
+// server gives without it (null when none came within 5 s), the socket ended.
+function postWithoutBody(port, path) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1', () => socket.write(
+      `POST ${path} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nContent-Type: application/json\r\n` +
+      'Content-Length: 65536\r\n\r\n'));
+    let data = '';
+    socket.on('data', (d) => (data += d));
+    socket.on('error', () => {});
+    socket.on('close', () => resolve(data));
+    socket.setTimeout(5_000, () => {
+      socket.destroy();
+      resolve(null);
+    });
+  });
+}
+
+test('only the control panel and a page\'s own routes read the body of a post', async () => {
+  const server = await startServer({ port: await freePort() });
+  try {
+    // The product's body plan: files, pictures and unknown paths take none.
+    // They answer at once and close; nothing of the body is waited for.
+    for (const path of ['/files/css/app.css', '/files/none.json', '/favicon.ico', '/nothing', '/ov']) {
+      const answer = await postWithoutBody(server.port, path);
+      assert.ok(answer, `${path}: no answer without its body`);
+      assert.match(answer, /^HTTP\/1\.1 \d{3} /, path);
+      assert.match(answer, /\r\nConnection: close\r\n/i, path);
+    }
   } finally {
     await server.stop();
     server.cleanup();

@@ -25,10 +25,14 @@ TEST(ClientLedger, BodiesTakeTheirClientsShareAndLargeOnesLeaveAReserve) {
   limits.smallBodyBytes = 200;
   ClientLedger ledger(limits);
   std::vector<std::shared_ptr<Connection>> connections;
+  // Counted as if whole already, so that none gives way to another when the
+  // room is full (a later test's matter): the rules of share and room alone.
   auto counter = [&](const std::string& key) {
     connections.push_back(std::make_shared<Connection>());
     EXPECT_TRUE(ledger.admit(*connections.back(), key, true));
-    return ledger.bodyCount(*connections.back(), {});
+    auto count = ledger.bodyCount(*connections.back(), {});
+    ledger.requestWhole(*connections.back());
+    return count;
   };
   auto a = counter("192.0.2.1");
   auto a2 = counter("192.0.2.1");
@@ -120,6 +124,58 @@ TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
   for (auto& member : all)
     if (std::find(shed.begin(), shed.end(), member->name) == shed.end() && member->name != "n6")
       ledger.release(*member);
+}
+
+// When the room is full a newcomer's body takes the place of the body that
+// has waited longest for a byte: its bytes count as given back at once, and
+// come back for real when its connection lets its count go. A body over its
+// client's share, or with nobody else's to take, is refused as before.
+TEST(ClientLedger, WhenTheRoomIsFullTheSlowestBodyGivesWay) {
+  ClientLedger::Limits limits;
+  limits.bodyBytes = 1000;
+  limits.bodyBytesPerClient = 600;
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  auto body = [&](const char* name, const char* key) {
+    all.push_back(std::make_shared<Named>(name, shed));
+    EXPECT_TRUE(ledger.admit(*all.back(), key, true));
+    return ledger.bodyCount(*all.back(), {});
+  };
+  auto slower = body("slower", "192.0.2.1");
+  auto slow = body("slow", "192.0.2.2");
+  auto person = body("person", "192.0.2.3");
+  auto empty = body("empty", "192.0.2.4");  // holds nothing: no use giving way
+  EXPECT_TRUE(slower.take(400));
+  EXPECT_TRUE(slow.take(500));
+  ledger.progress(*all[0]);  // a byte of slower came: slow has waited longer
+  EXPECT_FALSE(person.take(601)) << "over its client's share";
+  EXPECT_TRUE(shed.empty());
+  EXPECT_TRUE(person.take(300));
+  EXPECT_EQ(shed, std::vector<std::string>{"slow"});
+  EXPECT_EQ(ledger.bodyBytesInMemory(), 1200u) << "until slow's connection lets go";
+  slow = {};
+  EXPECT_EQ(ledger.bodyBytesInMemory(), 700u);
+  EXPECT_TRUE(person.take(300));
+  EXPECT_EQ(shed.size(), 1u) << "room enough: nobody gives way";
+  EXPECT_FALSE(person.take(1)) << "over its share";
+  EXPECT_TRUE(slower.take(101));
+  EXPECT_EQ(shed, (std::vector<std::string>{"slow", "person"}));
+  // Bodies whole and being answered never give way.
+  person = {};
+  slower = {};
+  auto whole = body("whole", "192.0.2.5");
+  EXPECT_TRUE(whole.take(600));
+  auto alsoWhole = body("also whole", "192.0.2.6");
+  EXPECT_TRUE(alsoWhole.take(400));
+  ledger.requestWhole(*all[4]);
+  ledger.requestWhole(*all[5]);
+  EXPECT_FALSE(empty.take(1)) << "the room is full, and no body arriving holds any of it";
+  EXPECT_EQ(shed.size(), 2u);
+  whole = {};
+  alsoWhole = {};
+  EXPECT_EQ(ledger.bodyBytesInMemory(), 0u);
+  for (auto& member : all) ledger.release(*member);
 }
 
 }  // namespace

@@ -65,16 +65,15 @@ class Client {
     return parser.release();
   }
 
-  // True when the server has closed the connection and sent nothing more.
-  bool closedByServer() {
-    if (buffer_.size() != 0) return false;
-    char byte = 0;
-    beast::error_code result;
-    stream_.expires_after(kWatchdog);
-    stream_.async_read_some(net::buffer(&byte, 1),
-                            [&](beast::error_code ec, std::size_t) { result = ec; });
-    run();
+  // True when the server has closed the connection, within `wait`, and
+  // sent nothing more.
+  bool closedByServer(std::chrono::milliseconds wait = kWatchdog) {
+    const beast::error_code result = readOne(wait);
     return result == net::error::eof || result == net::error::connection_reset;
+  }
+  // True when the connection is still open after `wait`, nothing sent on it.
+  bool openAfter(std::chrono::milliseconds wait) {
+    return readOne(wait) == net::error::operation_aborted;
   }
 
  private:
@@ -89,6 +88,23 @@ class Client {
   void run() {
     ioc_.restart();
     ioc_.run();
+  }
+  // Waits up to `wait` for a byte; what ended the wait (operation_aborted:
+  // the wait, and the connection stays usable).
+  beast::error_code readOne(std::chrono::milliseconds wait) {
+    if (buffer_.size() != 0) return {};
+    char byte = 0;
+    beast::error_code result;
+    net::steady_timer timer(ioc_, wait);
+    timer.async_wait([&](beast::error_code ec) {
+      if (!ec) stream_.socket().cancel();
+    });
+    stream_.socket().async_read_some(net::buffer(&byte, 1), [&](beast::error_code ec, std::size_t) {
+      result = ec;
+      timer.cancel();
+    });
+    run();
+    return result;
   }
 
   net::io_context ioc_;
@@ -129,6 +145,23 @@ class HttpServerTest : public ::testing::Test {
 
   std::uint16_t port() const { return server_->port(); }
 
+  // A request from an address of its own, answered: with one I/O thread,
+  // what was sent before it has been read by then.
+  void settle() {
+    if (!sync_) sync_ = std::make_unique<Client>(port(), "127.0.0.2");
+    sync_->send(get("/sync"));
+    ASSERT_TRUE(sync_->receive());
+  }
+  // A new connection may be taken in by the acceptor after a request of
+  // another is read: each of these is served once first, so that from then
+  // on the server reads them in the order their bytes are sent.
+  void servedFirst(std::initializer_list<Client*> clients) {
+    for (Client* client : clients) {
+      client->send(get("/first"));
+      ASSERT_TRUE(client->receive());
+    }
+  }
+
   // Answers with what it was asked and counts the requests it saw.
   Handler echo() {
     return [this](std::shared_ptr<Exchange> exchange) {
@@ -140,8 +173,25 @@ class HttpServerTest : public ::testing::Test {
   }
 
   std::unique_ptr<Server> server_;
+  std::unique_ptr<Client> sync_;
   std::atomic<int> handled_{0};
 };
+
+// Sends `raw` and reads the answer: its body, or a note that none came.
+std::string answerTo(Client& client, std::string_view raw) {
+  client.send(raw);
+  auto reply = client.receive();
+  return reply ? reply->body() : "(no answer)";
+}
+
+// One I/O thread and a small room for bodies in memory.
+ServerOptions smallRoom(std::uint64_t room, std::uint64_t share) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxBodyBytesInMemory = room;
+  options.maxBodyBytesPerClient = share;
+  return options;
+}
 
 TEST_F(HttpServerTest, KeepAliveAnswersEveryRequestOnOneConnection) {
   start(echo());
@@ -479,25 +529,32 @@ TEST_F(HttpServerTest, BehindATrustedProxyTheCapsCountTheClientItNames) {
   }
 }
 
-// Sends `head` a byte at a time, then more header lines (the head never
-// ends), until the server closes the connection; how long that took, or
-// nothing when it did not close before `limit`.
-std::optional<std::chrono::duration<double>> closedWhileTrickling(Client& client,
-                                                                  std::string_view head,
-                                                                  std::chrono::seconds limit) {
+// Sends `head` a byte at a time, then `filler` over and over (more header
+// lines by default: the head never ends), until the server closes the
+// connection; how long that took, or nothing when it did not close before
+// `limit`.
+std::optional<std::chrono::duration<double>> closedWhileTrickling(
+    Client& client, std::string_view head, std::chrono::seconds limit,
+    std::string_view filler = "X-Slow: 1\r\n") {
   const auto from = std::chrono::steady_clock::now();
   for (size_t i = 0; std::chrono::steady_clock::now() < from + limit; ++i) {
-    const char byte = i < head.size() ? head[i] : "X-Slow: 1\r\n"[(i - head.size()) % 11];
+    const char byte = i < head.size() ? head[i] : filler[(i - head.size()) % filler.size()];
     if (!client.trySend(std::string_view(&byte, 1))) return std::chrono::steady_clock::now() - from;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return std::nullopt;
 }
 
+std::string chunkedPost(std::string_view path) {
+  return "POST " + std::string(path) +
+         " HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked\r\n\r\n";
+}
+
 // A request, head and body, must be whole soon after its first byte, however
 // its bytes trickle, on a new connection and on a kept-alive one; a body
-// that keeps the least rate has the time it needs; a connection that sends
-// nothing waits its idle time as before.
+// that keeps the least rate has the time it needs, and only its own bytes
+// count for it: a chunked body's framing, however much came, lengthens
+// nothing; a connection that sends nothing waits its idle time as before.
 TEST_F(HttpServerTest, ARequestMustBeWholeSoonAfterItsFirstByte) {
   ServerOptions options;
   options.requestSeconds = 1;
@@ -505,16 +562,24 @@ TEST_F(HttpServerTest, ARequestMustBeWholeSoonAfterItsFirstByte) {
   options.idleSeconds = 60;
   start(echo(), options);
   Client idle(port());
+  // 60 KB of chunk extensions around 20 bytes of body: framing enough for
+  // a minute at the least rate.
+  std::string framed = chunkedPost("/framed");
+  for (int i = 0; i < 20; ++i) framed += "1;" + std::string(3000, 'e') + "\r\nb\r\n";
   struct Case {
     const char* what;
     bool servedFirst;
-    std::string begun;  // sent at once, before the trickle
+    std::string begun;     // sent at once, before the trickle
+    const char* trickled;  // then a byte at a time
+    const char* filler;    // and this, over and over
   };
   const Case cases[] = {
-      {"a head on a new connection", false, ""},
-      {"a head on a kept-alive connection", true, ""},
+      {"a head on a new connection", false, "", "GET /slow HTTP/1.1\r\n", "X-Slow: 1\r\n"},
+      {"a head on a kept-alive connection", true, "", "GET /slow HTTP/1.1\r\n", "X-Slow: 1\r\n"},
       {"a body, its head whole", false,
-       "POST /slow HTTP/1.1\r\nHost: test\r\nContent-Length: 100000\r\n\r\n"},
+       "POST /slow HTTP/1.1\r\nHost: test\r\nContent-Length: 100000\r\n\r\n", "", "b"},
+      {"a chunked body's framing", false, framed, "1;", "e"},
+      {"a chunked body's trailer", false, framed + "0\r\n", "", "X-Trailer: 1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -526,8 +591,7 @@ TEST_F(HttpServerTest, ARequestMustBeWholeSoonAfterItsFirstByte) {
     if (!c.begun.empty()) slow.send(c.begun);
     // The deadline is one second, and a twentieth of a second more for the
     // body's twenty bytes a second.
-    auto closedAfter = closedWhileTrickling(slow, c.begun.empty() ? "GET /slow HTTP/1.1\r\n" : "",
-                                            std::chrono::seconds(10));
+    auto closedAfter = closedWhileTrickling(slow, c.trickled, std::chrono::seconds(10), c.filler);
     ASSERT_TRUE(closedAfter);
     EXPECT_GT(closedAfter->count(), 0.9);
     EXPECT_LT(closedAfter->count(), 2.5);
@@ -601,6 +665,8 @@ TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestGivesWay) {
   ServerOptions options;
   options.ioThreads = 1;
   options.maxConnections = 4;
+  // No connection here ends by its own deadline: each close is the order's.
+  options.requestSeconds = 60;
   std::mutex mutex;
   std::vector<std::shared_ptr<Exchange>> kept;
   start(
@@ -628,10 +694,14 @@ TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestGivesWay) {
   ASSERT_TRUE(served(last, "/last"));
 
   std::vector<std::unique_ptr<Client>> newcomers;
-  for (Client* givesWay : {&slowHead, &heldBody, &idle}) {
+  const std::vector<Client*> order = {&slowHead, &heldBody, &idle};
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(i);
     newcomers.push_back(std::make_unique<Client>(port()));
     EXPECT_TRUE(served(*newcomers.back(), "/new"));
-    EXPECT_TRUE(givesWay->closedByServer());
+    EXPECT_TRUE(order[i]->closedByServer(std::chrono::seconds(2)));
+    for (size_t later = i + 1; later < order.size(); ++later)
+      EXPECT_TRUE(order[later]->openAfter(std::chrono::milliseconds(100))) << later;
   }
 
   // Four requests being answered: nobody gives way.
@@ -659,9 +729,9 @@ TEST_F(HttpServerTest, AtTheLimitTheConnectionWaitingLongestGivesWay) {
 // when the request that held it is gone. A body plan's hold is let go as
 // soon as the answer is out, even while the exchange is still kept.
 TEST_F(HttpServerTest, BodiesInMemoryAreCountedAsTheyArrive) {
-  ServerOptions options;
-  options.maxBodyBytesInMemory = 1000;
-  options.maxBodyBytesPerClient = 700;
+  // One thread: a request's count is given back (its exchange let go)
+  // before the next connection is read.
+  ServerOptions options = smallRoom(1000, 700);
   std::weak_ptr<const void> hold;
   options.planBody = [&hold](const Request& head) {
     BodyPlan plan;
@@ -688,11 +758,12 @@ TEST_F(HttpServerTest, BodiesInMemoryAreCountedAsTheyArrive) {
     }
     return result;
   };
-  // Heads that declare more than the room, their bodies never sent.
+  // Heads that declare bodies within their client's share, more than the
+  // room in all, the bodies not sent yet.
   std::vector<std::unique_ptr<Client>> declared;
   for (int i = 0; i < 8; ++i) {
     declared.push_back(std::make_unique<Client>(port(), "127.0.0.5"));
-    declared.back()->send(post("/held", 900, ""));
+    declared.back()->send(post("/held", 600, ""));
   }
   Client holder(port(), "127.0.0.3");
   holder.send(post("/keep", 600, std::string(600, 'b')));
@@ -728,6 +799,51 @@ TEST_F(HttpServerTest, BodiesInMemoryAreCountedAsTheyArrive) {
   }
   exchange.reset();
   EXPECT_EQ(status("127.0.0.3", post("/big", 700, std::string(700, 'b'))), 200);
+  // The declared bodies were never counted nor made to give way: each is
+  // read whole when it comes.
+  for (auto& client : declared) EXPECT_EQ(answerTo(*client, std::string(600, 'd')), "600");
+}
+
+// When the room for bodies is full, the body that has waited longest for a
+// byte gives way to a newcomer's, as connections do at the server's cap: a
+// person's post is never refused for room that slow bodies hold.
+TEST_F(HttpServerTest, WhenTheRoomIsFullTheSlowestBodyGivesWay) {
+  start(echo(), smallRoom(1000, 700));
+  Client slower(port(), "127.0.0.3");
+  Client slow(port(), "127.0.0.4");
+  servedFirst({&slower, &slow});
+  slow.send(post("/held", 400, std::string(300, 's')));
+  settle();
+  slower.send(post("/held", 400, std::string(300, 's')));
+  settle();
+  Client person(port(), "127.0.0.5");
+  EXPECT_EQ(answerTo(person, post("/click", 500, std::string(500, 'p'))), "POST /click 500");
+  EXPECT_TRUE(slow.closedByServer(std::chrono::seconds(2)));
+  EXPECT_EQ(answerTo(slower, std::string(100, 's')), "POST /held 400");
+}
+
+// Behind a trusted proxy each client it names has its own share of the room
+// for bodies, not the proxy.
+TEST_F(HttpServerTest, BehindATrustedProxyBodiesCountUnderTheClientItNames) {
+  ServerOptions options = smallRoom(10000, 700);
+  options.trustedProxies = {"127.0.0.9"};
+  start(echo(), options);
+  const std::string one = "X-Forwarded-For: 203.0.113.5\r\n";
+  const std::string other = "X-Forwarded-For: 203.0.113.6\r\n";
+  Client first(port(), "127.0.0.9");
+  Client second(port(), "127.0.0.9");
+  Client overShare(port(), "127.0.0.9");
+  servedFirst({&first, &second, &overShare});
+  first.send(post("/held", 700, std::string(600, 'a'), one));
+  settle();
+  second.send(post("/held", 700, std::string(600, 'b'), other));
+  settle();
+  overShare.send(post("/more", 200, std::string(200, 'c'), one));
+  auto refused = overShare.receive();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->result_int(), 503) << "over its client's share";
+  for (Client* client : {&first, &second})
+    EXPECT_EQ(answerTo(*client, std::string(100, 'z')), "POST /held 700");
 }
 
 TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {
@@ -814,6 +930,64 @@ TEST_F(HttpServerTest, OversizedBodyGets413) {
     EXPECT_EQ(reply->result_int(), c.status);
     if (c.status == 200) {
       EXPECT_EQ(reply->body(), c.body);
+    }
+  }
+}
+
+// A chunked body's framing is held a few KiB at most: a chunk line or a
+// trailer that never ends gets 400 and the connection closes, instead of
+// the server keeping every byte of it. Short ones are read as ever, and the
+// trailer's fields are no headers of the request.
+TEST_F(HttpServerTest, ChunkFramingIsHeldAFewKiBAtMost) {
+  start([](std::shared_ptr<Exchange> exchange) {
+    const Request& r = exchange->request();
+    exchange->respond(Response::text(200, r.body + " [" + std::string(r.header("X-Late")) + "]"));
+  });
+  const std::string endless(256 * 1024, 'e');
+  const std::pair<const char*, std::string> refused[] = {
+      {"a chunk extension", chunkedPost("/x") + "1;" + endless},
+      {"a chunk size", chunkedPost("/x") + std::string(8 * 1024, '0')},
+      {"a trailer line", chunkedPost("/x") + "1\r\nb\r\n0\r\nX-Late: " + endless},
+      {"a trailer of many lines", chunkedPost("/x") + "1\r\nb\r\n0\r\n" +
+                                      [] {
+                                        std::string lines;
+                                        while (lines.size() < 64 * 1024) lines += "X-Late: 1\r\n";
+                                        return lines;
+                                      }()},
+  };
+  for (const auto& [what, raw] : refused) {
+    SCOPED_TRACE(what);
+    Client client(port());
+    client.trySend(raw);  // the server may close before it has all
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), 400);
+    EXPECT_TRUE(client.closedByServer());
+  }
+  Client client(port());
+  client.send(chunkedPost("/x") + "2;name=\"" + std::string(2000, 'v') + "\"\r\nab\r\n" +
+              "0\r\nX-Late: " + std::string(2000, 't') + "\r\n\r\n");
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "ab []");
+}
+
+// A kept-alive connection keeps its last request's memory for the next, but
+// of a large body only a few KiB: what it keeps is counted nowhere.
+TEST_F(HttpServerTest, AKeptAliveConnectionKeepsLittleOfItsLastBody) {
+  start([](std::shared_ptr<Exchange> exchange) {
+    const Request& r = exchange->request();
+    exchange->respond(Response::text(200, std::to_string(r.body.capacity())));
+  });
+  Client client(port());
+  for (std::size_t length : {60000, 2}) {
+    client.send(post("/x", length, std::string(length, 'b')));
+    auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    const auto capacity = std::stoul(reply->body());
+    EXPECT_GE(capacity, length);
+    if (length < 100) {
+      EXPECT_LE(capacity, 8u * 1024) << "the last body's text was kept";
     }
   }
 }
