@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/base/DatabaseCallMark.h"
@@ -103,13 +104,17 @@ struct WorkerPool::State {
   // Handlers given what they waited for (a database link) go on before new
   // work: the first `urgent` tasks of the queue, in the order they came.
   std::size_t urgent = 0;
-  unsigned long long taken = 0;  // tasks taken from the queue: whether it moves
-  std::vector<Worker*> idle;     // the last to go idle is handed work first
+  unsigned long long queued = 0;  // tasks put in the queue
+  unsigned long long taken = 0;   // tasks taken from it: whether it moves
+  // The watcher sleeps until work is queued: a submit wakes it only then, not
+  // each time the queue fills again under a steady load.
+  bool watcherAsleep = false;
+  std::vector<Worker*> idle;  // the last to go idle is handed work first
   std::vector<std::shared_ptr<Worker>> workers;
   std::vector<std::unique_ptr<HandlerFiber>> spares;
   int threads = 0;
   bool stopping = false;
-  std::condition_variable changed;  // work queued, a thread left, the pool stops
+  std::condition_variable changed;  // the watcher woken, a thread left, the pool stops
   std::thread watcher;
 };
 
@@ -265,20 +270,22 @@ void watch(std::shared_ptr<WorkerPool::State> state) {
   std::vector<Busy> busy;
   auto interval = options.stuckAfter;
   std::unique_lock lock(state->mutex);
-  unsigned long long lastTaken = state->taken;
+  unsigned long long lastTaken = state->taken, lastQueued = state->queued;
   Clock::time_point stillSince = Clock::now();
   while (!state->stopping) {
-    if (state->queue.empty()) {
+    if (state->queue.empty() && state->queued == lastQueued) {
+      // Nothing waited since the last look.
       seen.clear();
       interval = options.stuckAfter;
-      state->changed.wait(lock);
+      state->watcherAsleep = true;
+      state->changed.wait(lock, [&] { return state->stopping || !state->watcherAsleep; });
+      lastQueued = state->queued;
       lastTaken = state->taken;
       stillSince = Clock::now();
       continue;
     }
-    state->changed.wait_for(lock, interval, [&] {
-      return state->stopping || state->queue.empty() || state->taken != lastTaken;
-    });
+    lastQueued = state->queued;
+    state->changed.wait_for(lock, interval, [&] { return state->stopping; });
     if (state->stopping || state->queue.empty()) continue;
     const auto now = Clock::now();
     if (state->taken != lastTaken) {
@@ -363,10 +370,9 @@ void hand(const std::shared_ptr<WorkerPool::State>& state, Task task, bool urgen
   } else {
     state->queue.push_back(std::move(task));
   }
-  if (state->threads < state->options.runnableThreads && !state->stopping)
-    startThread(state);
-  else if (state->queue.size() == 1)
-    state->changed.notify_all();
+  ++state->queued;
+  if (state->threads < state->options.runnableThreads && !state->stopping) startThread(state);
+  if (std::exchange(state->watcherAsleep, false)) state->changed.notify_all();
 }
 }  // namespace
 
