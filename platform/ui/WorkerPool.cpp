@@ -37,7 +37,7 @@ namespace {
 
 constexpr auto kQuietTime = std::chrono::seconds(60);
 // While the watcher finds no one stuck it looks less often, down to once in
-// this many of its first intervals.
+// this many of its first intervals, until the queue is empty again.
 constexpr int kLongestLookFactor = 8;
 // How long a worker that just finished a task looks for the next one before
 // it sleeps: the next post of a busy session usually comes within it, and a
@@ -63,13 +63,6 @@ struct Worker {
   std::atomic<int> databaseCalls{0};  // kept by base::DatabaseCallMark
 };
 
-// What the kernel says of a thread: the nanoseconds it has run, and whether
-// it is runnable (on a CPU or waiting for one).
-struct ThreadLook {
-  unsigned long long run = 0;
-  bool runnable = false;
-};
-
 // The start of a small file of the thread's under /proc, null-terminated.
 bool readTaskFile(pid_t tid, const char* name, char (&text)[256]) {
   char path[64];
@@ -83,16 +76,22 @@ bool readTaskFile(pid_t tid, const char* name, char (&text)[256]) {
   return true;
 }
 
-bool lookAt(pid_t tid, ThreadLook& out) {
+// The nanoseconds a thread has run, from the kernel.
+bool readRunTime(pid_t tid, unsigned long long& out) {
   char text[256];
   if (!readTaskFile(tid, "schedstat", text)) return false;
-  out.run = std::strtoull(text, nullptr, 10);
-  // "tid (name) S ...": the state follows the name's last parenthesis.
-  if (!readTaskFile(tid, "stat", text)) return false;
-  const char* close = std::strrchr(text, ')');
-  if (!close || close[1] != ' ') return false;
-  out.runnable = close[2] == 'R';
+  out = std::strtoull(text, nullptr, 10);
   return true;
+}
+
+// Whether a thread is asleep in the kernel rather than runnable (on a CPU or
+// waiting for one).
+bool asleep(pid_t tid) {
+  char text[256];
+  if (!readTaskFile(tid, "stat", text)) return false;
+  // "tid (name) S ...": the state follows the name's last parenthesis.
+  const char* close = std::strrchr(text, ')');
+  return close && close[1] == ' ' && close[2] != 'R';
 }
 
 }  // namespace
@@ -252,7 +251,7 @@ void startThread(const std::shared_ptr<WorkerPool::State>& state) {
 // the time since the last look (a wait that wakes now and then to look again
 // is a wait too), is stuck, and another thread takes its place. While the
 // queue moves, or tasks merely wait for a CPU, nothing is read; while no one
-// is found stuck, the looks come less often.
+// is found stuck, the looks (whether the queue moves, too) come less often.
 void watch(std::shared_ptr<WorkerPool::State> state) {
   pthread_setname_np(pthread_self(), "ov-pool-watch");
   using Clock = std::chrono::steady_clock;
@@ -292,7 +291,6 @@ void watch(std::shared_ptr<WorkerPool::State> state) {
       lastTaken = state->taken;
       stillSince = now;
       seen.clear();
-      interval = options.stuckAfter;
       continue;
     }
     const bool databaseWaitsToo = now - stillSince >= options.databaseStuckAfter;
@@ -309,14 +307,14 @@ void watch(std::shared_ptr<WorkerPool::State> state) {
         seen.erase(b.tid);
         continue;
       }
-      ThreadLook look;
-      if (!lookAt(b.tid, look)) continue;
+      unsigned long long run = 0;
+      if (!readRunTime(b.tid, run)) continue;
       auto [it, fresh] = seen.try_emplace(b.tid);
       Seen& s = it->second;
-      const auto ranNs = static_cast<long long>(look.run - s.run);
+      const auto ranNs = static_cast<long long>(run - s.run);
       const auto sinceNs = std::chrono::nanoseconds(lookedAt - s.at).count();
-      if (!fresh && s.task == b.task && !look.runnable && ranNs <= sinceNs / 8) ++stuck;
-      s = {b.task, look.run, lookedAt};
+      if (!fresh && s.task == b.task && ranNs <= sinceNs / 8 && asleep(b.tid)) ++stuck;
+      s = {b.task, run, lookedAt};
     }
     lock.lock();
     const int runnable = state->threads - stuck;
