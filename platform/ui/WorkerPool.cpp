@@ -37,7 +37,8 @@ namespace {
 
 constexpr auto kQuietTime = std::chrono::seconds(60);
 // While the watcher finds no one stuck it looks less often, down to once in
-// this many of its first intervals, until the queue is empty again.
+// this many of its first intervals, until the queue is empty again: under a
+// steady load it costs a few wake-ups a second.
 constexpr int kLongestLookFactor = 8;
 // How long a worker that just finished a task looks for the next one before
 // it sleeps: the next post of a busy session usually comes within it, and a
@@ -287,10 +288,12 @@ void watch(std::shared_ptr<WorkerPool::State> state) {
     state->changed.wait_for(lock, interval, [&] { return state->stopping; });
     if (state->stopping || state->queue.empty()) continue;
     const auto now = Clock::now();
+    const auto longer = std::min(2 * interval, kLongestLookFactor * options.stuckAfter);
     if (state->taken != lastTaken) {
       lastTaken = state->taken;
       stillSince = now;
       seen.clear();
+      interval = longer;
       continue;
     }
     const bool databaseWaitsToo = now - stillSince >= options.databaseStuckAfter;
@@ -322,8 +325,7 @@ void watch(std::shared_ptr<WorkerPool::State> state) {
         std::min<int>(static_cast<int>(state->queue.size()), options.runnableThreads - runnable);
     int started = 0;
     for (; started < wanted && state->threads < options.maxThreads; ++started) startThread(state);
-    interval = started > 0 ? options.stuckAfter
-                           : std::min(2 * interval, kLongestLookFactor * options.stuckAfter);
+    interval = started > 0 ? options.stuckAfter : longer;
   }
 }
 
