@@ -107,7 +107,8 @@ const watcherTicks = () => {
   for (const tid of readdirSync(`/proc/${pid}/task`)) {
     try {
       if (readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim() === 'ov-pool-watch')
-        return ticksOf(readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8'));
+        // Nanoseconds it ran, from the scheduler (ticks would miss its short runs).
+        return Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) / 1e7;
     } catch { /* a thread that just left */ }
   }
   return 0;

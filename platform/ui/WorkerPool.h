@@ -33,8 +33,9 @@ class WorkerPool {
   struct Options {
     int runnableThreads = 0;  // 0: the CPUs this process may run on
     int maxThreads = 256;
-    // How long the queue must stand still before the watcher looks, and a
-    // busy worker be off the CPU and off the run queue to count as stuck.
+    // How long the queue must stand still before the watcher looks (up to
+    // eight times that while it finds no one stuck), and a busy worker be
+    // asleep to count as stuck.
     std::chrono::milliseconds stuckAfter{20};
     // The same for a worker inside a database client's call.
     std::chrono::milliseconds databaseStuckAfter{1000};
