@@ -8,6 +8,13 @@
 // person takes to read an answer (the grids' confirmations go at once).
 //
 //   node bench/lookup_soak_bench.mjs [--sessions N] [--seconds S] [--ramp S] [--binary PATH]
+//        [--pool-size N] [--server-cpus LIST]
+//
+// --pool-size sets the server's database connections ([DataBase] pool_size);
+// --server-cpus pins the server from its start (a taskset CPU list), so that
+// it sizes its worker pool to them. At the end it also prints the waits for a
+// connection that ran out, the most threads the server ran (read every 5 s)
+// and its worker pool watcher's share of its CPU time.
 //
 // Starts the product's server (build/orventaplisto, or --binary) on a
 // loopback port over the embedded Firebird database with the test fixtures.
@@ -16,7 +23,9 @@
 // or any post failed (a status other than 200, no answer within 60 s, a
 // control the flow expects missing, a message box shown). SOAK_DEBUG=1
 // prints each post and the controls its answer made.
-import { readFileSync } from 'node:fs';
+import { chmodSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import http from 'node:http';
 import { configureLayout } from '../tests/browser/lib/main_screen.mjs';
 import { startServerWithFixtures } from '../tests/browser/lib/fixtures.mjs';
@@ -28,13 +37,25 @@ const option = (name, fallback) => {
 };
 const SESSIONS = Number(option('--sessions', 300));
 const SECONDS = Number(option('--seconds', 600));
-const BINARY = option('--binary', undefined);
+const POOL_SIZE = option('--pool-size', undefined);
+const SERVER_CPUS = option('--server-cpus', undefined);
+// Pinned from its start: a script that runs the server under taskset.
+const pinned = (binary) => {
+  const script = join(mkdtempSync(join(tmpdir(), 'ov-pinned-')), 'server');
+  writeFileSync(script, `#!/bin/sh\nexec taskset -c ${SERVER_CPUS} ${binary} "$@"\n`);
+  chmodSync(script, 0o755);
+  return script;
+};
+const BINARY = SERVER_CPUS
+  ? pinned(option('--binary', new URL('../build/orventaplisto', import.meta.url).pathname))
+  : option('--binary', undefined);
 const RAMP_SECONDS = Number(option('--ramp', Math.min(180, SECONDS / 3)));
 const stats = { times: [], posts: 0, rounds: 0, saves: 0, errors: 0, errorTexts: new Map(), stop: false };
 const server = await startServerWithFixtures('firebird', {
   binary: BINARY,
   // Every session is the master's: no cap per account.
-  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\nmax_connections_per_address=4000\r\nmax_sessions_per_account=0\r\n',
+  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\nmax_connections_per_address=4000\r\nmax_sessions_per_account=0\r\n' +
+    (POOL_SIZE ? `[DataBase]\r\npool_size=${POOL_SIZE}\r\n` : ''),
 });
 configureLayout(server, 'menu_type=3\r\n');
 const pid = server.child.pid;
@@ -79,6 +100,21 @@ const report = (label, times) => {
     `post p50 ${percentile(sorted, 0.5).toFixed(1)} ms, p99 ${percentile(sorted, 0.99).toFixed(1)} ms, ` +
     `max ${(sorted.at(-1) ?? 0).toFixed(1)} ms, rss ${died === null ? rssMb(pid).toFixed(1) : '-'} MB, load ${load()}`);
 };
+// The server's threads, and CPU ticks of the process and of its pool's watcher.
+const threadsNow = () => Number(/Threads:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+const ticksOf = (stat) => { const f = stat.slice(stat.lastIndexOf(')') + 2).split(' '); return Number(f[11]) + Number(f[12]); };
+const watcherTicks = () => {
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      if (readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim() === 'ov-pool-watch')
+        // Nanoseconds it ran, from the scheduler (ticks would miss its short runs).
+        return Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) / 1e7;
+    } catch { /* a thread that just left */ }
+  }
+  return 0;
+};
+let mostThreads = threadsNow();
+const threadWatch = setInterval(() => { if (died === null) mostThreads = Math.max(mostThreads, threadsNow()); }, 5000);
 const ticker = setInterval(() => {
   const fresh = stats.times.slice(window_.length);
   window_ = stats.times.slice();
@@ -92,6 +128,16 @@ stats.stop = true;
 clearInterval(ticker);
 await Promise.race([Promise.all(runs), new Promise((resolve) => setTimeout(resolve, POST_LIMIT_MS + 5000))]);
 report('all', stats.times);
+clearInterval(threadWatch);
+if (died === null) {
+  const all = ticksOf(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  const watcher = watcherTicks();
+  console.log(`server threads at most ${mostThreads}, now ${threadsNow()}; CPU ${(all / 100).toFixed(1)} s, ` +
+    `the pool's watcher ${(watcher / 100).toFixed(2)} s (${(100 * watcher / Math.max(all, 1)).toFixed(2)} %)`);
+}
+const linkWaits = [...stats.errorTexts].filter(([text]) => /none came free within/.test(text))
+  .reduce((n, [, count]) => n + count, 0);
+console.log(`waits for a database connection that ran out: ${linkWaits}`);
 const rssAfter = died === null ? rssMb(pid) : 0;
 console.log(`rss before ${rssBefore.toFixed(1)} MB, after ${died === null ? rssAfter.toFixed(1) + ' MB' : '-'}`);
 // Exceptions no handler took are errors too, even when the flow went on.

@@ -2,12 +2,15 @@
 // opened rather than when the program loads: libpq alone brings Kerberos,
 // LDAP and GnuTLS with it, a cost every start would pay for a kind it may
 // never use. Each driver keeps one table of the client functions it calls,
-// made once by its first use.
+// made once by its first use. Every call through the table marks its thread
+// as inside the database's client (base::DatabaseCallMark) while it runs.
 #pragma once
 
 #include <bit>
 #include <string>
 #include <type_traits>
+
+#include "platform/base/DatabaseCallMark.h"
 
 namespace data {
 
@@ -37,9 +40,44 @@ class ClientLibrary {
   void* handle_ = nullptr;
 };
 
+// A client function that marks its thread while it runs.
+template <class Fn>
+class ClientCall;
+
+template <class R, class... Args>
+class ClientCall<R(Args...)> {
+ public:
+  explicit ClientCall(R (*function)(Args...)) : function_(function) {}
+  R operator()(Args... args) const {
+    base::DatabaseCallMark mark;
+    return function_(args...);
+  }
+
+ private:
+  R (*function_)(Args...);
+};
+
+// The clients' functions that take a variable list (a transaction's
+// databases, say).
+template <class R, class... Args>
+class ClientCall<R(Args..., ...)> {
+ public:
+  explicit ClientCall(R (*function)(Args..., ...)) : function_(function) {}
+  template <class... More>
+  R operator()(Args... args, More... more) const {
+    base::DatabaseCallMark mark;
+    return function_(args..., more...);
+  }
+
+ private:
+  R (*function_)(Args..., ...);
+};
+
 }  // namespace data
 
 // A table member for one client function, named and typed as the client's
 // header declares it (use the real name where the header defines a macro).
-#define OV_CLIENT_FUNCTION(library, name) \
-  decltype(&::name) name = (library).Function<std::remove_pointer_t<decltype(&::name)>>(#name)
+#define OV_CLIENT_FUNCTION(library, name)                               \
+  ::data::ClientCall<std::remove_pointer_t<decltype(&::name)>> name {   \
+    (library).Function<std::remove_pointer_t<decltype(&::name)>>(#name) \
+  }

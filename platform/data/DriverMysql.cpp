@@ -300,7 +300,8 @@ class MysqlDriver final : public Driver {
       if (id != 0) out.insertId = static_cast<std::int64_t>(id);
       return out;
     }
-    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> guard(res, Maria().mysql_free_result);
+    std::unique_ptr<MYSQL_RES, decltype(Libmariadb::mysql_free_result)> guard(
+        res, Maria().mysql_free_result);
     const unsigned n = Maria().mysql_num_fields(res);
     const MYSQL_FIELD* fields = Maria().mysql_fetch_fields(res);
     for (unsigned i = 0; i < n; ++i) out.columns.push_back(DescribeField(fields[i]));
@@ -326,8 +327,8 @@ class MysqlDriver final : public Driver {
 
   Result RunPrepared(const std::string& sql, const std::vector<const Value*>& params,
                      RowSink* stream) {
-    std::unique_ptr<MYSQL_STMT, my_bool (*)(MYSQL_STMT*)> st(Maria().mysql_stmt_init(conn_),
-                                                             Maria().mysql_stmt_close);
+    std::unique_ptr<MYSQL_STMT, decltype(Libmariadb::mysql_stmt_close)> st(
+        Maria().mysql_stmt_init(conn_), Maria().mysql_stmt_close);
     if (!st) throw Error();
     if (Maria().mysql_stmt_prepare(st.get(), sql.data(), sql.size()) != 0)
       throw StmtError(st.get());
@@ -391,7 +392,8 @@ class MysqlDriver final : public Driver {
       if (id != 0) out.insertId = static_cast<std::int64_t>(id);
       return out;
     }
-    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, Maria().mysql_free_result);
+    std::unique_ptr<MYSQL_RES, decltype(Libmariadb::mysql_free_result)> metaGuard(
+        meta, Maria().mysql_free_result);
     if (!stream) {
       const my_bool updateMax = 1;
       Maria().mysql_stmt_attr_set(st.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);

@@ -1,5 +1,6 @@
 #include "platform/ui/WorkerPool.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -8,14 +9,18 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <semaphore>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/base/DatabaseCallMark.h"
 #include "platform/base/Log.h"
 #include "platform/ui/HandlerFiber.h"
 
@@ -31,7 +36,10 @@ int usableCpus() {
 namespace {
 
 constexpr auto kQuietTime = std::chrono::seconds(60);
-constexpr auto kWatchInterval = std::chrono::milliseconds(5);
+// While the watcher finds no one stuck it looks less often, down to once in
+// this many of its first intervals, until the queue is empty again: under a
+// steady load it costs a few wake-ups a second.
+constexpr int kLongestLookFactor = 8;
 // How long a worker that just finished a task looks for the next one before
 // it sleeps: the next post of a busy session usually comes within it, and a
 // sleeping thread takes tens of microseconds to wake on a virtual machine.
@@ -53,22 +61,38 @@ struct Worker {
   std::atomic<pid_t> tid{0};
   std::atomic<bool> busy{false};
   std::atomic<unsigned long long> tasksBegun{0};
+  std::atomic<int> databaseCalls{0};  // kept by base::DatabaseCallMark
 };
 
-// Nanoseconds a thread has run and waited to run, from the kernel.
-struct SchedStat {
-  unsigned long long run = 0, wait = 0;
-  bool operator==(const SchedStat&) const = default;
-};
-
-bool readSchedStat(pid_t tid, SchedStat& out) {
+// The start of a small file of the thread's under /proc, null-terminated.
+bool readTaskFile(pid_t tid, const char* name, char (&text)[256]) {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", static_cast<int>(tid));
-  std::FILE* file = std::fopen(path, "re");
-  if (!file) return false;
-  bool ok = std::fscanf(file, "%llu %llu", &out.run, &out.wait) == 2;
-  std::fclose(file);
-  return ok;
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/%s", static_cast<int>(tid), name);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  return true;
+}
+
+// The nanoseconds a thread has run, from the kernel.
+bool readRunTime(pid_t tid, unsigned long long& out) {
+  char text[256];
+  if (!readTaskFile(tid, "schedstat", text)) return false;
+  out = std::strtoull(text, nullptr, 10);
+  return true;
+}
+
+// Whether a thread is asleep in the kernel rather than runnable (on a CPU or
+// waiting for one).
+bool asleep(pid_t tid) {
+  char text[256];
+  if (!readTaskFile(tid, "stat", text)) return false;
+  // "tid (name) S ...": the state follows the name's last parenthesis.
+  const char* close = std::strrchr(text, ')');
+  return close && close[1] == ' ' && close[2] != 'R';
 }
 
 }  // namespace
@@ -80,12 +104,17 @@ struct WorkerPool::State {
   // Handlers given what they waited for (a database link) go on before new
   // work: the first `urgent` tasks of the queue, in the order they came.
   std::size_t urgent = 0;
+  unsigned long long queued = 0;  // tasks put in the queue
+  unsigned long long taken = 0;   // tasks taken from it: whether it moves
+  // The watcher sleeps until work is queued: a submit wakes it only then, not
+  // each time the queue fills again under a steady load.
+  bool watcherAsleep = false;
   std::vector<Worker*> idle;  // the last to go idle is handed work first
   std::vector<std::shared_ptr<Worker>> workers;
   std::vector<std::unique_ptr<HandlerFiber>> spares;
   int threads = 0;
   bool stopping = false;
-  std::condition_variable changed;  // work queued, a thread left, the pool stops
+  std::condition_variable changed;  // the watcher woken, a thread left, the pool stops
   std::thread watcher;
 };
 
@@ -146,6 +175,7 @@ bool nextTask(const std::shared_ptr<WorkerPool::State>& state, Worker& self, Tas
     if (!state->queue.empty()) {
       task = std::move(state->queue.front());
       state->queue.pop_front();
+      ++state->taken;
       if (state->urgent > 0) --state->urgent;
       return true;
     }
@@ -185,6 +215,7 @@ void workerLoop(std::shared_ptr<WorkerPool::State> state, std::shared_ptr<Worker
   pthread_setname_np(pthread_self(), "ov-worker");
   self->tid.store(gettid());
   tlsPool = state;
+  base::DatabaseCallMark::countOnThisThread(&self->databaseCalls);
   std::unique_ptr<HandlerFiber> own;
   Task task;
   while (nextTask(state, *self, task)) {
@@ -195,6 +226,7 @@ void workerLoop(std::shared_ptr<WorkerPool::State> state, std::shared_ptr<Worker
     self->busy.store(false, std::memory_order_relaxed);
   }
   own.reset();
+  base::DatabaseCallMark::countOnThisThread(nullptr);
   std::lock_guard lock(state->mutex);
   std::erase(state->workers, self);
   --state->threads;
@@ -215,48 +247,85 @@ void startThread(const std::shared_ptr<WorkerPool::State>& state) {
   }
 }
 
-// Looks at the busy workers while tasks wait: one that neither ran nor waited
-// for a CPU since the last looks is stuck in the kernel, and another thread
-// takes its place.
+// Looks at the busy workers when the queue has stood still for a while: one
+// asleep in the kernel on the same task, having run for at most an eighth of
+// the time since the last look (a wait that wakes now and then to look again
+// is a wait too), is stuck, and another thread takes its place. While the
+// queue moves, or tasks merely wait for a CPU, nothing is read; while no one
+// is found stuck, the looks (whether the queue moves, too) come less often.
 void watch(std::shared_ptr<WorkerPool::State> state) {
   pthread_setname_np(pthread_self(), "ov-pool-watch");
+  using Clock = std::chrono::steady_clock;
+  const WorkerPool::Options& options = state->options;
   struct Seen {
-    unsigned long long task = 0;
-    SchedStat stat;
-    std::chrono::steady_clock::time_point since;
+    unsigned long long task = 0, run = 0;
+    Clock::time_point at;
+  };
+  struct Busy {
+    pid_t tid;
+    unsigned long long task;
+    bool inDatabase;
   };
   std::unordered_map<pid_t, Seen> seen;
-  std::vector<std::pair<pid_t, unsigned long long>> busy;
+  std::vector<Busy> busy;
+  auto interval = options.stuckAfter;
   std::unique_lock lock(state->mutex);
+  unsigned long long lastTaken = state->taken, lastQueued = state->queued;
+  Clock::time_point stillSince = Clock::now();
   while (!state->stopping) {
-    if (state->queue.empty()) {
+    if (state->queue.empty() && state->queued == lastQueued) {
+      // Nothing waited since the last look.
       seen.clear();
-      state->changed.wait(lock);
+      interval = options.stuckAfter;
+      state->watcherAsleep = true;
+      state->changed.wait(lock, [&] { return state->stopping || !state->watcherAsleep; });
+      lastQueued = state->queued;
+      lastTaken = state->taken;
+      stillSince = Clock::now();
       continue;
     }
+    lastQueued = state->queued;
+    state->changed.wait_for(lock, interval, [&] { return state->stopping; });
+    if (state->stopping || state->queue.empty()) continue;
+    const auto now = Clock::now();
+    const auto longer = std::min(2 * interval, kLongestLookFactor * options.stuckAfter);
+    if (state->taken != lastTaken) {
+      lastTaken = state->taken;
+      stillSince = now;
+      seen.clear();
+      interval = longer;
+      continue;
+    }
+    const bool databaseWaitsToo = now - stillSince >= options.databaseStuckAfter;
     busy.clear();
     for (const auto& w : state->workers)
       if (w->busy.load(std::memory_order_relaxed) && w->tid.load() != 0)
-        busy.emplace_back(w->tid.load(), w->tasksBegun.load(std::memory_order_relaxed));
+        busy.push_back({w->tid.load(), w->tasksBegun.load(std::memory_order_relaxed),
+                        w->databaseCalls.load(std::memory_order_relaxed) > 0});
     lock.unlock();
-    auto now = std::chrono::steady_clock::now();
+    const auto lookedAt = Clock::now();
     int stuck = 0;
-    for (const auto& [tid, task] : busy) {
-      SchedStat stat;
-      if (!readSchedStat(tid, stat)) continue;
-      Seen& s = seen[tid];
-      if (s.task != task || !(s.stat == stat) || s.since.time_since_epoch().count() == 0)
-        s = {task, stat, now};
-      else if (now - s.since >= state->options.stuckAfter)
-        ++stuck;
+    for (const Busy& b : busy) {
+      if (b.inDatabase && !databaseWaitsToo) {
+        seen.erase(b.tid);
+        continue;
+      }
+      unsigned long long run = 0;
+      if (!readRunTime(b.tid, run)) continue;
+      auto [it, fresh] = seen.try_emplace(b.tid);
+      Seen& s = it->second;
+      const auto ranNs = static_cast<long long>(run - s.run);
+      const auto sinceNs = std::chrono::nanoseconds(lookedAt - s.at).count();
+      if (!fresh && s.task == b.task && ranNs <= sinceNs / 8 && asleep(b.tid)) ++stuck;
+      s = {b.task, run, lookedAt};
     }
     lock.lock();
-    int runnable = state->threads - stuck;
-    int wanted = std::min<int>(static_cast<int>(state->queue.size()),
-                               state->options.runnableThreads - runnable);
-    for (int i = 0; i < wanted && state->threads < state->options.maxThreads; ++i)
-      startThread(state);
-    state->changed.wait_for(lock, kWatchInterval);
+    const int runnable = state->threads - stuck;
+    const int wanted =
+        std::min<int>(static_cast<int>(state->queue.size()), options.runnableThreads - runnable);
+    int started = 0;
+    for (; started < wanted && state->threads < options.maxThreads; ++started) startThread(state);
+    interval = started > 0 ? options.stuckAfter : longer;
   }
 }
 
@@ -301,10 +370,9 @@ void hand(const std::shared_ptr<WorkerPool::State>& state, Task task, bool urgen
   } else {
     state->queue.push_back(std::move(task));
   }
-  if (state->threads < state->options.runnableThreads && !state->stopping)
-    startThread(state);
-  else if (state->queue.size() == 1)
-    state->changed.notify_all();
+  ++state->queued;
+  if (state->threads < state->options.runnableThreads && !state->stopping) startThread(state);
+  if (std::exchange(state->watcherAsleep, false)) state->changed.notify_all();
 }
 }  // namespace
 

@@ -4,10 +4,16 @@
 // that waits for the user parks and gives its thread back. The pool keeps one
 // runnable thread per CPU the process may use: more would only make the
 // scheduler slice them (a handler's answer then waits for its turn). A thread
-// stuck in the kernel (a slow database, a sleep) is not runnable: when tasks
-// wait and the kernel's schedstat shows a busy worker that has neither run
-// nor waited to run for a while, another thread is made in its place, up to
-// a limit. Threads beyond the runnable count leave after a quiet minute.
+// stuck in the kernel (a sleep, a lock) is not runnable: when the queue has
+// not moved for a while, a watcher looks at the busy workers, and one asleep
+// on the same task that has hardly run since its last look has another
+// thread made in its place, up to a limit. A worker waiting for a CPU is not
+// stuck (another thread would only wait too), nor, for a longer while, one
+// inside a database client's call (base::DatabaseCallMark): the database's
+// links bound those waits, and its work needs the CPU more threads would
+// take. While the queue moves the watcher reads nothing; while it finds no
+// one stuck it looks less often.
+// Threads beyond the runnable count leave after a quiet minute.
 //
 // Hand-over is direct: an idle worker sleeps on a semaphore of its own and is
 // given its task by the submitter, so a submit wakes exactly one thread and
@@ -27,9 +33,12 @@ class WorkerPool {
   struct Options {
     int runnableThreads = 0;  // 0: the CPUs this process may run on
     int maxThreads = 256;
-    // How long a busy worker must be off the CPU and off the run queue to
-    // count as stuck.
+    // How long the queue must stand still before the watcher looks (up to
+    // eight times that while it finds no one stuck), and a busy worker be
+    // asleep to count as stuck.
     std::chrono::milliseconds stuckAfter{20};
+    // The same for a worker inside a database client's call.
+    std::chrono::milliseconds databaseStuckAfter{1000};
   };
   WorkerPool();
   explicit WorkerPool(Options options);
