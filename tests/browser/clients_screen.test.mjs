@@ -191,6 +191,45 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   await press(page, 'labCancel');
 });
 
+// A company's document typed at once after "Jurídica" was chosen with the
+// mouse, while the answer that puts the company's mask on the field is
+// still on its way (held here as a busy server holds it): the person's
+// mask, still on, has no room for the last digits; the company's mask
+// takes them when it comes, however late, and the text stays on leaving.
+test('a CNPJ typed right after Jurídica is chosen with the mouse is kept whole when its mask comes late', async (t) => {
+  const page = await clientsScreen(t);
+  let hold = 0;
+  await page.route('**/ov/event', async (route) => {
+    const change = /"name":"change"/.test(route.request().postData() || '');
+    if (change && hold) await new Promise((resolve) => setTimeout(resolve, hold));
+    await route.continue();
+  });
+  const type = `${await control(page, 'edTipoPessoa')} select`;
+  const document = await input(page, 'edCnpjCpf');
+  // A key every `delay` ms; the answer held `late` ms: before the first
+  // key, while the mask is filling, once every key is in.
+  for (const [delay, late] of [[20, 0], [20, 150], [60, 400], [20, 1000]]) {
+    const what = `${delay} ms a key, the mask ${late} ms late`;
+    await press(page, 'labNew');
+    await page.waitForFunction((s) => window.document.querySelector(s)?.inputmask, document, { timeout: WAIT_MS });
+    hold = late;
+    // The press opens the browser's list, which a choice by the mouse
+    // closes; the test chooses by script, so it closes the list itself
+    // (left open, it would take the Tab and the digits).
+    await clickAsPerson(page, type);
+    await page.keyboard.press('Escape');
+    await page.selectOption(type, { label: 'Jurídica' });
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('11222333000181', { delay });
+    await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+    hold = 0;
+    assert.equal(await page.inputValue(document), '11.222.333/0001-81', what);
+    await answered(page, () => page.keyboard.press('Tab'));
+    assert.equal(await page.inputValue(document), '11.222.333/0001-81', `${what}, left`);
+    await press(page, 'labCancel');
+  }
+});
+
 // A message shown while the person types takes the keys, as a desktop
 // dialog does: none goes into the field under its overlay; Tab reaches its
 // buttons. However it is closed, the focus is back in that field.
