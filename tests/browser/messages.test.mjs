@@ -246,6 +246,15 @@ test('the keys answer a message: focus on No or Cancel first, Tab stays among it
     await waitResult(page, expected);
     await dialogGone(page, 'frmMessage');
   }
+
+  // An alert holds the focus on its one button: Enter confirms it.
+  await setUp(page, { edType: 'info', edTitle: 'Saved', edText: 'Done' });
+  await click(page, 'btnAlert');
+  await page.waitForSelector('.swal2-popup.swal2-show');
+  await page.waitForFunction(() => document.activeElement?.classList.contains('swal2-confirm'));
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('.swal2-container', { state: 'detached' });
+  await page.waitForFunction((id) => '#' + document.activeElement?.id === id, await inputOf(page, 'edConfirm'));
   assert.deepEqual(page.errors, []);
   await page.close();
 });

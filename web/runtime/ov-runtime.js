@@ -508,7 +508,11 @@
     const before = input.value;
     safely('mask retype', () => input.inputmask.setValue(input.inputmask.unmaskedvalue() + refused));
     if (input.value === before) return;
-    if (document.activeElement === input) safely('caret', () => input.setSelectionRange(input.value.length, input.value.length));
+    // The caret after the last character typed, where the next one goes.
+    const blank = input.inputmask.opts?.placeholder || '_';
+    let end = input.value.length;
+    while (end > 0 && blank.includes(input.value[end - 1])) end -= 1;
+    if (document.activeElement === input) safely('caret', () => input.setSelectionRange(end, end));
     if (ctl._r.onInput) ctl._r.onInput(ctl);
   }
   // Every mask comes through the plug-in's jQuery entry, the server's
