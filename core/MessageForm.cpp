@@ -48,6 +48,11 @@ void TfrmMessage::UniFormCreate(ui::Component*) {
 void TfrmMessage::UniFormShow(ui::Component* sender) {
   TfrmGenericModalForm::UniFormShow(sender);
   imgTipo().AddCls("ov-rotator");
+  // The keys answer the form from its first moment: Enter presses the
+  // focused button, and the focus starts on the answer that changes
+  // nothing (No, Cancel), as the alerts' does; a lone OK otherwise.
+  ui::Session* s = session() ? session() : ui::Session::current();
+  if (s) s->setFocus(btnNo().Visible ? &btnNo() : &btnOk());
 }
 
 void TfrmMessage::btnOkClick(ui::Component*) {

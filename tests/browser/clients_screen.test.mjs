@@ -173,6 +173,62 @@ test('a new client is a person with the CPF mask, a company gets the CNPJ one; t
   await press(page, 'labCancel');
 });
 
+// A company's document typed at once after "Jurídica" was chosen with the
+// mouse, while the answer that puts the company's mask on the field is
+// still on its way (held here as a busy server holds it): the person's
+// mask, still on, has no room for the last digits; the company's mask
+// takes them when it comes, however late, and the text stays on leaving.
+test('a CNPJ typed right after Jurídica is chosen with the mouse is kept whole when its mask comes late', async (t) => {
+  const page = await clientsScreen(t);
+  // The change's post is held until `release` (at once when `late` is a time).
+  let late = null;
+  let release = () => {};
+  await page.route('**/ov/event', async (route) => {
+    if (late !== null && /"name":"change"/.test(route.request().postData() || '')) {
+      await new Promise((resolve) => {
+        release = resolve;
+        if (typeof late === 'number') setTimeout(resolve, late);
+      });
+    }
+    await route.continue();
+  });
+  const type = `${await control(page, 'edTipoPessoa')} select`;
+  const document = await input(page, 'edCnpjCpf');
+  const digits = '11222333000181';
+  // A key every `delay` ms; the mask comes `late` ms after the choice (before
+  // the first key, while the person's mask fills, once every key is in), or
+  // after the first `split` keys, the rest typed into it.
+  const cases = [
+    { delay: 20, late: 0 }, { delay: 20, late: 150 }, { delay: 60, late: 400 }, { delay: 20, late: 1000 },
+    { delay: 20, late: 'held', split: 12 },
+  ];
+  for (const c of cases) {
+    const what = JSON.stringify(c);
+    await press(page, 'labNew');
+    await page.waitForFunction((s) => window.document.querySelector(s)?.inputmask, document, { timeout: WAIT_MS });
+    late = c.late;
+    // The press opens the browser's list, which a choice by the mouse
+    // closes; the test chooses by script, so it closes the list itself
+    // (left open, it would take the Tab and the digits).
+    await clickAsPerson(page, type);
+    await page.keyboard.press('Escape');
+    await page.selectOption(type, { label: 'Jurídica' });
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(digits.slice(0, c.split), { delay: c.delay });
+    if (c.split) {
+      release();
+      await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+      await page.keyboard.type(digits.slice(c.split), { delay: c.delay });
+    }
+    await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+    late = null;
+    assert.equal(await page.inputValue(document), '11.222.333/0001-81', what);
+    await answered(page, () => page.keyboard.press('Tab'));
+    assert.equal(await page.inputValue(document), '11.222.333/0001-81', `${what}, left`);
+    await press(page, 'labCancel');
+  }
+});
+
 // A message shown while the person types takes the keys, as a desktop
 // dialog does: none goes into the field under its overlay; Tab reaches its
 // buttons. However it is closed, the focus is back in that field.

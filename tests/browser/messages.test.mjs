@@ -184,6 +184,81 @@ test('a yes/no question answered Yes, No or Esc: the handler reads the answer; a
   await page.close();
 });
 
+// The keys answer a message as they do a desktop dialog: the focus starts on
+// the answer that changes nothing (No, Cancel; a lone OK), Tab and
+// Shift+Tab go round its buttons only, Enter presses the focused one and
+// Escape answers No. A person who opened it with the mouse sees no focus
+// mark on it; one who opened it from the keyboard does.
+test('the keys answer a message: focus on No or Cancel first, Tab stays among its buttons, Enter presses, Esc says no', async () => {
+  const page = await openForm();
+  const focused = () => page.evaluate(() => {
+    const f = window.frmMessage;
+    const on = ['btnOk', 'btnNo', 'btnTicket'].find((n) => f[n].el === document.activeElement);
+    return on && { on, marked: document.activeElement.matches(':focus-visible') };
+  });
+  const focusOn = (name) => page.waitForFunction((n) => window.frmMessage?.[n]?.el === document.activeElement, name);
+  // The buttons Tab reaches from the first focus, back to it; Shift+Tab the other way round.
+  const rounds = [
+    { type: 'question', round: ['btnNo', 'btnOk'] },
+    { type: 'error', round: ['btnNo', 'btnOk', 'btnTicket'] },
+    { type: 'info', round: ['btnOk'] },
+  ];
+  for (const { type, round } of rounds) {
+    await setUp(page, { edType: type, edText: 'Keys' });
+    await click(page, 'btnMessage');
+    await dialogShown(page, 'frmMessage');
+    await focusOn(round[0]);
+    assert.deepEqual(await focused(), { on: round[0], marked: false }, `${type}: opened with the mouse`);
+    for (const [step, key] of [[1, 'Tab'], [-1, 'Shift+Tab']]) {
+      const seen = [];
+      for (let i = 1; i <= round.length; i++) {
+        await page.keyboard.press(key);
+        seen.push((await focused())?.on);
+      }
+      const expected = round.map((_, i) => round[(((i + 1) * step) % round.length + round.length) % round.length]);
+      assert.deepEqual(seen, expected, `${type}: ${key}`);
+    }
+    // The first focus again: Enter presses it and the message goes.
+    await page.keyboard.press('Enter');
+    await dialogGone(page, 'frmMessage');
+    if (type === 'question') await waitResult(page, 'message returned yes=0 no=1');
+  }
+
+  // A question asked from the keyboard (Enter on the asking button): its
+  // answers by keys alone.
+  // (Yes and no alternate: each answer shows as a change.)
+  const answers = [
+    { keys: ['Enter'], expected: 'answered yes=0 no=1' },
+    { keys: ['Tab', 'Enter'], expected: 'answered yes=1 no=0' },
+    { keys: ['Escape'], expected: 'answered yes=0 no=1' },
+    { keys: ['Shift+Tab', 'Enter'], expected: 'answered yes=1 no=0' },
+    { keys: ['Tab', 'Escape'], expected: 'answered yes=0 no=1' },
+    { keys: ['Tab', 'Tab', 'Tab', 'Enter'], expected: 'answered yes=1 no=0' },
+  ];
+  await setUp(page, { edText: 'Delete the record?' });
+  for (const { keys, expected } of answers) {
+    await page.focus(await selector(page, 'btnYesNo'));
+    await page.keyboard.press('Enter');
+    await dialogShown(page, 'frmMessage');
+    await focusOn('btnNo');
+    assert.deepEqual(await focused(), { on: 'btnNo', marked: true }, 'asked from the keyboard');
+    for (const key of keys) await page.keyboard.press(key);
+    await waitResult(page, expected);
+    await dialogGone(page, 'frmMessage');
+  }
+
+  // An alert holds the focus on its one button: Enter confirms it.
+  await setUp(page, { edType: 'info', edTitle: 'Saved', edText: 'Done' });
+  await click(page, 'btnAlert');
+  await page.waitForSelector('.swal2-popup.swal2-show');
+  await page.waitForFunction(() => document.activeElement?.classList.contains('swal2-confirm'));
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('.swal2-container', { state: 'detached' });
+  await page.waitForFunction((id) => '#' + document.activeElement?.id === id, await inputOf(page, 'edConfirm'));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('an input box returns two values; one edit is masked; cancel and Esc leave both empty', async () => {
   const page = await openForm();
   const box = async (name) => inputOf(page, name, 'frmInputBox');

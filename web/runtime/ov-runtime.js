@@ -428,7 +428,10 @@
 
   function setText(ctl, v) {
     const text = v ?? '';
-    if (ctl.inputEl.value !== text) ctl.inputEl.value = text;
+    if (ctl.inputEl.value !== text) {
+      ctl.inputEl.value = text;
+      keysRefused.delete(ctl.inputEl);
+    }
   }
 
   function setInputType(ctl) {
@@ -470,6 +473,63 @@
       const handlers = input.inputmask?.events?.[type];
       if (Array.isArray(handlers)) safely('mask caret', () => handlers.forEach((h) => h.call(input, new Event('ov-caret'))));
     }
+  }
+
+  // A mask holds so many characters; keys past them it refuses. A person
+  // who chose a company a moment ago types its longer document while the
+  // server's answer, which puts the company's mask on the edit, is still on
+  // its way: the person's mask refuses the last digits. The characters a
+  // mask refused since it last took one are kept, and a new mask put on
+  // the edit takes them after what the old one held, as though it had been
+  // there from the first key. Any other key, or a text set into the edit,
+  // forgets them.
+  const keysRefused = new WeakMap(); // input -> the characters refused, in order
+  let keyUnderMask = null; // { input, value } while a key goes through a mask's plug-in
+  function maskKeyComing(e) {
+    const input = e.target;
+    keyUnderMask = null;
+    if (!input?.inputmask || /^(Shift|Control|Alt|Meta|CapsLock|Tab)$/.test(e.key)) return;
+    if (e.key.length !== 1 || e.ctrlKey || e.metaKey || e.altKey) keysRefused.delete(input);
+    else keyUnderMask = { input, value: input.value };
+  }
+  // After the plug-in's own keydown listener, which takes or refuses the key.
+  function maskKeyGone(e) {
+    const key = keyUnderMask;
+    keyUnderMask = null;
+    if (!key || key.input !== e.target) return;
+    if (key.input.value !== key.value) keysRefused.delete(key.input);
+    else keysRefused.set(key.input, (keysRefused.get(key.input) || '') + e.key);
+  }
+  function retypeRefused(input) {
+    const refused = keysRefused.get(input);
+    keysRefused.delete(input);
+    const ctl = ctlOf(input);
+    if (!refused || !ctl || ctl.inputEl !== input) return;
+    const before = input.value;
+    safely('mask retype', () => input.inputmask.setValue(input.inputmask.unmaskedvalue() + refused));
+    if (input.value === before) return;
+    // The caret after the last character typed, where the next one goes.
+    const blank = input.inputmask.opts?.placeholder || '_';
+    let end = input.value.length;
+    while (end > 0 && blank.includes(input.value[end - 1])) end -= 1;
+    if (document.activeElement === input) safely('caret', () => input.setSelectionRange(end, end));
+    if (ctl._r.onInput) ctl._r.onInput(ctl);
+  }
+  // Every mask comes through the plug-in's jQuery entry, the server's
+  // scripts' included: a new mask on an edit (a new instance of the
+  // plug-in on it) takes the keys the old one refused.
+  function keepRefusedKeysUnderNewMasks() {
+    const $ = window.jQuery;
+    const plugin = $?.fn?.inputmask;
+    if (!plugin) return;
+    $.fn.inputmask = function inputmask(...args) {
+      const before = this.toArray().map((el) => el.inputmask);
+      const result = plugin.apply(this, args);
+      this.toArray().forEach((el, i) => {
+        if (el.inputmask && el.inputmask !== before[i] && keysRefused.has(el)) retypeRefused(el);
+      });
+      return result;
+    };
   }
 
   // The named masks the screens ask the plug-in for by name. "date" is day,
@@ -1963,6 +2023,10 @@
     // before them for a key.
     for (const type of ['focusin', 'click']) document.addEventListener(type, noteMaskCaretDue);
     for (const type of ['keydown', 'beforeinput']) document.addEventListener(type, placeMaskCaretNow, true);
+    // A person back in an edit sees what it holds: what its mask refused before is gone.
+    document.addEventListener('focusin', (e) => keysRefused.delete(e.target));
+    document.addEventListener('keydown', maskKeyComing, true);
+    document.addEventListener('keydown', maskKeyGone);
     // After the control's own keydown, whose scripts may take the key.
     document.addEventListener('keydown', onTabKey);
     document.addEventListener('mousedown', (e) => {
@@ -2192,6 +2256,7 @@
       if (data.recovery && typeof data.recovery[key] === 'string') recovery[key] = data.recovery[key];
     }
     addMaskAliases();
+    keepRefusedKeysUnderNewMasks();
     listen();
     aliveSeconds = Number(data.alive) || 0;
     scheduleAlive();
