@@ -513,6 +513,11 @@ void SessionManager::uncount(const std::string& sessionId) {
   places_.erase(place);
 }
 
+void SessionManager::noteStarted(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  if (auto place = places_.find(id); place != places_.end()) place->second.started = true;
+}
+
 void SessionManager::noteEstablished(const std::string& id) {
   std::lock_guard lock(mutex_);
   auto place = places_.find(id);
@@ -591,7 +596,8 @@ std::shared_ptr<Session> SessionManager::firstToGiveWay(
   std::pair<bool, std::chrono::steady_clock::time_point> chosenKey;
   // Only counted sessions: one already chosen is uncounted and on its way out.
   for (const auto& [id, place] : places_) {
-    if (place.established || !among(id, place)) continue;
+    // One still waiting to start was never shown: it keeps its place.
+    if (place.established || !place.started || !among(id, place)) continue;
     auto it = sessions_.find(id);
     if (it == sessions_.end()) continue;
     const auto facts = it->second->yieldFacts(now);
@@ -746,6 +752,7 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
     if (!find(session->id())) return;
     std::string batch = session->start(exchange->request());
     start->place.reset();  // before the answer: a page answered no longer waits
+    noteStarted(session->id());
     if (!session->startFailure().empty()) {
       // The page could not be made: the error page, and the session goes.
       exchange->respond(exceptionPage(module_, session->startFailure(), "/"));

@@ -147,6 +147,8 @@ class SessionManager {
   std::shared_ptr<Session> firstToGiveWay(
       const std::function<bool(const std::string& id, const Place& place)>& among,
       bool idleOnly) const;
+  // The session's page was made (Place::started).
+  void noteStarted(const std::string& id);
   // Takes a session out of the caps' counts. Called with mutex_ held.
   void uncount(const std::string& sessionId);
   // Whether a live session holds this browser token.
@@ -169,6 +171,9 @@ class SessionManager {
     std::string address;  // the client's key (http::clientKey)
     std::string account;  // Session::claimAccount
     bool established = false;
+    // Its page was made: one still waiting to start was never shown, and
+    // ending it for a newcomer would only trade one page for another.
+    bool started = false;
   };
   struct AddressCount {
     int all = 0;

@@ -43,20 +43,28 @@ using json = nlohmann::json;
 
 constexpr const char* kFormKey = "ui_session_test/frmUiSession.form";
 
-// While closed, sessions' starts wait in it: a test fills the pages
+// Holds the next sessions' starts until released: a test fills the pages
 // waiting to start.
 class StartGate {
  public:
+  void holdNext(int count) {
+    std::lock_guard lock(mutex_);
+    toHold_ = count;
+    released_ = false;
+  }
   void pass() {
     std::unique_lock lock(mutex_);
+    if (toHold_ == 0) return;
+    --toHold_;
     ++waiting_;
     changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
+    changed_.wait(lock, [this] { return released_; });
     --waiting_;
   }
-  void setOpen(bool open) {
+  void release() {
     std::lock_guard lock(mutex_);
-    open_ = open;
+    toHold_ = 0;
+    released_ = true;
     changed_.notify_all();
   }
   // Whether `count` starts wait in the gate within five seconds.
@@ -68,13 +76,22 @@ class StartGate {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool open_ = true;
+  int toHold_ = 0;
+  bool released_ = true;
   int waiting_ = 0;
+};
+
+// Lets the gate's starts go at the end of a test, whatever failed.
+struct ReleaseTheGate {
+  ~ReleaseTheGate();
 };
 
 StartGate& startGate() {
   static StartGate gate;
   return gate;
+}
+ReleaseTheGate::~ReleaseTheGate() {
+  startGate().release();
 }
 
 // Keeps every session it is asked about at a time-out, as the product's
@@ -1282,10 +1299,8 @@ TEST_F(UiSession, TheSessionCapHoldsAtEveryMomentUnderPagesAtOnce) {
 // their turn comes, and then pages are served again.
 TEST_F(UiSession, PastThePagesWaitingToStartAPageIsRefusedBeforeAnySession) {
   module_.MaxStartingPages = 2;
-  startGate().setOpen(false);
-  struct Reopen {
-    ~Reopen() { startGate().setOpen(true); }
-  } reopen;
+  startGate().holdNext(2);
+  ReleaseTheGate released;
   auto waiting = {fake::send(manager_, pageRequest("10.0.4.1")),
                   fake::send(manager_, pageRequest("10.0.4.2"))};
   ASSERT_TRUE(startGate().holds(1));
@@ -1296,9 +1311,25 @@ TEST_F(UiSession, PastThePagesWaitingToStartAPageIsRefusedBeforeAnySession) {
   EXPECT_EQ(refused.header("Retry-After"), "2");
   EXPECT_EQ(manager_.sessionCount(), sessions);
 
-  startGate().setOpen(true);
+  startGate().release();
   for (const auto& page : waiting) EXPECT_EQ(page->wait().status, 200) << "waiting";
   EXPECT_EQ(exchange(pageRequest("10.0.4.3")).status, 200);
+}
+
+// A page still waiting for its session to start was never shown: at the
+// share of pages nobody works in, one shown gives way, though made after it.
+TEST_F(UiSession, APageWaitingToStartNeverGivesWay) {
+  module_.MaxSessions = 4;  // two places for pages nobody works in
+  manager_.find(sessionId_)->establish();
+  startGate().holdNext(1);
+  ReleaseTheGate released;
+  auto waiting = fake::send(manager_, pageRequest("10.0.6.1"));
+  ASSERT_TRUE(startGate().holds(1));
+  const fake::Page shown = fake::readPage(exchange(pageRequest("10.0.6.2")));
+  ASSERT_EQ(exchange(pageRequest("10.0.6.3")).status, 200);
+  EXPECT_FALSE(manager_.find(shown.sessionId));
+  startGate().release();
+  EXPECT_EQ(waiting->wait().status, 200);
 }
 
 // Each client has its rate of new pages: one past it is refused 429 with
