@@ -576,16 +576,23 @@ std::shared_ptr<Session> SessionManager::yieldingSession(const std::string* addr
   int crowd = 0;
   if (!address && atShare)
     for (const auto& [at, count] : perAddress_) crowd = std::max(crowd, count.unestablished);
-  return firstToGiveWay(
-      [&](const std::string&, const Place& place) {
-        if (address && place.address != *address) return false;
-        if (crowd > 0) {
-          auto n = perAddress_.find(place.address);
-          if (n == perAddress_.end() || n->second.unestablished < crowd) return false;
-        }
-        return atShare || place.account.empty();
-      },
-      !atShare);
+  auto among = [&](int most) {
+    return firstToGiveWay(
+        [&](const std::string&, const Place& place) {
+          if (address && place.address != *address) return false;
+          if (most > 0) {
+            auto n = perAddress_.find(place.address);
+            if (n == perAddress_.end() || n->second.unestablished < most) return false;
+          }
+          return atShare || place.account.empty();
+        },
+        !atShare);
+  };
+  auto chosen = among(crowd);
+  // The crowd's pages may all be waiting to start, which never give way:
+  // then one of another address does.
+  if (!chosen && crowd > 0) chosen = among(0);
+  return chosen;
 }
 
 std::shared_ptr<Session> SessionManager::firstToGiveWay(
