@@ -7,6 +7,7 @@
 //        [--length N] [--byte-every S | --rate KIB | --framing extension|trailer] [--pages N]
 //        [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs neighbour [--seconds N]
+//   node bench/flood_bench.mjs pages [--addresses N] [--per-address N] [--seconds N]
 //   (either with [--database FILE]: an embedded database made before,
 //   [--binary PATH]: another build of the server, and [--server-cpus LIST]
 //   [--flood-cpus LIST]: taskset CPU lists that pin the server and the
@@ -48,7 +49,13 @@
 // colleague at the same address opens 20 log-in pages and posts 20 clicks to
 // his own page, each on a new connection.
 //
-// During bodies and neighbour, for SECONDS (70), a user logged in and at work
+// pages: ADDRESSES (8) loopback addresses each keep PER-ADDRESS (256) log-in
+// pages asked for at a time: each connection asks `GET /` (Connection:
+// close), reads the answer and asks again on a new connection about a
+// second after the server closes it. Also printed: the live sessions the
+// control panel counts and lists, at most, sampled every 2 s.
+//
+// During bodies, neighbour and pages, for SECONDS (70), a user logged in and at work
 // in the seeded company clicks every 3 s (sent again 1 s after a 503 or 429,
 // as the page does) and a newcomer from 127.0.0.1 logs in every 5 s. Printed:
 // the flood's answers, the clicks' and log-ins' times, the server's
@@ -591,7 +598,52 @@ async function neighbourFlood(server) {
   printLog(server, logFrom);
 }
 
-const modes = { connections: connectionFlood, posts: postFlood, bodies: bodyFlood, neighbour: neighbourFlood };
+// The live sessions the control panel counts and the rows it lists (its
+// shipped password answers on loopback); null when it did not answer.
+async function liveSessions(server) {
+  try {
+    const panel = await fetch(`${server.url}/server`, {
+      headers: { Authorization: 'Basic ' + Buffer.from('orventaadmin:Orventa#Admin26').toString('base64') },
+      signal: AbortSignal.timeout(10_000),
+    });
+    const text = await panel.text();
+    return { counted: Number(/<th>Sessions<\/th><td>(\d+)<\/td>/.exec(text)?.[1]), listed: text.split('<tr data-session=').length - 1 };
+  } catch {
+    return null;
+  }
+}
+
+async function pageFlood(server) {
+  const addresses = arg('--addresses', 8);
+  const perAddress = arg('--per-address', 256);
+  const seconds = arg('--seconds', 70);
+  const atWork = await userAtWork(server);
+  const logFrom = server.logText().length;
+  const head = `GET / HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nUser-Agent: flood\r\nConnection: close\r\n\r\n`;
+  const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads: [head], trickle: 0 });
+  console.log(`flood            ${addresses} addresses x ${perAddress} log-in pages at a time, ${seconds} s`);
+  let sampling = true;
+  const most = { counted: 0, listed: 0 };
+  let unanswered = 0;
+  const sampler = (async () => {
+    while (sampling) {
+      const live = await liveSessions(server);
+      if (live) for (const k of Object.keys(most)) most[k] = Math.max(most[k], live[k]);
+      else ++unanswered;
+      await sleep(2000);
+    }
+  })();
+  await meanwhile(server, atWork, seconds);
+  sampling = false;
+  await sampler;
+  console.log(`live sessions    at most ${most.counted} counted, ${most.listed} listed by the control panel`
+    + `${unanswered ? ` (${unanswered} looks unanswered)` : ''}`);
+  printFlood(flood);
+  flood.stop();
+  printLog(server, logFrom);
+}
+
+const modes = { connections: connectionFlood, posts: postFlood, bodies: bodyFlood, neighbour: neighbourFlood, pages: pageFlood };
 if (mode === 'worker') {
   await floodConnections(JSON.parse(process.argv[3]));
 } else {

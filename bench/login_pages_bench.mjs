@@ -29,7 +29,7 @@ const ADDRESSES = 20;
 const port = await freePort();
 const caps = maxSessions >= 0 ? `max_sessions=${maxSessions}\r\nmax_sessions_per_address=0\r\n` : '';
 const server = await startServer({
-  config: `[App]\r\napp_port=${port}\r\nlanguage=pt_BR\r\n[Server]\r\ntrusted_proxies=127.0.0.1\r\n${caps}`,
+  config: `[App]\r\napp_port=${port}\r\nlanguage=pt_BR\r\n[Server]\r\ntrusted_proxies=127.0.0.1\r\npages_per_minute_per_address=0\r\n${caps}`,
 });
 const deadline = setTimeout(() => { console.error('login_pages_bench: over time'); process.exit(1); }, 300_000);
 

@@ -54,7 +54,7 @@ const stats = { times: [], posts: 0, rounds: 0, saves: 0, errors: 0, errorTexts:
 const server = await startServerWithFixtures('firebird', {
   binary: BINARY,
   // Every session is the master's: no cap per account.
-  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\nmax_connections_per_address=4000\r\nmax_sessions_per_account=0\r\n' +
+  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\npages_per_minute_per_address=0\r\nmax_connections_per_address=4000\r\nmax_sessions_per_account=0\r\n' +
     (POOL_SIZE ? `[DataBase]\r\npool_size=${POOL_SIZE}\r\n` : ''),
 });
 configureLayout(server, 'menu_type=3\r\n');

@@ -63,7 +63,7 @@ const server = await startServerWithFixtures('firebird', {
   env: serverEnv,
   sql: PURCHASES > 0 ? purchases : '',
   // Every session logs in as the one fixture account: no cap per account.
-  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\nmax_sessions_per_account=0\r\n' +
+  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\npages_per_minute_per_address=0\r\nmax_sessions_per_account=0\r\n' +
     'max_connections_per_address=4000\r\ntrusted_proxies=127.0.0.1\r\nlogin_idle_minutes=1\r\n',
 });
 configureLayout(server, 'menu_type=3\r\n');

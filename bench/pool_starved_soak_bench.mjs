@@ -54,7 +54,7 @@ set term ; ^`;
 const server = await startServerWithFixtures('firebird', {
   binary: BINARY,
   sql: PRODUCTS > 0 ? products : '',
-  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\nmax_connections_per_address=4000\r\n' +
+  sections: '[Server]\r\nmax_sessions=2000\r\nmax_sessions_per_address=2000\r\npages_per_minute_per_address=0\r\nmax_connections_per_address=4000\r\n' +
     'max_sessions_per_account=0\r\n[DataBase]\r\npool_size=1\r\npool_wait_seconds=0\r\n',
 });
 configureLayout(server, 'menu_type=3\r\n');

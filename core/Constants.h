@@ -40,6 +40,13 @@ inline constexpr int kDefaultMaxSessions = 2000;
 inline constexpr int kDefaultMaxSessionsPerAddress = 250;
 inline constexpr int kDefaultMaxConnectionsPerAddress = 256;
 inline constexpr int kDefaultMaxSessionsPerAccount = 10;
+// A start costs tens of milliseconds of a worker: a few per worker keep
+// them all busy, and a click waits behind no more than those.
+inline constexpr int kDefaultMaxStartingPages = 32;
+// A person opens a few pages a minute; the burst covers a person reloading
+// and tests that open many pages from one address.
+inline constexpr int kDefaultPagesPerMinutePerAddress = 12;
+inline constexpr int kDefaultPageBurstPerAddress = 240;
 // How long a session that has not logged in may stay idle.
 inline constexpr int kDefaultLoginIdleMinutes = 3;
 

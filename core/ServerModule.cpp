@@ -96,6 +96,10 @@ void Tsm::readLoadLimits(const base::IniFile& config) {
   MaxSessionsPerAddress = limit("max_sessions_per_address", kDefaultMaxSessionsPerAddress);
   MaxConnectionsPerAddress = limit("max_connections_per_address", kDefaultMaxConnectionsPerAddress);
   MaxSessionsPerAccount = limit("max_sessions_per_account", kDefaultMaxSessionsPerAccount);
+  MaxStartingPages = limit("max_starting_pages", kDefaultMaxStartingPages);
+  PagesPerMinutePerAddress =
+      limit("pages_per_minute_per_address", kDefaultPagesPerMinutePerAddress);
+  PageBurstPerAddress = limit("page_burst_per_address", kDefaultPageBurstPerAddress);
   UnestablishedTimeout =
       std::chrono::minutes(limit("login_idle_minutes", kDefaultLoginIdleMinutes));
   // A list: its items apart by blanks, commas or semicolons.

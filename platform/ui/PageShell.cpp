@@ -98,19 +98,41 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
   return response;
 }
 
-http::Response serverBusyPage(const ServerModule& module) {
+namespace {
+// A page that refuses a session, plain and made at once; the browser may try
+// again after `retryAfter` seconds.
+http::Response refusalPage(const ServerModule& module, int status, std::string_view title,
+                           std::string_view why, int retryAfter) {
   std::string page =
-      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Server busy</title></head>"
-      "<body style=\"font-family:sans-serif;text-align:center;margin-top:10%\">"
-      "<h1>Server busy</h1><p>" +
-      base::htmlEscape(module.Title) +
-      " has as many sessions open as it can take. Please try again in a few minutes.</p>"
-      "<p><a href=\"/\">Try again</a></p></body></html>";
-  auto response = http::Response::html(503, std::move(page));
-  response.setHeader("Retry-After", "60");
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::string(title) +
+      "</title></head><body style=\"font-family:sans-serif;text-align:center;margin-top:10%\">"
+      "<h1>" +
+      std::string(title) + "</h1><p>" + base::htmlEscape(module.Title) + " " + std::string(why) +
+      "</p><p><a href=\"/\">Try again</a></p></body></html>";
+  auto response = http::Response::html(status, std::move(page));
+  response.setHeader("Retry-After", std::to_string(retryAfter));
   response.setHeader("Cache-Control", "no-store");
   refuseForeignFraming(response);
   return response;
+}
+}  // namespace
+
+http::Response serverBusyPage(const ServerModule& module) {
+  return refusalPage(module, 503, "Server busy",
+                     "has as many sessions open as it can take. Please try again in a few minutes.",
+                     60);
+}
+
+http::Response pagesWaitingPage(const ServerModule& module) {
+  return refusalPage(module, 503, "Server busy",
+                     "is opening many pages at once. Please try again in a moment.", 2);
+}
+
+http::Response tooManyPagesPage(const ServerModule& module, int retryAfter) {
+  return refusalPage(module, 429, "Too many pages",
+                     "was asked for more new pages from your address than it gives at once. "
+                     "Please try again in a moment.",
+                     retryAfter);
 }
 
 http::Response sessionEndPage(const ServerModule& module, const http::Request& request,

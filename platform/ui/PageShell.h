@@ -19,6 +19,11 @@ http::Response pageShell(const ServerModule& module, const http::Request& reques
                          long long aliveSeconds);
 // "Server busy" (503): a session cap is reached; the browser may try again.
 http::Response serverBusyPage(const ServerModule& module);
+// "Server busy" (503): too many pages wait for their sessions to start.
+http::Response pagesWaitingPage(const ServerModule& module);
+// "Too many pages" (429): the client opened pages faster than its rate; it
+// may have another in `retryAfter` seconds.
+http::Response tooManyPagesPage(const ServerModule& module, int retryAfter);
 // The server's session-end page; one that says `notice` in place of the
 // server's words when the session ended for a reason of its own.
 http::Response sessionEndPage(const ServerModule& module, const http::Request& request,

@@ -124,6 +124,13 @@ class ServerModule {
   int MaxSessionsPerAddress = 0;     // live sessions of one client address
   int MaxConnectionsPerAddress = 0;  // open connections of one peer address
   int MaxSessionsPerAccount = 0;     // live sessions of one account (Session::claimAccount)
+  // Pages (each makes a session) admitted and not started yet; past it a page
+  // is answered 503 at once, before any session is made.
+  int MaxStartingPages = 64;
+  // New pages of one client: PageBurstPerAddress at once, then
+  // PagesPerMinutePerAddress; 0 a minute leaves the rate off.
+  int PagesPerMinutePerAddress = 0;
+  int PageBurstPerAddress = 0;
   // The idle time of a session not established (Session::establish), when
   // shorter than its own time-out; 0 leaves it at the session's time-out.
   std::chrono::milliseconds UnestablishedTimeout{0};

@@ -173,19 +173,28 @@ void SessionManager::remove(const std::string& id) {
   std::shared_ptr<Session> doomed;
   {
     std::lock_guard lock(mutex_);
-    auto it = sessions_.find(id);
-    if (it == sessions_.end()) return;
-    doomed = std::move(it->second);
-    sessions_.erase(it);
-    uncount(id);
-    if (auto p = postIdOf_.find(id); p != postIdOf_.end()) {
-      sessionOfPostId_.erase(p->second);
-      postIdOf_.erase(p);
-    }
+    doomed = takeOut(id);
   }
-  // The last owner frees the session's components; the worker still inside
-  // it holds its own reference until it returns.
-  workers_.submit([doomed]() mutable { doomed.reset(); });
+  if (doomed) dispose(std::move(doomed));
+}
+
+std::shared_ptr<Session> SessionManager::takeOut(const std::string& id) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return nullptr;
+  std::shared_ptr<Session> session = std::move(it->second);
+  sessions_.erase(it);
+  uncount(id);
+  if (auto p = postIdOf_.find(id); p != postIdOf_.end()) {
+    sessionOfPostId_.erase(p->second);
+    postIdOf_.erase(p);
+  }
+  return session;
+}
+
+void SessionManager::dispose(std::shared_ptr<Session> session) {
+  // The last owner frees the session's components, a page's worth of work
+  // that belongs on a worker, not on the caller's thread.
+  workers_.submit([doomed = std::move(session)]() mutable { doomed.reset(); });
 }
 
 void SessionManager::closeAll() {
@@ -504,6 +513,11 @@ void SessionManager::uncount(const std::string& sessionId) {
   places_.erase(place);
 }
 
+void SessionManager::noteStarted(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  if (auto place = places_.find(id); place != places_.end()) place->second.started = true;
+}
+
 void SessionManager::noteEstablished(const std::string& id) {
   std::lock_guard lock(mutex_);
   auto place = places_.find(id);
@@ -562,16 +576,23 @@ std::shared_ptr<Session> SessionManager::yieldingSession(const std::string* addr
   int crowd = 0;
   if (!address && atShare)
     for (const auto& [at, count] : perAddress_) crowd = std::max(crowd, count.unestablished);
-  return firstToGiveWay(
-      [&](const std::string&, const Place& place) {
-        if (address && place.address != *address) return false;
-        if (crowd > 0) {
-          auto n = perAddress_.find(place.address);
-          if (n == perAddress_.end() || n->second.unestablished < crowd) return false;
-        }
-        return atShare || place.account.empty();
-      },
-      !atShare);
+  auto among = [&](int most) {
+    return firstToGiveWay(
+        [&](const std::string&, const Place& place) {
+          if (address && place.address != *address) return false;
+          if (most > 0) {
+            auto n = perAddress_.find(place.address);
+            if (n == perAddress_.end() || n->second.unestablished < most) return false;
+          }
+          return atShare || place.account.empty();
+        },
+        !atShare);
+  };
+  auto chosen = among(crowd);
+  // The crowd's pages may all be waiting to start, which never give way:
+  // then one of another address does.
+  if (!chosen && crowd > 0) chosen = among(0);
+  return chosen;
 }
 
 std::shared_ptr<Session> SessionManager::firstToGiveWay(
@@ -582,7 +603,8 @@ std::shared_ptr<Session> SessionManager::firstToGiveWay(
   std::pair<bool, std::chrono::steady_clock::time_point> chosenKey;
   // Only counted sessions: one already chosen is uncounted and on its way out.
   for (const auto& [id, place] : places_) {
-    if (place.established || !among(id, place)) continue;
+    // One still waiting to start was never shown: it keeps its place.
+    if (place.established || !place.started || !among(id, place)) continue;
     auto it = sessions_.find(id);
     if (it == sessions_.end()) continue;
     const auto facts = it->second->yieldFacts(now);
@@ -660,7 +682,9 @@ bool SessionManager::admit(const std::string& sessionId, const std::string& addr
     yielding = yieldingSession(nullptr, shareFull);
     if (!yielding) return false;
   }
-  if (yielding) uncount(yielding->id());
+  // Out of the table as well as the counts: it ends at its next turn, which
+  // may wait behind other work, and is not counted as live meanwhile.
+  if (yielding) takeOut(yielding->id());
   auto& count = perAddress_[address];
   ++count.all;
   ++count.unestablished;
@@ -669,45 +693,87 @@ bool SessionManager::admit(const std::string& sessionId, const std::string& addr
   return true;
 }
 
+std::shared_ptr<const void> SessionManager::takeStartPlace() {
+  const int most = module_.MaxStartingPages;
+  if (startsWaiting_->fetch_add(1) >= most && most > 0) {
+    startsWaiting_->fetch_sub(1);
+    return nullptr;
+  }
+  struct Place {
+    std::shared_ptr<std::atomic<int>> waiting;
+    ~Place() { --*waiting; }
+  };
+  return std::make_shared<const Place>(startsWaiting_);
+}
+
 void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange) {
   const http::Request& request = exchange->request();
-  std::string token = request.cookie(kBrowserCookie);
-  // A token is taken only from a browser this server gave it to (one of its
-  // live sessions holds it): one a page or another site planted is replaced.
-  bool newToken = !isHexToken(token, 32) || !tokenInUse(token);
-  if (newToken) token = base::randomHex(16);
-  auto session = std::make_shared<Session>(*this, base::randomHex(16), token);
+  const std::string client = http::clientKey(request.clientAddress());
+  if (const int wait =
+          pageRate_.take(client, {module_.PagesPerMinutePerAddress, module_.PageBurstPerAddress});
+      wait > 0) {
+    exchange->respond(tooManyPagesPage(module_, wait));
+    return;
+  }
+  // What waits to start is bounded, so a flood of pages can neither queue
+  // work without end ahead of people's clicks nor hold memory for it.
+  auto startPlace = takeStartPlace();
+  if (!startPlace) {
+    exchange->respond(pagesWaitingPage(module_));
+    return;
+  }
+  const std::string id = base::randomHex(16);
   std::shared_ptr<Session> yielding;
-  if (!admit(session->id(), http::clientKey(request.clientAddress()), yielding)) {
+  if (!admit(id, client, yielding)) {
     exchange->respond(serverBusyPage(module_));
     return;
   }
-  if (yielding) yielding->close();
+  if (yielding) {
+    yielding->close();
+    dispose(std::move(yielding));
+  }
+  std::string token = request.cookie(kBrowserCookie);
+  // A token is taken only from a browser this server gave it to (one of its
+  // live sessions holds it): one a page or another site planted is replaced.
+  const bool newToken = !isHexToken(token, 32) || !tokenInUse(token);
+  if (newToken) token = base::randomHex(16);
+  auto session = std::make_shared<Session>(*this, id, token);
   {
     std::lock_guard lock(mutex_);
-    sessions_[session->id()] = session;
+    sessions_[id] = session;
   }
+  // Held by the start until it is done: its place among the pages waiting,
+  // and the busy page for the browser should the start not make the page
+  // (the session gave its place to a newcomer, and may have ended, first).
+  struct Start {
+    std::shared_ptr<const void> place;
+    std::shared_ptr<http::Exchange> exchange;
+    const ServerModule& module;
+    ~Start() { exchange->respond(serverBusyPage(module)); }  // ignored once answered
+  };
+  auto start = std::make_shared<Start>(std::move(startPlace), exchange, module_);
   // The session's own code runs on a worker, one event at a time, like any
   // other event of it.
-  session->runTask(
-      [this, session, exchange, token, newToken] {
-        std::string batch = session->start(exchange->request());
-        if (!session->startFailure().empty()) {
-          // The page could not be made: the error page, and the session goes.
-          exchange->respond(exceptionPage(module_, session->startFailure(), "/"));
-          session->terminate();
-          return;
-        }
-        http::Response page = pageShell(module_, exchange->request(), session->id(), batch,
-                                        session->heartbeatInterval().count());
-        if (newToken)
-          page.headers.emplace_back("Set-Cookie",
-                                    std::string(kBrowserCookie) + "=" + token +
-                                        "; Path=/; HttpOnly; SameSite=Strict" +
-                                        (exchange->request().secure ? "; Secure" : ""));
-        exchange->respond(std::move(page));
-      },
-      exchange);
+  session->runTask([this, session, start, token, newToken] {
+    const auto& exchange = start->exchange;
+    if (!find(session->id())) return;
+    std::string batch = session->start(exchange->request());
+    start->place.reset();  // before the answer: a page answered no longer waits
+    noteStarted(session->id());
+    if (!session->startFailure().empty()) {
+      // The page could not be made: the error page, and the session goes.
+      exchange->respond(exceptionPage(module_, session->startFailure(), "/"));
+      session->terminate();
+      return;
+    }
+    http::Response page = pageShell(module_, exchange->request(), session->id(), batch,
+                                    session->heartbeatInterval().count());
+    if (newToken)
+      page.headers.emplace_back("Set-Cookie", std::string(kBrowserCookie) + "=" + token +
+                                                  "; Path=/; HttpOnly; SameSite=Strict" +
+                                                  (exchange->request().secure ? "; Secure" : ""));
+    exchange->respond(std::move(page));
+  });
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 // sessions, and the browser runtime's routes ("/" and "/ov/...").
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/PageRate.h"
 #include "platform/ui/WorkerPool.h"
 
 namespace ui {
@@ -110,12 +112,25 @@ class SessionManager {
   static constexpr int kSessionsWithoutCompany = 2;
 
  private:
+  // A page: refused at once, before any session is made, when its client is
+  // past its page rate, when too many pages wait for their start, or when the
+  // caps leave no place; else a session is made and starts on a worker.
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
+  // A place among the pages waiting for their start, kept while the hold
+  // lives; null when MaxStartingPages wait already.
+  std::shared_ptr<const void> takeStartPlace();
+  // Takes a session out of the table and the caps' counts; null when it is
+  // not there. Called with mutex_ held.
+  std::shared_ptr<Session> takeOut(const std::string& id);
+  // Frees a session taken out of the table on a worker: the worker still
+  // inside it holds its own reference until it returns.
+  void dispose(std::shared_ptr<Session> session);
   // Ends a session from outside it and takes it off the table at once.
   void endNow(const std::shared_ptr<Session>& session);
   // Counts a new session against the caps; false when a cap is reached and
   // no session may give its place. One that must is set in `yielding`,
-  // already uncounted: the caller ends it.
+  // already out of the table, so the table never holds more than the caps:
+  // the caller ends it.
   bool admit(const std::string& sessionId, const std::string& address,
              std::shared_ptr<Session>& yielding);
   // The session not established that gives its place to a newcomer: among
@@ -132,6 +147,8 @@ class SessionManager {
   std::shared_ptr<Session> firstToGiveWay(
       const std::function<bool(const std::string& id, const Place& place)>& among,
       bool idleOnly) const;
+  // The session's page was made (Place::started).
+  void noteStarted(const std::string& id);
   // Takes a session out of the caps' counts. Called with mutex_ held.
   void uncount(const std::string& sessionId);
   // Whether a live session holds this browser token.
@@ -143,6 +160,9 @@ class SessionManager {
 
   ServerModule& module_;
   WorkerPool workers_;
+  PageRate pageRate_;
+  // Pages admitted whose session has not started yet.
+  std::shared_ptr<std::atomic<int>> startsWaiting_ = std::make_shared<std::atomic<int>>(0);
   // Every post looks its session up; only a new or ended session writes.
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
@@ -151,6 +171,9 @@ class SessionManager {
     std::string address;  // the client's key (http::clientKey)
     std::string account;  // Session::claimAccount
     bool established = false;
+    // Its page was made: one still waiting to start was never shown, and
+    // ending it for a newcomer would only trade one page for another.
+    bool started = false;
   };
   struct AddressCount {
     int all = 0;

@@ -3,8 +3,8 @@
 // people out nor end anyone's work: on the default embedded database with the fixtures and a stranger
 // who registered (a user of no company), the loopback client a trusted proxy
 // that names the addresses. The caps are scaled down (400 sessions, 100 per
-// address, 10 per account) so that the crowds stay small; the rules are the
-// same at any size.
+// address, 10 per account, 200 pages at once per client) so that the crowds
+// stay small; the rules are the same at any size.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import net from 'node:net';
@@ -20,7 +20,7 @@ let atWork;
 
 before(async () => {
   server = await startServerWithFixtures('firebird', {
-    sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\nmax_sessions=400\r\nmax_sessions_per_address=100\r\n',
+    sections: '[Server]\r\ntrusted_proxies=127.0.0.1\r\nmax_sessions=400\r\nmax_sessions_per_address=100\r\npage_burst_per_address=200\r\n',
     sql: `INSERT INTO usuarios (codigo, codiemp, nome, email, senha, master)
             VALUES (95, 1, '${STRANGER.name}', '${STRANGER.email}', '${digest(STRANGER.name + STRANGER.password)}', 'N');
           INSERT INTO usuarios_restricoes (codiuser, codiemp) VALUES (95, 1);`,
@@ -136,6 +136,22 @@ test('one registered stranger of no company logging in many times holds two plac
     await newcomersGetIn(addresses[0], 'the stranger');
   });
 
+test('a client the proxy names is refused pages past its burst while another it names is served',
+  { timeout: 120_000 }, async () => {
+    const statuses = await unusedPages(240, ['203.0.118.1']);
+    // The burst, and the few the rate (12 a minute) gives meanwhile; a page
+    // the caps answer "Server busy" was asked all the same.
+    const asked = statuses[200] + (statuses[503] ?? 0);
+    assert.ok(asked >= 200 && asked < 220 && statuses[200] > 150, JSON.stringify(statuses));
+    assert.equal(asked + statuses[429], 240, JSON.stringify(statuses));
+    const refused = await fetch(server.url + '/', { headers: { 'X-Forwarded-For': '203.0.118.1' } });
+    await refused.arrayBuffer();
+    assert.equal(refused.status, 429);
+    assert.ok(Number(refused.headers.get('retry-after')) >= 1);
+    assert.deepEqual(await unusedPages(1, ['203.0.118.2']), { 200: 1 });
+    await newcomersGetIn('198.51.100.78', 'a client past its pages');
+  });
+
 // A post to the page of `screen` whose head asks for leave to send its body
 // of `length` bytes, which never comes: its socket, and the status the
 // server answered the head with (100 when it waits for the body).
@@ -163,7 +179,8 @@ test('a page has a few posts under way at most, an event post is bounded, and wo
         assert.equal(held.at(-1).status, 100, `post ${i + 1} may send its body`);
       }
       const refused = await screen.send([], []);
-      assert.equal(refused.status, 429);
+      await refused.arrayBuffer();
+    assert.equal(refused.status, 429);
       assert.equal(refused.headers.get('retry-after'), '1');
       // A post that goes frees its place.
       held.pop().socket.destroy();

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/PageRate.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
@@ -40,11 +43,64 @@ using json = nlohmann::json;
 
 constexpr const char* kFormKey = "ui_session_test/frmUiSession.form";
 
+// Holds the next sessions' starts until released: a test fills the pages
+// waiting to start.
+class StartGate {
+ public:
+  void holdNext(int count) {
+    std::lock_guard lock(mutex_);
+    toHold_ = count;
+    released_ = false;
+  }
+  void pass() {
+    std::unique_lock lock(mutex_);
+    if (toHold_ == 0) return;
+    --toHold_;
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+    --waiting_;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    toHold_ = 0;
+    released_ = true;
+    changed_.notify_all();
+  }
+  // Whether `count` starts wait in the gate within five seconds.
+  bool holds(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return waiting_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int toHold_ = 0;
+  bool released_ = true;
+  int waiting_ = 0;
+};
+
+// Lets the gate's starts go at the end of a test, whatever failed.
+struct ReleaseTheGate {
+  ~ReleaseTheGate();
+};
+
+StartGate& startGate() {
+  static StartGate gate;
+  return gate;
+}
+ReleaseTheGate::~ReleaseTheGate() {
+  startGate().release();
+}
+
 // Keeps every session it is asked about at a time-out, as the product's
 // hook does.
 class TUiSessionMainModule : public ui::MainModule {
  public:
-  using ui::MainModule::MainModule;
+  explicit TUiSessionMainModule(ui::Component* owner) : ui::MainModule(owner) {
+    startGate().pass();
+  }
   static const ui::ClassInfo& staticClassInfo() {
     static const ui::ClassInfo info =
         ui::ClassBuilder<TUiSessionMainModule>("TUiSessionMainModule",
@@ -1206,6 +1262,130 @@ TEST_F(UiSession, AnHttpOnlyCookieTravelsAsAHeaderNeverInTheBatch) {
   // The session reads it as the browser now holds it; it is sent once.
   EXPECT_EQ(s->cookie("ov_mark"), "0123abcd");
   EXPECT_EQ(rawPost(postOf(json::array()), token_, sessionId_).header("Set-Cookie"), "");
+}
+
+// However many pages come at once, the table never holds more live
+// sessions than MaxSessions: a page that gives its place leaves it at once,
+// not when its turn to end comes behind the starts of the others.
+TEST_F(UiSession, TheSessionCapHoldsAtEveryMomentUnderPagesAtOnce) {
+  module_.MaxSessions = 6;
+  std::atomic<bool> done = false;
+  std::size_t most = 0;
+  std::thread watcher([&] {
+    while (!done) most = std::max({most, manager_.sessionCount(), manager_.list().size()});
+  });
+  std::map<int, int> statuses;
+  std::mutex statusesMutex;
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 8; ++c)
+    clients.emplace_back([&, c] {
+      for (int i = 0; i < 30; ++i) {
+        const int status =
+            exchange(pageRequest("10.1." + std::to_string(c) + "." + std::to_string(i))).status;
+        std::lock_guard lock(statusesMutex);
+        ++statuses[status];
+      }
+    });
+  for (auto& client : clients) client.join();
+  done = true;
+  watcher.join();
+  EXPECT_LE(most, 6u);
+  EXPECT_GT(statuses[200], 0);
+  EXPECT_EQ(statuses[200] + statuses[503], 240) << ::testing::PrintToString(statuses);
+}
+
+// Past MaxStartingPages waiting to start, a page is answered 503 with
+// Retry-After at once and no session is made; the pages waiting start when
+// their turn comes, and then pages are served again.
+TEST_F(UiSession, PastThePagesWaitingToStartAPageIsRefusedBeforeAnySession) {
+  module_.MaxStartingPages = 2;
+  startGate().holdNext(2);
+  ReleaseTheGate released;
+  auto waiting = {fake::send(manager_, pageRequest("10.0.4.1")),
+                  fake::send(manager_, pageRequest("10.0.4.2"))};
+  ASSERT_TRUE(startGate().holds(1));
+  const std::size_t sessions = manager_.sessionCount();
+
+  const Answer refused = exchange(pageRequest("10.0.4.3"));
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.header("Retry-After"), "2");
+  EXPECT_EQ(manager_.sessionCount(), sessions);
+
+  startGate().release();
+  for (const auto& page : waiting) EXPECT_EQ(page->wait().status, 200) << "waiting";
+  EXPECT_EQ(exchange(pageRequest("10.0.4.3")).status, 200);
+}
+
+// A page still waiting for its session to start was never shown: at the
+// share of pages nobody works in, one shown gives way, though made after it.
+TEST_F(UiSession, APageWaitingToStartNeverGivesWay) {
+  module_.MaxSessions = 4;  // two places for pages nobody works in
+  manager_.find(sessionId_)->establish();
+  startGate().holdNext(1);
+  ReleaseTheGate released;
+  auto waiting = fake::send(manager_, pageRequest("10.0.6.1"));
+  ASSERT_TRUE(startGate().holds(1));
+  const fake::Page shown = fake::readPage(exchange(pageRequest("10.0.6.2")));
+  ASSERT_EQ(exchange(pageRequest("10.0.6.3")).status, 200);
+  EXPECT_FALSE(manager_.find(shown.sessionId));
+  startGate().release();
+  EXPECT_EQ(waiting->wait().status, 200);
+}
+
+// Each client has its rate of new pages: one past it is refused 429 with
+// the time to come back and no session is made, while another client, the
+// proxy's own address, and another client the same trusted proxy names are
+// served.
+TEST_F(UiSession, AClientPastItsPageRateIsRefusedWhileOthersAreServed) {
+  module_.PagesPerMinutePerAddress = 1;
+  module_.PageBurstPerAddress = 3;
+  auto through = [](const char* client) {
+    http::Request page = pageRequest("10.9.9.9");  // the proxy
+    page.forwardedFor = client;
+    return page;
+  };
+  struct Case {
+    const char* what;
+    http::Request page, other;
+  };
+  const Case cases[] = {
+      {"an address", pageRequest("10.0.5.1"), pageRequest("10.0.5.2")},
+      {"a client named by a proxy", through("192.0.2.1"), through("192.0.2.2")},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(exchange(c.page).status, 200) << c.what << " " << i;
+    const std::size_t sessions = manager_.sessionCount();
+    const Answer refused = exchange(c.page);
+    EXPECT_EQ(refused.status, 429) << c.what;
+    EXPECT_EQ(refused.header("Retry-After"), "60") << c.what;
+    EXPECT_EQ(manager_.sessionCount(), sessions) << c.what;
+    EXPECT_EQ(exchange(c.other).status, 200) << c.what;
+  }
+  EXPECT_EQ(exchange(pageRequest("10.9.9.9")).status, 200) << "the proxy's own address";
+}
+
+// The rate's table forgets a client once its bucket is full again, and
+// holds a bounded number of clients whatever arrives: past it, new clients
+// share one bucket.
+TEST(PageRate, ForgetsFullBucketsAndHoldsABoundedNumberOfClients) {
+  ui::PageRate rate;
+  const ui::PageRate::Rate perSecond{60, 2};
+  auto now = ui::PageRate::Clock::now();
+  EXPECT_EQ(rate.take("a", perSecond, now), 0);
+  EXPECT_EQ(rate.take("a", perSecond, now), 0);
+  EXPECT_EQ(rate.take("a", perSecond, now), 1);
+  EXPECT_EQ(rate.take("a", perSecond, now + std::chrono::seconds(1)), 0);
+
+  now += std::chrono::minutes(1);
+  for (std::size_t i = 0; i < ui::PageRate::kMostClients + 10; ++i)
+    rate.take("c" + std::to_string(i), perSecond, now);
+  EXPECT_LE(rate.clientsRemembered(), ui::PageRate::kMostClients + 1);
+  // Those past the bound came in one bucket, long empty.
+  EXPECT_EQ(rate.take("late", perSecond, now), 1);
+  // A second on, every bucket is full again, and the table starts over.
+  now += std::chrono::seconds(2);
+  EXPECT_EQ(rate.take("later", perSecond, now), 0);
+  EXPECT_EQ(rate.clientsRemembered(), 1u);
 }
 
 }  // namespace
