@@ -858,6 +858,13 @@ std::string Session::resetBatch() {
   return takeBatch(true);
 }
 
+std::string Session::outgoing(std::string batch) {
+  batch += '\n';
+  // Only a page that numbers its posts confirms what it applied.
+  if (handledPost_ > 0) unconfirmed_.note(seq_, batch);
+  return std::exchange(resent_, {}) + batch;
+}
+
 std::string Session::changesBatch() {
   CurrentSessionScope scope(this);
   return takeBatch(false);
@@ -879,8 +886,7 @@ std::vector<std::pair<std::string, std::string>> Session::takeHeaderCookies() {
 
 void Session::flush() {
   if (!exchange_) return;
-  std::string batch = takeBatch(false);
-  batch += '\n';
+  std::string batch = outgoing(takeBatch(false));
   if (!streaming_) {
     http::HeaderList headers{{"Content-Type", "application/x-ndjson; charset=utf-8"},
                              {"Cache-Control", "no-store"}};
@@ -910,8 +916,7 @@ void sendLastBatch(http::Exchange& exchange, bool streaming, std::string last,
 
 void Session::endCurrentAnswer() {
   if (!exchange_) return;
-  std::string last = takeBatch(false);
-  last += '\n';
+  std::string last = outgoing(takeBatch(false));
   sendLastBatch(*exchange_, streaming_, std::move(last), [this] { return takeHeaderCookies(); });
   exchange_.reset();
   streaming_ = false;
@@ -948,9 +953,10 @@ void Session::answerPost() {
     bare += ",\"end\":{\"url\":" + base::jsonString(restart_ ? "/" : "/ov/end?s=" + id_) + "}";
   else
     bare += ",\"scripts\":" + base::jsonStringArray({"alert(" + base::jsonString(failure) + ");"});
-  bare += "}\n";
+  bare += "}";
   scripts_.clear();
-  sendLastBatch(*exchange_, streaming_, std::move(bare), [this] { return takeHeaderCookies(); });
+  sendLastBatch(*exchange_, streaming_, outgoing(std::move(bare)),
+                [this] { return takeHeaderCookies(); });
   exchange_.reset();
   streaming_ = false;
 }
@@ -1097,6 +1103,15 @@ void Session::applyPost(std::string_view body) {
   if (post.is_discarded() || !post.is_object()) throw PlatformError("malformed event post");
   auto number = post.find("post");
   answering_ = number != post.end() && number->is_number_integer() ? number->get<long long>() : 0;
+  // What the page missed of the answers before goes first in this one.
+  if (auto applied = post.find("seq"); applied != post.end() && applied->is_number_integer())
+    resent_ = unconfirmed_.confirm(applied->get<long long>());
+  if (answering_ > 0 && answering_ <= handledPost_) {
+    base::logLine(">>> post " + std::to_string(answering_) +
+                  " came again: answered with what it produced, not run again");
+    return;
+  }
+  handledPost_ = std::max(handledPost_, answering_);
   auto carries = [&post](const char* what) {
     auto it = post.find(what);
     return it != post.end() && it->is_array() && !it->empty();

@@ -32,6 +32,7 @@
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/PostsInFlight.h"
+#include "platform/ui/UnconfirmedBatches.h"
 
 namespace ui {
 
@@ -334,6 +335,9 @@ class Session : public std::enable_shared_from_this<Session> {
   // The Set-Cookie headers of the HttpOnly cookies waiting for an answer.
   std::vector<std::pair<std::string, std::string>> takeHeaderCookies();
   void endCurrentAnswer();
+  // A batch as it goes to the page: kept until confirmed, after any lost
+  // ones the page must have first.
+  std::string outgoing(std::string batch);
   // Answers the turn's post whatever failed before: see Session.cpp.
   void answerPost();
   void collect(Control& control, int parentId, Walk& walk);
@@ -402,6 +406,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // The number of the browser's post whose changes were applied last: each
   // batch of an answer names it, so the browser can tell what the server knew.
   long long answering_ = 0;
+  // The highest post number run: a post sent again with its number (its
+  // answer was lost) is not run again but answered with what it produced.
+  long long handledPost_ = 0;
+  UnconfirmedBatches unconfirmed_;
+  std::string resent_;  // lost batches that go first in the answer being made
   unsigned long long batchNumber_ = 0;
   std::vector<Known> known_;  // by id
   std::vector<std::uint64_t> heldHashes_;

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import {
-  WAIT_MS, answered, enterInLanguage, openMenuEntry, productOverFixtures, revealEntry, screenControl, tabsOf,
+  WAIT_MS, alertText, answered, closeAlert, enterInLanguage, openMenuEntry, productOverFixtures, revealEntry, screenControl, tabsOf,
   watchedMainScreen,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
@@ -47,7 +47,7 @@ async function dropPost(page, refused, action, { taken = false } = {}) {
 async function barSaysBack(page, text = 'Conexão restabelecida') {
   await page.waitForFunction((t) => {
     const bar = document.querySelector('.ov-connection-bar');
-    return !bar.hidden && bar.classList.contains('ov-connection-restored') && bar.textContent === t &&
+    return bar && !bar.hidden && bar.classList.contains('ov-connection-restored') && bar.textContent === t &&
       getComputedStyle(bar).pointerEvents === 'none';
   }, text, { timeout: WAIT_MS });
   await page.waitForFunction(() => document.querySelector('.ov-connection-bar').hidden, null, { timeout: WAIT_MS });
@@ -131,4 +131,104 @@ test('a save given up on keeps what was typed and says the record is still being
     await answered(page, async () => clickAsPerson(page, await control(page, 'btnQuickSearch')));
     await page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: 'OFICINA SALVA DEPOIS DA QUEDA' })
       .waitFor({ timeout: WAIT_MS });
+  });
+
+// Every control the page shows as the server holds it: its whole tree,
+// asked for beside the page, against what the page has. Gives the
+// differences. With `inStep` the page then takes that tree, so that its
+// next answer follows on.
+const differencesFromServer = (page, inStep = false) => page.evaluate(async (takeTree) => {
+  const res = await fetch('/ov/tree', {
+    method: 'POST', headers: { 'Content-Type': 'application/json', 'X-OV-Session': window.ov.sessionId }, body: '{}',
+  });
+  const tree = JSON.parse((await res.text()).trim());
+  const differences = [];
+  for (const { id, props } of tree.create) {
+    const ctl = window.ov.controls.get(id);
+    if (!ctl) {
+      differences.push(`${props.path ?? id}: not on the page`);
+      continue;
+    }
+    for (const key of ['visible', 'enabled', 'caption', 'text', 'readOnly', 'checked', 'itemIndex', 'activePage']) {
+      if (key in props && JSON.stringify(props[key]) !== JSON.stringify(ctl.config[key])) {
+        differences.push(`${props.path ?? id}.${key}: ${JSON.stringify(ctl.config[key])}, server ${JSON.stringify(props[key])}`);
+      }
+    }
+  }
+  if (takeTree) window.ov.apply(tree, true);
+  return differences;
+}, inStep);
+
+// The client `name` open on the clients screen, in edit; gives the Save.
+async function editClient(page, name) {
+  await openMenuEntry(page, 'Clientes');
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.isConnected, null, { timeout: WAIT_MS });
+  await page.fill((await control(page, 'edQuickSearch')) + '-inputEl', name);
+  await answered(page, async () => clickAsPerson(page, await control(page, 'btnQuickSearch')));
+  const grid = await control(page, 'dbgSearchCRUD');
+  const found = page.locator(`${grid} tr.ov-dbgrid-row`, { hasText: name }).first();
+  await answered(page, () => clickAsPerson(page, found.locator('td:visible').first(), { how: 'dblclick' }));
+  await answered(page, async () => clickAsPerson(page, await roleControl(page, 'Edit')));
+  assert.match(await stateText(page), /edi/i);
+  return roleControl(page, 'Save');
+}
+// The post that carries a click on `selector`.
+async function clickOn(page, selector) {
+  const id = await page.locator(selector).evaluate((el) => [...window.ov.controls.values()].find((c) => c.el === el).id);
+  return new RegExp(`"id":${id},"name":"click"`);
+}
+
+test('a save the server stored, its answer lost and the post given up on, shows the stored record once posts go through',
+  { timeout: 180_000 }, async (t) => {
+    const page = await watchedMainScreen(product, t);
+    const save = await editClient(page, 'COMÉRCIO EXEMPLO ALFA');
+    const name = (await control(page, 'edNOME')) + '-inputEl';
+    await answered(page, () => clickAsPerson(page, name, { clickCount: 3 }));
+    await answered(page, () => page.keyboard.type('COMÉRCIO GUARDADO SEM RESPOSTA'));
+    await dropPost(page, await clickOn(page, save), () => clickAsPerson(page, save), { taken: true });
+    await barSaysBack(page);
+    await page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+    assert.doesNotMatch(await stateText(page), /edi/i);
+    assert.equal(await page.inputValue(name), 'COMÉRCIO GUARDADO SEM RESPOSTA');
+    assert.deepEqual(await differencesFromServer(page, true), []);
+
+    await page.fill((await control(page, 'edQuickSearch')) + '-inputEl', 'GUARDADO SEM RESPOSTA');
+    await answered(page, async () => clickAsPerson(page, await control(page, 'btnQuickSearch')));
+    const rows = page.locator(`${await control(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`);
+    await rows.first().waitFor({ timeout: WAIT_MS });
+    assert.equal((await rows.allTextContents()).filter((row) => row.includes('GUARDADO')).length, 1);
+  });
+
+// The first try reaches the server and its answer is lost; the page sends
+// the post again, and that goes through.
+async function loseAnswerOnce(page, refused, action) {
+  let lost = false;
+  const handler = async (route) => {
+    if (lost || !refused.test(route.request().postData() || '')) return route.continue();
+    lost = true;
+    await route.fetch();
+    return route.fulfill({ status: 503, headers: { 'Retry-After': '1' }, body: 'Server busy\n' });
+  };
+  await page.route('**/ov/event', handler);
+  try {
+    await action();
+    await barSaysBack(page);
+  } finally {
+    await page.unroute('**/ov/event', handler);
+  }
+  page.errors = page.errors.filter((e) => !/\b503\b/.test(e));
+}
+
+test('a save refused for a blank CPF, its answer lost and the post sent again, shows the refusal once',
+  { timeout: 120_000 }, async (t) => {
+    const page = await watchedMainScreen(product, t);
+    const save = await editClient(page, 'FULANO DE TAL');
+    await page.fill((await control(page, 'edSITE')) + '-inputEl', 'www.example.com');
+    await page.fill((await control(page, 'edCnpjCpf')) + '-inputEl', '');
+    await loseAnswerOnce(page, await clickOn(page, save), () => clickAsPerson(page, save));
+    assert.match(await alertText(page), /Cpf inválido ou em branco/);
+    assert.equal(await page.locator('.swal2-popup').count(), 1);
+    await closeAlert(page);
+    assert.match(await stateText(page), /edi/i);
+    assert.deepEqual(await differencesFromServer(page), []);
   });

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -644,6 +645,56 @@ TEST_F(UiSession, AnAnswerNamesThePostWhoseChangesItKnows) {
   numbered["post"] = 41;
   EXPECT_EQ(post(numbered).value("answers", json()), 41);
   EXPECT_FALSE(click("btnHello").contains("answers"));
+}
+
+// An answer lost on the way: the page sends the post again with its
+// number, or goes on with the next one, still naming the last batch it
+// applied. Either way the lost batches come first, as they were, and the
+// post is run once.
+TEST_F(UiSession, ALostAnswerComesWithTheNextAndThePostSentAgainIsNotRunAgain) {
+  auto lines = [](const Answer& answer) {
+    std::vector<json> batches;
+    std::istringstream in(answer.body);
+    for (std::string line; std::getline(in, line);) batches.push_back(json::parse(line));
+    return batches;
+  };
+  auto numbered = [&](long long number, long long applied, json body) {
+    body["post"] = number;
+    body["seq"] = applied;
+    Answer answer = rawPost(body, token_, sessionId_);
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    return lines(answer);
+  };
+  const long long applied = first_["seq"];
+  const json add = postOf(json::array({event(id("btnAdd"), "click")}));
+  const auto lost = numbered(1, applied, add);
+  ASSERT_EQ(lost.size(), 1u);
+  ASSERT_EQ(idsIn(lost[0], "create").size(), 1u) << lost[0].dump();
+
+  const auto again = numbered(1, applied, add);
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0], lost[0]);
+  EXPECT_EQ(again[1]["seq"], lost[0]["seq"].get<long long>() + 1);
+  EXPECT_EQ(again[1]["answers"], 1);
+  EXPECT_FALSE(again[1].contains("create")) << again[1].dump();
+  int added = 0;
+  for (int i = 0; i < form()->ComponentCount(); ++i)
+    added += form()->Components(i)->Name == "labAdded";
+  EXPECT_EQ(added, 1);
+
+  // Neither answer read: the next post gets both first, then its own.
+  const auto next = numbered(2, applied,
+                             postOf(json::array({event(id("btnHello"), "click")}),
+                                    json::array({change(id("edName"), "text", "Ana")})));
+  ASSERT_EQ(next.size(), 3u);
+  EXPECT_EQ(next[0], lost[0]);
+  EXPECT_EQ(next[1], again[1]);
+  EXPECT_EQ(next[2]["answers"], 2);
+  EXPECT_EQ(updateOf(next[2], id("labResult")), json({{"caption", "Hello Ana"}}));
+  // Confirmed: only its own.
+  const auto confirmed = numbered(3, next[2]["seq"], postOf(json::array()));
+  ASSERT_EQ(confirmed.size(), 1u);
+  EXPECT_EQ(confirmed[0]["seq"], next[2]["seq"].get<long long>() + 1);
 }
 
 TEST_F(UiSession, ALabelTakesNothingFromTheBrowser) {

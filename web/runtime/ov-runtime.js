@@ -19,6 +19,7 @@
   const forms = [];                 // top-level controls, in creation order
   const pending = new Map();        // id -> props the user changed since the last post
   let posted = { number: 0, sent: new Map(), entered: 0 }; // the last post to /ov/event: its number, changes and focus mark
+  let answering = null;             // the post whose answer's scripts run
   let events = [];                  // events waiting for the next post
   let rootEl = null;
   let sessionId = '';
@@ -1298,8 +1299,7 @@
   function applyBatch(b) {
     if (typeof b.seq === 'number') lastSeq = b.seq;
     // A batch made before the last post arrived knew none of its changes.
-    const answered = typeof b.answers !== 'number' ? null
-      : b.answers === posted.number ? posted : { number: b.answers, sent: new Map() };
+    const answered = typeof b.answers !== 'number' ? null : answeredPost(b.answers);
     deferred = [];
     let held;
     try {
@@ -1319,16 +1319,24 @@
     each(held, (fn) => fn(), 'after render');
     // Before the scripts: an alert they open takes the focus from there.
     if (b.kept != null) safely('kept', () => keepFocusIn(controls.get(b.kept)));
-    if (Array.isArray(b.scripts)) b.scripts.forEach(runScript);
-    if (b.focus != null) safely('focus', () => focusAsked(controls.get(b.focus), posted.entered));
+    answering = answered;
+    try {
+      if (Array.isArray(b.scripts)) b.scripts.forEach(runScript);
+    } finally {
+      answering = null;
+    }
+    if (b.focus != null) safely('focus', () => focusAsked(controls.get(b.focus), (answered || posted).entered));
     if (b.download) safely('download', () => download(b.download));
     if (b.end) endSession(b.end.url);
   }
 
   // Applies a batch unless one before it went missing; then the whole tree is
   // fetched instead. Returns false for a gap, so the rest of the answer is skipped.
+  // A batch the page has applied already (sent again after an answer broke
+  // off half-way) is passed over.
   function receive(batch, wholeTree = false) {
     if (!batch || typeof batch !== 'object') return true;
+    if (!wholeTree && typeof batch.seq === 'number' && batch.seq <= lastSeq) return true;
     if (!wholeTree && !batch.reset && typeof batch.seq === 'number' && batch.seq !== lastSeq + 1) {
       console.warn(`ov: batch ${batch.seq} after ${lastSeq}; fetching the whole tree`);
       needTree = true;
@@ -1401,7 +1409,8 @@
           const bare = probing && !events.length && !flushWanted;
           probing = false;
           const body = takeOutbox(bare);
-          if (!(await request('/ov/event', body, false, bare ? [] : RETRY_PAUSES))) restoreDropped(body, posted);
+          if (await request('/ov/event', body, false, bare ? [] : RETRY_PAUSES)) settleDropped(body.post);
+          else giveUp(body, posted);
           settleOpenings(body.post);
           settleEnteringAnswers(body.post);
         }
@@ -1447,11 +1456,23 @@
   }
 
   // A post given up on: as far as the page can tell the server has none of
-  // it (one the server took after all shows in the next answer, whose batch
-  // number skips, and the whole tree comes). Its values are unsent again,
-  // under those the user changed since, and go with the next post; its
-  // events are lost, and a value chosen with one (a menu entry, a tab) is
-  // the server's again, as the page shows.
+  // it. Its values are unsent again, under those the user changed since, and
+  // go with the next post; its events are lost, and a value chosen with one
+  // (a menu entry, a tab) is the server's again, as the page shows. Should
+  // the server have run it after all, its answer, lost on the way, comes
+  // first in the next one (see answeredPost).
+  const dropped = new Map(); // post number -> a post given up on, until a later one is answered
+  function giveUp(body, post) {
+    post.putBack = new Map(); // id -> the chosen values put back
+    restoreDropped(body, post);
+    if (body.changes.length || body.events.length) dropped.set(body.post, post);
+  }
+  // The answer to a later post came: any answer of the server to one given
+  // up on came before it, or is lost for good (then the whole tree came).
+  function settleDropped(number) {
+    for (const key of dropped.keys()) if (key < number) dropped.delete(key);
+  }
+
   function restoreDropped(body, post) {
     const chosen = new Set();
     for (const ev of body.events) for (const key of chosenBy.get(ev) || []) chosen.add(`${ev.id} ${key}`);
@@ -1469,6 +1490,43 @@
       }
       if (Object.keys(unsent).length) pending.set(id, unsent);
       if (Object.keys(back).length) applyProps(ctl, back, false);
+      post.putBack.set(id, back);
+    }
+  }
+
+  // The post a batch answers. One given up on that the server ran after all
+  // is taken back: what it carried is the server's, as for any post answered
+  // (a value the person changed since stays his and unsent), and a value it
+  // chose is chosen again.
+  function answeredPost(number) {
+    if (number === posted.number) return posted;
+    const lost = dropped.get(number);
+    if (!lost) return { number, sent: new Map(), entered: posted.entered };
+    if (!lost.retaken) {
+      lost.retaken = true;
+      retake(lost);
+    }
+    return lost;
+  }
+  function retake(post) {
+    for (const [id, props] of post.sent) {
+      const ctl = controls.get(id);
+      if (!ctl) continue;
+      const unsent = pending.get(id) || {};
+      const back = post.putBack.get(id) || {};
+      // The post in flight carried a newer value: the server has that one.
+      const newer = posted.sent.get(id) || {};
+      const again = {};
+      for (const [key, value] of Object.entries(props)) {
+        if (key in newer) continue;
+        ctl._known[key] = value;
+        if (key in unsent) {
+          if (sameValue(unsent[key], value)) dropPending(id, key);
+        } else if (key in back && sameValue(ctl.config[key], back[key])) {
+          again[key] = value;
+        }
+      }
+      if (Object.keys(again).length) applyProps(ctl, again, false);
     }
   }
 
@@ -1740,7 +1798,7 @@
   const ASKED_FOCUS_MS = 100;
   let focusesAsked = 0; // asked, and not given or declined yet
   function askFocus(name) {
-    const since = posted.entered;
+    const since = (answering || posted).entered;
     focusesAsked += 1;
     setTimeout(() => {
       focusesAsked -= 1;
