@@ -57,6 +57,13 @@ class ClientCall<R(Args...)> {
   R (*function_)(Args...);
 };
 
+// A function the C library declares noexcept (getpid, say).
+template <class R, class... Args>
+class ClientCall<R(Args...) noexcept> : public ClientCall<R(Args...)> {
+ public:
+  using ClientCall<R(Args...)>::ClientCall;
+};
+
 // The clients' functions that take a variable list (a transaction's
 // databases, say).
 template <class R, class... Args>
