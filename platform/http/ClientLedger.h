@@ -22,7 +22,15 @@
 //    then the one idle longest (a person's browser between clicks);
 //  - a body's bytes are counted as they arrive, never from what its head
 //    declares: a client may hold its share of the room, and large bodies
-//    leave a reserve, so a small post fits while the server has room at all.
+//    leave a reserve, so a small post fits while the server has room at all;
+//  - an answer that waits for its client to take it is in the lines too: once
+//    its client has taken nothing of it for stalledAfter it is the slowest of
+//    all, and gives way first at the server's cap and at its client's cap of
+//    requests not yet whole; one being taken at any pace never gives way;
+//  - what answers hold until their clients take them is counted in a room of
+//    its own: a client may hold its share (and one answer of any size, and
+//    small ones beside it), and when the room is full stalled answers give
+//    way to a newcomer's.
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body bytes are
@@ -31,6 +39,7 @@
 
 #include <atomic>
 #include <boost/intrusive/list.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -50,6 +59,14 @@ class ClientLedger {
     // Bodies up to this size may use the last quarter of the room, which
     // larger ones leave.
     std::uint64_t smallBodyBytes = 64 * 1024;
+    // Of answers not yet taken by their clients, across the server and by
+    // one client (0: a sixteenth of answerBytes).
+    std::uint64_t answerBytes = 64 * 1024 * 1024;
+    std::uint64_t answerBytesPerClient = 0;
+    // Answers up to this size fit whatever their client's share.
+    std::uint64_t smallAnswerBytes = 64 * 1024;
+    // An answer whose client took nothing of it for this long is stalled.
+    std::chrono::steady_clock::duration stalledAfter = std::chrono::seconds(5);
   };
 
   class Client;
@@ -67,6 +84,12 @@ class ClientLedger {
 
    private:
     friend class ClientLedger;
+    // Its answer's: whose bytes it holds, how many, and when its client last
+    // took some while it waited (under the mutex).
+    Client* answerFor_ = nullptr;
+    std::atomic<std::uint64_t> answerHeld_{0};
+    std::chrono::steady_clock::time_point lastTaken_;
+    bool answerWaits_ = false;     // in the answers' line and its client's list of them
     Hook waiting_;                 // in one of the server's lines of connections that may give way
     Hook incomplete_;              // in its request's client's list of requests not yet whole
     int line_ = 0;                 // which of those lines
@@ -153,6 +176,20 @@ class ClientLedger {
   // those of the client `named` holds.
   BodyCount bodyCount(Member& member, const ClientRef& named);
 
+  // The member's answer waits for its client, which has just taken some of
+  // it (or it begins): it is linked, stalled only after stalledAfter more.
+  // It counts under the client `named` holds, or its own.
+  void answerWaits(Member& member, const ClientRef& named);
+  // Its client took all there was: it gives way to nobody again.
+  void answerOut(Member& member);
+  // The bytes of the member's answer its client has not taken are now
+  // `bytes`, under the client `named` holds or its own; false (nothing more
+  // counted) when they do not fit that client's share or the room, once
+  // stalled answers have given way. The caller keeps `named` until it holds
+  // nothing.
+  bool holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes);
+  std::uint64_t answerBytesHeld() const { return answerBytes_.load(); }
+
   // Sheds the connection that has waited longest; false when none may.
   bool shedLongest();
   std::uint64_t bodyBytesInMemory() const { return bodyBytes_.load(); }
@@ -177,13 +214,21 @@ class ClientLedger {
   // request, new ones their I/O thread has not looked at yet (whose request
   // may lie unread), idle between requests. Each line is kept longest-waiting
   // first.
-  enum Line { kClosing, kReceiving, kUnread, kIdle, kLines };
+  // Answers waiting for their clients are a line of their own, taken first
+  // and only while stalled.
+  enum Line { kClosing, kReceiving, kUnread, kIdle, kAnswers, kLines };
   void linkWaiting(Member& member, Line line);
   void unlinkWaiting(Member& member);
   void unlinkIncomplete(Member& member);  // and counts it under nobody
   // The first to give way at the server's cap, unlinked; null when none may.
   std::shared_ptr<Member> takeLongestWaiting();
   bool takeBody(Client& client, std::uint64_t bytes, std::uint64_t soFar);
+  // Whether the waiting answer's client has taken nothing of it for
+  // stalledAfter. Under the mutex.
+  bool stalled(const Member& member, std::chrono::steady_clock::time_point now) const;
+  // Sheds stalled answers, longest stalled first, until they hold `bytes`;
+  // false when they hold less.
+  bool shedStalledAnswers(const Member& newcomer, std::uint64_t bytes);
   void giveBody(Client& client, std::uint64_t bytes);
   void unref(Client& client);
 
@@ -193,6 +238,7 @@ class ClientLedger {
   WaitingList lines_[kLines];
   int open_ = 0;
   std::atomic<std::uint64_t> bodyBytes_{0};
+  std::atomic<std::uint64_t> answerBytes_{0};
 };
 
 }  // namespace http

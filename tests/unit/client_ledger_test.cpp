@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,115 @@ TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
   for (auto& member : all)
     if (std::find(shed.begin(), shed.end(), member->name) == shed.end() && member->name != "n6")
       ledger.release(*member);
+}
+
+// An answer waiting for its client is in the lines: once stalled it gives
+// way first, at the server's cap and at its client's cap of requests not yet
+// whole; one its client is taking never gives way.
+TEST(ClientLedger, AStalledAnswerGivesWayFirstAndOneBeingTakenNever) {
+  struct Case {
+    const char* what;
+    std::chrono::steady_clock::duration stalledAfter;
+    std::vector<std::string> shed;
+  };
+  const Case cases[] = {
+      {"stalled", std::chrono::steady_clock::duration::zero(), {"answer", "answer2", "closing"}},
+      {"being taken", std::chrono::hours(1), {"closing", "own", "receiving"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClientLedger::Limits limits;
+    limits.connections = 5;
+    limits.incompletePerClient = 2;
+    limits.stalledAfter = c.stalledAfter;
+    ClientLedger ledger(limits);
+    std::vector<std::string> shed;
+    std::vector<std::shared_ptr<Named>> all;
+    auto admit = [&](const char* name, const char* key) {
+      all.push_back(std::make_shared<Named>(name, shed));
+      const bool admitted = ledger.admit(*all.back(), key, true);
+      ledger.started(*all.back());
+      return admitted ? all.back() : nullptr;
+    };
+    auto answered = [&](const char* name, const char* key) {
+      auto member = admit(name, key);
+      ledger.requestWhole(*member);
+      ledger.answerWaits(*member, {});
+    };
+    answered("answer", "192.0.2.1");
+    admit("receiving", "192.0.2.2");
+    ledger.closing(*admit("closing", "192.0.2.3"));
+    answered("answer2", "192.0.2.4");
+    admit("own", "192.0.2.4");
+    // At the server's cap, and at its client's cap of requests not yet
+    // whole, where its answer waiting counts.
+    std::size_t released = 0;
+    for (const char* name : {"o1", "n1", "n2"}) {
+      ASSERT_TRUE(admit(name, name[0] == 'o' ? "192.0.2.4" : "192.0.2.9")) << name;
+      for (; released < shed.size(); ++released)
+        for (auto& member : all)
+          if (member->name == shed[released]) ledger.release(*member);  // it closed
+    }
+    EXPECT_EQ(shed, c.shed);
+    for (auto& member : all)
+      if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+  }
+}
+
+// What answers hold until their clients take them: a client's share (its
+// only answer fits whatever its size, small ones beside it), the room, and
+// stalled answers giving way to a newcomer's when the room is full.
+TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
+  ClientLedger::Limits limits;
+  limits.answerBytes = 1000;
+  limits.answerBytesPerClient = 400;
+  limits.smallAnswerBytes = 50;
+  limits.stalledAfter = std::chrono::steady_clock::duration::zero();
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  auto admit = [&](const char* name, const char* key) {
+    all.push_back(std::make_shared<Named>(name, shed));
+    EXPECT_TRUE(ledger.admit(*all.back(), key, true));
+    ledger.started(*all.back());
+    ledger.requestWhole(*all.back());
+    return all.back();
+  };
+  auto a = admit("a", "192.0.2.1");
+  auto a2 = admit("a2", "192.0.2.1");
+  auto b = admit("b", "192.0.2.2");
+  auto c = admit("c", "192.0.2.3");
+  struct Step {
+    const char* what;
+    ClientLedger::Member& member;
+    std::uint64_t bytes;
+    bool fits;
+  };
+  const Step steps[] = {
+      {"a client's only answer, over its share", *a, 600, true},
+      {"its second, beside it", *a2, 51, false},
+      {"a small one beside it", *a2, 50, true},
+      {"the first taken in part: within the share again", *a, 300, true},
+      {"the second within the share", *a2, 100, true},
+      {"another client's, to the end of the room", *b, 400, true},
+      {"a third client's, over the room, no answer stalled", *c, 300, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(ledger.holdAnswer(step.member, {}, step.bytes), step.fits);
+  }
+  EXPECT_EQ(ledger.answerBytesHeld(), 800u);
+  EXPECT_TRUE(shed.empty());
+  // b's answer waits for its client, which takes nothing: it gives way.
+  ledger.answerWaits(*b, {});
+  EXPECT_TRUE(ledger.holdAnswer(*c, {}, 300));
+  EXPECT_EQ(shed, std::vector<std::string>{"b"});
+  ledger.release(*b);
+  EXPECT_EQ(ledger.answerBytesHeld(), 700u) << "its bytes go with it";
+  EXPECT_TRUE(ledger.holdAnswer(*a, {}, 0));
+  EXPECT_EQ(ledger.answerBytesHeld(), 400u);
+  for (auto* member : {&a, &a2, &c}) ledger.release(**member);
+  EXPECT_EQ(ledger.answerBytesHeld(), 0u);
 }
 
 }  // namespace
