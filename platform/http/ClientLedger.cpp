@@ -328,12 +328,16 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   // A client's only answer fits whatever its size, and a small one beside
   // others: a person's download never makes its page's answers wait.
   const std::uint64_t clientHeld = client.answerBytes.fetch_add(more);
-  bool fits = clientHeld <= held || clientHeld + more <= share || bytes <= limits_.smallAnswerBytes;
-  if (fits && answerBytes_.fetch_add(more) + more > limits_.answerBytes) {
+  const bool small = bytes <= limits_.smallAnswerBytes;
+  bool fits = clientHeld <= held || clientHeld + more <= share || small;
+  // Large answers leave the last quarter of the room to small ones, so that a
+  // page or an event's answer fits while large ones fill the rest.
+  const std::uint64_t room =
+      small ? limits_.answerBytes : limits_.answerBytes - limits_.answerBytes / 4;
+  if (fits && answerBytes_.fetch_add(more) + more > room) {
     // The room is full: stalled answers give way, this one counted meanwhile.
     const std::uint64_t total = answerBytes_.load();
-    fits =
-        shedStalledAnswers(member, total > limits_.answerBytes ? total - limits_.answerBytes : 0);
+    fits = shedStalledAnswers(member, total > room ? total - room : 0);
     if (!fits) answerBytes_ -= more;
   }
   if (!fits) {

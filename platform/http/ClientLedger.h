@@ -29,8 +29,8 @@
 //    requests not yet whole; one being taken at any pace never gives way;
 //  - what answers hold until their clients take them is counted in a room of
 //    its own: a client may hold its share (and one answer of any size, and
-//    small ones beside it), and when the room is full stalled answers give
-//    way to a newcomer's.
+//    small ones beside it), large answers leave a reserve to small ones, and
+//    when the room is full stalled answers give way to a newcomer's.
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body bytes are
@@ -63,7 +63,8 @@ class ClientLedger {
     // one client (0: a sixteenth of answerBytes).
     std::uint64_t answerBytes = 64 * 1024 * 1024;
     std::uint64_t answerBytesPerClient = 0;
-    // Answers up to this size fit whatever their client's share.
+    // Answers up to this size fit whatever their client's share, and may use
+    // the last quarter of the room, which larger ones leave.
     std::uint64_t smallAnswerBytes = 64 * 1024;
     // An answer whose client took nothing of it for this long is stalled.
     std::chrono::steady_clock::duration stalledAfter = std::chrono::seconds(5);

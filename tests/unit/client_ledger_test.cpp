@@ -177,13 +177,14 @@ TEST(ClientLedger, AStalledAnswerGivesWayFirstAndOneBeingTakenNever) {
 }
 
 // What answers hold until their clients take them: a client's share (its
-// only answer fits whatever its size, small ones beside it), the room, and
-// stalled answers giving way to a newcomer's when the room is full.
+// only answer fits whatever its size, small ones beside it), the room and
+// the reserve large ones leave to small ones, and stalled answers giving way
+// to a newcomer's when the room is full.
 TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   ClientLedger::Limits limits;
-  limits.answerBytes = 1000;
+  limits.answerBytes = 1000;  // large answers: 750 of it
   limits.answerBytesPerClient = 400;
-  limits.smallAnswerBytes = 50;
+  limits.smallAnswerBytes = 250;
   limits.stalledAfter = std::chrono::steady_clock::duration::zero();
   ClientLedger ledger(limits);
   std::vector<std::string> shed;
@@ -207,27 +208,28 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   };
   const Step steps[] = {
       {"a client's only answer, over its share", *a, 600, true},
-      {"its second, beside it", *a2, 51, false},
+      {"a large one beside it", *a2, 251, false},
       {"a small one beside it", *a2, 50, true},
-      {"the first taken in part: within the share again", *a, 300, true},
-      {"the second within the share", *a2, 100, true},
-      {"another client's, to the end of the room", *b, 400, true},
-      {"a third client's, over the room, no answer stalled", *c, 300, false},
+      {"the first taken in part", *a, 300, true},
+      {"another client's large one, to the end of the room for large ones", *b, 400, true},
+      {"a large one beyond it, no answer stalled", *c, 300, false},
+      {"a small one, in the reserve, to the end of the room", *c, 250, true},
+      {"a byte over the room", *a2, 51, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     EXPECT_EQ(ledger.holdAnswer(step.member, {}, step.bytes), step.fits);
   }
-  EXPECT_EQ(ledger.answerBytesHeld(), 800u);
+  EXPECT_EQ(ledger.answerBytesHeld(), 1000u);
   EXPECT_TRUE(shed.empty());
   // b's answer waits for its client, which takes nothing: it gives way.
   ledger.answerWaits(*b, {});
-  EXPECT_TRUE(ledger.holdAnswer(*c, {}, 300));
+  EXPECT_TRUE(ledger.holdAnswer(*a2, {}, 250));
   EXPECT_EQ(shed, std::vector<std::string>{"b"});
   ledger.release(*b);
-  EXPECT_EQ(ledger.answerBytesHeld(), 700u) << "its bytes go with it";
+  EXPECT_EQ(ledger.answerBytesHeld(), 800u) << "its bytes go with it";
   EXPECT_TRUE(ledger.holdAnswer(*a, {}, 0));
-  EXPECT_EQ(ledger.answerBytesHeld(), 400u);
+  EXPECT_EQ(ledger.answerBytesHeld(), 500u);
   for (auto* member : {&a, &a2, &c}) ledger.release(**member);
   EXPECT_EQ(ledger.answerBytesHeld(), 0u);
 }
