@@ -8,6 +8,8 @@
 //        [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs neighbour [--seconds N]
 //   node bench/flood_bench.mjs pages [--addresses N] [--per-address N] [--seconds N]
+//   node bench/flood_bench.mjs answers [--shape pages|file] [--addresses N] [--per-address N]
+//        [--seconds N]
 //   (either with [--database FILE]: an embedded database made before,
 //   [--binary PATH]: another build of the server, and [--server-cpus LIST]
 //   [--flood-cpus LIST]: taskset CPU lists that pin the server and the
@@ -55,13 +57,19 @@
 // second after the server closes it. Also printed: the live sessions the
 // control panel counts and lists, at most, sampled every 2 s.
 //
-// During bodies, neighbour and pages, for SECONDS (70), a user logged in and at work
+// answers: ADDRESSES (24; file: 80) loopback addresses each open PER-ADDRESS
+// (256) connections that ask for an answer and do not take it, opening again
+// when the server closes them. SHAPE pages: `GET /` (a log-in page), of which
+// only the status line is read; file: `GET` of the 540 KB file
+// /files/vendor/apexcharts/apexcharts.min.js, read a byte a second.
+//
+// During bodies, neighbour, pages and answers, for SECONDS (70), a user logged in and at work
 // in the seeded company clicks every 3 s (sent again 1 s after a 503 or 429,
 // as the page does) and a newcomer from 127.0.0.1 logs in every 5 s. Printed:
 // the flood's answers, the clicks' and log-ins' times, the server's
 // descriptors and VmRSS at most and the kinds of line its log gained.
 import { execFileSync, fork } from 'node:child_process';
-import { copyFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
@@ -111,7 +119,9 @@ const SLOW_HEAD = 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: slow\r\n';
 // server closes them, until told to stop. `heads` is one head for all the
 // addresses or one for each (or a list of them, that the address's
 // connections take in turn); `trickle` 'head' sends it a byte every 2-5 s, a
-// number sends it whole and then a body byte every `trickle` ms (0: none).
+// number sends it whole and then a body byte every `trickle` ms (0: none),
+// 'unread' sends it whole and takes nothing of the answer but its status
+// line, 'byte' the same and then a byte a second.
 async function floodConnections({ first, count, perAddress, heads, trickle }) {
   let stopping = false;
   let open = 0;
@@ -131,10 +141,26 @@ async function floodConnections({ first, count, perAddress, heads, trickle }) {
     let timer = null;
     let since = null;
     let status = null;
+    const reading = trickle === 'unread' || trickle === 'byte';
     socket.on('connect', () => {
       since = performance.now();
       ++open;
       ++opened;
+      if (reading) {
+        // Paused, the socket takes from the kernel only what Node buffers; an
+        // empty write each second finds out when the server has closed it.
+        socket.pause();
+        socket.write(head);
+        socket.once('readable', () => {
+          const start = socket.read(Math.min(socket.readableLength, 200));
+          if (start) status ??= statusOf(start.toString('latin1'));
+        });
+        timer = setInterval(() => {
+          if (trickle === 'byte') socket.read(1);
+          socket.write('');
+        }, 1000);
+        return;
+      }
       if (trickle === 'head') {
         // A byte every 2-5 s, spread so that the writes do not come in waves.
         const drip = () => {
@@ -171,7 +197,7 @@ async function floodConnections({ first, count, perAddress, heads, trickle }) {
       };
       timer = setTimeout(drip, Math.random() * trickle);
     });
-    socket.on('data', (d) => (status ??= statusOf(d.toString('latin1'))));
+    if (!reading) socket.on('data', (d) => (status ??= statusOf(d.toString('latin1'))));
     socket.on('error', () => {});
     socket.on('close', () => {
       clearTimeout(timer);
@@ -643,7 +669,32 @@ async function pageFlood(server) {
   printLog(server, logFrom);
 }
 
-const modes = { connections: connectionFlood, posts: postFlood, bodies: bodyFlood, neighbour: neighbourFlood, pages: pageFlood };
+// The file the slow readers of `answers --shape file` ask for.
+const SLOW_FILE = '/files/vendor/apexcharts/apexcharts.min.js';
+
+async function answerFlood(server) {
+  const shape = textArg('--shape') ?? 'pages';
+  const addresses = arg('--addresses', shape === 'file' ? 80 : 24);
+  const perAddress = arg('--per-address', 256);
+  const seconds = arg('--seconds', 70);
+  const path = shape === 'file' ? SLOW_FILE : '/';
+  const what = shape === 'file'
+    ? `${path} (${statSync(new URL(`..${path}`, import.meta.url)).size} bytes), read a byte a second`
+    : `${path}, only its status line read`;
+  const atWork = await userAtWork(server);
+  const head = `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n\r\n`;
+  const logFrom = server.logText().length;
+  const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads: [head],
+    trickle: shape === 'file' ? 'byte' : 'unread' });
+  console.log(`flood            ${addresses} addresses x ${perAddress}: GET ${what}, ${seconds} s`);
+  await meanwhile(server, atWork, seconds);
+  printFlood(flood);
+  flood.stop();
+  printLog(server, logFrom);
+}
+
+const modes = { connections: connectionFlood, posts: postFlood, bodies: bodyFlood, neighbour: neighbourFlood,
+  pages: pageFlood, answers: answerFlood };
 if (mode === 'worker') {
   await floodConnections(JSON.parse(process.argv[3]));
 } else {

@@ -1,5 +1,6 @@
 #include "platform/http/ClientLedger.h"
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -12,7 +13,9 @@ struct ClientLedger::Client {
   int users = 0;              // connections and ClientRefs that refer to it
   int open = 0;               // its own connections
   IncompleteList incomplete;  // its requests not yet whole, longest-waiting first
+  IncompleteList answers;     // its answers waiting for it, longest stalled first
   std::atomic<std::uint64_t> bodyBytes{0};
+  std::atomic<std::uint64_t> answerBytes{0};
 };
 
 ClientLedger::ClientRef::ClientRef(ClientRef&& other) noexcept
@@ -93,12 +96,17 @@ void ClientLedger::unlinkWaiting(Member& member) {
   line.erase(line.iterator_to(member));
 }
 
+ClientLedger::IncompleteList& ClientLedger::clientListOf(const Member& member) {
+  return member.answerWaits_ ? member.countedAs_->answers : member.countedAs_->incomplete;
+}
+
 void ClientLedger::unlinkIncomplete(Member& member) {
   if (member.incomplete_.is_linked()) {
-    IncompleteList& list = member.countedAs_->incomplete;
+    IncompleteList& list = clientListOf(member);
     list.erase(list.iterator_to(member));
   }
   member.countedAs_ = nullptr;
+  member.answerWaits_ = false;
 }
 
 void ClientLedger::unlink(Member& member) {
@@ -113,8 +121,21 @@ void ClientLedger::linkWaiting(Member& member, Line line) {
   member.line_ = line;
 }
 
+bool ClientLedger::stalled(const Member& member, std::chrono::steady_clock::time_point now) const {
+  return member.answerWaits_ && now - member.lastTaken_ >= limits_.stalledAfter;
+}
+
 std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
-  for (WaitingList& line : lines_)
+  WaitingList& answers = lines_[kAnswers];
+  if (!answers.empty()) {
+    const auto now = std::chrono::steady_clock::now();
+    while (!answers.empty() && stalled(answers.front(), now)) {
+      Member& slowest = answers.front();
+      unlink(slowest);
+      if (auto member = slowest.lockSelf()) return member;
+    }
+  }
+  for (WaitingList& line : std::span(lines_, kAnswers))
     while (!line.empty()) {
       Member& longest = line.front();
       unlink(longest);
@@ -129,11 +150,18 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& memb
   unlinkIncomplete(member);
   std::shared_ptr<Member> givesWay;
   const int cap = client.capped ? limits_.incompletePerClient : 0;
-  while (cap > 0 && static_cast<int>(client.incomplete.size()) >= cap) {
-    Member& longest = client.incomplete.front();
-    client.incomplete.pop_front();
+  // Its answers waiting count too, and a stalled one gives way first; one
+  // being taken never does.
+  while (cap > 0 && static_cast<int>(client.incomplete.size() + client.answers.size()) >= cap) {
+    const bool stalledFirst = !client.answers.empty() &&
+                              stalled(client.answers.front(), std::chrono::steady_clock::now());
+    if (!stalledFirst && client.incomplete.empty()) break;
+    IncompleteList& from = stalledFirst ? client.answers : client.incomplete;
+    Member& longest = from.front();
+    from.pop_front();
     unlinkWaiting(longest);
     longest.countedAs_ = nullptr;
+    longest.answerWaits_ = false;
     // One that cannot be locked is being destroyed, and leaves anyway.
     givesWay = longest.lockSelf();
     if (givesWay) break;
@@ -173,6 +201,11 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
 void ClientLedger::release(Member& member) {
   std::lock_guard lock(mutex_);
   unlink(member);
+  if (const auto held = member.answerHeld_.exchange(0); held > 0) {
+    member.answerFor_->answerBytes -= held;
+    answerBytes_ -= held;
+  }
+  member.answerFor_ = nullptr;
   if (!member.own_) return;
   --member.own_->open;
   --open_;
@@ -186,6 +219,7 @@ void ClientLedger::started(Member& member) {
 
 void ClientLedger::waitForRequest(Member& member) {
   std::lock_guard lock(mutex_);
+  unlinkIncomplete(member);  // an answer that waited is out
   linkWaiting(member, kIdle);
 }
 
@@ -203,7 +237,7 @@ void ClientLedger::progress(Member& member) {
   std::lock_guard lock(mutex_);
   if (member.waiting_.is_linked()) linkWaiting(member, kReceiving);
   if (member.incomplete_.is_linked()) {
-    IncompleteList& list = member.countedAs_->incomplete;
+    IncompleteList& list = clientListOf(member);
     list.erase(list.iterator_to(member));
     list.push_back(member);
   }
@@ -322,6 +356,82 @@ void ClientLedger::giveBody(Client& client, Member* member, std::uint64_t arriva
   if (bytes == 0) return;
   client.bodyBytes -= bytes;
   bodyBytes_ -= bytes;
+}
+
+void ClientLedger::answerWaits(Member& member, const ClientRef& named) {
+  std::lock_guard lock(mutex_);
+  member.lastTaken_ = std::chrono::steady_clock::now();
+  unlink(member);
+  linkWaiting(member, kAnswers);
+  Client& client = named ? *named.client_ : *member.own_;
+  client.answers.push_back(member);
+  member.countedAs_ = &client;
+  member.answerWaits_ = true;
+}
+
+void ClientLedger::answerOut(Member& member) {
+  std::lock_guard lock(mutex_);
+  if (member.answerWaits_) unlink(member);
+}
+
+bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes) {
+  const std::uint64_t held = member.answerHeld_.load();
+  if (bytes == held) return true;
+  if (!member.answerFor_) member.answerFor_ = named ? named.client_ : member.own_;
+  Client& client = *member.answerFor_;
+  if (bytes <= held) {
+    client.answerBytes -= held - bytes;
+    answerBytes_ -= held - bytes;
+    member.answerHeld_ = bytes;
+    if (bytes == 0) member.answerFor_ = nullptr;
+    return true;
+  }
+  const std::uint64_t more = bytes - held;
+  const std::uint64_t share =
+      limits_.answerBytesPerClient > 0 ? limits_.answerBytesPerClient : limits_.answerBytes / 16;
+  // A client's only answer fits whatever its size, and a small one beside
+  // others: a person's download never makes its page's answers wait.
+  const std::uint64_t clientHeld = client.answerBytes.fetch_add(more);
+  const bool small = bytes <= limits_.smallAnswerBytes;
+  bool fits = clientHeld <= held || clientHeld + more <= share || small;
+  // Large answers leave the last quarter of the room to small ones, so that a
+  // page or an event's answer fits while large ones fill the rest.
+  const std::uint64_t room =
+      small ? limits_.answerBytes : limits_.answerBytes - limits_.answerBytes / 4;
+  if (fits && answerBytes_.fetch_add(more) + more > room) {
+    // The room is full: stalled answers give way, this one counted meanwhile.
+    const std::uint64_t total = answerBytes_.load();
+    fits = shedStalledAnswers(member, total > room ? total - room : 0);
+    if (!fits) answerBytes_ -= more;
+  }
+  if (!fits) {
+    client.answerBytes -= more;
+    if (held == 0) member.answerFor_ = nullptr;
+    return false;
+  }
+  member.answerHeld_ = bytes;
+  return true;
+}
+
+bool ClientLedger::shedStalledAnswers(const Member& newcomer, std::uint64_t bytes) {
+  std::vector<std::shared_ptr<Member>> giveWay;
+  std::uint64_t freed = 0;
+  {
+    std::lock_guard lock(mutex_);
+    WaitingList& answers = lines_[kAnswers];
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = answers.begin(); it != answers.end() && freed < bytes && stalled(*it, now);) {
+      Member& slowest = *it++;
+      const std::uint64_t held = slowest.answerHeld_.load();
+      if (&slowest == &newcomer || held == 0) continue;
+      unlink(slowest);
+      // One that cannot be locked is being destroyed, and gives its bytes back.
+      if (auto locked = slowest.lockSelf()) giveWay.push_back(std::move(locked));
+      freed += held;
+    }
+  }
+  for (auto& slowest : giveWay) slowest->shed();
+  return freed >= bytes;
 }
 
 bool ClientLedger::shedLongest() {

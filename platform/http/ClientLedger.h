@@ -4,35 +4,48 @@
 // A client is its counting key (clientKey): the peer's address, or behind a
 // trusted proxy the client the proxy names, for each request. For each client
 // the ledger counts its open connections, keeps its requests that are not
-// whole yet (head or body still coming) in the order of their last byte, and
-// counts the bytes of its bodies in memory. Across the server it keeps the
-// connections that may give way: closing after a refusal, receiving a
-// request, new and not read yet, or idle between requests, each line
-// longest-waiting first.
+// whole yet (head or body still coming) in the order of their last byte and
+// its answers waiting to be taken in the order of their last byte taken, and
+// counts the bytes of its bodies in memory and of its answers not yet taken.
+// Across the server it keeps the connections that may give way: closing after
+// a refusal, receiving a request, new and not read yet, idle between
+// requests, or waiting for their answer to be taken, each line
+// longest-waiting first; and the bodies arriving into memory, longest-waiting
+// for a byte first.
 //
 // The rules, all in one place:
 //  - a client over its cap of connections is turned away;
 //  - at a client's cap of requests not yet whole, its longest-waiting one
 //    gives way to the new one, so that one client behind an address cannot
 //    keep its neighbours out;
-//  - at the server's cap of connections a connection that is not being
-//    answered gives way to the newcomer: one closing after a refusal first
-//    (its answer is out), then the slowest still receiving its request, then
-//    a new one not read yet (a newcomer's request may lie in it), and only
-//    then the one idle longest (a person's browser between clicks);
+//  - at the server's cap of connections one gives way to the newcomer: a
+//    stalled answer first (below), then one closing after a refusal (its
+//    answer is out), then the slowest still receiving its request, then a
+//    new one not read yet (a newcomer's request may lie in it), and only
+//    then the one idle longest (a person's browser between clicks); one whose
+//    answer is being made or taken never does;
 //  - a body's bytes are counted as they arrive (what its text takes), never
 //    from what its head declares: a client may hold its share of the room,
 //    and large bodies leave a reserve; when the room is full the body still
 //    arriving that has waited longest for a byte gives way, so that a
-//    person's post is never refused for room that slow bodies hold.
+//    person's post is never refused for room that slow bodies hold;
+//  - an answer that waits for its client to take it is in the lines too: once
+//    its client has taken nothing of it for stalledAfter it is the slowest of
+//    all, and gives way first at the server's cap and at its client's cap of
+//    requests not yet whole; one being taken at any pace never gives way;
+//  - what answers hold until their clients take them is counted in a room of
+//    its own: a client may hold its share (and one answer of any size, and
+//    small ones beside it), large answers leave a reserve to small ones, and
+//    when the room is full stalled answers give way to a newcomer's.
 //
 // Connections and requests are linked into the ledger's lists (no allocation
-// per request); one mutex guards the lists and counts, and body bytes are
-// atomics, counted without it.
+// per request); one mutex guards the lists and counts, and body and answer
+// bytes are atomics, counted without it while they fit.
 #pragma once
 
 #include <atomic>
 #include <boost/intrusive/list.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +65,15 @@ class ClientLedger {
     // Bodies up to this size may use the last quarter of the room, which
     // larger ones leave.
     std::uint64_t smallBodyBytes = 64 * 1024;
+    // Of answers not yet taken by their clients, across the server and by
+    // one client (0: a sixteenth of answerBytes).
+    std::uint64_t answerBytes = 64 * 1024 * 1024;
+    std::uint64_t answerBytesPerClient = 0;
+    // Answers up to this size fit whatever their client's share, and may use
+    // the last quarter of the room, which larger ones leave.
+    std::uint64_t smallAnswerBytes = 64 * 1024;
+    // An answer whose client took nothing of it for this long is stalled.
+    std::chrono::steady_clock::duration stalledAfter = std::chrono::seconds(5);
   };
 
   class Client;
@@ -69,12 +91,18 @@ class ClientLedger {
 
    private:
     friend class ClientLedger;
+    // Its answer's: whose bytes it holds, how many, and when its client last
+    // took some while it waited (under the mutex).
+    Client* answerFor_ = nullptr;
+    std::atomic<std::uint64_t> answerHeld_{0};
+    std::chrono::steady_clock::time_point lastTaken_;
+    bool answerWaits_ = false;     // in the answers' line and its client's list of them
     Hook waiting_;                 // in one of the server's lines of connections that may give way
-    Hook incomplete_;              // in its request's client's list of requests not yet whole
+    Hook incomplete_;              // in its client's list of requests not yet whole, or of answers
     Hook arriving_;                // in the server's list of bodies arriving into memory
     int line_ = 0;                 // which of those lines
     Client* own_ = nullptr;        // the peer address's
-    Client* countedAs_ = nullptr;  // whose request is not yet whole
+    Client* countedAs_ = nullptr;  // whose request is not yet whole, or whose answer waits
     std::atomic<std::uint64_t> bodyHeld_{0};  // its arriving body's bytes, as counted
     // Under the mutex: its bodies in turn (an answered one's count may go
     // after the next has begun), and the bytes one of them let others take
@@ -165,6 +193,20 @@ class ClientLedger {
   // those of the client `named` holds.
   BodyCount bodyCount(Member& member, const ClientRef& named);
 
+  // The member's answer waits for its client, which has just taken some of
+  // it (or it begins): it is linked, stalled only after stalledAfter more.
+  // It counts under the client `named` holds, or its own.
+  void answerWaits(Member& member, const ClientRef& named);
+  // Its client took all there was: it gives way to nobody again.
+  void answerOut(Member& member);
+  // The bytes of the member's answer its client has not taken are now
+  // `bytes`, under the client `named` holds or its own; false (nothing more
+  // counted) when they do not fit that client's share or the room, once
+  // stalled answers have given way. The caller keeps `named` until it holds
+  // nothing.
+  bool holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes);
+  std::uint64_t answerBytesHeld() const { return answerBytes_.load(); }
+
   // Sheds the connection that has waited longest; false when none may.
   bool shedLongest();
   std::uint64_t bodyBytesInMemory() const { return bodyBytes_.load(); }
@@ -193,10 +235,15 @@ class ClientLedger {
   // request, new ones their I/O thread has not looked at yet (whose request
   // may lie unread), idle between requests. Each line is kept longest-waiting
   // first.
-  enum Line { kClosing, kReceiving, kUnread, kIdle, kLines };
+  // Answers waiting for their clients are a line of their own, taken first
+  // and only while stalled.
+  enum Line { kClosing, kReceiving, kUnread, kIdle, kAnswers, kLines };
   void linkWaiting(Member& member, Line line);
   void unlinkWaiting(Member& member);
   void unlinkIncomplete(Member& member);  // and counts it under nobody
+  // The list of its client's that the member is linked in: its requests not
+  // yet whole, or its answers waiting. Under the mutex.
+  static IncompleteList& clientListOf(const Member& member);
   // The first to give way at the server's cap, unlinked; null when none may.
   std::shared_ptr<Member> takeLongestWaiting();
   bool takeBody(Client& client, Member* member, std::uint64_t bytes, std::uint64_t soFar);
@@ -205,6 +252,12 @@ class ClientLedger {
   // a byte, unlinked and its bytes counted as given back; null when none
   // holds any. Under the mutex.
   std::shared_ptr<Member> takeSlowestBody(const Member* newcomer);
+  // Whether the waiting answer's client has taken nothing of it for
+  // stalledAfter. Under the mutex.
+  bool stalled(const Member& member, std::chrono::steady_clock::time_point now) const;
+  // Sheds stalled answers, longest stalled first, until they hold `bytes`;
+  // false when they hold less.
+  bool shedStalledAnswers(const Member& newcomer, std::uint64_t bytes);
   void unref(Client& client);
 
   const Limits limits_;
@@ -217,6 +270,7 @@ class ClientLedger {
   // Bytes of bodies that gave way and are not given back yet: the room
   // counts them as free already. Under the mutex.
   std::uint64_t givingWay_ = 0;
+  std::atomic<std::uint64_t> answerBytes_{0};
 };
 
 }  // namespace http

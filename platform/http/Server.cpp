@@ -1,5 +1,7 @@
 #include "platform/http/Server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
@@ -318,9 +320,13 @@ bool bodiless(int status) {
   return status / 100 == 1 || status == 204 || status == 304;
 }
 
-// How much of a file body one turn of its connection sends: the I/O thread
-// goes round its other connections between pieces.
-constexpr std::uint64_t kFilePiece = 256 * 1024;
+// The most one write offers of an answer (a file's too: the I/O thread goes
+// round its other connections between pieces), and how little of what was
+// offered the kernel may hold unsent before it asks for more: an answer
+// waiting for a slow client is not all queued in the kernel at once, and
+// each piece its client takes shows that it moves.
+constexpr std::uint64_t kAnswerPiece = 64 * 1024;
+constexpr int kUnsentLowWater = 32 * 1024;
 
 // What a connection keeps of its last request body at most: a few events'
 // worth, since what it keeps is counted nowhere.
@@ -356,10 +362,11 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   Socket& socket() { return socket_; }
   bool proxied() const { return proxied_; }
 
-  // Closes the connection unless it is being answered by the time this runs.
+  // Closes the connection unless it is being answered by the time this runs,
+  // and its client is taking the answer.
   void shed() override {
     net::post(socket_.get_executor(), [self = shared_from_this()] {
-      if (!self->answering_) self->close();
+      if (!self->answering_ || self->answerStalled()) self->close();
     });
   }
   std::shared_ptr<ClientLedger::Member> lockSelf() override { return weak_from_this().lock(); }
@@ -451,6 +458,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     bodyUnread_ = false;
     // A new connection was counted when it was admitted.
     if (!requestCounted_) edge_->ledger.waitForRequest(*this);
+    named_ = {};  // the last answer, counted under it, is out of the lines now
     idleAfter(std::chrono::seconds(options_.idleSeconds));
     readHead();
   }
@@ -761,7 +769,6 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     answering_ = true;
     requestCounted_ = false;
     edge_->ledger.requestWhole(*this);
-    named_ = {};
   }
 
   void dispatch() {
@@ -817,6 +824,15 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // answer, which is held until it is written.
   void write(Response response, bool headOnly, bool keepAlive, bool linger = false) {
     answer_ = std::move(response);
+    if (!holdAnswerBody(headOnly)) {
+      // Its client holds its share of answers not yet taken, or the room is
+      // full of answers being taken: it is told so, in a few bytes counted
+      // nowhere.
+      answer_ = busy();
+      headOnly = false;
+      keepAlive = false;
+      linger = true;
+    }
     const std::uint64_t length = answer_.file   ? answer_.file->size()
                                  : answer_.body ? answer_.body->size()
                                                 : 0;
@@ -827,19 +843,87 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     std::string_view text;
     if (withBody && !answer_.file && answer_.body) text = *answer_.body;
     const bool fileToSend = withBody && answer_.file && length > 0;
-    idleAfter(std::chrono::seconds(options_.idleSeconds));
-    const std::array<net::const_buffer, 2> buffers{net::buffer(head_),
-                                                   net::buffer(text.data(), text.size())};
-    net::async_write(socket_, buffers,
-                     [self = shared_from_this(), keepAlive, linger, fileToSend](
-                         beast::error_code ec, std::size_t) {
-                       if (!ec && fileToSend) {
-                         self->fileSent_ = 0;
-                         self->sendFilePiece(keepAlive, linger);
-                         return;
-                       }
-                       self->written(ec, keepAlive, linger);
-                     });
+    answerBegan_ = Clock::now();
+    answerTaken_ = 0;
+    outStream_ = false;
+    outKeepAlive_ = keepAlive;
+    outLinger_ = linger;
+    outFile_ = fileToSend;
+    fileSent_ = 0;
+    out_ = beast::buffers_suffix<OutBuffers>(
+        OutBuffers{net::buffer(head_), net::buffer(text.data(), text.size()), net::const_buffer()});
+    // An answer of one piece goes out at once, or waits in the kernel's
+    // buffer: it keeps the connection's idle time, as a request does.
+    if (head_.size() + (fileToSend ? length : text.size()) > kAnswerPiece)
+      answerWaits();
+    else
+      deadlineAt(answerBegan_ + std::chrono::seconds(options_.idleSeconds));
+    sendOut();
+  }
+
+  // What the answer's body holds until it is taken: the text, or the piece of
+  // a file the kernel holds. A head is counted nowhere.
+  bool holdAnswerBody(bool headOnly) {
+    if (headOnly || bodiless(answer_.status)) return true;
+    const std::uint64_t bytes = answer_.file
+                                    ? std::min<std::uint64_t>(answer_.file->size(), kAnswerPiece)
+                                : answer_.body ? answer_.body->size()
+                                               : 0;
+    return bytes == 0 || edge_->ledger.holdAnswer(*this, named_, bytes);
+  }
+
+  // The answer's clock runs from its first byte: it must be taken within
+  // answerSeconds of it, stretched by the time what was taken needs at the
+  // least rate.
+  Clock::time_point answerDeadline() const {
+    const auto stretch = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(answerTaken_) /
+        static_cast<double>(std::max<std::uint64_t>(options_.minAnswerBytesPerSecond, 1))));
+    return answerBegan_ + std::chrono::seconds(options_.answerSeconds) + stretch;
+  }
+  // The answer waits for its client, which has just taken some of it (or it
+  // begins): it is in the ledger's lines and on its own deadline.
+  void answerWaits() {
+    lastTaken_ = Clock::now();
+    answerWaits_ = true;
+    edge_->ledger.answerWaits(*this, named_);
+    deadlineAt(answerDeadline());
+  }
+  bool answerStalled() const {
+    return answerWaits_ &&
+           Clock::now() - lastTaken_ >= std::chrono::seconds(options_.answerStalledSeconds);
+  }
+
+  // What is left of out_ goes a piece at a time; each piece the client takes
+  // moves its answer on.
+  void sendOut() {
+    socket_.async_write_some(beast::buffers_prefix(kAnswerPiece, out_),
+                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                               if (!ec) {
+                                 self->out_.consume(n);
+                                 self->answerTaken_ += n;
+                                 if (beast::buffer_bytes(self->out_) > 0) {
+                                   if (!self->outStream_)
+                                     self->edge_->ledger.holdAnswer(*self, self->named_,
+                                                                    self->answerLeft());
+                                   self->answerWaits();
+                                   self->sendOut();
+                                   return;
+                                 }
+                               }
+                               if (self->outStream_)
+                                 self->pieceWritten(ec);
+                               else if (!ec && self->outFile_)
+                                 self->sendFilePiece(self->outKeepAlive_, self->outLinger_);
+                               else
+                                 self->written(ec, self->outKeepAlive_, self->outLinger_);
+                             });
+  }
+  // Of an answer in memory, the body not yet taken; of a file, the piece the
+  // kernel may hold.
+  std::uint64_t answerLeft() const {
+    if (!outFile_) return beast::buffer_bytes(out_);
+    return std::min<std::uint64_t>(answer_.file->size() - fileSent_, kAnswerPiece);
   }
 
   // A file body goes from the page cache to the socket in the kernel, a
@@ -858,7 +942,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     if (!ec) {
       do {
         n = ::sendfile(socket_.native_handle(), file.descriptor(), &offset,
-                       static_cast<std::size_t>(std::min(left, kFilePiece)));
+                       static_cast<std::size_t>(std::min(left, kAnswerPiece)));
       } while (n < 0 && errno == EINTR);
       if (n > 0)
         fileSent_ += static_cast<std::uint64_t>(n);
@@ -871,7 +955,11 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       written(ec, keepAlive, linger);
       return;
     }
-    idleAfter(std::chrono::seconds(options_.idleSeconds));
+    if (n > 0) {
+      answerTaken_ += static_cast<std::uint64_t>(n);
+      edge_->ledger.holdAnswer(*this, named_, answerLeft());
+      answerWaits();
+    }
     socket_.async_wait(tcp::socket::wait_write,
                        [self = shared_from_this(), keepAlive, linger](beast::error_code ec) {
                          if (ec)
@@ -883,6 +971,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
 
   void written(beast::error_code ec, bool keepAlive, bool linger) {
     answer_ = Response();
+    answerDone();
     if (!ec && linger) {
       lingerThenClose();
       return;
@@ -892,6 +981,12 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       return;
     }
     read();
+  }
+  // The client took the whole answer: it holds nothing more. The ledger lets
+  // it out of the answers' line as the connection goes on.
+  void answerDone() {
+    answerWaits_ = false;
+    edge_->ledger.holdAnswer(*this, named_, 0);
   }
 
   // The connection closes when no I/O moved its deadline in time. One timer
@@ -934,6 +1029,12 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     body_ = {};
     untilAnswered_.reset();
     beast::error_code ignored;
+    if (answerWaits_) {
+      // What the kernel holds of an answer its client is not taking goes at
+      // once: the connection is reset, not left to send it out.
+      socket_.set_option(net::socket_base::linger(true, 0), ignored);
+    }
+    answerDone();
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
   }
@@ -946,44 +1047,71 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     bool chunk = false;  // data follows text, then a line end
     bool last = false;   // the end of the answer
   };
+  // A streamed answer waits for its client while pieces queue behind the one
+  // being written; what they hold is counted until it is taken. When its
+  // client has taken all there was it gives way to nobody again.
   void enqueue(Piece piece) {
     if (streamFailed_) return;
+    queuedBytes_ += piece.text.size() + piece.data.size();
+    if (!edge_->ledger.holdAnswer(*this, named_, queuedBytes_)) {
+      failStream();
+      return;
+    }
     pieces_.push_back(std::move(piece));
-    if (!writing_) writeNextPiece();
+    if (!writing_) {
+      answerBegan_ = Clock::now();
+      answerTaken_ = 0;
+      writeNextPiece();
+    } else if (!answerWaits_) {
+      answerWaits();
+    }
   }
   void writeNextPiece() {
     if (pieces_.empty()) {
       writing_ = false;
+      if (answerWaits_) {
+        answerWaits_ = false;
+        edge_->ledger.answerOut(*this);
+      }
       return;
     }
     writing_ = true;
-    idleAfter(std::chrono::seconds(options_.idleSeconds));
+    if (!answerWaits_) idleAfter(std::chrono::seconds(options_.idleSeconds));
     const Piece& piece = pieces_.front();
     static constexpr std::string_view kLineEnd = "\r\n";
-    const std::array<net::const_buffer, 3> buffers{
-        net::buffer(piece.text), net::buffer(piece.data),
-        net::buffer(kLineEnd.data(), piece.chunk ? kLineEnd.size() : 0)};
-    net::async_write(socket_, buffers,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       const bool last = self->pieces_.front().last;
-                       self->pieces_.pop_front();
-                       if (ec) {
-                         self->streamFailed_ = true;
-                         self->pieces_.clear();
-                         self->writing_ = false;
-                         self->close();
-                         return;
-                       }
-                       if (!last) {
-                         self->writeNextPiece();
-                         return;
-                       }
-                       self->writing_ = false;
-                       if (self->streamKeepAlive_)
-                         self->read();
-                       else
-                         self->close();
-                     });
+    outStream_ = true;
+    out_ = beast::buffers_suffix<OutBuffers>(
+        OutBuffers{net::buffer(piece.text), net::buffer(piece.data),
+                   net::buffer(kLineEnd.data(), piece.chunk ? kLineEnd.size() : 0)});
+    sendOut();
+  }
+  void pieceWritten(beast::error_code ec) {
+    const bool last = pieces_.front().last;
+    queuedBytes_ -= pieces_.front().text.size() + pieces_.front().data.size();
+    pieces_.pop_front();
+    if (ec) {
+      failStream();
+      return;
+    }
+    edge_->ledger.holdAnswer(*this, named_, queuedBytes_);
+    if (answerWaits_) answerWaits();  // its client took a piece
+    if (!last) {
+      writeNextPiece();
+      return;
+    }
+    writing_ = false;
+    answerDone();
+    if (streamKeepAlive_)
+      read();
+    else
+      close();
+  }
+  void failStream() {
+    streamFailed_ = true;
+    pieces_.clear();
+    queuedBytes_ = 0;
+    writing_ = false;
+    close();
   }
 
   static constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
@@ -1001,16 +1129,32 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   std::size_t headScanned_ = 0;
   std::optional<Clock::time_point> requestStarted_;  // the request's first byte came
   std::uint64_t bodyReceived_ = 0;
-  bool requestCounted_ = false;    // the ledger counts the request as not yet whole
-  bool answering_ = false;         // the request is whole and being answered
-  bool bodyUnread_ = false;        // the route took no body: the connection closes after
-  ClientLedger::ClientRef named_;  // the client a trusted proxy named, while its request counts
-  ClientLedger::BodyCount body_;   // the body's bytes in memory
+  bool requestCounted_ = false;  // the ledger counts the request as not yet whole
+  bool answering_ = false;       // the request is whole and being answered
+  bool bodyUnread_ = false;      // the route took no body: the connection closes after
+  // The client a trusted proxy named, while its request counts and its answer
+  // holds bytes.
+  ClientLedger::ClientRef named_;
+  ClientLedger::BodyCount body_;               // the body's bytes in memory
   std::shared_ptr<const void> untilAnswered_;  // the body plan's hold
   std::size_t drained_ = 0;
   std::string head_;  // the head of the answer being written
   Response answer_;   // the answer being written, held until it is out
   std::uint64_t fileSent_ = 0;
+  // The answer going out: what is left of the write, what comes after it,
+  // when its first byte was offered, what its client took, and when its
+  // client last took some while it waited.
+  using OutBuffers = std::array<net::const_buffer, 3>;
+  beast::buffers_suffix<OutBuffers> out_;
+  bool outStream_ = false;
+  bool outKeepAlive_ = false;
+  bool outLinger_ = false;
+  bool outFile_ = false;
+  Clock::time_point answerBegan_;
+  std::uint64_t answerTaken_ = 0;
+  Clock::time_point lastTaken_;
+  bool answerWaits_ = false;       // in the ledger's lines, on the answer's deadline
+  std::uint64_t queuedBytes_ = 0;  // of the streamed pieces not yet taken
   std::deque<Piece> pieces_;
   bool writing_ = false;
   bool streamKeepAlive_ = true;
@@ -1093,6 +1237,9 @@ ClientLedger::Limits limitsOf(const ServerOptions& options) {
       options.maxConnections > 0 ? options.maxConnections : connectionsWithinDescriptors();
   limits.bodyBytes = options.maxBodyBytesInMemory;
   limits.bodyBytesPerClient = options.maxBodyBytesPerClient;
+  limits.answerBytes = options.maxAnswerBytesInMemory;
+  limits.answerBytesPerClient = options.maxAnswerBytesPerClient;
+  limits.stalledAfter = std::chrono::seconds(options.answerStalledSeconds);
   return limits;
 }
 
@@ -1207,6 +1354,8 @@ struct Server::Impl {
       return;
     }
     connection->socket().set_option(tcp::no_delay(true), ec);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &kUnsentLowWater,
+                 sizeof kUnsentLowWater);
     connection->start();
   }
 

@@ -16,9 +16,13 @@
 // way). A chunked body's framing is held a few KiB at most (400 beyond). The
 // whole request must arrive within requestSeconds of its first byte,
 // stretched by the time its body's own bytes need at the least rate;
-// framing stretches nothing. What each client may hold at the edge, and what gives
-// way when the server is full, is the ClientLedger's; at the descriptor limit
-// the accept loop waits instead of spinning.
+// framing stretches nothing. An answer must be taken by its client as a
+// request must come: within answerSeconds of its first byte, stretched while
+// it is taken at the least rate; what answers hold until they are taken is
+// counted per client in a room of its own, where stalled answers give way.
+// What each client may hold at the edge, and what gives way when the server
+// is full, is the ClientLedger's; at the descriptor limit the accept loop
+// waits instead of spinning.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +89,18 @@ struct ServerOptions {
   // by one client (0: a sixteenth of them).
   std::uint64_t maxBodyBytesInMemory = 64 * 1024 * 1024;
   std::uint64_t maxBodyBytesPerClient = 0;
+  // An answer must be taken by its client this long after its first byte,
+  // and a second more for each minAnswerBytesPerSecond it took. One whose
+  // client took nothing of it for answerStalledSeconds is stalled: it gives
+  // way first when the server, or its client, is at its cap.
+  int answerSeconds = 15;
+  std::uint64_t minAnswerBytesPerSecond = 4096;
+  int answerStalledSeconds = 5;
+  // Bytes of answers their clients have not taken yet, across the server
+  // and by one client (0: a sixteenth of them; a client's only answer fits
+  // whatever its size, and answers of 64 KiB or less beside it).
+  std::uint64_t maxAnswerBytesInMemory = 64 * 1024 * 1024;
+  std::uint64_t maxAnswerBytesPerClient = 0;
 };
 
 class Server {

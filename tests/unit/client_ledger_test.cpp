@@ -1,10 +1,14 @@
-// Bodies in memory as the edge counts them: a client's share, the room, and
-// the reserve that large bodies leave to small ones.
+// What the edge's ledger counts and who gives way: bodies in memory (a
+// client's share, the room, the reserve that large bodies leave to small
+// ones, the slowest body giving way when the room is full), the connections
+// giving way at the server's cap, and answers not yet taken (stalled ones
+// giving way first, their own room).
 #include "platform/http/ClientLedger.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +180,170 @@ TEST(ClientLedger, WhenTheRoomIsFullTheSlowestBodyGivesWay) {
   alsoWhole = {};
   EXPECT_EQ(ledger.bodyBytesInMemory(), 0u);
   for (auto& member : all) ledger.release(*member);
+}
+
+// An answer waiting for its client is in the lines: once stalled it gives
+// way first, at the server's cap and at its client's cap of requests not yet
+// whole; one its client is taking never gives way.
+TEST(ClientLedger, AStalledAnswerGivesWayFirstAndOneBeingTakenNever) {
+  struct Case {
+    const char* what;
+    std::chrono::steady_clock::duration stalledAfter;
+    std::vector<std::string> shed;
+  };
+  const Case cases[] = {
+      {"stalled", std::chrono::steady_clock::duration::zero(), {"answer", "answer2", "closing"}},
+      {"being taken", std::chrono::hours(1), {"closing", "own", "receiving"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClientLedger::Limits limits;
+    limits.connections = 5;
+    limits.incompletePerClient = 2;
+    limits.stalledAfter = c.stalledAfter;
+    ClientLedger ledger(limits);
+    std::vector<std::string> shed;
+    std::vector<std::shared_ptr<Named>> all;
+    auto admit = [&](const char* name, const char* key) {
+      all.push_back(std::make_shared<Named>(name, shed));
+      const bool admitted = ledger.admit(*all.back(), key, true);
+      ledger.started(*all.back());
+      return admitted ? all.back() : nullptr;
+    };
+    auto answered = [&](const char* name, const char* key) {
+      auto member = admit(name, key);
+      ledger.requestWhole(*member);
+      ledger.answerWaits(*member, {});
+    };
+    answered("answer", "192.0.2.1");
+    admit("receiving", "192.0.2.2");
+    ledger.closing(*admit("closing", "192.0.2.3"));
+    answered("answer2", "192.0.2.4");
+    admit("own", "192.0.2.4");
+    // At the server's cap, and at its client's cap of requests not yet
+    // whole, where its answer waiting counts.
+    std::size_t released = 0;
+    for (const char* name : {"o1", "n1", "n2"}) {
+      ASSERT_TRUE(admit(name, name[0] == 'o' ? "192.0.2.4" : "192.0.2.9")) << name;
+      for (; released < shed.size(); ++released)
+        for (auto& member : all)
+          if (member->name == shed[released]) ledger.release(*member);  // it closed
+    }
+    EXPECT_EQ(shed, c.shed);
+    for (auto& member : all)
+      if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+  }
+}
+
+// What answers hold until their clients take them: a client's share (its
+// only answer fits whatever its size, small ones beside it), the room and
+// the reserve large ones leave to small ones, and stalled answers giving way
+// to a newcomer's when the room is full.
+TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
+  ClientLedger::Limits limits;
+  limits.answerBytes = 1000;  // large answers: 750 of it
+  limits.answerBytesPerClient = 400;
+  limits.smallAnswerBytes = 250;
+  limits.stalledAfter = std::chrono::steady_clock::duration::zero();
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  auto admit = [&](const char* name, const char* key) {
+    all.push_back(std::make_shared<Named>(name, shed));
+    EXPECT_TRUE(ledger.admit(*all.back(), key, true));
+    ledger.started(*all.back());
+    ledger.requestWhole(*all.back());
+    return all.back();
+  };
+  auto a = admit("a", "192.0.2.1");
+  auto a2 = admit("a2", "192.0.2.1");
+  auto b = admit("b", "192.0.2.2");
+  auto c = admit("c", "192.0.2.3");
+  struct Step {
+    const char* what;
+    ClientLedger::Member& member;
+    std::uint64_t bytes;
+    bool fits;
+  };
+  const Step steps[] = {
+      {"a client's only answer, over its share", *a, 600, true},
+      {"a large one beside it", *a2, 251, false},
+      {"a small one beside it", *a2, 50, true},
+      {"the first taken in part", *a, 300, true},
+      {"another client's large one, to the end of the room for large ones", *b, 400, true},
+      {"a large one beyond it, no answer stalled", *c, 300, false},
+      {"a small one, in the reserve, to the end of the room", *c, 250, true},
+      {"a byte over the room", *a2, 51, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(ledger.holdAnswer(step.member, {}, step.bytes), step.fits);
+  }
+  EXPECT_EQ(ledger.answerBytesHeld(), 1000u);
+  EXPECT_TRUE(shed.empty());
+  // b's answer waits for its client, which takes nothing: it gives way.
+  ledger.answerWaits(*b, {});
+  EXPECT_TRUE(ledger.holdAnswer(*a2, {}, 250));
+  EXPECT_EQ(shed, std::vector<std::string>{"b"});
+  ledger.release(*b);
+  EXPECT_EQ(ledger.answerBytesHeld(), 800u) << "its bytes go with it";
+  EXPECT_TRUE(ledger.holdAnswer(*a, {}, 0));
+  EXPECT_EQ(ledger.answerBytesHeld(), 500u);
+  for (auto* member : {&a, &a2, &c}) ledger.release(**member);
+  EXPECT_EQ(ledger.answerBytesHeld(), 0u);
+}
+
+// A new connection whose I/O thread looks at it: it is receiving its request.
+std::shared_ptr<Named> admitStarted(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& all,
+                                    std::vector<std::string>& shed, const char* name,
+                                    const char* key) {
+  all.push_back(std::make_shared<Named>(name, shed));
+  EXPECT_TRUE(ledger.admit(*all.back(), key, true));
+  ledger.started(*all.back());
+  return all.back();
+}
+
+// A connection whose body came whole and whose answer now waits holds its
+// body's count until its exchange lets it go, but is no body arriving: when
+// the room is full an arriving body gives way, never it; at the server's cap
+// it gives way first once its answer has stalled.
+TEST(ClientLedger, ABodyWholeWhoseAnswerWaitsGivesWayOnlyAsAnAnswer) {
+  ClientLedger::Limits limits;
+  limits.bodyBytes = 1000;
+  limits.bodyBytesPerClient = 600;
+  limits.connections = 3;
+  limits.stalledAfter = std::chrono::steady_clock::duration::zero();
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  const auto admit = [&](const char* name, const char* key) {
+    return admitStarted(ledger, all, shed, name, key);
+  };
+  auto answered = admit("answered", "192.0.2.1");
+  auto answeredBody = ledger.bodyCount(*answered, {});
+  EXPECT_TRUE(answeredBody.take(500));
+  ledger.requestWhole(*answered);
+  ledger.answerWaits(*answered, {});
+  auto slow = admit("slow", "192.0.2.2");
+  auto slowBody = ledger.bodyCount(*slow, {});
+  EXPECT_TRUE(slowBody.take(400));
+  auto person = admit("person", "192.0.2.3");
+  auto personBody = ledger.bodyCount(*person, {});
+  EXPECT_TRUE(personBody.take(300));
+  EXPECT_EQ(shed, std::vector<std::string>{"slow"}) << "the answered body arrived first";
+  slowBody = {};
+  ledger.release(*slow);
+  answeredBody = {};
+  EXPECT_EQ(ledger.bodyBytesInMemory(), 300u);
+  admit("idle", "192.0.2.4");
+  ledger.waitForRequest(*all.back());
+  admit("newcomer", "192.0.2.5");
+  EXPECT_EQ(shed, (std::vector<std::string>{"slow", "answered"}))
+      << "its stalled answer before an idle connection and a body arriving";
+  personBody = {};
+  for (auto& member : all)
+    if (member != slow) ledger.release(*member);
+  EXPECT_EQ(ledger.bodyBytesInMemory(), 0u);
 }
 
 }  // namespace

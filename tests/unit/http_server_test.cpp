@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -844,6 +848,211 @@ TEST_F(HttpServerTest, BehindATrustedProxyBodiesCountUnderTheClientItNames) {
   EXPECT_EQ(refused->result_int(), 503) << "over its client's share";
   for (Client* client : {&first, &second})
     EXPECT_EQ(answerTo(*client, std::string(100, 'z')), "POST /held 700");
+}
+
+// A client on a plain socket that takes its answer at a pace of its own. Its
+// small receive buffer keeps what the kernel takes for it small.
+class Reader {
+ public:
+  explicit Reader(std::uint16_t port, const char* from = "127.0.0.1")
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const int small = 8 * 1024;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &address.sin_addr);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    address.sin_port = htons(port);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  ~Reader() { ::close(fd_); }
+
+  void send(std::string_view raw) {
+    EXPECT_EQ(::send(fd_, raw.data(), raw.size(), MSG_NOSIGNAL), static_cast<ssize_t>(raw.size()));
+  }
+  // Takes what has come, up to `most` bytes; false when the connection ended.
+  bool take(std::size_t most) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(ms(kWatchdog))) <= 0) return false;
+    std::string piece(most, '\0');
+    const ssize_t n = ::recv(fd_, piece.data(), most, 0);
+    if (n <= 0) return false;
+    taken_.append(piece, 0, static_cast<std::size_t>(n));
+    return true;
+  }
+  // Whether the server ended the connection within `limit`, nothing taken.
+  bool endedWithin(std::chrono::milliseconds limit) {
+    pollfd waiting{fd_, POLLRDHUP, 0};
+    return ::poll(&waiting, 1, static_cast<int>(limit.count())) > 0 &&
+           (waiting.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  }
+  // Takes the whole answer at about `rate` bytes a second; false when the
+  // connection ended first.
+  bool takeAnswer(std::size_t bodyBytes, std::size_t rate) {
+    const auto from = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto head = taken_.find("\r\n\r\n");
+      if (head != std::string::npos && taken_.size() >= head + 4 + bodyBytes) return true;
+      if (!take(8 * 1024)) return false;
+      std::this_thread::sleep_until(
+          from + std::chrono::duration<double>(static_cast<double>(taken_.size()) / rate));
+    }
+  }
+  const std::string& taken() const { return taken_; }
+
+ private:
+  static long ms(std::chrono::seconds s) {
+    return static_cast<long>(std::chrono::milliseconds(s).count());
+  }
+  int fd_;
+  std::string taken_;
+};
+
+// A big answer in memory or from a file, and a small one.
+struct BigAnswers {
+  TempFile file;
+  std::string text = std::string(4 * 1024 * 1024, 't');
+  BigAnswers() { std::ofstream(file.path, std::ios::binary) << std::string(text.size(), 'f'); }
+  Handler handler() {
+    return [this](std::shared_ptr<Exchange> exchange) {
+      const std::string& path = exchange->request().path;
+      if (path == "/file") {
+        Response r;
+        r.file = FileBody::open(file.path.string());
+        exchange->respond(std::move(r));
+      } else {
+        exchange->respond(Response::text(200, path == "/text" ? text : "small"));
+      }
+    };
+  }
+};
+
+// An answer must be taken within answerSeconds of its first byte, stretched
+// while its client takes it at the least rate: a client that reads nothing
+// or a byte a second is cut off (reset, so that the kernel drops what it
+// holds for it), one reading at a fair rate gets the whole answer.
+TEST_F(HttpServerTest, AnAnswerMustBeTakenSoonAfterItsFirstByte) {
+  BigAnswers answers;
+  ServerOptions options;
+  options.answerSeconds = 1;
+  options.minAnswerBytesPerSecond = 256 * 1024;
+  options.idleSeconds = 60;
+  start(answers.handler(), options);
+  struct Case {
+    const char* what;
+    const char* path;
+    std::size_t rate;  // bytes a second; 0: nothing read
+    bool whole;
+  };
+  const Case cases[] = {
+      {"in memory, nothing read", "/text", 0, false},
+      {"a file, nothing read", "/file", 0, false},
+      {"a file read a byte a second", "/file", 1, false},
+      {"in memory, read at a fair rate", "/text", 4 * 1024 * 1024, true},
+      {"a file read at a fair rate", "/file", 4 * 1024 * 1024, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reader reader(port());
+    const auto from = std::chrono::steady_clock::now();
+    reader.send(get(c.path));
+    if (c.whole) {
+      EXPECT_TRUE(reader.takeAnswer(answers.text.size(), c.rate));
+      EXPECT_FALSE(reader.endedWithin(std::chrono::milliseconds(0))) << "kept alive";
+      continue;
+    }
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() - from < std::chrono::seconds(10)) {
+      if (c.rate > 0) {
+        ASSERT_TRUE(reader.take(1));
+      }
+      ended = reader.endedWithin(std::chrono::milliseconds(1000));
+    }
+    ASSERT_TRUE(ended);
+    const std::chrono::duration<double> after = std::chrono::steady_clock::now() - from;
+    // A second, and what the kernel took for the client at the least rate.
+    EXPECT_GT(after.count(), 0.9);
+    EXPECT_LT(after.count(), 4.0);
+  }
+  Client client(port());
+  client.send(get("/small"));
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "small");
+}
+
+// At the server's cap an answer whose client took nothing of it for a while
+// gives way before a request still coming; one being taken never does.
+TEST_F(HttpServerTest, AtTheCapAStalledAnswerGivesWayFirst) {
+  BigAnswers answers;
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxConnections = 4;
+  options.answerStalledSeconds = 1;
+  options.answerSeconds = 60;
+  start(answers.handler(), options);
+  Client idle(port());
+  idle.send(get("/small"));
+  ASSERT_TRUE(idle.receive());
+  Reader slowHead(port());
+  slowHead.send("GET /half");
+  Reader moving(port());
+  moving.send(get("/text"));
+  std::future<bool> movingGotAll = std::async(
+      std::launch::async, [&] { return moving.takeAnswer(answers.text.size(), 1024 * 1024); });
+  Reader stalled(port());
+  stalled.send(get("/text"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // it stalls
+
+  Client first(port());
+  first.send(get("/small"));
+  ASSERT_TRUE(first.receive());
+  EXPECT_TRUE(stalled.endedWithin(std::chrono::seconds(2)));
+  EXPECT_FALSE(slowHead.endedWithin(std::chrono::milliseconds(200)));
+  Client second(port());
+  second.send(get("/small"));
+  ASSERT_TRUE(second.receive());
+  EXPECT_TRUE(slowHead.endedWithin(std::chrono::seconds(2)));
+  ASSERT_EQ(movingGotAll.wait_for(kWatchdog), std::future_status::ready);
+  EXPECT_TRUE(movingGotAll.get()) << "the answer being taken gave way";
+}
+
+// What answers hold until their clients take them is counted against the
+// client's share: beside one answer of any size a second large one that
+// does not fit is answered 503 with a time to come back (a small one fits),
+// another client's is not, and the share comes back when the first goes.
+TEST_F(HttpServerTest, AnswersNotYetTakenAreCountedInTheirClientsShare) {
+  BigAnswers answers;
+  ServerOptions options;
+  options.maxAnswerBytesPerClient = 1024 * 1024;
+  start(answers.handler(), options);
+  auto status = [this](const char* from, const char* path) {
+    Client client(port(), from);
+    client.send(get(path));
+    auto answer = client.receive();
+    if (!answer) return 0;
+    if (answer->result_int() == 503) {
+      EXPECT_EQ((*answer)[bhttp::field::retry_after], "1");
+      EXPECT_FALSE(answer->keep_alive());
+    }
+    return static_cast<int>(answer->result_int());
+  };
+  auto unread = std::make_unique<Reader>(port(), "127.0.0.3");
+  unread->send(get("/text"));
+  ASSERT_TRUE(unread->take(1));  // its answer is out
+  EXPECT_EQ(status("127.0.0.3", "/text"), 503);
+  EXPECT_EQ(status("127.0.0.3", "/small"), 200);
+  EXPECT_EQ(status("127.0.0.4", "/text"), 200);
+  unread.reset();
+  int again = 0;
+  for (int tries = 0; tries < 100 && again != 200; ++tries) {
+    again = status("127.0.0.3", "/text");
+    if (again != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(again, 200) << "the share never came back";
 }
 
 TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {
