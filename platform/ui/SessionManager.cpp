@@ -700,8 +700,9 @@ std::shared_ptr<const void> SessionManager::takeStartPlace() {
     return nullptr;
   }
   struct Place {
-    std::shared_ptr<std::atomic<int>> waiting;
+    explicit Place(std::shared_ptr<std::atomic<int>> count) : waiting(std::move(count)) {}
     ~Place() { --*waiting; }
+    std::shared_ptr<std::atomic<int>> waiting;
   };
   return std::make_shared<const Place>(startsWaiting_);
 }
@@ -746,10 +747,13 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   // and the busy page for the browser should the start not make the page
   // (the session gave its place to a newcomer, and may have ended, first).
   struct Start {
+    Start(std::shared_ptr<const void> held, std::shared_ptr<http::Exchange> answer,
+          const ServerModule& server)
+        : place(std::move(held)), exchange(std::move(answer)), module(server) {}
+    ~Start() { exchange->respond(serverBusyPage(module)); }  // ignored once answered
     std::shared_ptr<const void> place;
     std::shared_ptr<http::Exchange> exchange;
     const ServerModule& module;
-    ~Start() { exchange->respond(serverBusyPage(module)); }  // ignored once answered
   };
   auto start = std::make_shared<Start>(std::move(startPlace), exchange, module_);
   // The session's own code runs on a worker, one event at a time, like any

@@ -229,11 +229,13 @@ async function filterByDate(page, field, [from, to]) {
   await press(page, 'btnSearchCRUD');
 }
 
+// Days of a year no seed purchase falls in (the seed's are dated some days
+// before today), so that each day's filter lists the new purchase alone.
 const DATES = [
-  ['pt_BR', DESKTOP, '30112026', '30/11/2026'],
-  ['en_US', DESKTOP, '11292026', '11/29/2026'],
-  ['pt_BR', PHONE, '28/11/2026', '28/11/2026'],
-  ['en_US', PHONE, '11/27/2026', '11/27/2026'],
+  ['pt_BR', DESKTOP, '30112030', '30/11/2030'],
+  ['en_US', DESKTOP, '11292030', '11/29/2030'],
+  ['pt_BR', PHONE, '28/11/2030', '28/11/2030'],
+  ['en_US', PHONE, '11/27/2030', '11/27/2030'],
 ];
 for (const [language, viewport, keys, shown] of DATES) {
   test(`${language} ${viewport.width}: the purchase date and the list's date filter take ${keys}`, async (t) => {

@@ -25,7 +25,14 @@ export class RawLoginScreen {
   // Loads the page; with `draw`, its screen is drawn and posted as a
   // browser does.
   async open({ draw = true } = {}) {
-    const page = await fetch(this.server.url + '/', { headers: this.headers });
+    // Many pages asked for at once may find the server's starts all taken:
+    // it says when to come back, as a browser's person would.
+    let page = await fetch(this.server.url + '/', { headers: this.headers });
+    for (let tries = 1; page.status === 503 && page.headers.get('retry-after') && tries < 10; ++tries) {
+      await page.arrayBuffer();
+      await new Promise((resolve) => setTimeout(resolve, 1000 * Number(page.headers.get('retry-after'))));
+      page = await fetch(this.server.url + '/', { headers: this.headers });
+    }
     assert.equal(page.status, 200);
     this.headers.Cookie = page.headers.getSetCookie().map((c) => c.split(';')[0]).join('; ');
     const boot = JSON.parse(/<script type="application\/json" id="ov-boot">(.*?)<\/script>/s.exec(await page.text())[1]);
