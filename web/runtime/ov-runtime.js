@@ -1971,6 +1971,14 @@
     if (next) moveByKey(from, next, e.shiftKey);
   }
 
+  function inCollapsedBox(el) {
+    for (let a = el.parentElement; a && a !== rootEl; a = a.parentElement) {
+      const { overflowX, overflowY } = getComputedStyle(a);
+      if ((overflowX !== 'visible' || overflowY !== 'visible') && (a.clientWidth === 0 || a.clientHeight === 0)) return true;
+    }
+    return false;
+  }
+
   function passOver(ctl) {
     const form = tabScope(ctl);
     const next = form && tabNeighbour(form, ctl, 1, true);
@@ -2039,9 +2047,10 @@
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
     // focus moving inside one control is no enter/exit
     focusin: (ctl, e) => {
-      // The browser's own Tab (out of an HTML frame's links, say) walks the
-      // page's order: a control out of reach is passed over to the next stop.
-      if (!giving && !pointerDown && e.target === tabTarget(ctl) && outOfReach(e.target)) {
+      // The browser's own Tab out of an HTML frame's links walks the page's
+      // order: a control in a box collapsed to nothing is passed over to the
+      // next stop. (One in a panel that may still be sliding in is not.)
+      if (!giving && !pointerDown && e.target === tabTarget(ctl) && inCollapsedBox(e.target)) {
         passOver(ctl);
         return;
       }
