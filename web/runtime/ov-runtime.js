@@ -1896,6 +1896,10 @@
   // box while the menu is closed). What lies past a box's right or bottom
   // edge, scrolled out of its view or wider than its box, stays a stop: the
   // focus brings it into view.
+  // A box that clips what it holds to nothing.
+  const clipsToNothing = (a, { overflowX, overflowY } = getComputedStyle(a)) =>
+    (overflowX !== 'visible' || overflowY !== 'visible') && (a.clientWidth === 0 || a.clientHeight === 0);
+
   function outOfReach(el) {
     const r = el.getBoundingClientRect();
     // Its right and bottom edges as they would be with nothing scrolled.
@@ -1904,9 +1908,10 @@
       right += a.scrollLeft;
       bottom += a.scrollTop;
       if (a === rootEl || a === document.body || a === document.documentElement) continue;
-      const { overflowX, overflowY } = getComputedStyle(a);
+      const style = getComputedStyle(a);
+      const { overflowX, overflowY } = style;
       if (overflowX === 'visible' && overflowY === 'visible') continue;
-      if (a.clientWidth === 0 || a.clientHeight === 0) return true;
+      if (clipsToNothing(a, style)) return true;
       const b = a.getBoundingClientRect();
       if (overflowX !== 'visible' && right <= b.left + a.clientLeft) return true;
       if (overflowY !== 'visible' && bottom <= b.top + a.clientTop) return true;
@@ -1972,10 +1977,7 @@
   }
 
   function inCollapsedBox(el) {
-    for (let a = el.parentElement; a && a !== rootEl; a = a.parentElement) {
-      const { overflowX, overflowY } = getComputedStyle(a);
-      if ((overflowX !== 'visible' || overflowY !== 'visible') && (a.clientWidth === 0 || a.clientHeight === 0)) return true;
-    }
+    for (let a = el.parentElement; a && a !== rootEl; a = a.parentElement) if (clipsToNothing(a)) return true;
     return false;
   }
 
