@@ -1,6 +1,5 @@
 #include "platform/http/ClientLedger.h"
 
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -135,14 +134,25 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
       if (auto member = slowest.lockSelf()) return member;
     }
   }
-  for (WaitingList& line : std::span(lines_, kAnswers))
-    while (!line.empty()) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto longestOf = [this](WaitingList& line, auto mayGo) -> std::shared_ptr<Member> {
+    while (!line.empty() && mayGo(line.front())) {
       Member& longest = line.front();
       unlink(longest);
       // One that cannot be locked is being destroyed, and leaves anyway.
       if (auto member = longest.lockSelf()) return member;
     }
-  return nullptr;
+    return nullptr;
+  };
+  const auto any = [](const Member&) { return true; };
+  const auto unreadTooLong = [&](const Member& m) {
+    return now - m.admitted_ >= limits_.unreadGrace;
+  };
+  if (auto member = longestOf(lines_[kClosing], any)) return member;
+  if (auto member = longestOf(lines_[kReceiving], any)) return member;
+  if (auto member = longestOf(lines_[kUnread], unreadTooLong)) return member;
+  if (auto member = longestOf(lines_[kIdle], any)) return member;
+  return longestOf(lines_[kUnread], any);
 }
 
 std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& member,
@@ -190,6 +200,7 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
     ++client.open;
     ++open_;
     member.own_ = &client;
+    member.admitted_ = std::chrono::steady_clock::now();
     linkWaiting(member, kUnread);
     toShed[1] = countIncomplete(member, client);
   }

@@ -74,6 +74,10 @@ class ClientLedger {
     std::uint64_t smallAnswerBytes = 64 * 1024;
     // An answer whose client took nothing of it for this long is stalled.
     std::chrono::steady_clock::duration stalledAfter = std::chrono::seconds(5);
+    // A new connection not read yet gives way before idle ones only once it
+    // has waited this long: before that its I/O thread has merely not come
+    // to it, and a person's request may lie in it.
+    std::chrono::steady_clock::duration unreadGrace = std::chrono::seconds(1);
   };
 
   class Client;
@@ -96,12 +100,13 @@ class ClientLedger {
     Client* answerFor_ = nullptr;
     std::atomic<std::uint64_t> answerHeld_{0};
     std::chrono::steady_clock::time_point lastTaken_;
-    bool answerWaits_ = false;     // in the answers' line and its client's list of them
-    Hook waiting_;                 // in one of the server's lines of connections that may give way
-    Hook incomplete_;              // in its client's list of requests not yet whole, or of answers
-    Hook arriving_;                // in the server's list of bodies arriving into memory
-    int line_ = 0;                 // which of those lines
-    Client* own_ = nullptr;        // the peer address's
+    bool answerWaits_ = false;  // in the answers' line and its client's list of them
+    Hook waiting_;              // in one of the server's lines of connections that may give way
+    Hook incomplete_;           // in its client's list of requests not yet whole, or of answers
+    Hook arriving_;             // in the server's list of bodies arriving into memory
+    int line_ = 0;              // which of those lines
+    std::chrono::steady_clock::time_point admitted_;  // when it came, while not read yet
+    Client* own_ = nullptr;                           // the peer address's
     Client* countedAs_ = nullptr;  // whose request is not yet whole, or whose answer waits
     std::atomic<std::uint64_t> bodyHeld_{0};  // its arriving body's bytes, as counted
     // Under the mutex: its bodies in turn (an answered one's count may go
@@ -232,9 +237,9 @@ class ClientLedger {
   std::shared_ptr<Member> countIncomplete(Member& member, Client& client);
   // The lines of connections that may give way, in the order they do:
   // closing after a refusal (their answer is out), still receiving their
-  // request, new ones their I/O thread has not looked at yet (whose request
-  // may lie unread), idle between requests. Each line is kept longest-waiting
-  // first.
+  // request, new ones their I/O thread has not looked at yet for unreadGrace,
+  // idle between requests, and last new ones come just now (whose request
+  // may lie unread). Each line is kept longest-waiting first.
   // Answers waiting for their clients are a line of their own, taken first
   // and only while stalled.
   enum Line { kClosing, kReceiving, kUnread, kIdle, kAnswers, kLines };

@@ -334,6 +334,9 @@ constexpr std::size_t kKeptBodyBytes = 8 * 1024;
 
 // How much of a body one read takes: bodies are held in small pieces.
 constexpr std::size_t kBodyPiece = 16 * 1024;
+// At most this much is read at a time while a head comes, so that little of
+// a body is read before the head is planned.
+constexpr std::size_t kHeadPiece = 8 * 1024;
 
 // What a chunked body's framing may hold unparsed at once: a chunk's size
 // line with its extensions, or the trailer. Browsers send neither beyond a
@@ -503,16 +506,37 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       refuse(Response::text(431, std::string(statusReason(431)) + "\n"));
       return;
     }
-    socket_.async_read_some(buffer_.prepare(8192),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                              if (ec) {
-                                self->onReadFailed(ec);
-                                return;
-                              }
-                              self->buffer_.commit(n);
-                              self->bytesCame();
-                              self->readHead();
-                            });
+    // A connection waiting for its next request holds no read buffer: tens of
+    // thousands of idle ones would otherwise keep 8 KiB each. What has come is
+    // read into the I/O thread's own piece, and only that is kept.
+    if (buffer_.size() == 0) buffer_.shrink_to_fit();
+    readHeadPiece();
+  }
+
+  // Tried at once, as the head of a new connection is usually there already
+  // (and a connection not read yet is among the first to give way).
+  void readHeadPiece() {
+    thread_local std::array<char, kHeadPiece> piece;
+    beast::error_code ec;
+    if (!socket_.non_blocking()) socket_.non_blocking(true, ec);
+    std::size_t n = 0;
+    if (!ec) n = socket_.read_some(net::buffer(piece), ec);
+    if (ec == net::error::would_block || ec == net::error::try_again) {
+      socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+        if (ec)
+          self->onReadFailed(ec);
+        else
+          self->readHeadPiece();
+      });
+      return;
+    }
+    if (ec) {
+      onReadFailed(ec);
+      return;
+    }
+    buffer_.commit(net::buffer_copy(buffer_.prepare(n), net::buffer(piece.data(), n)));
+    bytesCame();
+    readHead();
   }
 
   void onReadFailed(beast::error_code ec) {

@@ -87,47 +87,59 @@ struct Named final : ClientLedger::Member, std::enable_shared_from_this<Named> {
 
 // At the server's cap a newcomer takes the place of one closing after a
 // refusal first, then of the slowest still receiving its request, then of
-// one its I/O thread has not looked at yet, and only then of one idle
-// between requests; one being answered never gives way.
+// one its I/O thread has not looked at for the grace, and only then of one
+// idle between requests; one come just now goes last, as a person's request
+// may lie in it; one being answered never gives way.
 TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
-  ClientLedger::Limits limits;
-  limits.connections = 6;
-  ClientLedger ledger(limits);
-  std::vector<std::string> shed;
-  std::vector<std::shared_ptr<Named>> all;
-  auto admit = [&](const char* name) {
-    all.push_back(std::make_shared<Named>(name, shed));
-    const bool admitted = ledger.admit(*all.back(), "192.0.2." + std::to_string(all.size()), true);
-    return admitted ? all.back() : nullptr;
+  struct Case {
+    std::chrono::seconds unreadGrace;
+    std::vector<std::string> order;
   };
-  auto idle = admit("idle");
-  ledger.started(*idle);
-  ledger.waitForRequest(*idle);
-  auto unread = admit("unread");
-  auto slow = admit("slow");
-  ledger.started(*slow);
-  auto answered = admit("answered");
-  ledger.started(*answered);
-  ledger.requestWhole(*answered);
-  auto closing = admit("closing");
-  ledger.closing(*closing);
-  auto slower = admit("slower");
-  ledger.started(*slower);
-  ledger.progress(*slow);  // a byte came: slower has waited longer now
-  for (const char* name : {"n1", "n2", "n3", "n4", "n5"}) {
-    auto newcomer = admit(name);
-    ASSERT_TRUE(newcomer) << name;
-    ledger.started(*newcomer);
-    ledger.requestWhole(*newcomer);  // its head came whole
-    ASSERT_FALSE(shed.empty()) << name;
+  for (const Case& c :
+       {Case{std::chrono::seconds(0), {"closing", "slower", "slow", "unread", "idle"}},
+        Case{std::chrono::seconds(60), {"closing", "slower", "slow", "idle", "unread"}}}) {
+    SCOPED_TRACE(c.unreadGrace.count());
+    ClientLedger::Limits limits;
+    limits.connections = 6;
+    limits.unreadGrace = c.unreadGrace;
+    ClientLedger ledger(limits);
+    std::vector<std::string> shed;
+    std::vector<std::shared_ptr<Named>> all;
+    auto admit = [&](const char* name) {
+      all.push_back(std::make_shared<Named>(name, shed));
+      const bool admitted =
+          ledger.admit(*all.back(), "192.0.2." + std::to_string(all.size()), true);
+      return admitted ? all.back() : nullptr;
+    };
+    auto idle = admit("idle");
+    ledger.started(*idle);
+    ledger.waitForRequest(*idle);
+    auto unread = admit("unread");
+    auto slow = admit("slow");
+    ledger.started(*slow);
+    auto answered = admit("answered");
+    ledger.started(*answered);
+    ledger.requestWhole(*answered);
+    auto closing = admit("closing");
+    ledger.closing(*closing);
+    auto slower = admit("slower");
+    ledger.started(*slower);
+    ledger.progress(*slow);  // a byte came: slower has waited longer now
+    for (const char* name : {"n1", "n2", "n3", "n4", "n5"}) {
+      auto newcomer = admit(name);
+      ASSERT_TRUE(newcomer) << name;
+      ledger.started(*newcomer);
+      ledger.requestWhole(*newcomer);  // its head came whole
+      ASSERT_FALSE(shed.empty()) << name;
+      for (auto& member : all)
+        if (member->name == shed.back()) ledger.release(*member);  // it closed
+    }
+    EXPECT_EQ(shed, c.order);
+    EXPECT_FALSE(admit("n6")) << "all are being answered";
     for (auto& member : all)
-      if (member->name == shed.back()) ledger.release(*member);  // it closed
+      if (std::find(shed.begin(), shed.end(), member->name) == shed.end() && member->name != "n6")
+        ledger.release(*member);
   }
-  EXPECT_EQ(shed, (std::vector<std::string>{"closing", "slower", "slow", "unread", "idle"}));
-  EXPECT_FALSE(admit("n6")) << "all are being answered";
-  for (auto& member : all)
-    if (std::find(shed.begin(), shed.end(), member->name) == shed.end() && member->name != "n6")
-      ledger.release(*member);
 }
 
 // When the room is full a newcomer's body takes the place of the body that
