@@ -876,12 +876,15 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     fileSent_ = 0;
     out_ = beast::buffers_suffix<OutBuffers>(
         OutBuffers{net::buffer(head_), net::buffer(text.data(), text.size()), net::const_buffer()});
-    // An answer of one piece goes out at once, or waits in the kernel's
-    // buffer: it keeps the connection's idle time, as a request does.
-    if (head_.size() + (fileToSend ? length : text.size()) > kAnswerPiece)
+    // An answer of one piece goes out at once, or waits for room in the
+    // kernel's buffer; nothing shows how much of it was taken until all was,
+    // so its time is stretched for the whole of it up front.
+    const std::uint64_t bytes = head_.size() + (fileToSend ? length : text.size());
+    if (bytes > kAnswerPiece) {
       answerWaits();
-    else
-      deadlineAt(answerBegan_ + std::chrono::seconds(options_.idleSeconds));
+    } else {
+      deadlineAt(answerDeadline(bytes));
+    }
     sendOut();
   }
 
@@ -899,9 +902,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // The answer's clock runs from its first byte: it must be taken within
   // answerSeconds of it, stretched by the time what was taken needs at the
   // least rate.
-  Clock::time_point answerDeadline() const {
+  Clock::time_point answerDeadline(std::uint64_t taken) const {
     const auto stretch = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-        static_cast<double>(answerTaken_) /
+        static_cast<double>(taken) /
         static_cast<double>(std::max<std::uint64_t>(options_.minAnswerBytesPerSecond, 1))));
     return answerBegan_ + std::chrono::seconds(options_.answerSeconds) + stretch;
   }
@@ -911,7 +914,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     lastTaken_ = Clock::now();
     answerWaits_ = true;
     edge_->ledger.answerWaits(*this, named_);
-    deadlineAt(answerDeadline());
+    deadlineAt(answerDeadline(answerTaken_));
   }
   bool answerStalled() const {
     return answerWaits_ &&

@@ -873,6 +873,17 @@ class Reader {
   void send(std::string_view raw) {
     EXPECT_EQ(::send(fd_, raw.data(), raw.size(), MSG_NOSIGNAL), static_cast<ssize_t>(raw.size()));
   }
+  // Sends `ask` over and over, reading nothing, until the server has stopped
+  // reading for a second: its answers fill every buffer between.
+  void askUntilTheServerStopsReading(std::string_view ask) {
+    for (int i = 0; i < 1'000'000; ++i) {
+      if (::send(fd_, ask.data(), ask.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return;
+      pollfd room{fd_, POLLOUT, 0};
+      if (::poll(&room, 1, 1000) <= 0) return;
+    }
+    ADD_FAILURE() << "the server read every ask";
+  }
   // Takes what has come, up to `most` bytes; false when the connection ended.
   bool take(std::size_t most) {
     pollfd waiting{fd_, POLLIN, 0};
@@ -946,19 +957,24 @@ TEST_F(HttpServerTest, AnAnswerMustBeTakenSoonAfterItsFirstByte) {
     const char* path;
     std::size_t rate;  // bytes a second; 0: nothing read
     bool whole;
+    bool again = false;  // asked for again and again
   };
   const Case cases[] = {
       {"in memory, nothing read", "/text", 0, false},
       {"a file, nothing read", "/file", 0, false},
       {"a file read a byte a second", "/file", 1, false},
+      {"small answers asked for again and again, nothing read", "/small", 0, false, true},
       {"in memory, read at a fair rate", "/text", 4 * 1024 * 1024, true},
       {"a file read at a fair rate", "/file", 4 * 1024 * 1024, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reader reader(port());
-    const auto from = std::chrono::steady_clock::now();
-    reader.send(get(c.path));
+    // Asked again and again, the last answer began as the server stopped
+    // reading, a second before the asking ends.
+    if (c.again) reader.askUntilTheServerStopsReading(get(c.path));
+    const auto from = std::chrono::steady_clock::now() - std::chrono::seconds(c.again ? 1 : 0);
+    if (!c.again) reader.send(get(c.path));
     if (c.whole) {
       EXPECT_TRUE(reader.takeAnswer(answers.text.size(), c.rate));
       EXPECT_FALSE(reader.endedWithin(std::chrono::milliseconds(0))) << "kept alive";
