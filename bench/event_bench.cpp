@@ -47,6 +47,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -319,6 +320,14 @@ class Session {
 
   void opened() {
     if (!reader_.browserCookie.empty()) cookie_ = reader_.browserCookie;
+    // A server whose page starts are all taken says "busy, try again": the
+    // page is asked for again a second later, as a person's "Try again".
+    if (reader_.status == 503) {
+      closeSocket();
+      retry_.expires_after(seconds(1));
+      retry_.async_wait([this](boost::system::error_code) { connect(); });
+      return;
+    }
     auto page = reader_.status == 200 ? parsePage(reader_.body) : std::nullopt;
     if (!page || cookie_.empty()) {
       ++errors.open;

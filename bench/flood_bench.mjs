@@ -107,6 +107,8 @@ const statusOf = (text) => {
 // the bytes it wrote and read (a request written and nothing read: the server
 // closed it without an answer).
 const failureOf = (e) => {
+  // A status the log-in screen did not expect: which one.
+  if (e.code === 'ERR_ASSERTION' && e.actual !== undefined) return `${e.actual} where ${e.expected} was expected`;
   const { code, message, socket } = e.cause ?? {};
   const bytes = socket ? ` (wrote ${socket.bytesWritten}, read ${socket.bytesRead})` : '';
   return `${code ?? ''} ${message ?? ''}${bytes}`.trim();

@@ -134,9 +134,8 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
       if (auto member = slowest.lockSelf()) return member;
     }
   }
-  const auto now = std::chrono::steady_clock::now();
-  const auto longestOf = [this](WaitingList& line, auto mayGo) -> std::shared_ptr<Member> {
-    while (!line.empty() && mayGo(line.front())) {
+  const auto longestOf = [this](WaitingList& line) -> std::shared_ptr<Member> {
+    while (!line.empty()) {
       Member& longest = line.front();
       unlink(longest);
       // One that cannot be locked is being destroyed, and leaves anyway.
@@ -144,15 +143,25 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
     }
     return nullptr;
   };
-  const auto any = [](const Member&) { return true; };
-  const auto unreadTooLong = [&](const Member& m) {
-    return now - m.admitted_ >= limits_.unreadGrace;
-  };
-  if (auto member = longestOf(lines_[kClosing], any)) return member;
-  if (auto member = longestOf(lines_[kReceiving], any)) return member;
-  if (auto member = longestOf(lines_[kUnread], unreadTooLong)) return member;
-  if (auto member = longestOf(lines_[kIdle], any)) return member;
-  return longestOf(lines_[kUnread], any);
+  if (auto member = longestOf(lines_[kClosing])) return member;
+  if (auto member = longestOf(lines_[kReceiving])) return member;
+  // A person's connection may lie among those not read yet and those idle:
+  // of the first few of each, the one whose client holds the most
+  // connections goes, so that a flood's give way before a person's; among
+  // equals the longest-waiting, those not read yet first.
+  for (;;) {
+    Member* chosen = nullptr;
+    for (const Line line : {kUnread, kIdle}) {
+      int looked = 0;
+      for (Member& member : lines_[line]) {
+        if (++looked > kLookAhead) break;
+        if (!chosen || member.own_->open > chosen->own_->open) chosen = &member;
+      }
+    }
+    if (!chosen) return nullptr;
+    unlink(*chosen);
+    if (auto member = chosen->lockSelf()) return member;
+  }
 }
 
 std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& member,
@@ -200,7 +209,6 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
     ++client.open;
     ++open_;
     member.own_ = &client;
-    member.admitted_ = std::chrono::steady_clock::now();
     linkWaiting(member, kUnread);
     toShed[1] = countIncomplete(member, client);
   }
@@ -385,7 +393,8 @@ void ClientLedger::answerOut(Member& member) {
   if (member.answerWaits_) unlink(member);
 }
 
-bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes) {
+bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes,
+                              std::uint64_t answerSize) {
   const std::uint64_t held = member.answerHeld_.load();
   if (bytes == held) return true;
   if (!member.answerFor_) member.answerFor_ = named ? named.client_ : member.own_;
@@ -403,7 +412,7 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   // A client's only answer fits whatever its size, and a small one beside
   // others: a person's download never makes its page's answers wait.
   const std::uint64_t clientHeld = client.answerBytes.fetch_add(more);
-  const bool small = bytes <= limits_.smallAnswerBytes;
+  const bool small = std::max(bytes, answerSize) <= limits_.smallAnswerBytes;
   bool fits = clientHeld <= held || clientHeld + more <= share || small;
   // Large answers leave the last quarter of the room to small ones, so that a
   // page or an event's answer fits while large ones fill the rest.

@@ -20,10 +20,12 @@
 //    keep its neighbours out;
 //  - at the server's cap of connections one gives way to the newcomer: a
 //    stalled answer first (below), then one closing after a refusal (its
-//    answer is out), then the slowest still receiving its request, then a
-//    new one not read yet (a newcomer's request may lie in it), and only
-//    then the one idle longest (a person's browser between clicks); one whose
-//    answer is being made or taken never does;
+//    answer is out), then the slowest still receiving its request, then one
+//    new and not read yet (a newcomer's request may lie in it) or idle (a
+//    person's browser between clicks): of the longest-waiting few, the one
+//    whose client holds the most connections, so that a flood's connections
+//    go before a person's (among equals the new one first, then the idle
+//    one); one whose answer is being made or taken never does;
 //  - a body's bytes are counted as they arrive (what its text takes), never
 //    from what its head declares: a client may hold its share of the room,
 //    and large bodies leave a reserve; when the room is full the body still
@@ -74,10 +76,6 @@ class ClientLedger {
     std::uint64_t smallAnswerBytes = 64 * 1024;
     // An answer whose client took nothing of it for this long is stalled.
     std::chrono::steady_clock::duration stalledAfter = std::chrono::seconds(5);
-    // A new connection not read yet gives way before idle ones only once it
-    // has waited this long: before that its I/O thread has merely not come
-    // to it, and a person's request may lie in it.
-    std::chrono::steady_clock::duration unreadGrace = std::chrono::seconds(1);
   };
 
   class Client;
@@ -100,13 +98,12 @@ class ClientLedger {
     Client* answerFor_ = nullptr;
     std::atomic<std::uint64_t> answerHeld_{0};
     std::chrono::steady_clock::time_point lastTaken_;
-    bool answerWaits_ = false;  // in the answers' line and its client's list of them
-    Hook waiting_;              // in one of the server's lines of connections that may give way
-    Hook incomplete_;           // in its client's list of requests not yet whole, or of answers
-    Hook arriving_;             // in the server's list of bodies arriving into memory
-    int line_ = 0;              // which of those lines
-    std::chrono::steady_clock::time_point admitted_;  // when it came, while not read yet
-    Client* own_ = nullptr;                           // the peer address's
+    bool answerWaits_ = false;     // in the answers' line and its client's list of them
+    Hook waiting_;                 // in one of the server's lines of connections that may give way
+    Hook incomplete_;              // in its client's list of requests not yet whole, or of answers
+    Hook arriving_;                // in the server's list of bodies arriving into memory
+    int line_ = 0;                 // which of those lines
+    Client* own_ = nullptr;        // the peer address's
     Client* countedAs_ = nullptr;  // whose request is not yet whole, or whose answer waits
     std::atomic<std::uint64_t> bodyHeld_{0};  // its arriving body's bytes, as counted
     // Under the mutex: its bodies in turn (an answered one's count may go
@@ -207,9 +204,11 @@ class ClientLedger {
   // The bytes of the member's answer its client has not taken are now
   // `bytes`, under the client `named` holds or its own; false (nothing more
   // counted) when they do not fit that client's share or the room, once
-  // stalled answers have given way. The caller keeps `named` until it holds
-  // nothing.
-  bool holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes);
+  // stalled answers have given way. Whether the answer is small goes by its
+  // whole size, `answerSize` (a file's answer holds but a piece of it). The
+  // caller keeps `named` until it holds nothing.
+  bool holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes,
+                  std::uint64_t answerSize);
   std::uint64_t answerBytesHeld() const { return answerBytes_.load(); }
 
   // Sheds the connection that has waited longest; false when none may.
@@ -237,12 +236,14 @@ class ClientLedger {
   std::shared_ptr<Member> countIncomplete(Member& member, Client& client);
   // The lines of connections that may give way, in the order they do:
   // closing after a refusal (their answer is out), still receiving their
-  // request, new ones their I/O thread has not looked at yet for unreadGrace,
-  // idle between requests, and last new ones come just now (whose request
-  // may lie unread). Each line is kept longest-waiting first.
+  // request, then new ones their I/O thread has not looked at yet (whose
+  // request may lie unread) and idle ones between requests, the first
+  // kLookAhead of each weighed by what their clients hold. Each line is kept
+  // longest-waiting first.
   // Answers waiting for their clients are a line of their own, taken first
   // and only while stalled.
   enum Line { kClosing, kReceiving, kUnread, kIdle, kAnswers, kLines };
+  static constexpr int kLookAhead = 16;
   void linkWaiting(Member& member, Line line);
   void unlinkWaiting(Member& member);
   void unlinkIncomplete(Member& member);  // and counts it under nobody

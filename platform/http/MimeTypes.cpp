@@ -54,7 +54,8 @@ std::string MimeTable::typeOf(std::string_view fileName) const {
 bool MimeTable::isText(std::string_view type) {
   return base::startsWith(type, "text/") || base::startsWith(type, "application/json") ||
          base::startsWith(type, "application/xml") || base::startsWith(type, "image/svg") ||
-         base::startsWith(type, "application/map") || base::startsWith(type, "application/javascript");
+         base::startsWith(type, "application/map") ||
+         base::startsWith(type, "application/javascript");
 }
 
 }  // namespace http

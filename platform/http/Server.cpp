@@ -896,7 +896,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
                                     ? std::min<std::uint64_t>(answer_.file->size(), kAnswerPiece)
                                 : answer_.body ? answer_.body->size()
                                                : 0;
-    return bytes == 0 || edge_->ledger.holdAnswer(*this, named_, bytes);
+    return bytes == 0 || edge_->ledger.holdAnswer(*this, named_, bytes, answerSize());
   }
 
   // The answer's clock runs from its first byte: it must be taken within
@@ -932,7 +932,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
                                  if (beast::buffer_bytes(self->out_) > 0) {
                                    if (!self->outStream_)
                                      self->edge_->ledger.holdAnswer(*self, self->named_,
-                                                                    self->answerLeft());
+                                                                    self->answerLeft(),
+                                                                    self->answerSize());
                                    self->answerWaits();
                                    self->sendOut();
                                    return;
@@ -945,6 +946,10 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
                                else
                                  self->written(ec, self->outKeepAlive_, self->outLinger_);
                              });
+  }
+  // The whole body of the answer being written, in memory or a file.
+  std::uint64_t answerSize() const {
+    return answer_.file ? answer_.file->size() : answer_.body ? answer_.body->size() : 0;
   }
   // Of an answer in memory, the body not yet taken; of a file, the piece the
   // kernel may hold.
@@ -984,7 +989,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     }
     if (n > 0) {
       answerTaken_ += static_cast<std::uint64_t>(n);
-      edge_->ledger.holdAnswer(*this, named_, answerLeft());
+      edge_->ledger.holdAnswer(*this, named_, answerLeft(), answerSize());
       answerWaits();
     }
     socket_.async_wait(tcp::socket::wait_write,
@@ -1013,7 +1018,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // it out of the answers' line as the connection goes on.
   void answerDone() {
     answerWaits_ = false;
-    edge_->ledger.holdAnswer(*this, named_, 0);
+    edge_->ledger.holdAnswer(*this, named_, 0, 0);
   }
 
   // The connection closes when no I/O moved its deadline in time. One timer
@@ -1080,7 +1085,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   void enqueue(Piece piece) {
     if (streamFailed_) return;
     queuedBytes_ += piece.text.size() + piece.data.size();
-    if (!edge_->ledger.holdAnswer(*this, named_, queuedBytes_)) {
+    if (!edge_->ledger.holdAnswer(*this, named_, queuedBytes_, queuedBytes_)) {
       failStream();
       return;
     }
@@ -1120,7 +1125,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       failStream();
       return;
     }
-    edge_->ledger.holdAnswer(*this, named_, queuedBytes_);
+    edge_->ledger.holdAnswer(*this, named_, queuedBytes_, queuedBytes_);
     if (answerWaits_) answerWaits();  // its client took a piece
     if (!last) {
       writeNextPiece();

@@ -87,31 +87,37 @@ struct Named final : ClientLedger::Member, std::enable_shared_from_this<Named> {
 
 // At the server's cap a newcomer takes the place of one closing after a
 // refusal first, then of the slowest still receiving its request, then of
-// one its I/O thread has not looked at for the grace, and only then of one
-// idle between requests; one come just now goes last, as a person's request
-// may lie in it; one being answered never gives way.
+// one its I/O thread has not looked at yet or one idle between requests:
+// the one whose client holds the most connections, among equals the new
+// one first; one being answered never gives way.
 TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
   struct Case {
-    std::chrono::seconds unreadGrace;
+    const char* what;
+    int idleClientAlsoHolds;  // connections being answered
     std::vector<std::string> order;
   };
-  for (const Case& c :
-       {Case{std::chrono::seconds(0), {"closing", "slower", "slow", "unread", "idle"}},
-        Case{std::chrono::seconds(60), {"closing", "slower", "slow", "idle", "unread"}}}) {
-    SCOPED_TRACE(c.unreadGrace.count());
+  const Case cases[] = {
+      {"one connection each", 0, {"closing", "slower", "slow", "unread", "idle"}},
+      {"the idle one's client holds more", 2, {"closing", "slower", "slow", "idle", "unread"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ClientLedger::Limits limits;
-    limits.connections = 6;
-    limits.unreadGrace = c.unreadGrace;
+    limits.connections = 6 + c.idleClientAlsoHolds;
     ClientLedger ledger(limits);
     std::vector<std::string> shed;
     std::vector<std::shared_ptr<Named>> all;
-    auto admit = [&](const char* name) {
+    auto admit = [&](const char* name, std::string key = "") {
       all.push_back(std::make_shared<Named>(name, shed));
-      const bool admitted =
-          ledger.admit(*all.back(), "192.0.2." + std::to_string(all.size()), true);
-      return admitted ? all.back() : nullptr;
+      if (key.empty()) key = "192.0.2." + std::to_string(all.size());
+      return ledger.admit(*all.back(), key, true) ? all.back() : nullptr;
     };
-    auto idle = admit("idle");
+    for (int i = 0; i < c.idleClientAlsoHolds; ++i) {
+      auto answered = admit("answered", "192.0.2.200");
+      ledger.started(*answered);
+      ledger.requestWhole(*answered);
+    }
+    auto idle = admit("idle", "192.0.2.200");
     ledger.started(*idle);
     ledger.waitForRequest(*idle);
     auto unread = admit("unread");
@@ -276,10 +282,12 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
     ClientLedger::Member& member;
     std::uint64_t bytes;
     bool fits;
+    std::uint64_t answerSize = 0;  // when more than the bytes held
   };
   const Step steps[] = {
       {"a client's only answer, over its share", *a, 600, true},
       {"a large one beside it", *a2, 251, false},
+      {"a small piece of a large file beside it", *a2, 50, false, 5000},
       {"a small one beside it", *a2, 50, true},
       {"the first taken in part", *a, 300, true},
       {"another client's large one, to the end of the room for large ones", *b, 400, true},
@@ -289,17 +297,17 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    EXPECT_EQ(ledger.holdAnswer(step.member, {}, step.bytes), step.fits);
+    EXPECT_EQ(ledger.holdAnswer(step.member, {}, step.bytes, step.answerSize), step.fits);
   }
   EXPECT_EQ(ledger.answerBytesHeld(), 1000u);
   EXPECT_TRUE(shed.empty());
   // b's answer waits for its client, which takes nothing: it gives way.
   ledger.answerWaits(*b, {});
-  EXPECT_TRUE(ledger.holdAnswer(*a2, {}, 250));
+  EXPECT_TRUE(ledger.holdAnswer(*a2, {}, 250, 250));
   EXPECT_EQ(shed, std::vector<std::string>{"b"});
   ledger.release(*b);
   EXPECT_EQ(ledger.answerBytesHeld(), 800u) << "its bytes go with it";
-  EXPECT_TRUE(ledger.holdAnswer(*a, {}, 0));
+  EXPECT_TRUE(ledger.holdAnswer(*a, {}, 0, 0));
   EXPECT_EQ(ledger.answerBytesHeld(), 500u);
   for (auto* member : {&a, &a2, &c}) ledger.release(**member);
   EXPECT_EQ(ledger.answerBytesHeld(), 0u);

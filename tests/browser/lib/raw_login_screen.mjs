@@ -48,17 +48,27 @@ export class RawLoginScreen {
     return this.ids.get(name);
   }
 
+  // As the page does, a post answered 5xx or 429 is sent again, the same
+  // post, after 1, 2 and 4 s: the server may have run it and lost only its
+  // answer, which comes with the one sent again.
   async post(changes, events) {
-    const answer = await this.send(changes, events);
+    const number = ++this.post_;
+    let answer = await this.send(changes, events, number);
+    for (const pause of [1000, 2000, 4000]) {
+      if (answer.status < 500 && answer.status !== 429) break;
+      await answer.arrayBuffer();
+      await new Promise((resolve) => setTimeout(resolve, pause));
+      answer = await this.send(changes, events, number);
+    }
     assert.equal(answer.status, 200);
     for (const line of (await answer.text()).split('\n')) if (line.trim()) this.apply(JSON.parse(line));
   }
 
-  send(changes, events) {
+  send(changes, events, number = ++this.post_) {
     return fetch(this.server.url + '/ov/event', {
       method: 'POST',
       headers: { ...this.headers, 'Content-Type': 'application/json', 'X-OV-Session': this.session },
-      body: JSON.stringify({ seq: this.seq, post: ++this.post_, changes, events }),
+      body: JSON.stringify({ seq: this.seq, post: number, changes, events }),
       signal: AbortSignal.timeout(WAIT_MS),
     });
   }
