@@ -972,6 +972,21 @@ void Session::post(std::shared_ptr<http::Exchange> exchange) {
   enqueue(Work{std::move(exchange), {}});
 }
 
+void Session::postSentAgain(std::shared_ptr<http::Exchange> exchange) {
+  enqueue(Work{std::move(exchange), {}, true});
+}
+
+bool Session::refusedAsNew(Work& work) {
+  if (!work.onlySentAgain) return false;
+  const json post = json::parse(work.exchange->request().body, nullptr, false);
+  const auto number = post.is_object() ? post.find("post") : post.end();
+  if (post.is_object() && number != post.end() && number->is_number_integer() &&
+      number->get<long long>() > 0 && number->get<long long>() <= handledPost_)
+    return false;
+  refuseEnded(work);
+  return true;
+}
+
 void Session::noteUse() {
   std::lock_guard lock(queueMutex_);
   lastPost_ = lastActivity_ = std::chrono::steady_clock::now();
@@ -1073,6 +1088,7 @@ void Session::handleWork(Work& work) {
         work.task();
         return;
       }
+      if (refusedAsNew(work)) return;
       exchange_ = work.exchange;
       streaming_ = false;
       setRequestFacts(exchange_->request());
@@ -1347,6 +1363,7 @@ void Session::runModal(Form& form) {
       turnStep(*this, [this] { eventBoundary(); });
       continue;
     }
+    if (refusedAsNew(work)) continue;
     exchange_ = work.exchange;
     streaming_ = false;
     setRequestFacts(exchange_->request());

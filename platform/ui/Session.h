@@ -241,6 +241,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string start(const http::Request& request);
   // Queues a browser post; the session handles it on a worker thread.
   void post(std::shared_ptr<http::Exchange> exchange);
+  // Queues a post that came under the session's former post id: answered
+  // only when it is one already run, sent again, else as from an ended session.
+  void postSentAgain(std::shared_ptr<http::Exchange> exchange);
   // Queues a task to run in the session, between its events. A task that
   // answers a request names it: should the session end before the task
   // runs, the request is answered 410 as a post would be.
@@ -315,9 +318,13 @@ class Session : public std::enable_shared_from_this<Session> {
   struct Work {
     std::shared_ptr<http::Exchange> exchange;
     std::function<void()> task;
+    bool onlySentAgain = false;  // came under the former post id
   };
   // Work the session will never do: its request learns that it ended.
   static void refuseEnded(Work& work);
+  // A post under the former post id that is no post sent again: refused as
+  // from an ended session. In the session's turn.
+  bool refusedAsNew(Work& work);
 
   bool isHiddenEventFrame(const Control& control) const;
   void enqueue(Work work);

@@ -261,18 +261,27 @@ std::shared_ptr<Session> SessionManager::authorised(const http::Request& request
   return session;
 }
 
-std::shared_ptr<Session> SessionManager::sessionOfPost(const http::Request& request) const {
+std::shared_ptr<Session> SessionManager::sessionOfPost(const http::Request& request,
+                                                       bool& former) const {
   std::string id(request.header("X-OV-Session"));
   if (id.empty()) id = request.queryParam("s");
-  return authorised(request, sessionIdOfPost(id, request.path == "/ov/alive"));
+  return authorised(request, sessionIdOfPost(id, request.path == "/ov/alive",
+                                             request.path == "/ov/event", former));
 }
 
-std::string SessionManager::sessionIdOfPost(const std::string& postId, bool heartbeat) const {
+std::string SessionManager::sessionIdOfPost(const std::string& postId, bool heartbeat, bool event,
+                                            bool& former) const {
+  former = false;
   std::shared_lock lock(mutex_);
   if (auto it = sessionOfPostId_.find(postId); it != sessionOfPostId_.end()) return it->second;
   // A session given a new post id no longer posts under its first one; a
-  // heartbeat sent before the page learnt the new id only keeps it alive.
-  if (!heartbeat && postIdOf_.contains(postId)) return {};
+  // heartbeat sent before the page learnt the new id only keeps it alive,
+  // and the post that renewed it, sent again when its answer was lost, gets
+  // that answer (the session checks that it is one sent again).
+  if (!heartbeat && postIdOf_.contains(postId)) {
+    former = event;
+    return event ? postId : std::string();
+  }
   return postId;
 }
 
@@ -370,7 +379,8 @@ std::optional<http::BodyPlan> SessionManager::planBody(const http::Request& head
     plan.refusal = std::move(*refusal);
     return plan;
   }
-  auto session = sessionOfPost(head);
+  bool former = false;
+  auto session = sessionOfPost(head, former);
   if (!session) {
     plan.refusal = http::Response::text(410, "Session ended\n");
     return plan;
@@ -453,9 +463,14 @@ bool SessionManager::handle(const std::shared_ptr<http::Exchange>& exchange) {
     exchange->respond(std::move(*refusal));
     return true;
   }
-  auto session = sessionOfPost(request);
+  bool former = false;
+  auto session = sessionOfPost(request, former);
   if (!session) {
     exchange->respond(http::Response::text(410, "Session ended\n"));
+    return true;
+  }
+  if (former) {
+    session->postSentAgain(exchange);
     return true;
   }
   if (path == "/ov/alive") {

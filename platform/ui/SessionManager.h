@@ -154,9 +154,13 @@ class SessionManager {
   // Whether a live session holds this browser token.
   bool tokenInUse(const std::string& token) const;
   std::shared_ptr<Session> authorised(const http::Request& request, const std::string& id) const;
-  std::shared_ptr<Session> sessionOfPost(const http::Request& request) const;
+  // The session a post is for. `former` tells whether it came under the id
+  // the session had before log-in renewed it: such an event post may only
+  // be one sent again, whose answer was lost.
+  std::shared_ptr<Session> sessionOfPost(const http::Request& request, bool& former) const;
   // The session a post's id stands for; "" when that id may not post.
-  std::string sessionIdOfPost(const std::string& postId, bool heartbeat) const;
+  std::string sessionIdOfPost(const std::string& postId, bool heartbeat, bool event,
+                              bool& former) const;
 
   ServerModule& module_;
   WorkerPool workers_;

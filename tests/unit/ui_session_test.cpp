@@ -697,6 +697,38 @@ TEST_F(UiSession, ALostAnswerComesWithTheNextAndThePostSentAgainIsNotRunAgain) {
   EXPECT_EQ(confirmed[0]["seq"], next[2]["seq"].get<long long>() + 1);
 }
 
+// A log-in renews the page's post id in the answer to its post. When that
+// answer is lost, the page sends the post again under the id it knows: it
+// gets the answer, with the new id, and is not run again; a new post under
+// that id does not run.
+TEST_F(UiSession, ThePostThatRenewedTheIdSentAgainUnderTheFormerGetsItsAnswer) {
+  const long long applied = first_["seq"];
+  json add = postOf(json::array({event(id("btnAdd"), "click")}));
+  add["seq"] = applied;
+  add["post"] = 1;
+  const Answer lost = rawPost(add, token_, sessionId_);
+  ASSERT_EQ(lost.status, 200) << lost.body;
+  manager_.find(sessionId_)->renewPostId();  // as the log-in does in its post
+
+  const Answer again = rawPost(add, token_, sessionId_);
+  ASSERT_EQ(again.status, 200);
+  EXPECT_EQ(again.body.substr(0, lost.body.size()), lost.body) << "the lost answer first";
+  const std::string renewed =
+      json::parse(again.body.substr(again.body.find('\n') + 1)).value("session", "");
+  EXPECT_FALSE(renewed.empty()) << again.body;
+  json next = postOf(json::array({event(id("btnAdd"), "click")}));
+  next["seq"] = applied;
+  next["post"] = 2;
+  EXPECT_EQ(rawPost(next, token_, sessionId_).status, 410) << "a new post under the former id";
+  EXPECT_EQ(rawPost(add, std::string(32, 'a'), sessionId_).status, 410) << "another browser";
+  EXPECT_EQ(rawPost(add, token_, sessionId_, "/ov/tree").status, 410);
+  int added = 0;
+  for (int i = 0; i < form()->ComponentCount(); ++i)
+    added += form()->Components(i)->Name == "labAdded";
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(rawPost(next, token_, renewed).status, 200);
+}
+
 TEST_F(UiSession, ALabelTakesNothingFromTheBrowser) {
   json batch =
       post(postOf(json::array(), json::array({change(id("labOther"), "caption", "hacked")})));
