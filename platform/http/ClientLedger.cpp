@@ -148,14 +148,18 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
   // A person's connection may lie among those not read yet and those idle:
   // of the first few of each, the one whose client holds the most
   // connections goes, so that a flood's give way before a person's; among
-  // equals the longest-waiting, those not read yet first.
+  // equals the longest-waiting, those not read yet first. A trusted proxy's
+  // connections carry many people, each counting as one person's.
+  const auto weight = [](const Member& member) {
+    return member.own_->capped ? member.own_->open : 1;
+  };
   for (;;) {
     Member* chosen = nullptr;
     for (const Line line : {kUnread, kIdle}) {
       int looked = 0;
       for (Member& member : lines_[line]) {
         if (++looked > kLookAhead) break;
-        if (!chosen || member.own_->open > chosen->own_->open) chosen = &member;
+        if (!chosen || weight(member) > weight(*chosen)) chosen = &member;
       }
     }
     if (!chosen) return nullptr;

@@ -24,8 +24,9 @@
 //    new and not read yet (a newcomer's request may lie in it) or idle (a
 //    person's browser between clicks): of the longest-waiting few, the one
 //    whose client holds the most connections, so that a flood's connections
-//    go before a person's (among equals the new one first, then the idle
-//    one); one whose answer is being made or taken never does;
+//    go before a person's (a trusted proxy's each count as a person's; among
+//    equals the new one first, then the idle one); one whose answer is being
+//    made or taken never does;
 //  - a body's bytes are counted as they arrive (what its text takes), never
 //    from what its head declares: a client may hold its share of the room,
 //    and large bodies leave a reserve; when the room is full the body still

@@ -95,10 +95,15 @@ TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
     const char* what;
     int idleClientAlsoHolds;  // connections being answered
     std::vector<std::string> order;
+    bool idleByProxy = false;  // the idle one's client is a trusted proxy
   };
   const Case cases[] = {
       {"one connection each", 0, {"closing", "slower", "slow", "unread", "idle"}},
       {"the idle one's client holds more", 2, {"closing", "slower", "slow", "idle", "unread"}},
+      {"a trusted proxy's hold many people's",
+       2,
+       {"closing", "slower", "slow", "unread", "idle"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,8 +114,9 @@ TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
     std::vector<std::shared_ptr<Named>> all;
     auto admit = [&](const char* name, std::string key = "") {
       all.push_back(std::make_shared<Named>(name, shed));
+      const bool proxy = !key.empty() && c.idleByProxy;
       if (key.empty()) key = "192.0.2." + std::to_string(all.size());
-      return ledger.admit(*all.back(), key, true) ? all.back() : nullptr;
+      return ledger.admit(*all.back(), key, !proxy) ? all.back() : nullptr;
     };
     for (int i = 0; i < c.idleClientAlsoHolds; ++i) {
       auto answered = admit("answered", "192.0.2.200");
