@@ -116,6 +116,7 @@ void ClientLedger::unlink(Member& member) {
 
 void ClientLedger::linkWaiting(Member& member, Line line) {
   unlinkWaiting(member);
+  if (line == kReceiving) member.lastByte_ = std::chrono::steady_clock::now();
   lines_[line].push_back(member);
   member.line_ = line;
 }
@@ -144,18 +145,26 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
     return nullptr;
   };
   if (auto member = longestOf(lines_[kClosing])) return member;
-  if (auto member = longestOf(lines_[kReceiving])) return member;
-  // A person's connection may lie among those not read yet and those idle:
-  // of the first few of each, the one whose client holds the most
-  // connections goes, so that a flood's give way before a person's; among
-  // equals the longest-waiting, those not read yet first. A trusted proxy's
-  // connections carry many people, each counting as one person's.
+  // One receiving whose bytes stopped coming is slow; one that is merely
+  // being read (a newcomer's, most often) is weighed with the rest.
+  const auto now = std::chrono::steady_clock::now();
+  while (!lines_[kReceiving].empty() &&
+         now - lines_[kReceiving].front().lastByte_ >= limits_.receivingSlowAfter) {
+    Member& slowest = lines_[kReceiving].front();
+    unlink(slowest);
+    if (auto member = slowest.lockSelf()) return member;
+  }
+  // A person's connection may lie among those being read, those not read
+  // yet and those idle: of the first few of each, the one whose client holds
+  // the most connections goes, so that a flood's give way before a person's;
+  // among equals the longest-waiting, in that order of the lines. A trusted
+  // proxy's connections carry many people, each counting as one person's.
   const auto weight = [](const Member& member) {
     return member.own_->capped ? member.own_->open : 1;
   };
   for (;;) {
     Member* chosen = nullptr;
-    for (const Line line : {kUnread, kIdle}) {
+    for (const Line line : {kReceiving, kUnread, kIdle}) {
       int looked = 0;
       for (Member& member : lines_[line]) {
         if (++looked > kLookAhead) break;

@@ -20,13 +20,14 @@
 //    keep its neighbours out;
 //  - at the server's cap of connections one gives way to the newcomer: a
 //    stalled answer first (below), then one closing after a refusal (its
-//    answer is out), then the slowest still receiving its request, then one
-//    new and not read yet (a newcomer's request may lie in it) or idle (a
-//    person's browser between clicks): of the longest-waiting few, the one
-//    whose client holds the most connections, so that a flood's connections
-//    go before a person's (a trusted proxy's each count as a person's; among
-//    equals the new one first, then the idle one); one whose answer is being
-//    made or taken never does;
+//    answer is out), then the slowest still receiving its request once it
+//    has waited receivingSlowAfter for a byte, then one receiving, new and not read
+//    yet (a newcomer's request may lie in it) or idle (a person's browser
+//    between clicks): of the longest-waiting few of each, the one whose
+//    client holds the most connections, so that a flood's connections go
+//    before a person's (a trusted proxy's each count as a person's; among
+//    equals in that order); one whose answer is being made or taken never
+//    does;
 //  - a body's bytes are counted as they arrive (what its text takes), never
 //    from what its head declares: a client may hold its share of the room,
 //    and large bodies leave a reserve; when the room is full the body still
@@ -77,6 +78,8 @@ class ClientLedger {
     std::uint64_t smallAnswerBytes = 64 * 1024;
     // An answer whose client took nothing of it for this long is stalled.
     std::chrono::steady_clock::duration stalledAfter = std::chrono::seconds(5);
+    // A request still coming whose last byte came this long ago is slow.
+    std::chrono::steady_clock::duration receivingSlowAfter = std::chrono::seconds(1);
   };
 
   class Client;
@@ -99,12 +102,13 @@ class ClientLedger {
     Client* answerFor_ = nullptr;
     std::atomic<std::uint64_t> answerHeld_{0};
     std::chrono::steady_clock::time_point lastTaken_;
-    bool answerWaits_ = false;     // in the answers' line and its client's list of them
-    Hook waiting_;                 // in one of the server's lines of connections that may give way
-    Hook incomplete_;              // in its client's list of requests not yet whole, or of answers
-    Hook arriving_;                // in the server's list of bodies arriving into memory
-    int line_ = 0;                 // which of those lines
-    Client* own_ = nullptr;        // the peer address's
+    bool answerWaits_ = false;  // in the answers' line and its client's list of them
+    Hook waiting_;              // in one of the server's lines of connections that may give way
+    Hook incomplete_;           // in its client's list of requests not yet whole, or of answers
+    Hook arriving_;             // in the server's list of bodies arriving into memory
+    int line_ = 0;              // which of those lines
+    std::chrono::steady_clock::time_point lastByte_;  // while receiving: when a byte last came
+    Client* own_ = nullptr;                           // the peer address's
     Client* countedAs_ = nullptr;  // whose request is not yet whole, or whose answer waits
     std::atomic<std::uint64_t> bodyHeld_{0};  // its arriving body's bytes, as counted
     // Under the mutex: its bodies in turn (an answered one's count may go
@@ -237,10 +241,10 @@ class ClientLedger {
   std::shared_ptr<Member> countIncomplete(Member& member, Client& client);
   // The lines of connections that may give way, in the order they do:
   // closing after a refusal (their answer is out), still receiving their
-  // request, then new ones their I/O thread has not looked at yet (whose
-  // request may lie unread) and idle ones between requests, the first
-  // kLookAhead of each weighed by what their clients hold. Each line is kept
-  // longest-waiting first.
+  // request for receivingSlowAfter since a byte came, then those receiving, new ones
+  // their I/O thread has not looked at yet (whose request may lie unread) and
+  // idle ones between requests, the first kLookAhead of each weighed by what
+  // their clients hold. Each line is kept longest-waiting first.
   // Answers waiting for their clients are a line of their own, taken first
   // and only while stalled.
   enum Line { kClosing, kReceiving, kUnread, kIdle, kAnswers, kLines };

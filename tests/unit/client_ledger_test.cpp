@@ -86,16 +86,18 @@ struct Named final : ClientLedger::Member, std::enable_shared_from_this<Named> {
 };
 
 // At the server's cap a newcomer takes the place of one closing after a
-// refusal first, then of the slowest still receiving its request, then of
-// one its I/O thread has not looked at yet or one idle between requests:
-// the one whose client holds the most connections, among equals the new
-// one first; one being answered never gives way.
+// refusal first, then of the slowest still receiving its request once its
+// bytes stopped a while, then of one being read, one its I/O thread has not
+// looked at yet or one idle between requests: the one whose client holds
+// the most connections, among equals in that order; one being answered
+// never gives way.
 TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
   struct Case {
     const char* what;
     int idleClientAlsoHolds;  // connections being answered
     std::vector<std::string> order;
-    bool idleByProxy = false;  // the idle one's client is a trusted proxy
+    bool idleByProxy = false;     // the idle one's client is a trusted proxy
+    bool receivingIsSlow = true;  // at once, not after a second
   };
   const Case cases[] = {
       {"one connection each", 0, {"closing", "slower", "slow", "unread", "idle"}},
@@ -104,11 +106,17 @@ TEST(ClientLedger, AtTheServersCapClosingThenReceivingThenIdleGiveWay) {
        2,
        {"closing", "slower", "slow", "unread", "idle"},
        true},
+      {"those being read not slow yet, the idle one's client holding more",
+       2,
+       {"closing", "idle", "slower", "slow", "unread"},
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClientLedger::Limits limits;
     limits.connections = 6 + c.idleClientAlsoHolds;
+    if (c.receivingIsSlow) limits.receivingSlowAfter = {};
     ClientLedger ledger(limits);
     std::vector<std::string> shed;
     std::vector<std::shared_ptr<Named>> all;
@@ -225,6 +233,7 @@ TEST(ClientLedger, AStalledAnswerGivesWayFirstAndOneBeingTakenNever) {
     limits.connections = 5;
     limits.incompletePerClient = 2;
     limits.stalledAfter = c.stalledAfter;
+    limits.receivingSlowAfter = {};
     ClientLedger ledger(limits);
     std::vector<std::string> shed;
     std::vector<std::shared_ptr<Named>> all;
