@@ -91,3 +91,27 @@ test('a log-in gives the page a new session id, and the one before it no longer 
   assert.equal(await treeStatus(renewed), 200);
   await page.close();
 });
+
+test('a log-in whose answer is lost on the way is sent again and goes in, the page under its new id', async () => {
+  const page = await browser.newPage();
+  await openLogIn(page);
+  const first = await page.evaluate(() => window.ov.sessionId);
+  // The server runs the log-in (and renews the id) but its answer never
+  // reaches the page, which sends the post again under the id it knows.
+  let lost = false;
+  await page.route('**/ov/event', async (route) => {
+    if (lost || !/segredo/.test(route.request().postData() || '')) return route.continue();
+    lost = true;
+    await route.fetch();
+    return route.fulfill({ status: 503, headers: { 'Retry-After': '1' }, body: 'Server busy\n' });
+  });
+  assert.equal(await typeLogIn(page, 'teste.ana@example.com', 'segredo'), 'user ANA TESTE companies: SEGUNDA EMPRESA');
+  assert.ok(lost);
+  const renewed = await page.evaluate(() => window.ov.sessionId);
+  assert.notEqual(renewed, first);
+  const treeStatus = (id) => page.evaluate(async (s) =>
+    (await fetch('/ov/tree', { method: 'POST', headers: { 'X-OV-Session': s } })).status, id);
+  assert.equal(await treeStatus(renewed), 200);
+  assert.equal(await treeStatus(first), 410);
+  await page.close();
+});
