@@ -126,17 +126,10 @@ bool ClientLedger::stalled(const Member& member, std::chrono::steady_clock::time
 }
 
 std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
-  WaitingList& answers = lines_[kAnswers];
-  if (!answers.empty()) {
-    const auto now = std::chrono::steady_clock::now();
-    while (!answers.empty() && stalled(answers.front(), now)) {
-      Member& slowest = answers.front();
-      unlink(slowest);
-      if (auto member = slowest.lockSelf()) return member;
-    }
-  }
-  const auto longestOf = [this](WaitingList& line) -> std::shared_ptr<Member> {
-    while (!line.empty()) {
+  const auto now = std::chrono::steady_clock::now();
+  // The longest-waiting of a line, while it may give way.
+  const auto longestOf = [this](WaitingList& line, auto mayGo) -> std::shared_ptr<Member> {
+    while (!line.empty() && mayGo(line.front())) {
       Member& longest = line.front();
       unlink(longest);
       // One that cannot be locked is being destroyed, and leaves anyway.
@@ -144,16 +137,15 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
     }
     return nullptr;
   };
-  if (auto member = longestOf(lines_[kClosing])) return member;
+  if (auto member = longestOf(lines_[kAnswers], [&](const Member& m) { return stalled(m, now); }))
+    return member;
+  if (auto member = longestOf(lines_[kClosing], [](const Member&) { return true; })) return member;
   // One receiving whose bytes stopped coming is slow; one that is merely
   // being read (a newcomer's, most often) is weighed with the rest.
-  const auto now = std::chrono::steady_clock::now();
-  while (!lines_[kReceiving].empty() &&
-         now - lines_[kReceiving].front().lastByte_ >= limits_.receivingSlowAfter) {
-    Member& slowest = lines_[kReceiving].front();
-    unlink(slowest);
-    if (auto member = slowest.lockSelf()) return member;
-  }
+  if (auto member = longestOf(lines_[kReceiving], [&](const Member& m) {
+        return now - m.lastByte_ >= limits_.receivingSlowAfter;
+      }))
+    return member;
   // A person's connection may lie among those being read, those not read
   // yet and those idle: of the first few of each, the one whose client holds
   // the most connections goes, so that a flood's give way before a person's;

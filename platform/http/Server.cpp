@@ -857,9 +857,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       keepAlive = false;
       linger = true;
     }
-    const std::uint64_t length = answer_.file   ? answer_.file->size()
-                                 : answer_.body ? answer_.body->size()
-                                                : 0;
+    const std::uint64_t length = answerSize();
     const bool withBody = !headOnly && !bodiless(answer_.status);
     head_.clear();
     formatHead(head_, answer_.status, answer_.headers, keepAlive,

@@ -56,6 +56,10 @@ async function typeLogIn(page, email, password) {
   return page.evaluate(() => window.frmLogin.labResult.el.textContent);
 }
 
+// The status of a tree asked for under a session id, from the page.
+const treeStatus = (page, id) => page.evaluate(async (s) =>
+  (await fetch('/ov/tree', { method: 'POST', headers: { 'X-OV-Session': s } })).status, id);
+
 async function logIn(email, password) {
   const page = await browser.newPage();
   await openLogIn(page);
@@ -85,10 +89,8 @@ test('a log-in gives the page a new session id, and the one before it no longer 
   assert.equal(await typeLogIn(page, 'teste.ana@example.com', 'segredo'), 'user ANA TESTE companies: SEGUNDA EMPRESA');
   const renewed = await page.evaluate(() => window.ov.sessionId);
   assert.notEqual(renewed, first);
-  const treeStatus = (id) => page.evaluate(async (s) =>
-    (await fetch('/ov/tree', { method: 'POST', headers: { 'X-OV-Session': s } })).status, id);
-  assert.equal(await treeStatus(first), 410);
-  assert.equal(await treeStatus(renewed), 200);
+  assert.equal(await treeStatus(page, first), 410);
+  assert.equal(await treeStatus(page, renewed), 200);
   await page.close();
 });
 
@@ -109,9 +111,7 @@ test('a log-in whose answer is lost on the way is sent again and goes in, the pa
   assert.ok(lost);
   const renewed = await page.evaluate(() => window.ov.sessionId);
   assert.notEqual(renewed, first);
-  const treeStatus = (id) => page.evaluate(async (s) =>
-    (await fetch('/ov/tree', { method: 'POST', headers: { 'X-OV-Session': s } })).status, id);
-  assert.equal(await treeStatus(renewed), 200);
-  assert.equal(await treeStatus(first), 410);
+  assert.equal(await treeStatus(page, renewed), 200);
+  assert.equal(await treeStatus(page, first), 410);
   await page.close();
 });

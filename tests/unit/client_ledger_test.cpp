@@ -268,6 +268,16 @@ TEST(ClientLedger, AStalledAnswerGivesWayFirstAndOneBeingTakenNever) {
   }
 }
 
+// A new connection whose I/O thread looks at it: it is receiving its request.
+std::shared_ptr<Named> admitStarted(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& all,
+                                    std::vector<std::string>& shed, const char* name,
+                                    const char* key) {
+  all.push_back(std::make_shared<Named>(name, shed));
+  EXPECT_TRUE(ledger.admit(*all.back(), key, true));
+  ledger.started(*all.back());
+  return all.back();
+}
+
 // What answers hold until their clients take them: a client's share (its
 // only answer fits whatever its size, small ones beside it), the room and
 // the reserve large ones leave to small ones, and stalled answers giving way
@@ -282,11 +292,9 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   std::vector<std::string> shed;
   std::vector<std::shared_ptr<Named>> all;
   auto admit = [&](const char* name, const char* key) {
-    all.push_back(std::make_shared<Named>(name, shed));
-    EXPECT_TRUE(ledger.admit(*all.back(), key, true));
-    ledger.started(*all.back());
-    ledger.requestWhole(*all.back());
-    return all.back();
+    auto member = admitStarted(ledger, all, shed, name, key);
+    ledger.requestWhole(*member);
+    return member;
   };
   auto a = admit("a", "192.0.2.1");
   auto a2 = admit("a2", "192.0.2.1");
@@ -326,16 +334,6 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   EXPECT_EQ(ledger.answerBytesHeld(), 500u);
   for (auto* member : {&a, &a2, &c}) ledger.release(**member);
   EXPECT_EQ(ledger.answerBytesHeld(), 0u);
-}
-
-// A new connection whose I/O thread looks at it: it is receiving its request.
-std::shared_ptr<Named> admitStarted(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& all,
-                                    std::vector<std::string>& shed, const char* name,
-                                    const char* key) {
-  all.push_back(std::make_shared<Named>(name, shed));
-  EXPECT_TRUE(ledger.admit(*all.back(), key, true));
-  ledger.started(*all.back());
-  return all.back();
 }
 
 // A connection whose body came whole and whose answer now waits holds its
