@@ -976,12 +976,21 @@ void Session::postSentAgain(std::shared_ptr<http::Exchange> exchange) {
   enqueue(Work{std::move(exchange), {}, true});
 }
 
-bool Session::refusedAsNew(Work& work) {
-  if (!work.onlySentAgain) return false;
-  const json post = json::parse(work.exchange->request().body, nullptr, false);
+namespace {
+// The number the page gave a post ("post"), 0 when it gave none.
+long long postNumberOf(const json& post) {
   const auto number = post.is_object() ? post.find("post") : post.end();
-  if (post.is_object() && number != post.end() && number->is_number_integer() &&
-      number->get<long long>() > 0 && number->get<long long>() <= handledPost_)
+  return number != post.end() && number->is_number_integer() ? number->get<long long>() : 0;
+}
+}  // namespace
+
+bool Session::alreadyRun(long long post) const {
+  return post > 0 && post <= handledPost_;
+}
+
+bool Session::refusedAsNew(Work& work) {
+  if (!work.onlySentAgain ||
+      alreadyRun(postNumberOf(json::parse(work.exchange->request().body, nullptr, false))))
     return false;
   refuseEnded(work);
   return true;
@@ -1117,12 +1126,11 @@ bool Session::busy() const {
 void Session::applyPost(std::string_view body) {
   json post = json::parse(body, nullptr, false);
   if (post.is_discarded() || !post.is_object()) throw PlatformError("malformed event post");
-  auto number = post.find("post");
-  answering_ = number != post.end() && number->is_number_integer() ? number->get<long long>() : 0;
+  answering_ = postNumberOf(post);
   // What the page missed of the answers before goes first in this one.
   if (auto applied = post.find("seq"); applied != post.end() && applied->is_number_integer())
     resent_ = unconfirmed_.confirm(applied->get<long long>());
-  if (answering_ > 0 && answering_ <= handledPost_) {
+  if (alreadyRun(answering_)) {
     base::logLine(">>> post " + std::to_string(answering_) +
                   " came again: answered with what it produced, not run again");
     return;

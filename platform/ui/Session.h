@@ -325,6 +325,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // A post under the former post id that is no post sent again: refused as
   // from an ended session. In the session's turn.
   bool refusedAsNew(Work& work);
+  // Whether a post of this number was run: one sent again is answered, not run.
+  bool alreadyRun(long long post) const;
 
   bool isHiddenEventFrame(const Control& control) const;
   void enqueue(Work work);
