@@ -348,9 +348,12 @@ void heightFromChildren(ui::Control* block, Breakpoint bp, int border, const Scr
     block->Height = static_cast<int>(
         wholeNumber(ov_GetHintProperty("expanded-", block->Hint, true)).value_or(0));
     ov_AddCssClass(block, "ov-scrollbar-hidden");
+    // Tells the browser that what lies below the head is out of reach.
+    ov_AddCssClass(block, "ov-folded");
     return;
   }
   ov_RemoveCssClass(block, "ov-scrollbar-hidden");
+  ov_RemoveCssClass(block, "ov-folded");
   const std::string v = windowValue(block->Hint, block->Hint.find("hr-childs:") + 3);
   auto exp = [&](Breakpoint b) { return textContains(v, std::string(codeOf(b)) + "-exp"); };
   const bool md = exp(Breakpoint::md);

@@ -204,6 +204,8 @@ void TfrmCadUSUARIOS::ov_BuildPermissionEditor() {
         collapse->Left = header->Width - 28;
         collapse->Top = 10;
         collapse->Hint = "[[collapse:" + blockName + " off-30 collapsed]]";
+        // The head opens and closes by Enter and Space too.
+        collapse->TabStop = true;
       }
       auto* edit = ui::make<ui::Edit>(this);
       edit->Name = std::string(kPermissionEditPrefix) + line.Column;
@@ -231,6 +233,7 @@ void TfrmCadUSUARIOS::ov_BuildPermissionEditor() {
     swt->Top = 22 + 30 * entries;
     swt->Enabled = false;
     swt->Hint = "[[bsswt:0]]";
+    swt->TabStop = true;  // reached by Tab while its block is open, turned by Space
     // The widget pass has set the switch's Tag to its new state by then.
     swt->event("OnChange") = [this](ui::Component& sender, ui::EventArgs&) { Click_Swt(&sender); };
   }

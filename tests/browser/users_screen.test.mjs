@@ -11,7 +11,7 @@ import { test } from './lib/timed-test.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, click, closeMessage, messageShown, messageText, openMenuEntry,
+  WAIT_MS, answered, click, closeMessage, focusedName, layoutSettled, messageShown, messageText, openMenuEntry,
   productOverFixtures, screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
 import { checked, editUser, flipSwitch, showTab } from './lib/users_screen.mjs';
@@ -143,6 +143,45 @@ test('the employee and the group link are looked up by name, never offering the 
   assert.equal(await checked(page, 'edswt_clientes03'), false);
   await linkGroup(page, 'ANA EXEMPLO');
   assert.equal(await checked(page, 'edswt_clientes03'), true);
+  await answered(page, () => click(page, 'btnCancelReg'));
+});
+
+test('the permission list by keys: each head a stop that Enter opens and closes, Tab reaches its switches, Space turns one', async (t) => {
+  const page = await usersScreen(t);
+  await editUser(page, 'CARLA TESTE');
+  await page.fill(await inputOf(page, 'edNewPassword'), 'Carla#2026');
+  await showTab(page, 'pgComplementData', /^Permissões$/);
+  await showTab(page, 'UniPageControl1', /^Lista de Permissões$/);
+  await layoutSettled(page);
+  await page.locator(`${await selector(page, 'UniPageControl1')} .ov-tab`, { hasText: /^Lista de Permissões$/ }).focus();
+  const press = async (key) => {
+    await answered(page, () => page.keyboard.press(key));
+    await layoutSettled(page);
+    return focusedName(page);
+  };
+  const heads = ['01', '02', '03', '04', '05'].map((n) => `lb_ovcollapse_${n}`);
+  // Folded, an option shows its head alone: Tab goes from head to head.
+  const walked = [];
+  for (const _ of heads) walked.push(await press('Tab'));
+  assert.deepEqual(walked, heads);
+  assert.equal(await press('Shift+Tab'), heads[3]);
+
+  // Enter opens the fourth option (Clientes): Tab reaches its switches.
+  await press('Enter');
+  const was = await checked(page, 'edswt_clientes03');
+  for (const n of ['01', '02', '03']) assert.equal(await press('Tab'), `edswt_clientes${n}`);
+  assert.equal(await press(' '), 'edswt_clientes03', 'the switch keeps the focus as it turns');
+  assert.equal(await checked(page, 'edswt_clientes03'), !was);
+  for (const n of ['02', '01']) assert.equal(await press('Shift+Tab'), `edswt_clientes${n}`);
+  assert.equal(await press('Shift+Tab'), heads[3]);
+  // Enter again folds it: its switches are out of the road again.
+  await press('Enter');
+  assert.equal(await press('Tab'), heads[4]);
+
+  await save(page);
+  await page.waitForFunction(() => window.MainForm.dbgSearchCRUD.el.offsetParent !== null, null, { timeout: WAIT_MS });
+  await editUser(page, 'CARLA TESTE');
+  assert.equal(await checked(page, 'edswt_clientes03'), !was, 'what Space turned is stored');
   await answered(page, () => click(page, 'btnCancelReg'));
 });
 

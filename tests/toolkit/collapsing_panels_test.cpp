@@ -98,6 +98,7 @@ TEST_F(CollapsingPanels, AccordionFoldsTheOthersWhenOneOpens) {
   layout();
   EXPECT_EQ(blocks[1]->Height, 28);
   EXPECT_TRUE(blocks[1]->HasCls("ov-scrollbar-hidden"));
+  EXPECT_TRUE(blocks[1]->HasCls("ov-folded"));
 
   toolkit::ov_Collapse(heads[1], &frame, heads[1]);
   EXPECT_TRUE(folded(0));
@@ -108,6 +109,7 @@ TEST_F(CollapsingPanels, AccordionFoldsTheOthersWhenOneOpens) {
   layout();
   EXPECT_EQ(blocks[1]->Height, 100 + 15 + 15);  // its child with the border offsets
   EXPECT_FALSE(blocks[1]->HasCls("ov-scrollbar-hidden"));
+  EXPECT_FALSE(blocks[1]->HasCls("ov-folded"));
 }
 
 TEST_F(CollapsingPanels, AHeadWithoutANumberActsAlone) {

@@ -401,8 +401,13 @@
 
   function refreshLabel(ctl) {
     const { caption, html } = ctl.config;
+    // A switch drawn in the label is drawn anew as it changes: the focus a
+    // key gave it stays on it.
+    const focused = document.activeElement;
+    const hadFocus = focused !== ctl.el && ctl.el.contains(focused);
     if (html) setHtml(ctl.el, caption);
     else ctl.el.textContent = caption ?? '';
+    if (hadFocus && !focused.isConnected) ctl.el.querySelector('input')?.focus({ preventScroll: true });
   }
 
   const TEXT_ALIGN = { taLeftJustify: 'start', taCenter: 'center', taRightJustify: 'end' };
@@ -930,6 +935,9 @@
       },
       // [width, height] that follow the content instead of the design size
       autoSize: (ctl) => (ctl.config.autoSize ? [!ctl.config.wordWrap, true] : null),
+      // A label drawn as a switch or check box that is a stop takes the
+      // focus in its box, where Space turns it.
+      focusTarget: (ctl) => (ctl.config.tabStop === true && ctl.el.querySelector('input')) || null,
     },
     Edit: {
       build: (ctl) => {
@@ -1893,19 +1901,20 @@
   // nothing (a column of buttons whose labels stand in the title bar), in a
   // panel slid out of its container to the left or above (the log-in panel
   // behind the companies), or placed off the page (the side menu's search
-  // box while the menu is closed). What lies past a box's right or bottom
-  // edge, scrolled out of its view or wider than its box, stays a stop: the
-  // focus brings it into view.
+  // box while the menu is closed), or below a folded block's head. What
+  // lies past a box's right or bottom edge, scrolled out of its view or
+  // wider than its box, stays a stop: the focus brings it into view.
   // A box that clips what it holds to nothing.
   const clipsToNothing = (a, { overflowX, overflowY } = getComputedStyle(a)) =>
     (overflowX !== 'visible' || overflowY !== 'visible') && (a.clientWidth === 0 || a.clientHeight === 0);
 
   function outOfReach(el) {
     const r = el.getBoundingClientRect();
-    // Its right and bottom edges as they would be with nothing scrolled.
-    let [right, bottom] = [r.right, r.bottom];
+    // Its edges as they would be with nothing scrolled.
+    let [top, right, bottom] = [r.top, r.right, r.bottom];
     for (let a = el.parentElement; a; a = a.parentElement) {
       right += a.scrollLeft;
+      top += a.scrollTop;
       bottom += a.scrollTop;
       if (a === rootEl || a === document.body || a === document.documentElement) continue;
       const style = getComputedStyle(a);
@@ -1915,6 +1924,9 @@
       const b = a.getBoundingClientRect();
       if (overflowX !== 'visible' && right <= b.left + a.clientLeft) return true;
       if (overflowY !== 'visible' && bottom <= b.top + a.clientTop) return true;
+      // The focus would scroll even a folded block, showing its rows where
+      // its head belongs.
+      if (a.classList.contains('ov-folded') && top >= b.top + a.clientTop + a.clientHeight) return true;
     }
     return right <= 0 || bottom <= 0;
   }

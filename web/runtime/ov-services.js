@@ -135,6 +135,33 @@
     true,
   );
 
+  // SweetAlert2 loses track of an alert's window keydown listener when
+  // another alert replaces it: it forgets the listener without removing it,
+  // and the orphan goes on trapping Tab inside a pop-up that is gone. So
+  // each fire, ours or a server script's, notes the listener the library
+  // adds, and the next fire removes it first (a no-op when the alert had
+  // closed by itself and the library removed it).
+  function tidyAlertKeyListeners(Swal) {
+    const fire = Swal.fire;
+    let added = null;
+    Swal.fire = function tidyFire(...args) {
+      if (added) window.removeEventListener('keydown', added.listener, added.options);
+      added = null;
+      const addEventListener = window.addEventListener;
+      window.addEventListener = function noteAlertKeys(type, listener, options) {
+        // The library adds its own before the pop-up's hooks run: the first is it.
+        if (type === 'keydown' && !added) added = { listener, options };
+        return addEventListener.call(this, type, listener, options);
+      };
+      try {
+        return fire.apply(this, args);
+      } finally {
+        window.addEventListener = addEventListener;
+      }
+    };
+  }
+  if (window.Swal) tidyAlertKeyListeners(window.Swal);
+
   // Every alert, ours or one a server's script opens, is a dialog of the
   // runtime while it is open: a focus the server asks for meanwhile is
   // given once it has closed. (A toast is no dialog; an alert closing as

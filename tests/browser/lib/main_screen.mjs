@@ -243,6 +243,13 @@ export const screenControl = (page, name) => page.evaluate((n) => {
   return key && `#${key}_id`;
 }, name);
 
+// The name of the control that holds the focus (its element's id when it
+// has no global).
+export const focusedName = (page) => page.evaluate(() => {
+  const el = document.activeElement.closest('.ov-ctl');
+  return el ? window[el.id.replace(/_id$/, '')]?.name ?? el.id : null;
+});
+
 // The shown tabs of the page control `pgGeneral` of `form`.
 export const tabsOf = (page, form) => page.evaluate((f) =>
   [...window[f].pgGeneral.el.querySelectorAll(':scope > .ov-tabbar > .ov-tab')].filter((t) => !t.hidden).map((t) => ({
