@@ -465,6 +465,7 @@ async function meanwhile(server, atWork, seconds) {
   const clicks = [];
   const clickStatuses = {};
   const logins = [];
+  const pages = [];  // the newcomers' log-in pages, Retry-After waits included
   const failures = {};
   const every = async (ms, action) => {
     while (performance.now() < end) {
@@ -497,6 +498,7 @@ async function meanwhile(server, atWork, seconds) {
       try {
         const newcomer = new RawLoginScreen(server, '127.0.0.1');
         await newcomer.open();
+        pages.push(performance.now() - t0);
         step = 'log-in';
         await newcomer.logIn(ADMIN.email, ADMIN.password);
         step = 'enter';
@@ -517,6 +519,8 @@ async function meanwhile(server, atWork, seconds) {
   console.log(`newcomers        ${logins.length} of ${logins.length + failed} in`
     + (logins.length ? `, median ${msText(percentile(logins, 0.5))}, max ${msText(logins.at(-1))}` : ''));
   if (failed) console.log(`not in           ${JSON.stringify(failures)}`);
+  pages.sort((a, b) => a - b);
+  if (pages.length) console.log(`newcomer pages   median ${msText(percentile(pages, 0.5))}, max ${msText(pages.at(-1))}`);
   console.log(`server fds       ${descriptors} at most`);
   console.log(`VmRSS            ${before.toFixed(1)} MiB before, ${peak.toFixed(1)} MiB at most`);
   console.log(`ListenOverflows  +${listenOverflows() - overflowsBefore} (machine-wide)`);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -247,7 +248,16 @@ void makeDatabase(const fs::path& file, const fs::path& making, const std::strin
 }  // namespace
 
 void ensureEmbeddedDatabase(const std::filesystem::path& filesFolder) {
-  base::IniFile config((filesFolder / configFileName()).string());
+  std::optional<base::IniFile> read;
+  try {
+    read.emplace((filesFolder / configFileName()).string());
+  } catch (const std::system_error& e) {
+    // Not knowing the database the file names, make none: the server's own
+    // start reports the file.
+    base::logLine(std::string(">>> the embedded database was not looked at: ") + e.what());
+    return;
+  }
+  const base::IniFile& config = *read;
   std::string kind = config.readString("DataBase", "dbms", "FIREBIRD");
   std::string name = config.readString("DataBase", "dbname", "ov_db.fdb");
   if (!base::iequals(kind, "FIREBIRD")) return;

@@ -1,57 +1,155 @@
 #include "platform/base/IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
+#include "platform/base/Log.h"
 #include "platform/base/Text.h"
 
 namespace base {
 namespace {
 
+// The key of a file in the tables below: one per file, however the path is
+// spelled.
+std::string fileKey(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto key = std::filesystem::weakly_canonical(path, ec).string();
+  if (ec) key = std::filesystem::absolute(path).lexically_normal().string();
+  return key;
+}
+
 // One mutex per file, shared by every IniFile object on that file.
 std::shared_ptr<std::mutex> fileMutex(const std::filesystem::path& path) {
   static std::mutex registryMutex;
   static std::map<std::string, std::shared_ptr<std::mutex>> registry;
-  std::error_code ec;
-  auto key = std::filesystem::weakly_canonical(path, ec).string();
-  if (ec) key = std::filesystem::absolute(path).lexically_normal().string();
+  const std::string key = fileKey(path);
   std::lock_guard lock(registryMutex);
   auto& m = registry[key];
   if (!m) m = std::make_shared<std::mutex>();
   return m;
 }
 
-std::string readWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
+// The text each file had at its last good reading or writing. A reading that
+// fails (the process out of descriptors, a permission taken away) is not an
+// empty file: the settings last read stand until the file reads again.
+class LastGoodTexts {
+ public:
+  static LastGoodTexts& shared() {
+    static LastGoodTexts texts;
+    return texts;
+  }
+  void keep(const std::string& key, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    texts_[key] = text;
+  }
+  void forget(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    texts_.erase(key);
+  }
+  std::optional<std::string> find(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = texts_.find(key);
+    if (it == texts_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> texts_;
+};
+
+std::string withoutByteOrderMarks(std::string text) {
   // UTF-8 byte-order marks, however many: the writer writes none, so a mark
   // left in the first line would change what it means after a write.
   while (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   return text;
 }
 
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  ~OpenFile() { ::close(fd); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd;
+};
+
+[[noreturn]] void throwUnreadable(const std::filesystem::path& path, int error) {
+  throw std::system_error(error, std::generic_category(), "cannot read " + path.string());
+}
+
+// The whole file; nothing when it does not exist. Throws when it exists but
+// cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+  const auto missing = [](int error) { return error == ENOENT || error == ENOTDIR; };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // Out of descriptors the open cannot tell whether the file is there.
+    struct stat facts {};
+    if (missing(error) || (::stat(path.c_str(), &facts) != 0 && missing(errno)))
+      return std::nullopt;
+    throwUnreadable(path, error);
+  }
+  const OpenFile closer(fd);
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      return text;
+    } else if (errno != EINTR) {
+      throwUnreadable(path, errno);
+    }
+  }
+}
+
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) { reload(); }
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+  reload();
+}
 
 bool IniFile::fileExists() const {
   std::error_code ec;
   return std::filesystem::is_regular_file(path_, ec);
 }
 
-void IniFile::reload() { lines_ = loadLines(); }
+void IniFile::reload() {
+  lines_ = loadLines(OnReadFailure::UseLastGood);
+}
 
-std::vector<IniFile::Line> IniFile::loadLines() const { return parse(readWholeFile(path_)); }
+std::vector<IniFile::Line> IniFile::loadLines(OnReadFailure onFailure) const {
+  const std::string key = fileKey(path_);
+  std::optional<std::string> text;
+  try {
+    text = readWholeFile(path_);
+  } catch (const std::system_error& e) {
+    std::optional<std::string> last =
+        onFailure == OnReadFailure::UseLastGood ? LastGoodTexts::shared().find(key) : std::nullopt;
+    if (!last) throw;
+    logLine(std::string(">>> ") + e.what() + "; the settings last read from it stand");
+    return parse(withoutByteOrderMarks(std::move(*last)));
+  }
+  if (!text) {
+    LastGoodTexts::shared().forget(key);
+    return {};
+  }
+  LastGoodTexts::shared().keep(key, *text);
+  return parse(withoutByteOrderMarks(std::move(*text)));
+}
 
 std::vector<IniFile::Line> IniFile::parse(std::string_view text) {
   std::vector<Line> lines;
@@ -143,7 +241,9 @@ template <class Change>
 void IniFile::modify(Change&& change) {
   auto mutex = fileMutex(path_);
   std::lock_guard lock(*mutex);
-  lines_ = loadLines();  // another writer may have changed the file since we read it
+  // Another writer may have changed the file since we read it; a file that
+  // cannot be read is never written over with what little we know of it.
+  lines_ = loadLines(OnReadFailure::Throw);
   change(lines_);
 
   std::string text;
@@ -170,6 +270,7 @@ void IniFile::modify(Change&& change) {
     std::filesystem::remove(temp, ec);
     throw std::runtime_error("cannot replace " + path_.string());
   }
+  LastGoodTexts::shared().keep(fileKey(path_), text);
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {

@@ -17,7 +17,10 @@ namespace base {
 
 class IniFile {
  public:
-  // Reads the file when it exists; a missing file reads as empty.
+  // Reads the file when it exists; a missing file reads as empty. A file that
+  // exists but cannot be read (no descriptor left, no permission, a folder in
+  // its place) reads as it did at its last good reading in this process, and
+  // throws std::system_error when it never read well.
   explicit IniFile(std::filesystem::path path);
 
   const std::filesystem::path& fileName() const { return path_; }
@@ -38,7 +41,9 @@ class IniFile {
   std::vector<std::pair<std::string, std::string>> readSectionValues(
       std::string_view section) const;
 
-  // Writes throw std::runtime_error when the file cannot be written.
+  // Writes throw std::runtime_error when the file cannot be written, and
+  // std::system_error when it cannot be read first: what it holds is never
+  // replaced by what an earlier reading left.
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   void writeInteger(std::string_view section, std::string_view key, long long value);
   void writeBool(std::string_view section, std::string_view key, bool value);
@@ -56,7 +61,8 @@ class IniFile {
   };
 
   static std::vector<Line> parse(std::string_view text);
-  std::vector<Line> loadLines() const;
+  enum class OnReadFailure { UseLastGood, Throw };
+  std::vector<Line> loadLines(OnReadFailure onFailure) const;
   template <class Change>
   void modify(Change&& change);
   const Line* findEntry(std::string_view section, std::string_view key) const;

@@ -7,12 +7,17 @@ namespace ui {
 namespace {
 // The key that clients past kMostClients share.
 constexpr const char* kCrowdKey = "";
+
+// The time a bucket takes to refill by one page.
+PageRate::Clock::duration intervalOf(PageRate::Rate rate) {
+  return std::chrono::duration_cast<PageRate::Clock::duration>(std::chrono::minutes(1)) /
+         rate.perMinute;
+}
 }  // namespace
 
 int PageRate::take(const std::string& client, Rate rate, Clock::time_point now) {
   if (rate.perMinute <= 0) return 0;
-  const Clock::duration interval =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::minutes(1)) / rate.perMinute;
+  const Clock::duration interval = intervalOf(rate);
   // How far ahead of now a client's bucket may be full again and still
   // give a page: the burst less the page being taken.
   const Clock::duration tolerance = interval * (std::max(rate.burst, 1) - 1);
@@ -31,6 +36,15 @@ int PageRate::take(const std::string& client, Rate rate, Clock::time_point now) 
   }
   it->second = from + interval;
   return 0;
+}
+
+int PageRate::pagesLately(const std::string& client, Rate rate, Clock::time_point now) const {
+  if (rate.perMinute <= 0) return 0;
+  const Clock::duration interval = intervalOf(rate);
+  std::lock_guard lock(mutex_);
+  auto it = fullAt_.find(client);
+  if (it == fullAt_.end() || it->second <= now) return 0;
+  return static_cast<int>((it->second - now + interval - Clock::duration(1)) / interval);
 }
 
 std::size_t PageRate::clientsRemembered() const {

@@ -28,6 +28,8 @@ class PageRate {
   // Counts a page of `client`: 0 when it may have it, else the whole seconds
   // until it may (at least 1).
   int take(const std::string& client, Rate rate, Clock::time_point now = Clock::now());
+  // The pages of `client` its bucket still counts: how many it opened lately.
+  int pagesLately(const std::string& client, Rate rate, Clock::time_point now = Clock::now()) const;
   std::size_t clientsRemembered() const;
 
  private:

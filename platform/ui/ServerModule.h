@@ -125,7 +125,8 @@ class ServerModule {
   int MaxConnectionsPerAddress = 0;  // open connections of one peer address
   int MaxSessionsPerAccount = 0;     // live sessions of one account (Session::claimAccount)
   // Pages (each makes a session) admitted and not started yet; past it a page
-  // is answered 503 at once, before any session is made.
+  // waits in a line of as many (StartPlaces), and past that the page that
+  // stands last is answered 503, before any session is made for it.
   int MaxStartingPages = 64;
   // New pages of one client: PageBurstPerAddress at once, then
   // PagesPerMinutePerAddress; 0 a minute leaves the rate off.

@@ -708,36 +708,35 @@ bool SessionManager::admit(const std::string& sessionId, const std::string& addr
   return true;
 }
 
-std::shared_ptr<const void> SessionManager::takeStartPlace() {
-  const int most = module_.MaxStartingPages;
-  if (startsWaiting_->fetch_add(1) >= most && most > 0) {
-    startsWaiting_->fetch_sub(1);
-    return nullptr;
-  }
-  struct Place {
-    explicit Place(std::shared_ptr<std::atomic<int>> count) : waiting(std::move(count)) {}
-    ~Place() { --*waiting; }
-    std::shared_ptr<std::atomic<int>> waiting;
-  };
-  return std::make_shared<const Place>(startsWaiting_);
-}
-
 void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange) {
   const http::Request& request = exchange->request();
   const std::string client = http::clientKey(request.clientAddress());
-  if (const int wait =
-          pageRate_.take(client, {module_.PagesPerMinutePerAddress, module_.PageBurstPerAddress});
-      wait > 0) {
+  const PageRate::Rate rate{module_.PagesPerMinutePerAddress, module_.PageBurstPerAddress};
+  if (const int wait = pageRate_.take(client, rate); wait > 0) {
     exchange->respond(tooManyPagesPage(module_, wait));
     return;
   }
   // What waits to start is bounded, so a flood of pages can neither queue
-  // work without end ahead of people's clicks nor hold memory for it.
-  auto startPlace = takeStartPlace();
-  if (!startPlace) {
-    exchange->respond(pagesWaitingPage(module_));
-    return;
-  }
+  // work without end ahead of people's clicks nor hold memory for it; and it
+  // is shared among clients, so a flood's pages wait behind a newcomer's.
+  const ServerModule& module = module_;
+  StartPlaces::Page page{client, pageRate_.pagesLately(client, rate),
+                         [this, exchange](StartPlaces::Place place) {
+                           // Another page's start freed the place, on its worker: this start
+                           // is work of its own.
+                           workers_.submit([this, exchange, place = std::move(place)]() mutable {
+                             startSession(exchange, std::move(place));
+                           });
+                         },
+                         [&module, exchange] { exchange->respond(pagesWaitingPage(module)); }};
+  if (auto place = startPlaces_.take(std::move(page), module_.MaxStartingPages))
+    startSession(exchange, std::move(place));
+}
+
+void SessionManager::startSession(const std::shared_ptr<http::Exchange>& exchange,
+                                  StartPlaces::Place startPlace) {
+  const http::Request& request = exchange->request();
+  const std::string client = http::clientKey(request.clientAddress());
   const std::string id = base::randomHex(16);
   std::shared_ptr<Session> yielding;
   if (!admit(id, client, yielding)) {

@@ -3,7 +3,6 @@
 // sessions, and the browser runtime's routes ("/" and "/ov/...").
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/PageRate.h"
+#include "platform/ui/StartPlaces.h"
 #include "platform/ui/WorkerPool.h"
 
 namespace ui {
@@ -113,12 +113,12 @@ class SessionManager {
 
  private:
   // A page: refused at once, before any session is made, when its client is
-  // past its page rate, when too many pages wait for their start, or when the
-  // caps leave no place; else a session is made and starts on a worker.
+  // past its page rate; else it takes a place among the pages waiting for
+  // their start (StartPlaces), waiting in line or refused when there is none.
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
-  // A place among the pages waiting for their start, kept while the hold
-  // lives; null when MaxStartingPages wait already.
-  std::shared_ptr<const void> takeStartPlace();
+  // A page that holds its start place: refused when the caps leave no place,
+  // else a session is made and starts on a worker.
+  void startSession(const std::shared_ptr<http::Exchange>& exchange, StartPlaces::Place startPlace);
   // Takes a session out of the table and the caps' counts; null when it is
   // not there. Called with mutex_ held.
   std::shared_ptr<Session> takeOut(const std::string& id);
@@ -165,8 +165,8 @@ class SessionManager {
   ServerModule& module_;
   WorkerPool workers_;
   PageRate pageRate_;
-  // Pages admitted whose session has not started yet.
-  std::shared_ptr<std::atomic<int>> startsWaiting_ = std::make_shared<std::atomic<int>>(0);
+  // Pages whose session has not started yet, and those waiting for a place.
+  StartPlaces startPlaces_;
   // Every post looks its session up; only a new or ended session writes.
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;

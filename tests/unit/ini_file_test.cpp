@@ -5,11 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "tests/unit/ChildProcess.h"
 
 namespace base {
 namespace {
@@ -211,6 +215,62 @@ TEST_F(IniFileTest, WritingIntoAMissingFolderThrows) {
   IniFile ini(target);
   EXPECT_THROW(ini.writeString("App", "app_port", "8075"), std::runtime_error);
   EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
+// A file that is there but cannot be read is no empty file: it reads as at
+// its last good reading, and a write, which must read it first, fails and
+// leaves it as it is. One that never read well throws; a missing one is
+// empty, whatever it held before, also when no descriptor is left.
+TEST_F(IniFileTest, AFileThatCannotBeReadKeepsItsLastGoodReading) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;  // in the child
+  };
+  const Case cases[] = {
+      {"no descriptor left", [] { child::useUpDescriptors(); }},
+      {"no permission",
+       [this] {
+         fs::permissions(folder_, fs::perms::all);  // the write could go through
+         fs::permissions(file_, fs::perms::none);
+         child::dropRoot();
+       }},
+      {"a folder in its place",
+       [this] {
+         fs::remove(file_);
+         fs::create_directory(file_);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("[Server]\nadmin_user=chefe\n");
+    ASSERT_EQ(IniFile(file_).readString("Server", "admin_user", ""), "chefe");
+    const std::string seen = child::run([&] {
+      c.spoil();
+      std::string read = IniFile(file_).readString("Server", "admin_user", "the default") + ", " +
+                         IniFile(folder_ / "missing.ini").readString("Server", "k", "empty");
+      try {
+        IniFile(file_).writeString("Server", "admin_user", "written");
+        return read + ", written";
+      } catch (const std::system_error&) {
+        return read + ", refused";
+      }
+    });
+    EXPECT_EQ(seen, "chefe, empty, refused");
+    fs::permissions(folder_, fs::perms::owner_all);
+    if (fs::is_directory(file_)) {
+      fs::remove(file_);
+    } else {
+      fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(lines(), (Lines{"[Server]", "admin_user=chefe"}));
+    }
+  }
+
+  fs::create_directory(folder_ / "never.ini");
+  EXPECT_THROW(IniFile(folder_ / "never.ini"), std::system_error);
+  put("[Server]\nadmin_user=chefe\n");
+  ASSERT_EQ(IniFile(file_).readString("Server", "admin_user", ""), "chefe");
+  fs::remove(file_);
+  EXPECT_EQ(IniFile(file_).readString("Server", "admin_user", "the default"), "the default");
 }
 
 }  // namespace

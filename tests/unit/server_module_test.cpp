@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/ExceptionReport.h"
 #include "core/PasswordDigest.h"
 #include "core/Strings.h"
@@ -20,6 +21,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/PlatformTexts.h"
+#include "tests/unit/ChildProcess.h"
 
 namespace core {
 namespace {
@@ -230,6 +232,32 @@ TEST_F(TsmTest, ControlPanelLogInChecksTheAdministratorSettings) {
       {"chefe", "Orventa#Admin26", false},
       {"orventaadmin", "Orventa#Admin26", false},
   });
+}
+
+// A server out of descriptors cannot read its configuration: the settings
+// and the administrator's credentials it read last stand, never the defaults
+// nor the shipped password.
+TEST_F(TsmTest, WithNoDescriptorLeftTheSettingsLastReadStand) {
+  writeConfig(
+      "[App]\napp_port=9000\n[DataBase]\ndbms=SQLITE\n[Server]\nmax_sessions=7\n"
+      "admin_user=chefe\nadmin_password_md5=" +
+      passwordDigest("N0va$enha") + "\n");
+  hooks().onBeforeInit();
+  ASSERT_EQ(tsm_.Port, 9000);
+  const std::string seen = child::run([this] {
+    child::useUpDescriptors();
+    tsm_.Port = 0;
+    tsm_.MaxSessions = 0;
+    hooks().onBeforeInit();
+    std::ostringstream out;
+    out << tsm_.Port << " " << tsm_.MaxSessions << (tsm_.FUniGUIServerModuleError ? " failed" : "")
+        << " " << adminCredentials(tsm_.filesFolderPath()).userName
+        << (hooks().onControlPanelLogin("chefe", "N0va$enha") ? " chefe in" : "")
+        << (hooks().onControlPanelLogin("orventaadmin", "Orventa#Admin26") ? " shipped in" : "")
+        << " " << base::IniFile(configFile()).readString("DataBase", "dbms", "FIREBIRD");
+    return out.str();
+  });
+  EXPECT_EQ(seen, "9000 7 chefe chefe in SQLITE");
 }
 
 TEST(ExceptionReport, ListsTheFactsEscaped) {

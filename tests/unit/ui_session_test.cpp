@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -422,6 +423,36 @@ class UiSession : public ::testing::Test {
     for (int i = 0; i < 500 && manager_.find(sessionId); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return !manager_.find(sessionId);
+  }
+
+  // Pages from `threads` threads at once, `pages` each from addresses of
+  // their own: the most live sessions seen meanwhile and the answers.
+  struct PagesAtOnce {
+    std::size_t mostLive = 0;
+    std::map<int, int> statuses{{200, 0}, {503, 0}};
+  };
+  PagesAtOnce pagesAtOnce(int threads, int pages) {
+    PagesAtOnce seen;
+    std::atomic<bool> done = false;
+    std::thread watcher([&] {
+      while (!done)
+        seen.mostLive = std::max({seen.mostLive, manager_.sessionCount(), manager_.list().size()});
+    });
+    std::mutex statusesMutex;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < threads; ++c)
+      clients.emplace_back([&, c] {
+        for (int i = 0; i < pages; ++i) {
+          const int status =
+              exchange(pageRequest("10.1." + std::to_string(c) + "." + std::to_string(i))).status;
+          std::lock_guard lock(statusesMutex);
+          ++seen.statuses[status];
+        }
+      });
+    for (auto& client : clients) client.join();
+    done = true;
+    watcher.join();
+    return seen;
   }
 
   // The session's form, read between events (no event runs then).
@@ -1352,51 +1383,92 @@ TEST_F(UiSession, AnHttpOnlyCookieTravelsAsAHeaderNeverInTheBatch) {
 // not when its turn to end comes behind the starts of the others.
 TEST_F(UiSession, TheSessionCapHoldsAtEveryMomentUnderPagesAtOnce) {
   module_.MaxSessions = 6;
-  std::atomic<bool> done = false;
-  std::size_t most = 0;
-  std::thread watcher([&] {
-    while (!done) most = std::max({most, manager_.sessionCount(), manager_.list().size()});
-  });
-  std::map<int, int> statuses;
-  std::mutex statusesMutex;
-  std::vector<std::thread> clients;
-  for (int c = 0; c < 8; ++c)
-    clients.emplace_back([&, c] {
-      for (int i = 0; i < 30; ++i) {
-        const int status =
-            exchange(pageRequest("10.1." + std::to_string(c) + "." + std::to_string(i))).status;
-        std::lock_guard lock(statusesMutex);
-        ++statuses[status];
-      }
-    });
-  for (auto& client : clients) client.join();
-  done = true;
-  watcher.join();
-  EXPECT_LE(most, 6u);
-  EXPECT_GT(statuses[200], 0);
-  EXPECT_EQ(statuses[200] + statuses[503], 240) << ::testing::PrintToString(statuses);
+  const PagesAtOnce seen = pagesAtOnce(8, 30);
+  EXPECT_LE(seen.mostLive, 6u);
+  EXPECT_GT(seen.statuses.at(200), 0) << ::testing::PrintToString(seen.statuses);
+  EXPECT_EQ(seen.statuses.at(200) + seen.statuses.at(503), 240)
+      << ::testing::PrintToString(seen.statuses);
 }
 
-// Past MaxStartingPages waiting to start, a page is answered 503 with
-// Retry-After at once and no session is made; the pages waiting start when
-// their turn comes, and then pages are served again.
-TEST_F(UiSession, PastThePagesWaitingToStartAPageIsRefusedBeforeAnySession) {
+// The same with a single place for pages beside a session at work: each page
+// takes the place of the one before, which must be out of the table by then.
+TEST_F(UiSession, WithOnePlaceLeftEachPageThatGivesWayLeavesTheTableAtOnce) {
+  module_.MaxSessions = 2;
+  manager_.find(sessionId_)->establish();
+  const PagesAtOnce seen = pagesAtOnce(8, 10);
+  EXPECT_LE(seen.mostLive, 2u);
+  EXPECT_GT(seen.statuses.at(200), 0) << ::testing::PrintToString(seen.statuses);
+  EXPECT_TRUE(manager_.find(sessionId_));
+}
+
+// The cap is read under the table's lock: pages sent at once with one place
+// left, whose starts are held so that none of them may give way, never come
+// in together.
+TEST_F(UiSession, PagesAtOnceNeverShareTheLastPlace) {
+  module_.MaxSessions = 2;
+  manager_.find(sessionId_)->establish();
+  constexpr int kPages = 4;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    startGate().holdNext(kPages);
+    ReleaseTheGate released;
+    std::latch together(kPages);
+    std::vector<std::shared_ptr<fake::FakeExchange>> pages(kPages);
+    std::vector<std::thread> senders;
+    for (int p = 0; p < kPages; ++p)
+      senders.emplace_back([&, p] {
+        together.arrive_and_wait();
+        pages[p] = fake::send(
+            manager_, pageRequest("10.3." + std::to_string(round) + "." + std::to_string(p + 1)));
+      });
+    for (auto& sender : senders) sender.join();
+    ASSERT_TRUE(startGate().holds(1));
+    EXPECT_LE(manager_.sessionCount(), 2u);
+    EXPECT_LE(manager_.list().size(), 2u);
+    startGate().release();
+    std::vector<std::string> admitted;
+    for (const auto& page : pages) {
+      const Answer answer = page->wait();
+      if (answer.status == 200)
+        admitted.push_back(fake::readPage(answer).sessionId);
+      else
+        EXPECT_EQ(answer.status, 503);
+    }
+    EXPECT_EQ(admitted.size(), 1u);
+    for (const std::string& id : admitted) manager_.terminate(id);
+    ASSERT_EQ(manager_.sessionCount(), 1u);
+  }
+}
+
+// Past MaxStartingPages waiting to start, a page waits in line for a place,
+// behind other clients' first pages; past as many in line, the page that
+// stands last is answered 503 with Retry-After at once and no session is
+// made for it. The pages waiting start when their turn comes.
+TEST_F(UiSession, PastThePagesWaitingToStartAPageWaitsInLineOrIsRefusedBeforeAnySession) {
   module_.MaxStartingPages = 2;
   startGate().holdNext(2);
   ReleaseTheGate released;
-  auto waiting = {fake::send(manager_, pageRequest("10.0.4.1")),
-                  fake::send(manager_, pageRequest("10.0.4.2"))};
+  std::vector<std::shared_ptr<fake::FakeExchange>> started = {
+      fake::send(manager_, pageRequest("10.0.4.1")), fake::send(manager_, pageRequest("10.0.4.2"))};
   ASSERT_TRUE(startGate().holds(1));
   const std::size_t sessions = manager_.sessionCount();
+  std::vector<std::shared_ptr<fake::FakeExchange>> inLine = {
+      fake::send(manager_, pageRequest("10.0.4.1")), fake::send(manager_, pageRequest("10.0.4.1"))};
 
-  const Answer refused = exchange(pageRequest("10.0.4.3"));
+  const Answer refused = exchange(pageRequest("10.0.4.1"));
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(refused.header("Retry-After"), "2");
+  auto newcomer = fake::send(manager_, pageRequest("10.0.4.3"));
+  EXPECT_EQ(inLine.back()->wait().status, 503) << "the burst's last in line";
+  EXPECT_FALSE(inLine.front()->answered());
+  EXPECT_FALSE(newcomer->answered());
   EXPECT_EQ(manager_.sessionCount(), sessions);
 
   startGate().release();
-  for (const auto& page : waiting) EXPECT_EQ(page->wait().status, 200) << "waiting";
-  EXPECT_EQ(exchange(pageRequest("10.0.4.3")).status, 200);
+  for (const auto& page : started) EXPECT_EQ(page->wait().status, 200) << "started";
+  EXPECT_EQ(inLine.front()->wait().status, 200) << "in line";
+  EXPECT_EQ(newcomer->wait().status, 200) << "newcomer";
+  EXPECT_EQ(exchange(pageRequest("10.0.4.4")).status, 200);
 }
 
 // A page still waiting for its session to start was never shown: at the
