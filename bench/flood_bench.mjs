@@ -63,7 +63,7 @@
 // page), of which only the status line is read; file: `GET` of the 540 KB
 // file /files/vendor/apexcharts/apexcharts.min.js, read a byte a second;
 // script: `GET` of /files/vendor/jsqr/jsQR.js gzipped (some 57 KB), asked
-// four times at once, of which only the status line is read, the connection
+// 16 times at once, of which only the status line is read, the connection
 // reset after 4 s (and opened again).
 //
 // During bodies, neighbour, pages and answers, for SECONDS (70), a user logged in and at work
@@ -489,12 +489,13 @@ async function meanwhile(server, atWork, seconds) {
         try {
           const answer = await atWork.send([], [SCREEN_EVENT]);
           await answer.arrayBuffer();
-          status = answer.status;
+          // A 503's Retry-After tells who refused it (see statusOf).
+          status = answer.status === 503 ? `503 retry ${answer.headers.get('retry-after') ?? '-'}` : answer.status;
         } catch (e) {
           status = e.name === 'TimeoutError' ? 'timeout' : `failed ${failureOf(e)}`;
         }
         tally(clickStatuses, status);
-        if (status !== 503 && status !== 429) break;
+        if (!String(status).startsWith('503') && status !== 429) break;
         await sleep(1000);
       }
       clicks.push(performance.now() - t0);
@@ -692,12 +693,12 @@ async function answerFlood(server) {
   const path = { file: SLOW_FILE, script: SCRIPT }[shape] ?? '/';
   const what = {
     file: `${path} (${statSync(new URL(`..${path}`, import.meta.url)).size} bytes), read a byte a second`,
-    script: `${path} gzipped, asked 4 times at once, only its status line read, reset after 4 s`,
+    script: `${path} gzipped, asked 16 times at once, only its status line read, reset after 4 s`,
   }[shape] ?? `${path}, only its status line read`;
   const atWork = await userAtWork(server);
   const ask = `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n`
     + `${shape === 'script' ? 'Accept-Encoding: gzip\r\n' : ''}\r\n`;
-  const head = shape === 'script' ? ask.repeat(4) : ask;
+  const head = shape === 'script' ? ask.repeat(16) : ask;
   const logFrom = server.logText().length;
   const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads: [head],
     trickle: { file: 'byte', script: 'reset' }[shape] ?? 'unread' });

@@ -239,15 +239,24 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
   return true;
 }
 
+std::vector<std::shared_ptr<ClientLedger::Member>> ClientLedger::takeOverCap() {
+  std::vector<std::shared_ptr<Member>> over;
+  while (open_ - leaving_ > limits_.connections) {
+    auto longest = takeLongestWaiting();
+    if (!longest) break;
+    markLeaving(*longest);
+    over.push_back(std::move(longest));
+  }
+  return over;
+}
+
 void ClientLedger::makeWay() {
-  std::shared_ptr<Member> longest;
+  std::vector<std::shared_ptr<Member>> over;
   {
     std::lock_guard lock(mutex_);
-    if (open_ - leaving_ < limits_.connections + overCap()) return;
-    longest = takeLongestWaiting();
-    if (longest) markLeaving(*longest);
+    over = takeOverCap();
   }
-  if (longest) longest->shed();
+  for (auto& member : over) member->shed();
 }
 
 void ClientLedger::markLeaving(Member& member) {
@@ -255,8 +264,15 @@ void ClientLedger::markLeaving(Member& member) {
 }
 
 void ClientLedger::stays(Member& member) {
-  std::lock_guard lock(mutex_);
-  if (std::exchange(member.leaving_, false)) --leaving_;
+  std::vector<std::shared_ptr<Member>> over;
+  {
+    std::lock_guard lock(mutex_);
+    if (!std::exchange(member.leaving_, false)) return;
+    --leaving_;
+    // The newcomer it let in still needs a place: another gives way instead.
+    over = takeOverCap();
+  }
+  for (auto& member : over) member->shed();
 }
 
 void ClientLedger::release(Member& member) {

@@ -31,7 +31,8 @@
 //    in while the others are within the cap, and all of them within the cap
 //    and a few more (the descriptors the server keeps for files and
 //    database links are never taken); one that stays, being answered by the
-//    time it would close, counts as one of the others again;
+//    time it would close, counts as one of the others again, and another
+//    gives way instead;
 //  - a body's bytes are counted as they arrive (what its text takes), never
 //    from what its head declares: a client may hold its share of the room,
 //    and large bodies leave a reserve; when the room is full the body still
@@ -61,6 +62,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace http {
 
@@ -186,10 +188,11 @@ class ClientLedger {
   // Whether no newcomer can be let in until a connection is gone: those
   // giving way are still open.
   bool full() const;
-  // While full with none giving way (they stayed), the connection that has
-  // waited longest is told to, so that a newcomer's place frees.
+  // While those open beyond the cap are not all giving way (some stayed),
+  // the longest-waiting are told to, so that newcomers' places free.
   void makeWay();
-  // A member told to give way is being answered and stays open.
+  // A member told to give way is being answered and stays open: another
+  // gives way instead while the server is over its cap.
   void stays(Member& member);
   // The connection is gone; called once, for an admitted member only.
   void release(Member& member);
@@ -295,6 +298,9 @@ class ClientLedger {
   // The member gives way at the server's cap: it counts as leaving until it
   // is gone or stays. Under the mutex.
   void markLeaving(Member& member);
+  // Those that give way, marked leaving, until the ones not leaving are
+  // within the cap (or none can). Under the mutex.
+  std::vector<std::shared_ptr<Member>> takeOverCap();
   void unref(Client& client);
 
   const Limits limits_;
