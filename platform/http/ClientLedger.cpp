@@ -478,11 +478,11 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   const std::uint64_t room =
       small ? limits_.answerBytes : limits_.answerBytes - limits_.answerBytes / 4;
   if (fits && answerBytes_.fetch_add(more) + more > room) {
-    // The room is full: the answers of clients holding more give way, this
-    // one counted meanwhile, so that a person's answer is never refused for
-    // room a flood's hold.
+    // The room is full: the answers of clients holding far more give way,
+    // this one counted meanwhile, so that a person's answer is never refused
+    // for room a flood's hold (and a flood's never takes another's).
     const std::uint64_t total = answerBytes_.load();
-    fits = shedHeaviestAnswers(client, clientHeld, total > room ? total - room : 0);
+    fits = shedHeaviestAnswers(client, clientHeld + more, total > room ? total - room : 0);
     if (!fits) answerBytes_ -= more;
   }
   if (!fits) {
@@ -500,15 +500,15 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t ne
   std::uint64_t freed = 0;
   {
     std::lock_guard lock(mutex_);
-    // The other clients with answers waiting that hold more than the
-    // newcomer's did before it, with what each holds less what it gave up
-    // here.
+    // The other clients with answers waiting that hold more than twice
+    // what the newcomer's does with it, with what each holds less what it
+    // gave up here.
     struct Holder {
       Client* client;
       std::uint64_t holds;
     };
     std::vector<Holder> holders;
-    const std::uint64_t least = newcomersHeld;
+    const std::uint64_t least = 2 * newcomersHeld;
     for (auto& [key, client] : clients_) {
       const std::uint64_t holds = client->answerBytes.load();
       if (client.get() != &newcomers && !client->answers.empty() && holds > least)

@@ -45,9 +45,10 @@
 //  - what answers hold until their clients take them is counted in a room of
 //    its own: a client may hold its share (its only answer fits whatever its
 //    size), large answers leave a reserve to small ones, and when the room is
-//    full the answers of other clients holding more than the newcomer's
-//    held before it, the one holding most first, its answer untaken longest
-//    first, give way to it, stalled or not.
+//    full the answers of other clients holding more than twice what the
+//    newcomer's holds with it (a person's hold little, a flood's much), the
+//    one holding most first, its answer untaken longest first, give way to
+//    it, stalled or not.
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body and answer
@@ -287,10 +288,10 @@ class ClientLedger {
   // Whether the waiting answer's client has taken nothing of it for
   // stalledAfter. Under the mutex.
   bool stalled(const Member& member, std::chrono::steady_clock::time_point now) const;
-  // Sheds the answers of other clients holding more than the newcomer's
-  // client held before it (`newcomersHeld`), the one holding most first and
-  // its answer untaken longest first, until they hold `bytes`; false when
-  // they hold less.
+  // Sheds the answers of other clients holding more than twice what the
+  // newcomer's client holds with it (`newcomersHeld`), the one holding most
+  // first and its answer untaken longest first, until they hold `bytes`;
+  // false when they hold less.
   bool shedHeaviestAnswers(const Client& newcomers, std::uint64_t newcomersHeld,
                            std::uint64_t bytes);
   // Connections open beyond the cap while others give way to them.

@@ -332,12 +332,12 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
 // When the room for answers is full, answers waiting for their clients give
 // way to a newcomer's, stalled or not: those of the client holding most
 // first, its answer untaken longest first, and only of clients holding more
-// than the newcomer's did, so that a person's answer is never refused for
-// room a flood's hold.
+// than twice what the newcomer's does with it, so that a person's answer is
+// never refused for room a flood's hold, and a flood's never takes another's.
 TEST(ClientLedger, WhenTheAnswersRoomIsFullTheClientsHoldingMostGiveWay) {
   ClientLedger::Limits limits;
   limits.answerBytes = 1000;
-  limits.answerBytesPerClient = 600;
+  limits.answerBytesPerClient = 700;
   limits.stalledAfter = std::chrono::hours(1);  // none stalls here
   ClientLedger ledger(limits);
   std::vector<std::string> shed;
@@ -353,19 +353,17 @@ TEST(ClientLedger, WhenTheAnswersRoomIsFullTheClientsHoldingMostGiveWay) {
         if (gone->name == shed[released]) ledger.release(*gone);  // it closed
     return fits;
   };
-  EXPECT_TRUE(waiting("flood a1", "192.0.2.1", 300));
-  EXPECT_TRUE(waiting("flood a2", "192.0.2.1", 200));
+  EXPECT_TRUE(waiting("flood a1", "192.0.2.1", 400));
+  EXPECT_TRUE(waiting("flood a2", "192.0.2.1", 300));
   EXPECT_TRUE(waiting("flood b1", "192.0.2.2", 280));
-  EXPECT_TRUE(waiting("person's page", "192.0.2.3", 150));
   ledger.answerWaits(*all[0], {});  // a1's client took some: a2 is untaken longest
-  EXPECT_TRUE(waiting("person's click", "192.0.2.3", 100));
-  EXPECT_EQ(shed, std::vector<std::string>{"flood a2"});
-  EXPECT_TRUE(waiting("another person's log-in", "192.0.2.4", 200));
-  EXPECT_EQ(shed, (std::vector<std::string>{"flood a2", "flood a1"}))
-      << "of the floods, the one holding most first";
-  EXPECT_FALSE(waiting("flood b2", "192.0.2.2", 300));
-  EXPECT_EQ(shed.size(), 2u) << "nobody holds more than its client: nobody gives way";
-  EXPECT_EQ(ledger.answerBytesHeld(), 730u);
+  EXPECT_TRUE(waiting("person's click", "192.0.2.3", 60));
+  EXPECT_EQ(shed, std::vector<std::string>{"flood a2"}) << "of the client holding most";
+  EXPECT_EQ(ledger.answerBytesHeld(), 740u);
+  EXPECT_TRUE(waiting("flood a3", "192.0.2.1", 200));
+  EXPECT_FALSE(waiting("flood b2", "192.0.2.2", 300)) << "nobody holds twice what b would";
+  EXPECT_EQ(shed.size(), 1u);
+  EXPECT_EQ(ledger.answerBytesHeld(), 940u);
   for (auto& member : all)
     if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
   EXPECT_EQ(ledger.answerBytesHeld(), 0u);

@@ -1172,8 +1172,8 @@ TEST_F(HttpServerTest, AnswersNotYetTakenAreCountedInTheirClientsShare) {
 TEST_F(HttpServerTest, UnreadSmallAnswersNeverKeepAPersonsAnswersOut) {
   ServerOptions options;
   options.ioThreads = 1;
-  options.maxAnswerBytesInMemory = 256 * 1024;
-  options.maxAnswerBytesPerClient = 128 * 1024;
+  options.maxAnswerBytesInMemory = 1024 * 1024;
+  options.maxAnswerBytesPerClient = 768 * 1024;
   const std::string script(57 * 1024, 's');
   const std::string page(85 * 1024, 'p');
   start(
@@ -1185,10 +1185,10 @@ TEST_F(HttpServerTest, UnreadSmallAnswersNeverKeepAPersonsAnswersOut) {
       },
       options);
   std::string asks;
-  for (int i = 0; i < 4; ++i) asks += get("/script.js");
+  for (int i = 0; i < 8; ++i) asks += get("/script.js");
   std::vector<std::unique_ptr<Reader>> flood;
-  for (const char* from : {"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13"}) {
-    for (int i = 0; i < 8; ++i) {
+  for (const char* from : {"127.0.0.10", "127.0.0.11"}) {
+    for (int i = 0; i < 32; ++i) {
       flood.push_back(std::make_unique<Reader>(port(), from));
       flood.back()->send(asks);
     }
@@ -1230,12 +1230,17 @@ TEST_F(HttpServerTest, AGiveWayNeverCutsAnAnswerItsClientHasBegunTaking) {
   Gate gate;
   ServerOptions options;
   options.ioThreads = 2;  // connections go to each in turn
-  options.maxAnswerBytesInMemory = 8 * 1024 * 1024;
+  // The big answer fits, and a megabyte beside it does not.
+  options.maxAnswerBytesInMemory = 5632 * 1024;
   options.answerSeconds = 60;
+  const std::string megabyte(1024 * 1024, 'm');
   start(
       [&](std::shared_ptr<Exchange> exchange) {
         if (exchange->request().path == "/hold") gate.hold();
-        serve(std::move(exchange));
+        if (exchange->request().path == "/megabyte")
+          exchange->respond(Response::text(200, megabyte));
+        else
+          serve(std::move(exchange));
       },
       options);
   Reader taker(port(), "127.0.0.3");  // the first thread's
@@ -1249,7 +1254,7 @@ TEST_F(HttpServerTest, AGiveWayNeverCutsAnAnswerItsClientHasBegunTaking) {
   // The second thread's newcomer fills the room: the taker's answer, the
   // largest, is told to give way, its close held behind the handler.
   Client newcomer(port(), "127.0.0.4");
-  EXPECT_EQ(answerTo(newcomer, get("/text")).size(), answers.text.size());
+  EXPECT_EQ(answerTo(newcomer, get("/megabyte")), megabyte);
   taker.takeWhatHasCome();
   gate.release();
   EXPECT_TRUE(taker.takeAnswer(answers.text.size(), answers.text.size()))
