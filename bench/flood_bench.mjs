@@ -8,8 +8,8 @@
 //        [--addresses N] [--per-address N] [--seconds N]
 //   node bench/flood_bench.mjs neighbour [--seconds N]
 //   node bench/flood_bench.mjs pages [--addresses N] [--per-address N] [--seconds N]
-//   node bench/flood_bench.mjs answers [--shape pages|file] [--addresses N] [--per-address N]
-//        [--seconds N]
+//   node bench/flood_bench.mjs answers [--shape pages|file|script] [--addresses N]
+//        [--per-address N] [--seconds N]
 //   (either with [--database FILE]: an embedded database made before,
 //   [--binary PATH]: another build of the server, and [--server-cpus LIST]
 //   [--flood-cpus LIST]: taskset CPU lists that pin the server and the
@@ -57,11 +57,14 @@
 // second after the server closes it. Also printed: the live sessions the
 // control panel counts and lists, at most, sampled every 2 s.
 //
-// answers: ADDRESSES (24; file: 80) loopback addresses each open PER-ADDRESS
-// (256) connections that ask for an answer and do not take it, opening again
-// when the server closes them. SHAPE pages: `GET /` (a log-in page), of which
-// only the status line is read; file: `GET` of the 540 KB file
-// /files/vendor/apexcharts/apexcharts.min.js, read a byte a second.
+// answers: ADDRESSES (24; file: 80; script: 10) loopback addresses each open
+// PER-ADDRESS (256) connections that ask for an answer and do not take it,
+// opening again when the server closes them. SHAPE pages: `GET /` (a log-in
+// page), of which only the status line is read; file: `GET` of the 540 KB
+// file /files/vendor/apexcharts/apexcharts.min.js, read a byte a second;
+// script: `GET` of /files/vendor/jsqr/jsQR.js gzipped (some 57 KB), asked
+// 16 times at once, of which only the status line is read, the connection
+// reset after 4 s (and opened again).
 //
 // During bodies, neighbour, pages and answers, for SECONDS (70), a user logged in and at work
 // in the seeded company clicks every 3 s (sent again 1 s after a 503 or 429,
@@ -123,7 +126,8 @@ const SLOW_HEAD = 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: slow\r\n';
 // connections take in turn); `trickle` 'head' sends it a byte every 2-5 s, a
 // number sends it whole and then a body byte every `trickle` ms (0: none),
 // 'unread' sends it whole and takes nothing of the answer but its status
-// line, 'byte' the same and then a byte a second.
+// line, 'byte' the same and then a byte a second, 'reset' the same and
+// resets the connection after 4 s.
 async function floodConnections({ first, count, perAddress, heads, trickle }) {
   let stopping = false;
   let open = 0;
@@ -143,7 +147,7 @@ async function floodConnections({ first, count, perAddress, heads, trickle }) {
     let timer = null;
     let since = null;
     let status = null;
-    const reading = trickle === 'unread' || trickle === 'byte';
+    const reading = trickle === 'unread' || trickle === 'byte' || trickle === 'reset';
     socket.on('connect', () => {
       since = performance.now();
       ++open;
@@ -157,6 +161,10 @@ async function floodConnections({ first, count, perAddress, heads, trickle }) {
           const start = socket.read(Math.min(socket.readableLength, 200));
           if (start) status ??= statusOf(start.toString('latin1'));
         });
+        if (trickle === 'reset') {
+          timer = setTimeout(() => socket.resetAndDestroy(), 4000);
+          return;
+        }
         timer = setInterval(() => {
           if (trickle === 'byte') socket.read(1);
           socket.write('');
@@ -482,12 +490,13 @@ async function meanwhile(server, atWork, seconds) {
         try {
           const answer = await atWork.send([], [SCREEN_EVENT]);
           await answer.arrayBuffer();
-          status = answer.status;
+          // A 503's Retry-After tells who refused it (see statusOf).
+          status = answer.status === 503 ? `503 retry ${answer.headers.get('retry-after') ?? '-'}` : answer.status;
         } catch (e) {
           status = e.name === 'TimeoutError' ? 'timeout' : `failed ${failureOf(e)}`;
         }
         tally(clickStatuses, status);
-        if (status !== 503 && status !== 429) break;
+        if (!String(status).startsWith('503') && status !== 429) break;
         await sleep(1000);
       }
       clicks.push(performance.now() - t0);
@@ -675,23 +684,28 @@ async function pageFlood(server) {
   printLog(server, logFrom);
 }
 
-// The file the slow readers of `answers --shape file` ask for.
+// The file the slow readers of `answers --shape file` ask for, and the
+// script the unread asks of `--shape script` ask for, gzipped.
 const SLOW_FILE = '/files/vendor/apexcharts/apexcharts.min.js';
+const SCRIPT = '/files/vendor/jsqr/jsQR.js';
 
 async function answerFlood(server) {
   const shape = textArg('--shape') ?? 'pages';
-  const addresses = arg('--addresses', shape === 'file' ? 80 : 24);
+  const addresses = arg('--addresses', { file: 80, script: 10 }[shape] ?? 24);
   const perAddress = arg('--per-address', 256);
   const seconds = arg('--seconds', 70);
-  const path = shape === 'file' ? SLOW_FILE : '/';
-  const what = shape === 'file'
-    ? `${path} (${statSync(new URL(`..${path}`, import.meta.url)).size} bytes), read a byte a second`
-    : `${path}, only its status line read`;
+  const path = { file: SLOW_FILE, script: SCRIPT }[shape] ?? '/';
+  const what = {
+    file: `${path} (${statSync(new URL(`..${path}`, import.meta.url)).size} bytes), read a byte a second`,
+    script: `${path} gzipped, asked 16 times at once, only its status line read, reset after 4 s`,
+  }[shape] ?? `${path}, only its status line read`;
   const atWork = await userAtWork(server);
-  const head = `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n\r\n`;
+  const ask = `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n`
+    + `${shape === 'script' ? 'Accept-Encoding: gzip\r\n' : ''}\r\n`;
+  const head = shape === 'script' ? ask.repeat(16) : ask;
   const logFrom = server.logText().length;
   const flood = await startFlood(server, { first: 0, count: addresses, perAddress, heads: [head],
-    trickle: shape === 'file' ? 'byte' : 'unread' });
+    trickle: { file: 'byte', script: 'reset' }[shape] ?? 'unread' });
   console.log(`flood            ${addresses} addresses x ${perAddress}: GET ${what}, ${seconds} s`);
   await meanwhile(server, atWork, seconds);
   printFlood(flood);

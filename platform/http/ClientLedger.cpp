@@ -1,5 +1,6 @@
 #include "platform/http/ClientLedger.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -195,6 +196,14 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& memb
   return givesWay;
 }
 
+int ClientLedger::overCap() const {
+  return std::max(limits_.connections / 64, 1);
+}
+
+bool ClientLedger::full() const {
+  return full_.load(std::memory_order_relaxed);
+}
+
 bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
   std::shared_ptr<Member> toShed[2];
   {
@@ -204,15 +213,23 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
       letGo(client);
       return false;
     }
-    if (open_ >= limits_.connections) {
+    // Those giving way hold their descriptors until they are gone: the
+    // newcomer takes the place of one while the others are within the cap,
+    // and all of them stay within it and the few beyond it kept for this.
+    if (open_ >= limits_.connections + overCap()) {
+      letGo(client);
+      return false;
+    }
+    if (open_ - leaving_ >= limits_.connections) {
       toShed[0] = takeLongestWaiting();
       if (!toShed[0]) {
         letGo(client);
         return false;
       }
+      markLeaving(*toShed[0]);
     }
     ++client.open;
-    ++open_;
+    full_ = ++open_ >= limits_.connections + overCap();
     member.own_ = &client;
     linkWaiting(member, kUnread);
     toShed[1] = countIncomplete(member, client);
@@ -220,6 +237,42 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
   for (auto& member : toShed)
     if (member) member->shed();
   return true;
+}
+
+std::vector<std::shared_ptr<ClientLedger::Member>> ClientLedger::takeOverCap() {
+  std::vector<std::shared_ptr<Member>> over;
+  while (open_ - leaving_ > limits_.connections) {
+    auto longest = takeLongestWaiting();
+    if (!longest) break;
+    markLeaving(*longest);
+    over.push_back(std::move(longest));
+  }
+  return over;
+}
+
+void ClientLedger::makeWay() {
+  std::vector<std::shared_ptr<Member>> over;
+  {
+    std::lock_guard lock(mutex_);
+    over = takeOverCap();
+  }
+  for (auto& member : over) member->shed();
+}
+
+void ClientLedger::markLeaving(Member& member) {
+  if (!std::exchange(member.leaving_, true)) ++leaving_;
+}
+
+void ClientLedger::stays(Member& member) {
+  std::vector<std::shared_ptr<Member>> over;
+  {
+    std::lock_guard lock(mutex_);
+    if (!std::exchange(member.leaving_, false)) return;
+    --leaving_;
+    // The newcomer it let in still needs a place: another gives way instead.
+    over = takeOverCap();
+  }
+  for (auto& member : over) member->shed();
 }
 
 void ClientLedger::release(Member& member) {
@@ -230,9 +283,10 @@ void ClientLedger::release(Member& member) {
     answerBytes_ -= held;
   }
   member.answerFor_ = nullptr;
+  if (std::exchange(member.leaving_, false)) --leaving_;
   if (!member.own_) return;
   --member.own_->open;
-  --open_;
+  full_ = --open_ >= limits_.connections + overCap();
   letGo(*std::exchange(member.own_, nullptr));
 }
 
@@ -414,19 +468,21 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   const std::uint64_t more = bytes - held;
   const std::uint64_t share =
       limits_.answerBytesPerClient > 0 ? limits_.answerBytesPerClient : limits_.answerBytes / 16;
-  // A client's only answer fits whatever its size, and a small one beside
-  // others: a person's download never makes its page's answers wait.
+  // A client's only answer fits whatever its size; beside others, every
+  // answer counts against its share, however small.
   const std::uint64_t clientHeld = client.answerBytes.fetch_add(more);
-  const bool small = std::max(bytes, answerSize) <= limits_.smallAnswerBytes;
-  bool fits = clientHeld <= held || clientHeld + more <= share || small;
+  bool fits = clientHeld <= held || clientHeld + more <= share;
   // Large answers leave the last quarter of the room to small ones, so that a
   // page or an event's answer fits while large ones fill the rest.
+  const bool small = std::max(bytes, answerSize) <= limits_.smallAnswerBytes;
   const std::uint64_t room =
       small ? limits_.answerBytes : limits_.answerBytes - limits_.answerBytes / 4;
   if (fits && answerBytes_.fetch_add(more) + more > room) {
-    // The room is full: stalled answers give way, this one counted meanwhile.
+    // The room is full: the answers of clients holding far more give way,
+    // this one counted meanwhile, so that a person's answer is never refused
+    // for room a flood's hold (and a flood's never takes another's).
     const std::uint64_t total = answerBytes_.load();
-    fits = shedStalledAnswers(member, total > room ? total - room : 0);
+    fits = shedHeaviestAnswers(client, clientHeld + more, total > room ? total - room : 0);
     if (!fits) answerBytes_ -= more;
   }
   if (!fits) {
@@ -438,24 +494,51 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   return true;
 }
 
-bool ClientLedger::shedStalledAnswers(const Member& newcomer, std::uint64_t bytes) {
+bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t newcomersHeld,
+                                       std::uint64_t bytes) {
   std::vector<std::shared_ptr<Member>> giveWay;
   std::uint64_t freed = 0;
   {
     std::lock_guard lock(mutex_);
-    WaitingList& answers = lines_[kAnswers];
-    const auto now = std::chrono::steady_clock::now();
-    for (auto it = answers.begin(); it != answers.end() && freed < bytes && stalled(*it, now);) {
-      Member& slowest = *it++;
-      const std::uint64_t held = slowest.answerHeld_.load();
-      if (&slowest == &newcomer || held == 0) continue;
-      unlink(slowest);
+    // The other clients with answers waiting that hold more than twice
+    // what the newcomer's does with it, with what each holds less what it
+    // gave up here.
+    struct Holder {
+      Client* client;
+      std::uint64_t holds;
+    };
+    std::vector<Holder> holders;
+    const std::uint64_t least = 2 * newcomersHeld;
+    for (auto& [key, client] : clients_) {
+      const std::uint64_t holds = client->answerBytes.load();
+      if (client.get() != &newcomers && !client->answers.empty() && holds > least)
+        holders.push_back({client.get(), holds});
+    }
+    while (freed < bytes && !holders.empty()) {
+      auto heaviest =
+          std::max_element(holders.begin(), holders.end(),
+                           [](const Holder& a, const Holder& b) { return a.holds < b.holds; });
+      Member* chosen = nullptr;
+      for (Member& waiting : heaviest->client->answers) {
+        if (waiting.answerHeld_.load() > 0) {
+          chosen = &waiting;
+          break;
+        }
+      }
+      if (!chosen) {
+        holders.erase(heaviest);
+        continue;
+      }
+      const std::uint64_t held = chosen->answerHeld_.load();
+      unlink(*chosen);
       // One that cannot be locked is being destroyed, and gives its bytes back.
-      if (auto locked = slowest.lockSelf()) giveWay.push_back(std::move(locked));
+      if (auto locked = chosen->lockSelf()) giveWay.push_back(std::move(locked));
       freed += held;
+      heaviest->holds -= std::min(held, heaviest->holds);
+      if (heaviest->holds <= least) holders.erase(heaviest);
     }
   }
-  for (auto& slowest : giveWay) slowest->shed();
+  for (auto& member : giveWay) member->shed();
   return freed >= bytes;
 }
 
@@ -464,6 +547,7 @@ bool ClientLedger::shedLongest() {
   {
     std::lock_guard lock(mutex_);
     longest = takeLongestWaiting();
+    if (longest) markLeaving(*longest);
   }
   if (!longest) return false;
   longest->shed();

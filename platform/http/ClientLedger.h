@@ -27,7 +27,12 @@
 //    client holds the most connections, so that a flood's connections go
 //    before a person's (a trusted proxy's each count as a person's; among
 //    equals in that order); one whose answer is being made or taken never
-//    does;
+//    does. Those giving way count until they are gone: the newcomer is let
+//    in while the others are within the cap, and all of them within the cap
+//    and a few more (the descriptors the server keeps for files and
+//    database links are never taken); one that stays, being answered by the
+//    time it would close, counts as one of the others again, and another
+//    gives way instead;
 //  - a body's bytes are counted as they arrive (what its text takes), never
 //    from what its head declares: a client may hold its share of the room,
 //    and large bodies leave a reserve; when the room is full the body still
@@ -38,9 +43,12 @@
 //    all, and gives way first at the server's cap and at its client's cap of
 //    requests not yet whole; one being taken at any pace never gives way;
 //  - what answers hold until their clients take them is counted in a room of
-//    its own: a client may hold its share (and one answer of any size, and
-//    small ones beside it), large answers leave a reserve to small ones, and
-//    when the room is full stalled answers give way to a newcomer's.
+//    its own: a client may hold its share (its only answer fits whatever its
+//    size), large answers leave a reserve to small ones, and when the room is
+//    full the answers of other clients holding more than twice what the
+//    newcomer's holds with it (a person's hold little, a flood's much), the
+//    one holding most first, its answer untaken longest first, give way to
+//    it, stalled or not.
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body and answer
@@ -55,6 +63,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace http {
 
@@ -73,8 +82,8 @@ class ClientLedger {
     // one client (0: a sixteenth of answerBytes).
     std::uint64_t answerBytes = 64 * 1024 * 1024;
     std::uint64_t answerBytesPerClient = 0;
-    // Answers up to this size fit whatever their client's share, and may use
-    // the last quarter of the room, which larger ones leave.
+    // Answers up to this size may use the last quarter of the room, which
+    // larger ones leave.
     std::uint64_t smallAnswerBytes = 64 * 1024;
     // An answer whose client took nothing of it for this long is stalled.
     std::chrono::steady_clock::duration stalledAfter = std::chrono::seconds(5);
@@ -90,7 +99,9 @@ class ClientLedger {
   class Member {
    public:
     virtual ~Member() = default;
-    // Closes the connection unless it is being answered by now; any thread.
+    // Closes the connection unless it is being answered by now (its answer
+    // waiting untaken still goes); any thread. One that does not close says
+    // so with stays().
     virtual void shed() = 0;
     // Null once the connection is being destroyed.
     virtual std::shared_ptr<Member> lockSelf() = 0;
@@ -107,6 +118,7 @@ class ClientLedger {
     Hook incomplete_;           // in its client's list of requests not yet whole, or of answers
     Hook arriving_;             // in the server's list of bodies arriving into memory
     int line_ = 0;              // which of those lines
+    bool leaving_ = false;      // gives way to a newcomer at the server's cap
     std::chrono::steady_clock::time_point lastByte_;  // while receiving: when a byte last came
     Client* own_ = nullptr;                           // the peer address's
     Client* countedAs_ = nullptr;  // whose request is not yet whole, or whose answer waits
@@ -171,8 +183,18 @@ class ClientLedger {
   // A new connection from `key`, waiting for its first request, which counts
   // as not yet whole; `capped` is false for a trusted proxy. False: turned
   // away (its client holds its cap of connections, or the server is full and
-  // nobody can give way). Others may be shed to make room.
+  // nobody can give way, or too many are still giving way). Others may be
+  // shed to make room.
   bool admit(Member& member, const std::string& key, bool capped);
+  // Whether no newcomer can be let in until a connection is gone: those
+  // giving way are still open.
+  bool full() const;
+  // While those open beyond the cap are not all giving way (some stayed),
+  // the longest-waiting are told to, so that newcomers' places free.
+  void makeWay();
+  // A member told to give way is being answered and stays open: another
+  // gives way instead while the server is over its cap.
+  void stays(Member& member);
   // The connection is gone; called once, for an admitted member only.
   void release(Member& member);
 
@@ -208,10 +230,10 @@ class ClientLedger {
   void answerOut(Member& member);
   // The bytes of the member's answer its client has not taken are now
   // `bytes`, under the client `named` holds or its own; false (nothing more
-  // counted) when they do not fit that client's share or the room, once
-  // stalled answers have given way. Whether the answer is small goes by its
-  // whole size, `answerSize` (a file's answer holds but a piece of it). The
-  // caller keeps `named` until it holds nothing.
+  // counted) when they do not fit that client's share, or the room once the
+  // answers of clients holding more have given way. Whether the answer is
+  // small goes by its whole size, `answerSize` (a file's answer holds but a
+  // piece of it). The caller keeps `named` until it holds nothing.
   bool holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes,
                   std::uint64_t answerSize);
   std::uint64_t answerBytesHeld() const { return answerBytes_.load(); }
@@ -266,9 +288,20 @@ class ClientLedger {
   // Whether the waiting answer's client has taken nothing of it for
   // stalledAfter. Under the mutex.
   bool stalled(const Member& member, std::chrono::steady_clock::time_point now) const;
-  // Sheds stalled answers, longest stalled first, until they hold `bytes`;
+  // Sheds the answers of other clients holding more than twice what the
+  // newcomer's client holds with it (`newcomersHeld`), the one holding most
+  // first and its answer untaken longest first, until they hold `bytes`;
   // false when they hold less.
-  bool shedStalledAnswers(const Member& newcomer, std::uint64_t bytes);
+  bool shedHeaviestAnswers(const Client& newcomers, std::uint64_t newcomersHeld,
+                           std::uint64_t bytes);
+  // Connections open beyond the cap while others give way to them.
+  int overCap() const;
+  // The member gives way at the server's cap: it counts as leaving until it
+  // is gone or stays. Under the mutex.
+  void markLeaving(Member& member);
+  // Those that give way, marked leaving, until the ones not leaving are
+  // within the cap (or none can). Under the mutex.
+  std::vector<std::shared_ptr<Member>> takeOverCap();
   void unref(Client& client);
 
   const Limits limits_;
@@ -277,6 +310,8 @@ class ClientLedger {
   WaitingList lines_[kLines];
   ArrivingList arriving_;  // longest-waiting for a byte first
   int open_ = 0;
+  int leaving_ = 0;  // of them, told to give way at the cap and not gone yet
+  std::atomic<bool> full_{false};
   std::atomic<std::uint64_t> bodyBytes_{0};
   // Bytes of bodies that gave way and are not given back yet: the room
   // counts them as free already. Under the mutex.

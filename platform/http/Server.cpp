@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
@@ -365,11 +366,15 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   Socket& socket() { return socket_; }
   bool proxied() const { return proxied_; }
 
-  // Closes the connection unless it is being answered by the time this runs,
-  // and its client is taking the answer.
+  // Closes the connection unless it is being answered by the time this runs:
+  // an answer waiting for its client goes too, unless its client has begun
+  // taking it meanwhile (the kernel has room for more of it again).
   void shed() override {
     net::post(socket_.get_executor(), [self = shared_from_this()] {
-      if (!self->answering_ || self->answerStalled()) self->close();
+      if (!self->answering_ || (self->answerWaits_ && !self->kernelTakesMore()))
+        self->close();
+      else
+        self->edge_->ledger.stays(*self);
     });
   }
   std::shared_ptr<ClientLedger::Member> lockSelf() override { return weak_from_this().lock(); }
@@ -679,7 +684,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     // While a body comes slowly the connection holds no read buffer of its
     // own: what its head needed goes, and the body is read when it is there.
     beast::error_code ignored;
-    socket_.non_blocking(true, ignored);
+    if (!socket_.non_blocking()) socket_.non_blocking(true, ignored);
     if (buffer_.size() == 0) buffer_.shrink_to_fit();
     // The head's bytes set the request's deadline; the body's stretch it.
     feedBody();
@@ -874,15 +879,43 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     fileSent_ = 0;
     out_ = beast::buffers_suffix<OutBuffers>(
         OutBuffers{net::buffer(head_), net::buffer(text.data(), text.size()), net::const_buffer()});
-    // An answer of one piece goes out at once, or waits for room in the
-    // kernel's buffer; nothing shows how much of it was taken until all was,
-    // so its time is stretched for the whole of it up front.
     const std::uint64_t bytes = head_.size() + (fileToSend ? length : text.size());
-    if (bytes > kAnswerPiece) {
+    onePiece_ = bytes <= kAnswerPiece;
+    if (!onePiece_) {
       answerWaits();
-    } else {
-      deadlineAt(answerDeadline(bytes));
+      sendOut();
+      return;
     }
+    // An answer of one piece goes out at once, or waits for room in the
+    // kernel's buffer; nothing shows how much of it its client took until
+    // all was, so its time is stretched for the whole of it up front.
+    deadlineAt(answerDeadline(bytes));
+    sendOnePiece();
+  }
+
+  // Offered to the kernel at once: taken whole, the answer is out without
+  // ever waiting in the ledger's lines; what the kernel leaves waits for its
+  // client there, where it may give way.
+  void sendOnePiece() {
+    beast::error_code ec;
+    if (!socket_.non_blocking()) socket_.non_blocking(true, ec);
+    std::size_t n = 0;
+    if (!ec) n = socket_.write_some(out_, ec);
+    if (ec == net::error::would_block || ec == net::error::try_again) ec = {};
+    if (ec) {
+      written(ec, outKeepAlive_, outLinger_);
+      return;
+    }
+    out_.consume(n);
+    answerTaken_ += n;
+    if (beast::buffer_bytes(out_) == 0) {
+      // Posted, as a write's completion is: the next request may be read and
+      // answered at once, and would nest here.
+      net::post(socket_.get_executor(), [self = shared_from_this()] { self->outWritten({}); });
+      return;
+    }
+    edge_->ledger.holdAnswer(*this, named_, answerLeft(), answerSize());
+    answerWaits();
     sendOut();
   }
 
@@ -908,15 +941,17 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   }
   // The answer waits for its client, which has just taken some of it (or it
   // begins): it is in the ledger's lines and on its own deadline.
+  // An answer of one piece keeps the time it was given up front.
   void answerWaits() {
-    lastTaken_ = Clock::now();
     answerWaits_ = true;
     edge_->ledger.answerWaits(*this, named_);
-    deadlineAt(answerDeadline(answerTaken_));
+    if (!onePiece_) deadlineAt(answerDeadline(answerTaken_));
   }
-  bool answerStalled() const {
-    return answerWaits_ &&
-           Clock::now() - lastTaken_ >= std::chrono::seconds(options_.answerStalledSeconds);
+  // Whether the kernel would take more of the answer now: its client has
+  // taken some of what it held.
+  bool kernelTakesMore() {
+    pollfd room{socket_.native_handle(), POLLOUT, 0};
+    return ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT) != 0;
   }
 
   // What is left of out_ goes a piece at a time; each piece the client takes
@@ -937,13 +972,17 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
                                    return;
                                  }
                                }
-                               if (self->outStream_)
-                                 self->pieceWritten(ec);
-                               else if (!ec && self->outFile_)
-                                 self->sendFilePiece(self->outKeepAlive_, self->outLinger_);
-                               else
-                                 self->written(ec, self->outKeepAlive_, self->outLinger_);
+                               self->outWritten(ec);
                              });
+  }
+  // What was offered is out (or failed): what follows it goes on.
+  void outWritten(beast::error_code ec) {
+    if (outStream_)
+      pieceWritten(ec);
+    else if (!ec && outFile_)
+      sendFilePiece(outKeepAlive_, outLinger_);
+    else
+      written(ec, outKeepAlive_, outLinger_);
   }
   // The whole body of the answer being written, in memory or a file.
   std::uint64_t answerSize() const {
@@ -1106,6 +1145,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       return;
     }
     writing_ = true;
+    onePiece_ = false;
     if (!answerWaits_) idleAfter(std::chrono::seconds(options_.idleSeconds));
     const Piece& piece = pieces_.front();
     static constexpr std::string_view kLineEnd = "\r\n";
@@ -1182,7 +1222,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   bool outFile_ = false;
   Clock::time_point answerBegan_;
   std::uint64_t answerTaken_ = 0;
-  Clock::time_point lastTaken_;
+  bool onePiece_ = false;          // offered to the kernel in one write
   bool answerWaits_ = false;       // in the ledger's lines, on the answer's deadline
   std::uint64_t queuedBytes_ = 0;  // of the streamed pieces not yet taken
   std::deque<Piece> pieces_;
@@ -1327,6 +1367,13 @@ struct Server::Impl {
   // a batch a turn, then waits for more.
   void accept() {
     for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
+      // Those giving way to newcomers are still open: the next waits in the
+      // backlog until one is gone, its descriptor never taken from files.
+      if (edge->ledger.full()) {
+        edge->ledger.makeWay();
+        pauseAccepting();
+        return;
+      }
       sockaddr_storage peer{};
       socklen_t length = sizeof peer;
       const int descriptor =
@@ -1342,12 +1389,7 @@ struct Server::Impl {
         // would only fail again. Wait until one of ours closes (the one
         // waiting longest for its head, when there is one), or a moment.
         edge->ledger.shedLongest();
-        edge->acceptPaused = true;
-        pause->expires_after(std::chrono::milliseconds(250));
-        pause->async_wait([this](beast::error_code) {
-          edge->acceptPaused = false;
-          if (acceptor->is_open()) accept();
-        });
+        pauseAccepting();
         return;
       }
       // The queue is empty (or the listener closed: the wait then fails).
@@ -1357,6 +1399,16 @@ struct Server::Impl {
       return;
     }
     net::post(acceptor->get_executor(), [this] {
+      if (acceptor->is_open()) accept();
+    });
+  }
+
+  // Accepts again when a connection is gone, or after a moment.
+  void pauseAccepting() {
+    edge->acceptPaused = true;
+    pause->expires_after(std::chrono::milliseconds(250));
+    pause->async_wait([this](beast::error_code) {
+      edge->acceptPaused = false;
       if (acceptor->is_open()) accept();
     });
   }

@@ -19,9 +19,10 @@
 // framing stretches nothing. An answer must be taken by its client as a
 // request must come: within answerSeconds of its first byte, stretched while
 // it is taken at the least rate; what answers hold until they are taken is
-// counted per client in a room of its own, where stalled answers give way.
-// What each client may hold at the edge, and what gives way when the server
-// is full, is the ClientLedger's; at the descriptor limit the accept loop
+// counted per client in a room of its own, where the answers of the clients
+// holding most give way. What each client may hold at the edge, and what
+// gives way when the server is full, is the ClientLedger's; while those
+// giving way are still open, and at the descriptor limit, the accept loop
 // waits instead of spinning.
 #pragma once
 
@@ -83,7 +84,8 @@ struct ServerOptions {
   // and a second more for each minBodyBytesPerSecond of body that came.
   int requestSeconds = 15;
   std::uint64_t minBodyBytesPerSecond = 4096;
-  // Open connections in all; 0: the descriptor limit less a tenth.
+  // Open connections in all (a sixty-fourth more while some give way to
+  // newcomers); 0: the descriptor limit less a tenth.
   int maxConnections = 0;
   // Bytes of request bodies held in memory at once, across the server, and
   // by one client (0: a sixteenth of them).
@@ -98,7 +100,7 @@ struct ServerOptions {
   int answerStalledSeconds = 5;
   // Bytes of answers their clients have not taken yet, across the server
   // and by one client (0: a sixteenth of them; a client's only answer fits
-  // whatever its size, and answers of 64 KiB or less beside it).
+  // whatever its size).
   std::uint64_t maxAnswerBytesInMemory = 64 * 1024 * 1024;
   std::uint64_t maxAnswerBytesPerClient = 0;
 };

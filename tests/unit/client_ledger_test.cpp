@@ -2,7 +2,7 @@
 // client's share, the room, the reserve that large bodies leave to small
 // ones, the slowest body giving way when the room is full), the connections
 // giving way at the server's cap, and answers not yet taken (stalled ones
-// giving way first, their own room).
+// giving way first, their own room where the clients holding most give way).
 #include "platform/http/ClientLedger.h"
 
 #include <gtest/gtest.h>
@@ -279,15 +279,13 @@ std::shared_ptr<Named> admitStarted(ClientLedger& ledger, std::vector<std::share
 }
 
 // What answers hold until their clients take them: a client's share (its
-// only answer fits whatever its size, small ones beside it), the room and
-// the reserve large ones leave to small ones, and stalled answers giving way
-// to a newcomer's when the room is full.
+// only answer fits whatever its size, every other counts against it however
+// small), the room and the reserve large ones leave to small ones.
 TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   ClientLedger::Limits limits;
   limits.answerBytes = 1000;  // large answers: 750 of it
   limits.answerBytesPerClient = 400;
   limits.smallAnswerBytes = 250;
-  limits.stalledAfter = std::chrono::steady_clock::duration::zero();
   ClientLedger ledger(limits);
   std::vector<std::string> shed;
   std::vector<std::shared_ptr<Named>> all;
@@ -310,13 +308,14 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   const Step steps[] = {
       {"a client's only answer, over its share", *a, 600, true},
       {"a large one beside it", *a2, 251, false},
-      {"a small piece of a large file beside it", *a2, 50, false, 5000},
-      {"a small one beside it", *a2, 50, true},
+      {"a small one beside it", *a2, 50, false},
       {"the first taken in part", *a, 300, true},
-      {"another client's large one, to the end of the room for large ones", *b, 400, true},
-      {"a large one beyond it, no answer stalled", *c, 300, false},
+      {"a small one beside it, within the share", *a2, 100, true},
+      {"a small piece of a large file beside them, over the share", *a2, 101, false, 5000},
+      {"another client's large one, to the end of the room for large ones", *b, 350, true},
+      {"a large one beyond it, nothing waiting to give way", *c, 300, false},
       {"a small one, in the reserve, to the end of the room", *c, 250, true},
-      {"a byte over the room", *a2, 51, false},
+      {"a byte over the room", *a2, 101, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -324,16 +323,87 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   }
   EXPECT_EQ(ledger.answerBytesHeld(), 1000u);
   EXPECT_TRUE(shed.empty());
-  // b's answer waits for its client, which takes nothing: it gives way.
-  ledger.answerWaits(*b, {});
-  EXPECT_TRUE(ledger.holdAnswer(*a2, {}, 250, 250));
-  EXPECT_EQ(shed, std::vector<std::string>{"b"});
-  ledger.release(*b);
-  EXPECT_EQ(ledger.answerBytesHeld(), 800u) << "its bytes go with it";
   EXPECT_TRUE(ledger.holdAnswer(*a, {}, 0, 0));
-  EXPECT_EQ(ledger.answerBytesHeld(), 500u);
-  for (auto* member : {&a, &a2, &c}) ledger.release(**member);
+  EXPECT_EQ(ledger.answerBytesHeld(), 700u) << "what is taken goes back";
+  for (auto* member : {&a, &a2, &b, &c}) ledger.release(**member);
   EXPECT_EQ(ledger.answerBytesHeld(), 0u);
+}
+
+// When the room for answers is full, answers waiting for their clients give
+// way to a newcomer's, stalled or not: those of the client holding most
+// first, its answer untaken longest first, and only of clients holding more
+// than twice what the newcomer's does with it, so that a person's answer is
+// never refused for room a flood's hold, and a flood's never takes another's.
+TEST(ClientLedger, WhenTheAnswersRoomIsFullTheClientsHoldingMostGiveWay) {
+  ClientLedger::Limits limits;
+  limits.answerBytes = 1000;
+  limits.answerBytesPerClient = 700;
+  limits.stalledAfter = std::chrono::hours(1);  // none stalls here
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  std::size_t released = 0;
+  auto waiting = [&](const char* name, const char* key, std::uint64_t bytes) {
+    auto member = admitStarted(ledger, all, shed, name, key);
+    ledger.requestWhole(*member);
+    const bool fits = ledger.holdAnswer(*member, {}, bytes, bytes);
+    if (fits) ledger.answerWaits(*member, {});
+    for (; released < shed.size(); ++released)
+      for (auto& gone : all)
+        if (gone->name == shed[released]) ledger.release(*gone);  // it closed
+    return fits;
+  };
+  EXPECT_TRUE(waiting("flood a1", "192.0.2.1", 400));
+  EXPECT_TRUE(waiting("flood a2", "192.0.2.1", 300));
+  EXPECT_TRUE(waiting("flood b1", "192.0.2.2", 280));
+  ledger.answerWaits(*all[0], {});  // a1's client took some: a2 is untaken longest
+  EXPECT_TRUE(waiting("person's click", "192.0.2.3", 60));
+  EXPECT_EQ(shed, std::vector<std::string>{"flood a2"}) << "of the client holding most";
+  EXPECT_EQ(ledger.answerBytesHeld(), 740u);
+  EXPECT_TRUE(waiting("flood a3", "192.0.2.1", 200));
+  EXPECT_FALSE(waiting("flood b2", "192.0.2.2", 300)) << "nobody holds twice what b would";
+  EXPECT_EQ(shed.size(), 1u);
+  EXPECT_EQ(ledger.answerBytesHeld(), 940u);
+  for (auto& member : all)
+    if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+  EXPECT_EQ(ledger.answerBytesHeld(), 0u);
+}
+
+// Those giving way at the server's cap hold their descriptors until they
+// are gone: newcomers are let in to the cap and a sixty-fourth beyond it (at
+// least one) while they leave, and one that stays, being answered by then,
+// counts as any other again: another gives way instead.
+TEST(ClientLedger, ThoseGivingWayCountUntilTheyAreGone) {
+  ClientLedger::Limits limits;
+  limits.connections = 3;
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  auto admit = [&](const char* name) {
+    all.push_back(std::make_shared<Named>(name, shed));
+    const bool admitted = ledger.admit(*all.back(), "192.0.2." + std::to_string(all.size()), true);
+    if (admitted) ledger.waitForRequest(*all.back());  // idle: may give way
+    return admitted;
+  };
+  for (const char* name : {"i1", "i2", "i3"}) ASSERT_TRUE(admit(name));
+  EXPECT_FALSE(ledger.full());
+  EXPECT_TRUE(admit("n1"));
+  EXPECT_EQ(shed, std::vector<std::string>{"i1"});
+  EXPECT_TRUE(ledger.full()) << "i1 is still open";
+  EXPECT_FALSE(admit("n2"));
+  ledger.requestWhole(*all[0]);  // i1 is being answered by the time it would close
+  ledger.stays(*all[0]);
+  EXPECT_EQ(shed, (std::vector<std::string>{"i1", "i2"})) << "i2 gives way instead";
+  ledger.makeWay();
+  EXPECT_EQ(shed.size(), 2u) << "one leaving is enough for one newcomer";
+  EXPECT_FALSE(admit("n3")) << "i2 is still open";
+  ledger.release(*all[1]);  // i2 closed
+  EXPECT_FALSE(ledger.full());
+  EXPECT_TRUE(admit("n4"));
+  EXPECT_EQ(shed, (std::vector<std::string>{"i1", "i2", "i3"}));
+  for (auto& member : all)
+    if (member->name != "i2" && member->name != "n2" && member->name != "n3")
+      ledger.release(*member);
 }
 
 // A connection whose body came whole and whose answer now waits holds its

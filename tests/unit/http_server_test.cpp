@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -808,6 +809,44 @@ TEST_F(HttpServerTest, BodiesInMemoryAreCountedAsTheyArrive) {
   for (auto& client : declared) EXPECT_EQ(answerTo(*client, std::string(600, 'd')), "600");
 }
 
+// A chunk of `size` bytes of a chunked body.
+std::string chunk(std::size_t size) {
+  std::ostringstream out;
+  out << std::hex << size << "\r\n" << std::string(size, 'c') << "\r\n";
+  return out.str();
+}
+
+// A body in memory counts what its text takes, not its length: 500 bytes
+// that came in five reads grew the text to 800, and leave less of the
+// client's share than 500 that came in one piece.
+TEST_F(HttpServerTest, ABodyCountsWhatItsTextTakes) {
+  struct Case {
+    const char* what;
+    int reads;
+    int moreStatus;  // of 300 bytes more from the same client meanwhile
+  };
+  const Case cases[] = {
+      {"500 bytes in one piece", 1, 200},
+      {"500 bytes in five reads of 100", 5, 503},
+  };
+  start(echo(), smallRoom(100000, 1000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Client held(port(), "127.0.0.3");
+    held.send(chunkedPost("/held"));
+    for (int i = 0; i < c.reads; ++i) {
+      held.send(chunk(500 / c.reads));
+      settle();  // read before the next piece comes
+    }
+    Client more(port(), "127.0.0.3");
+    more.send(post("/more", 300, std::string(300, 'm')));
+    auto reply = more.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), c.moreStatus);
+    EXPECT_EQ(answerTo(held, "0\r\n\r\n"), "POST /held 500");
+  }
+}
+
 // When the room for bodies is full, the body that has waited longest for a
 // byte gives way to a newcomer's, as connections do at the server's cap: a
 // person's post is never refused for room that slow bodies hold.
@@ -894,6 +933,15 @@ class Reader {
     taken_.append(piece, 0, static_cast<std::size_t>(n));
     return true;
   }
+  // Takes all the kernel holds for it now, and what comes as it takes.
+  void takeWhatHasCome() {
+    std::string piece(64 * 1024, '\0');
+    for (;;) {
+      const ssize_t n = ::recv(fd_, piece.data(), piece.size(), MSG_DONTWAIT);
+      if (n <= 0) return;
+      taken_.append(piece, 0, static_cast<std::size_t>(n));
+    }
+  }
   // Whether the server ended the connection within `limit`, nothing taken.
   bool endedWithin(std::chrono::milliseconds limit) {
     pollfd waiting{fd_, POLLRDHUP, 0};
@@ -921,6 +969,52 @@ class Reader {
   int fd_;
   std::string taken_;
 };
+
+// Holds the thread that runs a handler (with one I/O thread, the server's
+// I/O) until released.
+class Gate {
+ public:
+  void hold() {
+    held_.set_value();
+    released_.get_future().wait_for(kWatchdog);
+  }
+  bool waitHeld() { return held_.get_future().wait_for(kWatchdog) == std::future_status::ready; }
+  void release() { released_.set_value(); }
+
+ private:
+  std::promise<void> held_;
+  std::promise<void> released_;
+};
+
+// Waits for `condition`, at most the watchdog's time.
+bool waitFor(const std::function<bool()>& condition) {
+  const auto until = std::chrono::steady_clock::now() + kWatchdog;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The descriptors this process holds for connections to `port`, the
+// server's: sockets with it as their local port that a descriptor refers to
+// (one still in the listen queue, or closed, has no inode).
+int serverSockets(std::uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the titles
+  int count = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+        timeout >> inode;
+    const auto colon = local.find(':');
+    if (colon == std::string::npos || state == "0A" || inode == "0") continue;
+    if (std::stoul(local.substr(colon + 1), nullptr, 16) == port) ++count;
+  }
+  return count;
+}
 
 // A big answer in memory or from a file, and a small one.
 struct BigAnswers {
@@ -1037,9 +1131,9 @@ TEST_F(HttpServerTest, AtTheCapAStalledAnswerGivesWayFirst) {
 }
 
 // What answers hold until their clients take them is counted against the
-// client's share: beside one answer of any size a second large one that
-// does not fit is answered 503 with a time to come back (a small one fits),
-// another client's is not, and the share comes back when the first goes.
+// client's share: beside one answer of any size a second that does not fit,
+// however small, is answered 503 with a time to come back, another client's
+// is not, and the share comes back when the first goes.
 TEST_F(HttpServerTest, AnswersNotYetTakenAreCountedInTheirClientsShare) {
   BigAnswers answers;
   ServerOptions options;
@@ -1060,7 +1154,7 @@ TEST_F(HttpServerTest, AnswersNotYetTakenAreCountedInTheirClientsShare) {
   unread->send(get("/text"));
   ASSERT_TRUE(unread->take(1));  // its answer is out
   EXPECT_EQ(status("127.0.0.3", "/text"), 503);
-  EXPECT_EQ(status("127.0.0.3", "/small"), 200);
+  EXPECT_EQ(status("127.0.0.3", "/small"), 503);
   EXPECT_EQ(status("127.0.0.4", "/text"), 200);
   unread.reset();
   int again = 0;
@@ -1069,6 +1163,157 @@ TEST_F(HttpServerTest, AnswersNotYetTakenAreCountedInTheirClientsShare) {
     if (again != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(again, 200) << "the share never came back";
+}
+
+// Many connections of a few clients ask for a script of 57 KB again and
+// again and read nothing: each client holds at most its share of the room
+// for answers, and when the room is full theirs give way, so that another
+// client's log-in page and click are answered.
+TEST_F(HttpServerTest, UnreadSmallAnswersNeverKeepAPersonsAnswersOut) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxAnswerBytesInMemory = 1024 * 1024;
+  options.maxAnswerBytesPerClient = 768 * 1024;
+  const std::string script(57 * 1024, 's');
+  const std::string page(85 * 1024, 'p');
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        const std::string& path = exchange->request().path;
+        exchange->respond(Response::text(200, path == "/script.js" ? script
+                                              : path == "/"        ? page
+                                                                   : "clicked"));
+      },
+      options);
+  std::string asks;
+  for (int i = 0; i < 8; ++i) asks += get("/script.js");
+  std::vector<std::unique_ptr<Reader>> flood;
+  for (const char* from : {"127.0.0.10", "127.0.0.11"}) {
+    for (int i = 0; i < 32; ++i) {
+      flood.push_back(std::make_unique<Reader>(port(), from));
+      flood.back()->send(asks);
+    }
+  }
+  settle();
+  Client person(port(), "127.0.0.3");
+  person.send(get("/"));
+  auto reply = person.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result_int(), 200);
+  EXPECT_EQ(reply->body().size(), page.size());
+  EXPECT_EQ(answerTo(person, post("/click", 2, "{}")), "clicked");
+}
+
+// An answer offered to the kernel in one piece has the answer's time, not
+// the idle one, however much of it the kernel took: asked for again and
+// again and never read, the connection ends long before its idle time.
+TEST_F(HttpServerTest, AnAnswerOfOnePieceHasTheAnswersTime) {
+  ServerOptions options;
+  options.answerSeconds = 1;
+  options.minAnswerBytesPerSecond = 1024 * 1024;
+  options.idleSeconds = 60;
+  start(
+      [](std::shared_ptr<Exchange> exchange) {
+        exchange->respond(Response::text(200, std::string(60 * 1024, 'a')));
+      },
+      options);
+  Reader reader(port());
+  reader.askUntilTheServerStopsReading(get("/near-a-piece"));
+  EXPECT_TRUE(reader.endedWithin(std::chrono::seconds(30)));
+}
+
+// A connection told to give way while its answer waited untaken stays when
+// its client has begun taking the answer by the time it would close: the
+// answer arrives whole.
+TEST_F(HttpServerTest, AGiveWayNeverCutsAnAnswerItsClientHasBegunTaking) {
+  BigAnswers answers;
+  const Handler serve = answers.handler();
+  Gate gate;
+  ServerOptions options;
+  options.ioThreads = 2;  // connections go to each in turn
+  // The big answer fits, and a megabyte beside it does not.
+  options.maxAnswerBytesInMemory = 5632 * 1024;
+  options.answerSeconds = 60;
+  const std::string megabyte(1024 * 1024, 'm');
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        if (exchange->request().path == "/hold") gate.hold();
+        if (exchange->request().path == "/megabyte")
+          exchange->respond(Response::text(200, megabyte));
+        else
+          serve(std::move(exchange));
+      },
+      options);
+  Reader taker(port(), "127.0.0.3");  // the first thread's
+  taker.send(get("/text"));
+  ASSERT_TRUE(taker.take(1));
+  Client other(port());  // the second's
+  ASSERT_EQ(answerTo(other, get("/small")), "small");
+  Client holder(port());  // the first's, held
+  holder.send(get("/hold"));
+  ASSERT_TRUE(gate.waitHeld());
+  // The second thread's newcomer fills the room: the taker's answer, the
+  // largest, is told to give way, its close held behind the handler.
+  Client newcomer(port(), "127.0.0.4");
+  EXPECT_EQ(answerTo(newcomer, get("/megabyte")), megabyte);
+  taker.takeWhatHasCome();
+  gate.release();
+  EXPECT_TRUE(taker.takeAnswer(answers.text.size(), answers.text.size()))
+      << "the answer was cut after " << taker.taken().size() << " bytes";
+}
+
+// Those giving way to newcomers at the cap hold their descriptors until they
+// are gone, and one being answered by the time it would close stays: the
+// connections open never pass the cap and the place beyond it kept for a
+// newcomer, so that files and database links always find a descriptor.
+// Newcomers beyond wait in the listen queue, and are told the server is busy
+// once nobody can give way.
+TEST_F(HttpServerTest, ConnectionsGivingWayKeepWithinTheDescriptors) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxConnections = 4;
+  Gate gate;
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Exchange>> kept;
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        if (exchange->request().path == "/hold") {
+          gate.hold();
+          exchange->respond(Response::text(200, "held"));
+          return;
+        }
+        std::lock_guard lock(mutex);
+        kept.push_back(std::move(exchange));
+      },
+      options);
+  Client holder(port());
+  holder.send(get("/hold"));
+  ASSERT_TRUE(gate.waitHeld());
+  // While the I/O thread is held, newcomers come whose requests are there
+  // already: those not read yet give way to the later ones, and by the time
+  // their close runs each is being answered.
+  std::vector<std::unique_ptr<Client>> newcomers;
+  for (int i = 0; i < 8; ++i) {
+    newcomers.push_back(std::make_unique<Client>(port()));
+    newcomers.back()->send(get("/keep"));
+  }
+  gate.release();
+  ASSERT_TRUE(holder.receive());
+  const auto keptCount = [&] {
+    std::lock_guard lock(mutex);
+    return kept.size();
+  };
+  ASSERT_TRUE(waitFor([&] { return keptCount() == 4; }));
+  EXPECT_LE(serverSockets(port()), options.maxConnections + 1);
+  int busy = 0;
+  for (std::size_t i = 4; i < newcomers.size(); ++i) {
+    auto reply = newcomers[i]->receive();
+    if (reply && reply->result_int() == 503) ++busy;
+  }
+  EXPECT_EQ(busy, 4);
+  EXPECT_EQ(keptCount(), 4u);
+  EXPECT_LE(serverSockets(port()), options.maxConnections + 1);
+  std::lock_guard lock(mutex);
+  kept.clear();
 }
 
 TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {
