@@ -285,6 +285,7 @@ class Session {
                  "\r\nAccept: text/html\r\nUser-Agent: event_bench\r\n\r\n";
     } else {
       std::string body = "{\"seq\":" + std::to_string(page_.seq) +
+                         ",\"post\":" + std::to_string(post_) +
                          ",\"events\":[{\"id\":" + std::to_string(page_.buttonId) +
                          ",\"name\":\"click\",\"params\":{}}]}";
       request_ =
@@ -364,6 +365,9 @@ class Session {
       if (auto at = body.rfind("{\"seq\":"); at != std::string::npos)
         if (auto seq = numberAfter(body, "{\"seq\":", at)) page_.seq = *seq;
     }
+    // As the browser numbers its posts: one sent again after a failure
+    // keeps its number, any other answer moves on to the next.
+    if (reader_.status / 100 != 5 && reader_.status != 429) ++post_;
     if (now >= run_.measureEnd) return finish();
     if (reader_.status / 100 != 2) return retryLater();
     if (reader_.close) {
@@ -415,6 +419,7 @@ class Session {
   std::string cookie_;
   Page page_;
   long long clicks_ = 0;
+  long long post_ = 1;  // the number of the post to send
   Clock::time_point sentAt_;
 };
 

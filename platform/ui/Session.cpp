@@ -197,7 +197,10 @@ std::string encodeCookieName(std::string_view name) {
 }
 
 Session::Session(SessionManager& manager, std::string id, std::string browserToken)
-    : manager_(manager), id_(std::move(id)), browserToken_(std::move(browserToken)) {
+    : manager_(manager),
+      id_(std::move(id)),
+      browserToken_(std::move(browserToken)),
+      unconfirmed_(manager.keptBatches()) {
   lastActivity_ = std::chrono::steady_clock::now();
   lastHeard_ = lastActivity_;
   started_ = lastActivity_;
@@ -858,11 +861,16 @@ std::string Session::resetBatch() {
   return takeBatch(true);
 }
 
-std::string Session::outgoing(std::string batch) {
+std::shared_ptr<const std::string> Session::outgoing(std::string batch) {
   batch += '\n';
-  // Only a page that numbers its posts confirms what it applied.
-  if (handledPost_ > 0) unconfirmed_.note(seq_, batch);
-  return std::exchange(resent_, {}) + batch;
+  auto line = std::make_shared<const std::string>(std::move(batch));
+  // Only a page that numbers its posts confirms what it applied. The kept
+  // batch and the answer's are one text.
+  if (handledPost_ > 0) unconfirmed_.note(seq_, line);
+  if (resent_.empty()) return line;
+  std::string lines = std::exchange(resent_, {});
+  lines += *line;
+  return std::make_shared<const std::string>(std::move(lines));
 }
 
 std::string Session::changesBatch() {
@@ -886,7 +894,7 @@ std::vector<std::pair<std::string, std::string>> Session::takeHeaderCookies() {
 
 void Session::flush() {
   if (!exchange_) return;
-  std::string batch = outgoing(takeBatch(false));
+  const auto batch = outgoing(takeBatch(false));
   if (!streaming_) {
     http::HeaderList headers{{"Content-Type", "application/x-ndjson; charset=utf-8"},
                              {"Cache-Control", "no-store"}};
@@ -894,21 +902,25 @@ void Session::flush() {
     exchange_->beginStream(200, std::move(headers));
     streaming_ = true;
   }
-  exchange_->writeChunk(std::move(batch));
+  exchange_->writeChunk(*batch);
 }
 
 namespace {
 // Ends an answer with its last batch. A streamed answer's header went out:
 // its HttpOnly cookies wait for the next answer.
-void sendLastBatch(http::Exchange& exchange, bool streaming, std::string last,
+void sendLastBatch(http::Exchange& exchange, bool streaming,
+                   std::shared_ptr<const std::string> last,
                    const std::function<http::HeaderList()>& headerCookies) {
   if (streaming) {
-    exchange.writeChunk(std::move(last));
+    exchange.writeChunk(*last);
     exchange.endStream();
     return;
   }
-  http::Response r(200, "application/x-ndjson; charset=utf-8", std::move(last));
-  r.setHeader("Cache-Control", "no-store");
+  http::Response r;
+  r.headers.reserve(2);
+  r.headers.emplace_back("Content-Type", "application/x-ndjson; charset=utf-8");
+  r.headers.emplace_back("Cache-Control", "no-store");
+  r.body = std::move(last);
   for (auto& header : headerCookies()) r.headers.push_back(std::move(header));
   exchange.respond(std::move(r));
 }
@@ -916,8 +928,8 @@ void sendLastBatch(http::Exchange& exchange, bool streaming, std::string last,
 
 void Session::endCurrentAnswer() {
   if (!exchange_) return;
-  std::string last = outgoing(takeBatch(false));
-  sendLastBatch(*exchange_, streaming_, std::move(last), [this] { return takeHeaderCookies(); });
+  sendLastBatch(*exchange_, streaming_, outgoing(takeBatch(false)),
+                [this] { return takeHeaderCookies(); });
   exchange_.reset();
   streaming_ = false;
 }
@@ -988,9 +1000,24 @@ bool Session::alreadyRun(long long post) const {
   return post > 0 && post <= handledPost_;
 }
 
+bool Session::outOfOrder(long long post) const {
+  return post < 0 || (post > handledPost_ && post - handledPost_ > kMostPostsAhead);
+}
+
+void Session::refuseOutOfOrder(long long post) {
+  base::logLine(">>> post " + std::to_string(post) + " refused: not among the next after " +
+                std::to_string(handledPost_));
+  http::Response r(
+      409, "application/json",
+      "{\"error\":\"post number out of order\",\"last\":" + std::to_string(handledPost_) + "}");
+  r.setHeader("Cache-Control", "no-store");
+  exchange_->respond(std::move(r));
+  exchange_.reset();
+  streaming_ = false;
+}
+
 bool Session::refusedAsNew(Work& work) {
-  if (!work.onlySentAgain ||
-      alreadyRun(postNumberOf(json::parse(work.exchange->request().body, nullptr, false))))
+  if (alreadyRun(postNumberOf(json::parse(work.exchange->request().body, nullptr, false))))
     return false;
   refuseEnded(work);
   return true;
@@ -1097,7 +1124,7 @@ void Session::handleWork(Work& work) {
         work.task();
         return;
       }
-      if (refusedAsNew(work)) return;
+      if (work.onlySentAgain && refusedAsNew(work)) return;
       exchange_ = work.exchange;
       streaming_ = false;
       setRequestFacts(exchange_->request());
@@ -1126,7 +1153,12 @@ bool Session::busy() const {
 void Session::applyPost(std::string_view body) {
   json post = json::parse(body, nullptr, false);
   if (post.is_discarded() || !post.is_object()) throw PlatformError("malformed event post");
-  answering_ = postNumberOf(post);
+  const long long number = postNumberOf(post);
+  if (outOfOrder(number)) {
+    refuseOutOfOrder(number);
+    return;
+  }
+  answering_ = number;
   // What the page missed of the answers before goes first in this one.
   if (auto applied = post.find("seq"); applied != post.end() && applied->is_number_integer())
     resent_ = unconfirmed_.confirm(applied->get<long long>());
@@ -1371,7 +1403,7 @@ void Session::runModal(Form& form) {
       turnStep(*this, [this] { eventBoundary(); });
       continue;
     }
-    if (refusedAsNew(work)) continue;
+    if (work.onlySentAgain && refusedAsNew(work)) continue;
     exchange_ = work.exchange;
     streaming_ = false;
     setRequestFacts(exchange_->request());

@@ -241,6 +241,12 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string start(const http::Request& request);
   // Queues a browser post; the session handles it on a worker thread.
   void post(std::shared_ptr<http::Exchange> exchange);
+  // How far past the last post run a page's next may be numbered. The page
+  // numbers its posts one after another, and one it gave up on (after its
+  // tries, some seconds) keeps its number unseen, so a page is never this far
+  // ahead. A number past that, or below 0, is refused (409, with the last
+  // number run): run, it would leave every later post one already run.
+  static constexpr long long kMostPostsAhead = 1024;
   // Queues a post that came under the session's former post id: answered
   // only when it is one already run, sent again, else as from an ended session.
   void postSentAgain(std::shared_ptr<http::Exchange> exchange);
@@ -322,11 +328,15 @@ class Session : public std::enable_shared_from_this<Session> {
   };
   // Work the session will never do: its request learns that it ended.
   static void refuseEnded(Work& work);
-  // A post under the former post id that is no post sent again: refused as
-  // from an ended session. In the session's turn.
+  // Of a post under the former post id: one that is no post sent again is
+  // refused as from an ended session. In the session's turn.
   bool refusedAsNew(Work& work);
   // Whether a post of this number was run: one sent again is answered, not run.
   bool alreadyRun(long long post) const;
+  // Whether a post's number is no page's next (kMostPostsAhead); such a post
+  // is answered 409 and not run.
+  bool outOfOrder(long long post) const;
+  void refuseOutOfOrder(long long post);
 
   bool isHiddenEventFrame(const Control& control) const;
   void enqueue(Work work);
@@ -346,7 +356,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void endCurrentAnswer();
   // A batch as it goes to the page: kept until confirmed, after any lost
   // ones the page must have first.
-  std::string outgoing(std::string batch);
+  std::shared_ptr<const std::string> outgoing(std::string batch);
   // Answers the turn's post whatever failed before: see Session.cpp.
   void answerPost();
   void collect(Control& control, int parentId, Walk& walk);
@@ -418,8 +428,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // The highest post number run: a post sent again with its number (its
   // answer was lost) is not run again but answered with what it produced.
   long long handledPost_ = 0;
-  UnconfirmedBatches unconfirmed_;
-  std::string resent_;  // lost batches that go first in the answer being made
+  UnconfirmedBatches unconfirmed_;  // in the manager's room
+  std::string resent_;              // lost batches that go first in the answer being made
   unsigned long long batchNumber_ = 0;
   std::vector<Known> known_;  // by id
   std::vector<std::uint64_t> heldHashes_;

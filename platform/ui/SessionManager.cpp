@@ -122,6 +122,7 @@ SessionManager::SessionManager(ServerModule& module, int runnableThreads)
                                    [this] { return reaper_->stopping; })) {
       lock.unlock();
       reap();
+      keptBatches_.letGoOfDelivered(std::chrono::steady_clock::now());
       lock.lock();
     }
   });
@@ -265,11 +266,10 @@ std::shared_ptr<Session> SessionManager::sessionOfPost(const http::Request& requ
                                                        bool& former) const {
   std::string id(request.header("X-OV-Session"));
   if (id.empty()) id = request.queryParam("s");
-  return authorised(request, sessionIdOfPost(id, request.path == "/ov/alive",
-                                             request.path == "/ov/event", former));
+  return authorised(request, sessionIdOfPost(id, request.path, former));
 }
 
-std::string SessionManager::sessionIdOfPost(const std::string& postId, bool heartbeat, bool event,
+std::string SessionManager::sessionIdOfPost(const std::string& postId, std::string_view path,
                                             bool& former) const {
   former = false;
   std::shared_lock lock(mutex_);
@@ -277,10 +277,11 @@ std::string SessionManager::sessionIdOfPost(const std::string& postId, bool hear
   // A session given a new post id no longer posts under its first one; a
   // heartbeat sent before the page learnt the new id only keeps it alive,
   // and the post that renewed it, sent again when its answer was lost, gets
-  // that answer (the session checks that it is one sent again).
-  if (!heartbeat && postIdOf_.contains(postId)) {
-    former = event;
-    return event ? postId : std::string();
+  // that answer (the session checks that it is one sent again). The path is
+  // read only here: every post passes the lines above.
+  if (postIdOf_.contains(postId) && path != "/ov/alive") {
+    former = path == "/ov/event";
+    return former ? postId : std::string();
   }
   return postId;
 }

@@ -11,11 +11,13 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/KeptBatchRoom.h"
 #include "platform/ui/PageRate.h"
 #include "platform/ui/StartPlaces.h"
 #include "platform/ui/WorkerPool.h"
@@ -75,6 +77,9 @@ class SessionManager {
 
   ServerModule& serverModule() { return module_; }
   WorkerPool& workers() { return workers_; }
+  // What the pages keep of their answers until they confirm them; the
+  // reaper lets go of what went out long enough ago.
+  KeptBatchRoom& keptBatches() { return keptBatches_; }
   size_t sessionCount() const;
   std::shared_ptr<Session> find(const std::string& id) const;
   // Called by a session that ended.
@@ -159,10 +164,10 @@ class SessionManager {
   // be one sent again, whose answer was lost.
   std::shared_ptr<Session> sessionOfPost(const http::Request& request, bool& former) const;
   // The session a post's id stands for; "" when that id may not post.
-  std::string sessionIdOfPost(const std::string& postId, bool heartbeat, bool event,
-                              bool& former) const;
+  std::string sessionIdOfPost(const std::string& postId, std::string_view path, bool& former) const;
 
   ServerModule& module_;
+  KeptBatchRoom keptBatches_;  // outlives the sessions, which keep batches in it
   WorkerPool workers_;
   PageRate pageRate_;
   // Pages whose session has not started yet, and those waiting for a place.

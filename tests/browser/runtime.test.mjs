@@ -843,6 +843,49 @@ test('a gap in seq fetches the whole tree, and its reset batch rebuilds the page
   assert.equal(next.body.seq, 3);
 });
 
+// The server takes a post numbered only a little past the last it ran: one
+// it refuses for its number (409, with that last one) goes again at once
+// under the number after it, and the page numbers on from there.
+test('a post refused for its number goes again under the one after the server\'s last', async (t) => {
+  const page = await open(t, { create: [mainForm(), child(2, 'Label', 1, { caption: 'zero' }), child(3, 'Button', 1, { caption: 'Go', events: ['click'] })] });
+  await page.waitForFunction(() => !ov.posting);
+  const mark = server.posts.length;
+  server.answer((p) => hasEvent(p, 'click', 3) && p.body.post === 2,
+    { status: 409, type: 'application/json', body: JSON.stringify({ error: 'post number out of order', last: 0 }) });
+  server.answer((p) => hasEvent(p, 'click', 3) && p.body.post === 1, [{ update: [{ id: 2, props: { caption: 'one' } }] }]);
+  await clickAsPerson(page, '#O3_id');
+  await page.waitForFunction(() => O2.el.textContent === 'one' && !ov.posting);
+  const next = server.posts.length;
+  await clickAsPerson(page, '#O3_id');
+  await server.waitFor((p) => hasEvent(p, 'click', 3), next, 'the next click');
+  const clicks = server.posts.slice(mark).filter((p) => hasEvent(p, 'click', 3));
+  assert.deepEqual(clicks.map((p) => p.body.post), [2, 1, 2]);
+  assert.deepEqual(page.errors.filter((e) => !/\b409\b/.test(e)), []);
+});
+
+// While posts get no answer the page asks now and then whether they go
+// through, with a bare post: one that got none is the same post sent again,
+// under its number, so the numbers stay a few past the server's last.
+test('a bare post that got no answer goes again under its number', { timeout: 60_000 }, async (t) => {
+  const page = await open(t, { create: [mainForm(), child(3, 'Button', 1, { caption: 'Go', events: ['click'] })] });
+  await page.waitForFunction(() => !ov.posting);
+  const mark = server.posts.length;
+  const bare = (p) => p.path === '/ov/event' && !p.body.events.length && !p.body.changes.length;
+  // The click and its three tries, then the first bare post, get no answer.
+  for (let i = 0; i < 4; ++i) server.answer((p) => hasEvent(p, 'click', 3), { status: 503 });
+  server.answer(bare, { status: 503 });
+  await clickAsPerson(page, '#O3_id');
+  const first = await server.waitFor(bare, mark, 'a bare post');
+  const again = await server.waitFor(bare, server.posts.indexOf(first) + 1, 'the bare post again');
+  const click = server.posts.slice(mark).find((p) => hasEvent(p, 'click', 3));
+  assert.equal(first.body.post, click.body.post + 1);
+  assert.equal(again.body.post, first.body.post);
+  await page.waitForFunction(() => !ov.posting);
+  const next = server.posts.length;
+  await clickAsPerson(page, '#O3_id');
+  assert.equal((await server.waitFor((p) => hasEvent(p, 'click', 3), next, 'the next click')).body.post, again.body.post + 1);
+});
+
 test('the session ends on a batch with end and on a 410 answer', async (t) => {
   // [what, answer to the post, where the page goes]
   const cases = [

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <latch>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FormLoader.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/KeptBatchRoom.h"
 #include "platform/ui/PageRate.h"
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
@@ -462,6 +464,14 @@ class UiSession : public ::testing::Test {
     return dynamic_cast<T*>(form()->FindComponent(name));
   }
 
+  // The labels btnAdd made: one for each time its click ran.
+  int labelsAdded() const {
+    int added = 0;
+    for (int i = 0; i < form()->ComponentCount(); ++i)
+      added += form()->Components(i)->Name == "labAdded";
+    return added;
+  }
+
   // The props an answer sends for one control; null when it sends none.
   static json updateOf(const json& batch, int id) {
     for (const auto& u : batch.value("update", json::array()))
@@ -708,10 +718,7 @@ TEST_F(UiSession, ALostAnswerComesWithTheNextAndThePostSentAgainIsNotRunAgain) {
   EXPECT_EQ(again[1]["seq"], lost[0]["seq"].get<long long>() + 1);
   EXPECT_EQ(again[1]["answers"], 1);
   EXPECT_FALSE(again[1].contains("create")) << again[1].dump();
-  int added = 0;
-  for (int i = 0; i < form()->ComponentCount(); ++i)
-    added += form()->Components(i)->Name == "labAdded";
-  EXPECT_EQ(added, 1);
+  EXPECT_EQ(labelsAdded(), 1);
 
   // Neither answer read: the next post gets both first, then its own.
   const auto next = numbered(2, applied,
@@ -753,11 +760,77 @@ TEST_F(UiSession, ThePostThatRenewedTheIdSentAgainUnderTheFormerGetsItsAnswer) {
   EXPECT_EQ(rawPost(next, token_, sessionId_).status, 410) << "a new post under the former id";
   EXPECT_EQ(rawPost(add, std::string(32, 'a'), sessionId_).status, 410) << "another browser";
   EXPECT_EQ(rawPost(add, token_, sessionId_, "/ov/tree").status, 410);
-  int added = 0;
-  for (int i = 0; i < form()->ComponentCount(); ++i)
-    added += form()->Components(i)->Name == "labAdded";
-  EXPECT_EQ(added, 1);
+  EXPECT_EQ(labelsAdded(), 1);
   EXPECT_EQ(rawPost(next, token_, renewed).status, 200);
+}
+
+// A page numbers its posts one after another. A number that is none of the
+// page's next few is refused with the last one run and runs nothing, and
+// the page's posts go on as before: one numbered at the end of the range
+// must not leave every later post one already run.
+TEST_F(UiSession, APostNumberNotAmongThePagesNextIsRefusedAndRunsNothing) {
+  constexpr long long kAhead = ui::Session::kMostPostsAhead;
+  const struct {
+    const char* what;
+    long long number;
+    int status;
+    int added;  // labels btnAdd made by then
+  } cases[] = {
+      {"the first", 1, 200, 1},
+      {"the next", 2, 200, 2},
+      {"sent again", 2, 200, 2},
+      {"far ahead", 3 + kAhead, 409, 2},
+      {"the end of the range", std::numeric_limits<long long>::max(), 409, 2},
+      {"below 0", -1, 409, 2},
+      {"0, as from a page that numbers none", 0, 200, 3},
+      {"as far ahead as a page may be", 2 + kAhead, 200, 4},
+      {"the next after it", 3 + kAhead, 200, 5},
+  };
+  long long last = 0;
+  for (const auto& c : cases) {
+    json add = postOf(json::array({event(id("btnAdd"), "click")}));
+    add["post"] = c.number;
+    const Answer answer = rawPost(add, token_, sessionId_);
+    EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
+    if (c.status == 409)
+      EXPECT_EQ(json::parse(answer.body, nullptr, false).value("last", -1LL), last) << c.what;
+    else
+      last = std::max(last, c.number);
+    EXPECT_EQ(labelsAdded(), c.added) << c.what;
+  }
+}
+
+// A page's kept batches go once they were out long enough for a loss to
+// have been reported. A page that reports one later finds the gap, asks for
+// the whole tree and goes on from it.
+TEST_F(UiSession, BatchesLetGoAfterTheyWentOutLeaveAGapTheWholeTreeFills) {
+  const long long applied = first_["seq"];
+  json add = postOf(json::array({event(id("btnAdd"), "click")}));
+  add["seq"] = applied;
+  add["post"] = 1;
+  const json lost = post(add);
+  auto& room = manager_.keptBatches();
+  const auto now = std::chrono::steady_clock::now();
+  room.letGoOfDelivered(now);
+  EXPECT_GT(room.bytes(), 0u) << "just out";
+  room.letGoOfDelivered(now + ui::KeptBatchRoom::kOutFor);
+  EXPECT_EQ(room.bytes(), 0u);
+
+  json next = postOf(json::array());
+  next["seq"] = applied;
+  next["post"] = 2;
+  const json gap = post(next);
+  EXPECT_EQ(gap["seq"], lost["seq"].get<long long>() + 1) << gap.dump();
+  const Answer tree = rawPost(json::object(), token_, sessionId_, "/ov/tree");
+  ASSERT_EQ(tree.status, 200);
+  const json whole = json::parse(tree.body);
+  EXPECT_TRUE(whole.value("reset", false));
+  EXPECT_EQ(std::count_if(whole["create"].begin(), whole["create"].end(),
+                          [](const json& c) { return c["props"]["name"] == "labAdded"; }),
+            1);
+  next["seq"] = whole["seq"];
+  next["post"] = 3;
+  EXPECT_EQ(post(next)["seq"], whole["seq"].get<long long>() + 1);
 }
 
 TEST_F(UiSession, ALabelTakesNothingFromTheBrowser) {

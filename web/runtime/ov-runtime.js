@@ -1417,8 +1417,10 @@
           const bare = probing && !events.length && !flushWanted;
           probing = false;
           const body = takeOutbox(bare);
-          if (await request('/ov/event', body, false, bare ? [] : RETRY_PAUSES)) settleDropped(body.post);
+          const answered = await request('/ov/event', body, false, bare ? [] : RETRY_PAUSES);
+          if (answered) settleDropped(body.post);
           else giveUp(body, posted);
+          bareUnanswered = bare && !answered;
           settleOpenings(body.post);
           settleEnteringAnswers(body.post);
         }
@@ -1433,13 +1435,17 @@
   }
 
   // A bare post, asking whether posts go through again, carries nothing:
-  // what is unsent waits for the person's next act.
+  // what is unsent waits for the person's next act. One that got no answer
+  // is sent again as the next, under its number: while the connection is
+  // down the page's numbers stay a few past the last the server ran.
+  let bareUnanswered = false;
   function takeOutbox(bare = false) {
     flushWanted = false;
     const taken = bare ? new Map() : pending;
     // What the server held before, should the post be given up on.
     const known = new Map();
-    posted = { number: posted.number + 1, sent: new Map(taken), entered: enteredMark(), known };
+    const number = bare && bareUnanswered ? posted.number : posted.number + 1;
+    posted = { number, sent: new Map(taken), entered: enteredMark(), known };
     const body = {
       seq: lastSeq,
       post: posted.number,
@@ -1588,10 +1594,21 @@
     }, RETRY_PAUSES[RETRY_PAUSES.length - 1]);
   }
 
+  // The post goes under another number: the server ran none of those given
+  // up on from that one on.
+  function renumber(body, number) {
+    for (const key of [...dropped.keys()]) if (key >= number) dropped.delete(key);
+    for (const ctl of openings) if (ctl._openedBy === body.post) ctl._openedBy = number;
+    for (const [ctl, post] of enteringAnswers) if (post === body.post) enteringAnswers.set(ctl, number);
+    posted.number = number;
+    body.post = number;
+  }
+
   // Resolves to false when the post was given up on.
   async function request(url, body, wholeTree, pauses = RETRY_PAUSES) {
     clearTimeout(probeTimer);
     let res;
+    let renumbered = false;
     for (let attempt = 0; ; attempt++) {
       res = null;
       try {
@@ -1602,6 +1619,17 @@
         });
       } catch (err) {
         console.error(`ov: ${url} failed:`, err);
+      }
+      // A number too far past the last post the server ran is refused, with
+      // that one (409): the post goes again at once under the number after it.
+      if (res && res.status === 409 && !renumbered && typeof body.post === 'number') {
+        const last = Number((await res.json().catch(() => ({}))).last);
+        if (Number.isInteger(last) && last >= 0 && last < body.post) {
+          renumbered = true;
+          renumber(body, last + 1);
+          attempt -= 1;
+          continue;
+        }
       }
       if (res && res.status < 500 && res.status !== 429) break;
       if (res) console.error(`ov: ${url} answered ${res.status}`);

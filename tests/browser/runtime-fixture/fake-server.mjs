@@ -59,7 +59,8 @@ export class FakeServer {
   }
 
   // The first post that `match` accepts gets `reply`: a list of batches, an
-  // async function (send) => ... that streams lines itself, or {status}.
+  // async function (send) => ... that streams lines itself, or {status} (with
+  // `type` and `body`, else "gone" as text).
   answer(match, reply) {
     if (Array.isArray(reply)) {
       const batches = reply.map((b) => this.stamp(b));
@@ -130,7 +131,10 @@ export class FakeServer {
   async answerEvent(res, post) {
     const at = this.answers.findIndex((a) => a.match(post));
     const answer = at >= 0 ? this.answers.splice(at, 1)[0] : null;
-    if (answer?.reply.status) return send(res, answer.reply.status, 'text/plain', 'gone');
+    if (answer?.reply.status) {
+      const { status, type = 'text/plain', body = 'gone' } = answer.reply;
+      return send(res, status, type, body);
+    }
     res.writeHead(200, { 'Content-Type': 'application/x-ndjson', 'Cache-Control': 'no-store' });
     res.flushHeaders();
     // Like the server, every batch of the answer names the post it answers.
