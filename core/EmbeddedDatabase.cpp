@@ -7,7 +7,6 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -251,7 +250,7 @@ void ensureEmbeddedDatabase(const std::filesystem::path& filesFolder) {
   std::optional<base::IniFile> read;
   try {
     read.emplace((filesFolder / configFileName()).string());
-  } catch (const std::system_error& e) {
+  } catch (const base::UnreadableFile& e) {
     // Not knowing the database the file names, make none: the server's own
     // start reports the file.
     base::logLine(std::string(">>> the embedded database was not looked at: ") + e.what());

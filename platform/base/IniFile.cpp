@@ -6,13 +6,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -85,7 +85,7 @@ struct OpenFile {
 };
 
 [[noreturn]] void throwUnreadable(const std::filesystem::path& path, int error) {
-  throw std::system_error(error, std::generic_category(), "cannot read " + path.string());
+  throw UnreadableFile("cannot read " + path.string() + ": " + std::strerror(error));
 }
 
 // The whole file; nothing when it does not exist. Throws when it exists but
@@ -136,7 +136,7 @@ std::vector<IniFile::Line> IniFile::loadLines(OnReadFailure onFailure) const {
   std::optional<std::string> text;
   try {
     text = readWholeFile(path_);
-  } catch (const std::system_error& e) {
+  } catch (const UnreadableFile& e) {
     std::optional<std::string> last =
         onFailure == OnReadFailure::UseLastGood ? LastGoodTexts::shared().find(key) : std::nullopt;
     if (!last) throw;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,12 +16,18 @@
 
 namespace base {
 
+// A file that is there but cannot be read.
+class UnreadableFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class IniFile {
  public:
   // Reads the file when it exists; a missing file reads as empty. A file that
   // exists but cannot be read (no descriptor left, no permission, a folder in
   // its place) reads as it did at its last good reading in this process, and
-  // throws std::system_error when it never read well.
+  // throws UnreadableFile when it never read well.
   explicit IniFile(std::filesystem::path path);
 
   const std::filesystem::path& fileName() const { return path_; }
@@ -42,7 +49,7 @@ class IniFile {
       std::string_view section) const;
 
   // Writes throw std::runtime_error when the file cannot be written, and
-  // std::system_error when it cannot be read first: what it holds is never
+  // UnreadableFile when it cannot be read first: what it holds is never
   // replaced by what an earlier reading left.
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   void writeInteger(std::string_view section, std::string_view key, long long value);

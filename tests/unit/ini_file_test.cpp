@@ -9,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -227,7 +226,18 @@ TEST_F(IniFileTest, AFileThatCannotBeReadKeepsItsLastGoodReading) {
     std::function<void()> spoil;  // in the child
   };
   const Case cases[] = {
-      {"no descriptor left", [] { child::useUpDescriptors(); }},
+      {"no descriptor left",
+       [this] {
+         // A sanitizer's checks need descriptors of their own: they see the
+         // last good reading taken once before none is left.
+         const fs::path spare = folder_ / "spare.ini";
+         std::ofstream(spare) << "[a]\nk=v\n";
+         IniFile{spare};
+         fs::remove(spare);
+         fs::create_directory(spare);
+         IniFile{spare};
+         child::useUpDescriptors();
+       }},
       {"no permission",
        [this] {
          fs::permissions(folder_, fs::perms::all);  // the write could go through
@@ -251,7 +261,7 @@ TEST_F(IniFileTest, AFileThatCannotBeReadKeepsItsLastGoodReading) {
       try {
         IniFile(file_).writeString("Server", "admin_user", "written");
         return read + ", written";
-      } catch (const std::system_error&) {
+      } catch (const UnreadableFile&) {
         return read + ", refused";
       }
     });
@@ -266,7 +276,7 @@ TEST_F(IniFileTest, AFileThatCannotBeReadKeepsItsLastGoodReading) {
   }
 
   fs::create_directory(folder_ / "never.ini");
-  EXPECT_THROW(IniFile(folder_ / "never.ini"), std::system_error);
+  EXPECT_THROW(IniFile(folder_ / "never.ini"), UnreadableFile);
   put("[Server]\nadmin_user=chefe\n");
   ASSERT_EQ(IniFile(file_).readString("Server", "admin_user", ""), "chefe");
   fs::remove(file_);
