@@ -1,6 +1,6 @@
 // Logged-in sessions left alone: what each one costs the server.
 //
-//   node bench/idle_sessions_bench.mjs [--sessions N] [--settle S] [--binary PATH]
+//   node bench/idle_sessions_bench.mjs [--sessions N] [--settle S] [--asked N] [--binary PATH]
 //
 // Starts the product's server over the embedded Firebird with the test
 // fixtures, as memory_cycles_bench does (--binary: another build's server,
