@@ -46,6 +46,20 @@ void paint(ui::Control& control, const std::string& colour) {
   if (auto c = base::colorFromName(colour)) control.Color = *c;
 }
 
+// The first entry of the menu that opens a screen and is shown: no group,
+// enabled, visible with all its groups.
+ui::TreeNode* firstEntryShown(const std::vector<std::unique_ptr<ui::TreeNode>>& nodes) {
+  for (const auto& node : nodes) {
+    if (!node->Visible) continue;
+    if (node->HasChildren()) {
+      if (ui::TreeNode* entry = firstEntryShown(node->children())) return entry;
+    } else if (node->isEnabledInTree()) {
+      return node.get();
+    }
+  }
+  return nullptr;
+}
+
 int paramInt(const ui::EventArgs& args, std::string_view name) {
   auto value = base::parseInt(args.param(name));
   return value ? static_cast<int>(*value) : 0;
@@ -114,6 +128,7 @@ const ui::ClassInfo& TMainForm::staticClassInfo() {
           .handler("SearchEditChange", &T::SearchEditChange)
           .handler("SearchEditExit", &T::SearchEditExit)
           .handler("SearchEditKeyDown", &T::SearchEditKeyDown)
+          .handler("SearchEditKeyUp", &T::SearchEditKeyUp)
           .handler("btnSearchClick", &T::btnSearchClick)
           .handler("UniTreeMainMenuClick", &T::UniTreeMainMenuClick)
           .handler("pgGeneralChangeValue", &T::pgGeneralChangeValue)
@@ -297,6 +312,7 @@ void TMainForm::UniFormScreenResize(ui::Component*, ui::EventArgs& args) {
 // ---- the side menu ----
 
 void TMainForm::buildMenu(const std::string& search) {
+  menuSearch_ = base::trim(search);
   try {
     services().ov_BuildMainMenu(search, &part<ui::TreeMenu>("UniTreeMainMenu"));
   } catch (const ui::EAbort&) {
@@ -306,13 +322,26 @@ void TMainForm::buildMenu(const std::string& search) {
   }
 }
 
-void TMainForm::btnMenuClick(ui::Component*) {
+// Opened by keys, the menu takes the focus: the next keys walk its entries.
+void TMainForm::btnMenuClick(ui::Component*, ui::EventArgs& args) {
   ov_MainMenuClick();
+  if (args.param("keys") == "true" && menuOpen())
+    services().ov_SetFocus(&part<ui::TreeMenu>("UniTreeMainMenu"));
 }
 
-void TMainForm::UniTreeMainMenuClick(ui::Component*, ui::EventArgs&) {
+void TMainForm::UniTreeMainMenuClick(ui::Component*, ui::EventArgs& args) {
+  openMenuEntry(args.param("keys") == "true");
+}
+
+// The screen of the menu's selected entry; one opened by keys takes the
+// focus, for the next keys to work in it.
+void TMainForm::openMenuEntry(bool byKeys) {
+  auto& pages = part<ui::PageControl>("pgGeneral");
+  const ui::TabSheet* before = pages.ActivePage();
   ov_AddFormFrameInTab(&part<ui::TreeMenu>("UniTreeMainMenu"), "", "", "", false, false,
                        core::aftNone, 0, nullptr, true, true);
+  if (ui::TabSheet* shown = pages.ActivePage(); byKeys && shown && shown != before)
+    services().ov_SetFocus(shown);
 }
 
 void TMainForm::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::string& pFormFrameTitle,
@@ -329,11 +358,28 @@ void TMainForm::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::string& pFo
                                 pIsModal, pCallFormOp, pRecord, pParent, pSync, pCloseMenu);
 }
 
+// The menu narrows to what is typed in the search box; Enter opens the
+// first entry left, as a click on it does.
+void TMainForm::SearchEditKeyUp(ui::Component*, ui::EventArgs&) {
+  filterMenu();
+}
+
 void TMainForm::SearchEditKeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key != 13) return;
+  filterMenu();
+  if (menuSearch_.empty()) return;
   auto& tree = part<ui::TreeMenu>("UniTreeMainMenu");
-  tree.SingleExpand = false;
-  buildMenu(part<ui::Edit>("SearchEdit").Text);
+  if (ui::TreeNode* entry = firstEntryShown(tree.Items.roots())) {
+    tree.Selected(entry);
+    openMenuEntry(true);
+  }
+}
+
+void TMainForm::filterMenu() {
+  const std::string search = base::trim(part<ui::Edit>("SearchEdit").Text);
+  if (search == menuSearch_) return;
+  part<ui::TreeMenu>("UniTreeMainMenu").SingleExpand = false;
+  buildMenu(search);
 }
 
 void TMainForm::SearchEditChange(ui::Component*) {

@@ -35,7 +35,7 @@ class TMainForm : public ui::Form {
   void UniFormReady(ui::Component* sender);
   void UniFormKeyDown(ui::Component* sender, ui::EventArgs& args);
   void UniFormScreenResize(ui::Component* sender, ui::EventArgs& args);
-  void btnMenuClick(ui::Component* sender);
+  void btnMenuClick(ui::Component* sender, ui::EventArgs& args);
   void btnCfgClick(ui::Component* sender);
   void labbtnExitClick(ui::Component* sender);
   void btnNotificationsClick(ui::Component* sender);
@@ -48,6 +48,7 @@ class TMainForm : public ui::Form {
   void SearchEditChange(ui::Component* sender);
   void SearchEditExit(ui::Component* sender);
   void SearchEditKeyDown(ui::Component* sender, ui::EventArgs& args);
+  void SearchEditKeyUp(ui::Component* sender, ui::EventArgs& args);
   void btnSearchClick(ui::Component* sender);
   void UniTreeMainMenuClick(ui::Component* sender, ui::EventArgs& args);
   void pgGeneralChangeValue(ui::Component* sender);
@@ -91,6 +92,12 @@ class TMainForm : public ui::Form {
   void applyMenuLayout();
   // The side menu from the menu definitions, filtered by a search text.
   void buildMenu(const std::string& search);
+  // The side menu filtered by what the search box holds, when that changed.
+  void filterMenu();
+  // Whether the side menu shows its entries (a rail's are icons only).
+  bool menuOpen() const;
+  // Opens the screen of the menu's selected entry (see UniTreeMainMenuClick).
+  void openMenuEntry(bool byKeys);
   // Animates the notifications panel to a height and opacity.
   void animateNotifications(int y, int opacity);
   // The block layout of the screens in the tabs after the space beside the
@@ -99,6 +106,8 @@ class TMainForm : public ui::Form {
 
   // The number the launcher gave the last screen it named.
   int lastScreenNumber_ = 0;
+  // The search text the side menu was last built for.
+  std::string menuSearch_;
 };
 
 template <class T>

@@ -90,6 +90,11 @@ void TMainForm::ov_MainMenuClick() {
   m.MNU_STATE = std::to_string(menu.Tag);
 }
 
+bool TMainForm::menuOpen() const {
+  const auto& menu = part<ui::Control>("paLayoutMainMenu");
+  return core::mm()->CONFIG_LAYOUT_MENU_TYPE == "3" ? menu.Width > 0 : menu.Tag == -1;
+}
+
 void TMainForm::ov_UpdateMainControls() {
   auto* menu = dynamic_cast<ui::Control*>(FindComponent("paLayoutMainMenu"));
   auto& work = part<ui::Control>("paBackGround");

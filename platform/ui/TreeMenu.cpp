@@ -96,6 +96,7 @@ TreeNode* TreeNodes::FindById(long long id) const {
 TreeMenu::TreeMenu(Component* owner) : Control(owner) {
   Width = 250;
   Height = 400;
+  TabStop = true;
 }
 
 const ClassInfo& TreeMenu::staticClassInfo() {

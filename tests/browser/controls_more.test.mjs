@@ -120,6 +120,55 @@ test('a tree click reaches the server with the node id, and the handler reads th
   assert.ok(await shown(page, row(5)));
 });
 
+test('the tree by keys: one Tab stop, the arrows over the rows shown, Right and Left open, close and climb, Enter and Space press', async (t) => {
+  const page = await openForm(t);
+  const tree = await sel(page, 'treeMenu');
+  const row = () => page.evaluate(() => document.activeElement.dataset.node ?? null);
+  const press = async (key, node) => {
+    await page.keyboard.press(key);
+    await page.waitForFunction((n) => document.activeElement.dataset.node === n && !window.ov.posting, node);
+  };
+  const open = (node) => page.evaluate((s) => document.querySelector(s).getAttribute('aria-expanded'),
+    `${tree} .ov-tree-row[data-node="${node}"]`);
+  for (let i = 0; i < 30 && await row() === null; i++) await page.keyboard.press('Tab');
+  assert.equal(await row(), '1', 'Tab reaches the first row');
+  // Records folded, Locked disabled: two rows to go to.
+  await press('ArrowDown', '4');
+  await press('ArrowDown', '4');
+  await press('Home', '1');
+  await press('End', '4');
+  await press('ArrowUp', '1');
+
+  // Right opens a group as a click does, then goes to its first child.
+  await press('ArrowRight', '1');
+  await waitText(page, 'labNode', 'node 1: <span>Records</span>');
+  assert.equal(await open(1), 'true');
+  await press('ArrowRight', '2');
+  await press('ArrowDown', '3');
+  await press('End', '4');
+  await press('ArrowUp', '3');
+  // Left climbs to the parent, then closes it.
+  await press('ArrowLeft', '1');
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForFunction((s) => document.querySelector(s).getAttribute('aria-expanded') === 'false',
+    `${tree} .ov-tree-row[data-node="1"]`);
+  assert.equal(await row(), '1');
+
+  await press('ArrowDown', '4');
+  await page.keyboard.press('Enter');
+  await waitText(page, 'labNode', 'node 4: <b>Tools</b>');
+  await press('ArrowRight', '5');
+  await page.keyboard.press(' ');
+  await waitText(page, 'labNode', 'node 5: Settings');
+  assert.equal(await page.locator(`${tree} .ov-tree-row[data-node="5"]`).getAttribute('aria-selected'), 'true');
+
+  // One stop: Tab leaves the tree, Shift+Tab comes back to the row it left.
+  await page.keyboard.press('Tab');
+  assert.equal(await row(), null);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await row(), '5');
+});
+
 test('micro mode turns the tree into a narrow rail that widens under the pointer', async (t) => {
   const page = await openForm(t);
   const tree = await sel(page, 'treeMenu');

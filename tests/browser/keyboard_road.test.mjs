@@ -1,13 +1,18 @@
 // The keyboard's road over the embedded Firebird, at the sizes people use:
 // a new client filled in and saved from the keyboard alone (every field of
 // every tab reached by Tab and Shift+Tab, the form scrolling to it, Save and
-// Cancel too, Enter on Save stores the client); a form taller than its box
-// scrolled by the wheel and by touch; on the main screen nothing out of
-// sight takes the focus. The postal-code service is a stub on loopback.
+// Cancel too, Enter on Save stores the client); the whole way there by keys,
+// from the log-in through the side menu, in two languages; a form taller
+// than its box scrolled by the wheel and by touch; on the main screen nothing
+// out of sight takes the focus. The postal-code service is a stub on
+// loopback.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
+import { ADMIN } from './lib/fixtures.mjs';
+import { openLoopbackPage } from './lib/harness.mjs';
+import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, click, configureLayout, enterMainScreen, openMenuEntry, screenControl,
+  WAIT_MS, answered, click, configureLayout, enterMainScreen, menuPath, openMenuEntry, screenControl, settle,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { productWithPostalCodeStub } from './lib/postal_code_stub.mjs';
@@ -21,10 +26,15 @@ const control = async (page, name) => {
 };
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
 const settled = (page) => page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
-const focused = (page) => page.evaluate(() => {
+// The name of the control that holds the focus.
+const FOCUSED = () => {
   const el = document.activeElement.closest('.ov-ctl');
   return el ? window[el.id.replace(/_id$/, '')]?.name ?? el.id : null;
-});
+};
+const focused = (page) => page.evaluate(FOCUSED);
+// Resolves once control `name` holds the focus (given a moment after an answer).
+const focusComes = (page, name) =>
+  page.waitForFunction(`(${FOCUSED})() === ${JSON.stringify(name)}`, null, { timeout: WAIT_MS });
 // Whether the focused control can be seen: inside the viewport and every
 // clipping box around it.
 const focusSeen = (page) => page.evaluate(() => {
@@ -230,5 +240,86 @@ for (const [layout, menuType] of [['docked', 3], ['off-canvas', 1]]) {
     assert.ok(await focusSeen(page));
     await page.keyboard.type('abc');
     assert.equal(await page.evaluate(() => window.MainForm.SearchEdit.inputEl.value), 'abc');
+  });
+}
+
+// A person at the keyboard alone, from the log-in page: the language chosen
+// in its combo, the user and password typed, Enter, Enter on the company
+// where one is asked; on the main screen Tab into the side menu (on a phone
+// Enter on the menu button opens it and puts the focus in it), the arrows
+// down to each group above Clientes and Right to open it, Enter on Clientes;
+// in the screen New, Save of the empty client refused (its alert closed by
+// Enter), the fields filled as Tab reaches them, and Save again.
+const ROADS = [
+  { language: 'pt_BR', viewport: { width: 1366, height: 768 } },
+  { language: 'en_US', viewport: { width: 1366, height: 768 } },
+  { language: 'pt_BR', viewport: { width: 390, height: 844 } },
+  { language: 'en_US', viewport: { width: 390, height: 844 } },
+];
+for (const { language, viewport } of ROADS) {
+  test(`at ${viewport.width}x${viewport.height} in ${language} a client is saved by keys alone from the log-in on`, async (t) => {
+    const page = await openLoopbackPage(product.browsers, t, product.server.url + '/', { viewport });
+    t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+    await loginScreenReady(page);
+    if (language !== 'pt_BR') {
+      await keyTo(page, 'Tab', 'cbLanguage');
+      const active = () => page.evaluate(() => document.querySelector('.ov-combo-html-active')?.textContent.trim());
+      for (let i = 0; i < 20 && await active() !== language; i++) await page.keyboard.press('ArrowDown');
+      assert.equal(await active(), language);
+      await Promise.all([page.waitForNavigation({ timeout: WAIT_MS }), page.keyboard.press('Enter')]);
+      await loginScreenReady(page);
+      assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), language);
+    }
+    await page.keyboard.type(ADMIN.email);
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(ADMIN.password);
+    await page.keyboard.press('Enter');
+    const entered = () => page.evaluate(() => !!window.MainForm?.labUser?.el?.textContent);
+    await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent ||
+      window.frmLogin?.btnEnter?.el.contains(document.activeElement), null, { timeout: WAIT_MS });
+    if (!await entered()) await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
+
+    if (viewport.width < 800) {
+      await keyTo(page, 'Tab', 'btnMenu');
+      await answered(page, () => page.keyboard.press('Enter'));
+      await focusComes(page, 'UniTreeMainMenu');
+    } else {
+      await keyTo(page, 'Tab', 'UniTreeMainMenu');
+    }
+    const row = () => page.evaluate(() => document.activeElement.dataset.node);
+    const path = await menuPath(page, 'Clientes');
+    for (const [at, node] of path.entries()) {
+      for (let i = 0; i < 80 && await row() !== node; i++) await page.keyboard.press('ArrowDown');
+      assert.equal(await row(), node);
+      if (at < path.length - 1) await answered(page, () => page.keyboard.press('ArrowRight'));
+    }
+    await answered(page, () => page.keyboard.press('Enter'));
+    // The screen opened takes the focus.
+    await focusComes(page, 'edQuickSearch');
+
+    await keyTo(page, 'Tab', 'labNew');
+    await answered(page, () => page.keyboard.press('Enter'));
+    await keyTo(page, 'Tab', 'labSave');
+    await answered(page, () => page.keyboard.press('Enter'));
+    const refused = await settle(page, () => page.keyboard.press('Enter'));
+    assert.ok(refused.length > 0, 'the empty client is refused');
+
+    const name = `CLIENTE TECLAS ${language.slice(0, 2).toUpperCase()} ${viewport.width}`;
+    const fill = { edDTCADASTRO: language === 'en_US' ? '12142026' : '14122026', edCnpjCpf: '11144477735', edNOME: name, edCep: '01001000', edSITE: 'www.example.com' };
+    const start = await focused(page);
+    if (fill[start]) await page.keyboard.type(fill[start], { delay: 20 });
+    const round = await walkRound(page, 'Tab', fill);
+    assert.notEqual(round.names[1], start, 'Tab goes on from the field the refusal left the focus in');
+    assert.deepEqual(Object.keys(fill).filter((n) => !round.names.includes(n) && n !== start), [], `every field reached: ${round.names}`);
+    await keyTo(page, 'Shift+Tab', 'labSave');
+    await answered(page, () => page.keyboard.press('Enter'));
+    assert.deepEqual(await settle(page, () => page.keyboard.press('Enter')), [], 'the client is saved');
+
+    // Read back: the list finds the client.
+    await page.fill(await input(page, 'edQuickSearch'), name);
+    await answered(page, async () => clickAsPerson(page, await control(page, 'btnQuickSearch')));
+    await page.locator(`${await control(page, 'dbgSearchCRUD')} tr.ov-dbgrid-row`, { hasText: name }).first()
+      .waitFor({ timeout: WAIT_MS });
   });
 }

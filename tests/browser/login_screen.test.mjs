@@ -299,6 +299,35 @@ for (const kind of ['firebird', 'sqlite']) {
       });
     }
 
+    test('the language combo by keys: Enter and the arrows open its list at the chosen language, the arrows, Home and End go over it, Escape and Tab close it', async (t) => {
+      const page = await openLogin(t, server, [], DESKTOP);
+      const combo = await selector(page, 'cbLanguage');
+      const list = page.locator(combo + ' ul');
+      const active = () => page.evaluate((s) => document.querySelector(`${s} .ov-combo-html-active`)?.textContent.trim(), combo);
+      const expanded = () => page.getAttribute(combo + ' .ov-combo-html-field', 'aria-expanded');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await focusedControl(page), 'cbLanguage');
+      await page.keyboard.press('Enter');
+      await list.waitFor({ state: 'visible', timeout: WAIT_MS });
+      assert.deepEqual([await active(), await expanded()], ['pt_BR', 'true']);
+      const steps = [['End', 'ar'], ['ArrowUp', 'hi_IN'], ['Home', 'pt_BR'], ['ArrowUp', 'pt_BR'], ['ArrowDown', 'pt_PT']];
+      for (const [key, language] of steps) {
+        await page.keyboard.press(key);
+        assert.equal(await active(), language, key);
+      }
+      // Escape closes the list only; the choice stays.
+      await page.keyboard.press('Escape');
+      await list.waitFor({ state: 'hidden', timeout: WAIT_MS });
+      assert.deepEqual([await expanded(), await focusedControl(page)], ['false', 'cbLanguage']);
+      await page.keyboard.press('ArrowDown');
+      await list.waitFor({ state: 'visible', timeout: WAIT_MS });
+      assert.equal(await active(), 'pt_BR');
+      await page.keyboard.press('Tab');
+      await list.waitFor({ state: 'hidden', timeout: WAIT_MS });
+      assert.equal(await focusedControl(page), 'edUserName');
+      assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), 'pt_BR');
+    });
+
     if (kind === 'firebird') {
       test('Arabic from the combo and Arabic from the configuration give one right-to-left style sheet', async (t) => {
         const styleSheet = (page) => page.evaluate(() =>

@@ -13,7 +13,10 @@ import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
 import { FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
-import { WAIT_MS, click, configureLayout, enterMainScreen, selector, toastSeen } from './lib/main_screen.mjs';
+import { walkFocus } from './lib/tab_walk.mjs';
+import {
+  WAIT_MS, answered, click, configureLayout, enterMainScreen, messageShown, selector, tabsOf, toastSeen,
+} from './lib/main_screen.mjs';
 
 let browsers;
 before(async () => {
@@ -200,6 +203,50 @@ describe('after the log-in', () => {
       null, { timeout: WAIT_MS });
   });
 
+  test('Tab walks the side menu, the header\'s buttons and the dashboard\'s links round; Enter and Space press the buttons', async (t) => {
+    configureLayout(server, 'menu_type=3\r\n');
+    const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+    // A control by its name; an element of the HTML it holds by its tag too.
+    const focused = () => page.evaluate(() => {
+      const at = document.activeElement;
+      const el = at.closest('.ov-ctl');
+      const ctl = el && window[el.id.replace(/_id$/, '')];
+      if (!ctl) return at.tagName;
+      return at === ctl.el || at.closest('.ov-tree-row') ? ctl.name : `${ctl.name} ${at.tagName}`;
+    });
+    const settled = () => page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
+    const walk = await walkFocus(page, 'Tab', 16, focused, settled);
+    const stops = walk.slice(0, walk.indexOf('btnSearch', 1));
+    assert.deepEqual(stops.slice(0, 6), ['btnSearch', 'UniTreeMainMenu', 'btnMenu', 'btnNotifications', 'btnCfg', 'labbtnExit']);
+    assert.ok(stops.slice(6).length > 1 && stops.slice(6).every((s) => / (A|BUTTON)$/.test(s)), walk.join(' | '));
+    for (let i = 0; i < stops.length && await focused() !== 'btnSearch'; i++) await page.keyboard.press('Tab');
+    assert.deepEqual(await walkFocus(page, 'Shift+Tab', stops.length, focused, settled), stops.toReversed(),
+      'Shift+Tab walks it back');
+
+    // Space on the settings asks for the password; the box left by Escape
+    // says no password came, Enter closes that, and the focus is back on the
+    // button.
+    for (let i = 0; i < 10 && await focused() !== 'btnCfg'; i++) await page.keyboard.press('Tab');
+    await answered(page, () => page.keyboard.press(' '));
+    await page.waitForFunction(() => window.frmInputBox?.config.shown, null, { timeout: WAIT_MS });
+    await answered(page, () => page.keyboard.press('Escape'));
+    await messageShown(page);
+    await answered(page, () => page.keyboard.press('Enter'));
+    await page.waitForFunction(() => !window.frmMessage, null, { timeout: WAIT_MS });
+    assert.equal(await focused(), 'btnCfg');
+    // Enter on the menu button hides the menu and shows it again, with the
+    // focus in its tree.
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), 'btnMenu');
+    await answered(page, () => page.keyboard.press('Enter'));
+    await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0);
+    assert.equal(await focused(), 'btnMenu');
+    await answered(page, () => page.keyboard.press('Enter'));
+    await page.waitForFunction(() => window.MainForm.UniTreeMainMenu.el.contains(document.activeElement), null,
+      { timeout: WAIT_MS });
+  });
+
   test('the guided tour steps through its file and ends; a step naming a missing control says so', async (t) => {
     const folder = join(server.home, 'files', 'guide-tour');
     mkdirSync(folder, { recursive: true });
@@ -241,7 +288,7 @@ describe('after the log-in', () => {
   });
 
   for (const [size, viewport] of [['1366x768', { width: 1366, height: 768 }], ['390x844', { width: 390, height: 844 }]]) {
-    test(`at ${size} the menu search opens wide, shows what is typed, filters the tree and comes back`, async (t) => {
+    test(`at ${size} the menu search opens wide, shows what is typed, filters the tree as it is typed, comes back, and Enter opens the first entry left`, async (t) => {
       configureLayout(server, 'menu_type=3\r\n');
       const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport } });
       const leaves = () => page.evaluate(() => [...window.MainForm.UniTreeMainMenu.el.querySelectorAll('*')]
@@ -275,7 +322,6 @@ describe('after the log-in', () => {
       assert.ok(typed.width > 200, JSON.stringify(typed));
       assert.deepEqual({ ...typed, width: 0 }, { width: 0, inMenu: true, onTop: true, fits: true, value: 'dashb' });
       await page.screenshot({ path: `/tmp/menu-search-${size}.png` });
-      await page.keyboard.press('Enter');
       await leafCount(all, true);
       const found = await leaves();
       assert.ok(found.some((text) => /dashboards/i.test(text)), found.join(' | '));
@@ -289,6 +335,18 @@ describe('after the log-in', () => {
       await leafCount(all, false);
       await page.waitForFunction(() => window.MainForm.paSearchEdit.el.getBoundingClientRect().width === 0 &&
         window.MainForm.btnSearch.el.getBoundingClientRect().left > 0, null, { timeout: WAIT_MS });
+
+      // Clientes comes before Rel. Clientes: Enter opens it, and its screen
+      // takes the focus.
+      await click(page, 'btnSearch');
+      await page.waitForFunction(() => window.MainForm.SearchEdit.el.contains(document.activeElement), null,
+        { timeout: WAIT_MS });
+      await page.keyboard.type('clientes');
+      await answered(page, () => page.keyboard.press('Enter'));
+      assert.deepEqual(await tabsOf(page, 'MainForm'), [{ caption: '', active: false }, { caption: 'Clientes', active: true }]);
+      await page.waitForFunction(() => window.MainForm.pgGeneral.el.querySelector('.ov-tab-active') &&
+        document.activeElement.closest('.ov-Edit') && window.MainForm.pgGeneral.el.contains(document.activeElement),
+      null, { timeout: WAIT_MS });
     });
   }
 });

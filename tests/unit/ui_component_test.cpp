@@ -9,6 +9,7 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/TreeMenu.h"
 
 namespace {
 
@@ -407,6 +408,7 @@ TEST(UiTabStop, ControlsThatTakeInputAreStopsTheRestAreNot) {
   };
   for (const auto& [control, stop] : cases)
     EXPECT_EQ(control->TabStop, stop) << control->ClassName();
+  EXPECT_TRUE(ui::make<ui::TreeMenu>(&form)->TabStop);
   // A form may take one out.
   ASSERT_TRUE(cases[0].first->setProperty("TabStop", false));
   EXPECT_FALSE(cases[0].first->TabStop);

@@ -12,7 +12,9 @@
 (() => {
   'use strict';
 
-  const { make, withDom, alive, buildBox, buildField, recordChange, choose, fire, queueEvent, unfinished, PANEL } = ov.kit;
+  const {
+    make, withDom, alive, buildBox, buildField, recordChange, choose, fire, queueEvent, unfinished, giveTo, PANEL,
+  } = ov.kit;
 
   // ---- page control ----
 
@@ -99,10 +101,24 @@
 
   // ---- tree menu ----
 
+  // The tree is one Tab stop, its current row: the one the keys or a press
+  // last went to, else the selected one, else the first. The arrow keys go
+  // from row to row, Right and Left open and close a group (Left on a child
+  // goes to its parent), Home and End go to the first and last row, and
+  // Enter and Space press the row, as a click does.
   function buildTree(ctl) {
     const el = make('div', 'ov-treemenu');
     el.setAttribute('role', 'tree');
+    ctl._nodes = new Map();
     el.addEventListener('click', (e) => onNodeClick(ctl, e));
+    el.addEventListener('keydown', (e) => onTreeKey(ctl, e));
+    el.addEventListener('focusin', (e) => {
+      const row = e.target.closest('.ov-tree-row');
+      if (row) markCurrent(ctl, Number(row.dataset.node));
+    });
+    // The focus the tree itself gets (the server's, a press on its bare
+    // part) goes on to its current row.
+    el.addEventListener('focus', () => currentRow(ctl)?.focus({ preventScroll: true }));
     el.addEventListener('mouseleave', () => el.classList.remove('ov-tree-open'));
     return el;
   }
@@ -116,6 +132,7 @@
   }
 
   function refreshTree(ctl) {
+    const focused = ctl.el.contains(document.activeElement);
     const nodes = ctl.config.nodes || [];
     const lists = new Map(); // node id -> the list of its children
     const root = make('ul', 'ov-tree-list');
@@ -127,7 +144,9 @@
       const row = make('div', 'ov-tree-row');
       row.dataset.node = String(n.id);
       row.setAttribute('role', 'treeitem');
+      row.tabIndex = -1;
       row.classList.toggle('ov-tree-disabled', n.enabled === false);
+      if (n.enabled === false) row.setAttribute('aria-disabled', 'true');
       const icon = make('span', 'ov-tree-icon');
       if (n.icon) icon.append(make('i', n.icon));
       else icon.append(Object.assign(make('span', 'ov-tree-letter'), { textContent: firstLetter(n.text) }));
@@ -135,6 +154,7 @@
       text.innerHTML = n.text ?? '';
       row.append(icon, text);
       const kids = make('ul', 'ov-tree-list');
+      kids.setAttribute('role', 'group');
       kids.hidden = !n.expanded;
       li.append(row, kids);
       lists.set(n.id, kids);
@@ -149,6 +169,8 @@
     }
     ctl.el.replaceChildren(root);
     markSelectedNode(ctl);
+    // The focus stays on the row it was on (a group opened by keys).
+    if (focused) giveTo(currentRow(ctl) || ctl.el);
   }
 
   function markSelectedNode(ctl) {
@@ -157,6 +179,7 @@
       row.classList.toggle('ov-tree-selected', on);
       row.setAttribute('aria-selected', String(on));
     }
+    markCurrent(ctl, ctl._current);
   }
 
   const nodeUsable = (ctl, id) => {
@@ -164,6 +187,37 @@
       if (n.enabled === false || n.visible === false) return false;
     return ctl._nodes.has(id);
   };
+
+  // The rows a person can go to: usable, in groups that are open.
+  function openRows(ctl) {
+    const shown = (row) => {
+      for (let n = row.parentElement; n && n !== ctl.el; n = n.parentElement) if (n.hidden) return false;
+      return true;
+    };
+    return [...ctl.el.querySelectorAll('.ov-tree-row')].filter((row) =>
+      shown(row) && nodeUsable(ctl, Number(row.dataset.node)));
+  }
+
+  function currentRow(ctl) {
+    const rows = openRows(ctl);
+    const row = (id) => rows.find((r) => Number(r.dataset.node) === id);
+    return row(ctl._current) || row(ctl.config.selected) || rows[0] || null;
+  }
+
+  // Makes the row of node `id` (when a person can go to it) the current one,
+  // the tree's stop when it is one.
+  function markCurrent(ctl, id) {
+    ctl._current = id;
+    const current = currentRow(ctl);
+    const stop = ctl.config.tabStop === true;
+    for (const row of ctl.el.querySelectorAll('.ov-tree-row')) row.tabIndex = stop && row === current ? 0 : -1;
+  }
+
+  // A press by keys says so: the screen it opens takes the focus.
+  function pressNode(ctl, id, byKeys = false) {
+    if (!nodeUsable(ctl, id)) return;
+    choose(ctl, { selected: id }, 'nodeclick', byKeys ? { node: id, keys: true } : { node: id });
+  }
 
   function onNodeClick(ctl, e) {
     const el = ctl.el;
@@ -174,9 +228,44 @@
     }
     const row = e.target.closest('.ov-tree-row');
     if (!row || !el.contains(row)) return;
+    pressNode(ctl, Number(row.dataset.node));
+  }
+
+  function onTreeKey(ctl, e) {
+    const row = e.target.closest('.ov-tree-row');
+    if (!row || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const rows = openRows(ctl);
+    const at = rows.indexOf(row);
     const id = Number(row.dataset.node);
-    if (!nodeUsable(ctl, id)) return;
-    choose(ctl, { selected: id }, 'nodeclick', { node: id });
+    const group = row.classList.contains('ov-tree-parent');
+    const open = row.getAttribute('aria-expanded') === 'true';
+    const rowOf = (node) => rows.find((r) => Number(r.dataset.node) === node);
+    let to = null;
+    switch (e.key) {
+      case 'ArrowDown': to = rows[at + 1]; break;
+      case 'ArrowUp': to = rows[at - 1]; break;
+      case 'Home': to = rows[0]; break;
+      case 'End': to = rows.at(-1); break;
+      case 'ArrowRight':
+        if (group && !open) pressNode(ctl, id, true);
+        else if (group) to = rows.find((r) => ctl._nodes.get(Number(r.dataset.node))?.parent === id);
+        break;
+      case 'ArrowLeft':
+        if (group && open) pressNode(ctl, id, true);
+        else to = rowOf(ctl._nodes.get(id)?.parent);
+        break;
+      case 'Enter':
+      case ' ':
+        if (!e.repeat) pressNode(ctl, id, true);
+        break;
+      default:
+        return;
+    }
+    e.preventDefault();
+    if (to) {
+      markCurrent(ctl, Number(to.dataset.node));
+      to.focus();
+    }
   }
 
   ov.defineControl('TreeMenu', {
@@ -188,7 +277,13 @@
         ctl.el.classList.toggle('ov-tree-micro', !!v);
         ctl.el.classList.remove('ov-tree-open');
       },
+      // The tree's stop is its current row.
+      tabStop: (ctl) => {
+        ctl.el.tabIndex = -1;
+        markCurrent(ctl, ctl._current);
+      },
     },
+    focusTarget: (ctl) => ctl.el.querySelector('.ov-tree-row[tabindex="0"]'),
     ownClick: true,
   });
 

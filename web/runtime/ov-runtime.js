@@ -755,6 +755,7 @@
   // the combo's own; the field shows the chosen item as HTML and any other
   // text (typed, stored, set by the server) as text. The select underneath
   // keeps the choice, so a pick is posted as for a plain combo box.
+  let comboItems = 0; // for the ids the field names its active item by
   function refreshHtmlItems(ctl) {
     const c = ctl.config;
     const select = ctl.inputEl;
@@ -776,15 +777,16 @@
       // otherwise clip it to the few pixels it has below the field.
       if (list.showPopover) list.popover = 'manual';
       shown.tabIndex = select.tabIndex;
+      shown.setAttribute('role', 'combobox');
+      shown.setAttribute('aria-expanded', 'false');
+      list.setAttribute('role', 'listbox');
       select.classList.add('ov-combo-html-select');
       select.after(shown, list);
       shown.addEventListener('click', () => (list.hidden ? openHtmlList(ctl) : closeHtmlList(ctl)));
+      shown.addEventListener('keydown', (e) => onHtmlListKey(ctl, e));
       list.addEventListener('click', (e) => {
         const li = e.target.closest('li');
-        if (!li) return;
-        closeHtmlList(ctl);
-        select.value = li.dataset.index;
-        select.dispatchEvent(new Event('change', { bubbles: true }));
+        if (li) pickHtmlItem(ctl, li);
       });
       document.addEventListener('mousedown', (e) => {
         if (ctl._htmlList && !ctl.el.contains(e.target)) closeHtmlList(ctl);
@@ -795,6 +797,8 @@
     ctl._htmlList.replaceChildren(...items.map((html, i) => {
       const li = make('li', 'ov-combo-html-item');
       li.dataset.index = String(i);
+      li.id = `ov-combo-item-${++comboItems}`;
+      li.setAttribute('role', 'option');
       li.innerHTML = html;
       return li;
     }));
@@ -804,12 +808,53 @@
     else ctl._htmlShown.textContent = text || c.emptyText || '';
   }
 
+  function pickHtmlItem(ctl, li) {
+    closeHtmlList(ctl);
+    ctl.inputEl.value = li.dataset.index;
+    ctl.inputEl.dispatchEvent(new Event('change', { bubbles: true }));
+  }
+
+  // The keys of a select: Enter, Space and the arrows open the list at the
+  // chosen item; the arrows, Home and End go from item to item, Enter and
+  // Space choose one, Escape and Tab close the list.
+  function onHtmlListKey(ctl, e) {
+    const list = ctl._htmlList;
+    const items = [...list.children];
+    if (!items.length || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const at = items.findIndex((li) => li.classList.contains('ov-combo-html-active'));
+    let to;
+    if (list.hidden) {
+      if (!['Enter', ' ', 'ArrowDown', 'ArrowUp'].includes(e.key)) return;
+      openHtmlList(ctl);
+      to = Math.max(items.findIndex((li) => li.dataset.index === ctl.inputEl.value), 0);
+    } else if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      if (items[at]) pickHtmlItem(ctl, items[at]);
+      else closeHtmlList(ctl);
+      return;
+    } else if (e.key === 'Escape' || e.key === 'Tab') {
+      closeHtmlList(ctl);
+      // Escape closes the list only, not the window it is in.
+      if (e.key === 'Escape') e.stopPropagation();
+      return;
+    } else {
+      to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: items.length - 1 }[e.key];
+      if (to === undefined) return;
+      to = Math.min(Math.max(to, 0), items.length - 1);
+    }
+    e.preventDefault();
+    items.forEach((li, i) => li.classList.toggle('ov-combo-html-active', i === to));
+    ctl._htmlShown.setAttribute('aria-activedescendant', items[to].id);
+    items[to].scrollIntoView({ block: 'nearest' });
+  }
+
   // Room kept between an open list and the viewport's edges.
   const LIST_MARGIN = 4;
 
   function openHtmlList(ctl) {
     const list = ctl._htmlList;
     list.hidden = false;
+    ctl._htmlShown.setAttribute('aria-expanded', 'true');
     if (list.popover && !list.matches(':popover-open')) list.showPopover();
     placeHtmlList(ctl);
     // The field moves under an open list when the page scrolls or resizes.
@@ -825,6 +870,9 @@
     if (!list || list.hidden) return;
     if (list.popover && list.matches(':popover-open')) list.hidePopover();
     list.hidden = true;
+    ctl._htmlShown.setAttribute('aria-expanded', 'false');
+    ctl._htmlShown.removeAttribute('aria-activedescendant');
+    for (const li of list.querySelectorAll('.ov-combo-html-active')) li.classList.remove('ov-combo-html-active');
     window.removeEventListener('resize', ctl._placeHtmlList);
     document.removeEventListener('scroll', ctl._placeHtmlList, true);
   }
@@ -1765,13 +1813,21 @@
   // The person has entered another control than `ctl`, `at` holding the
   // focus, since the post `since` left.
   const enteredElsewhere = (ctl, since, at) => !!at && !ctl.el.contains(at) && !!ctlOf(at) && holderEntered > since;
+  // A box that is no stop itself (a screen's tab sheet) passes the focus to
+  // the first stop it holds.
   function give(ctl) {
+    const inner = ctl._kids.length && !takesTab(ctl) ? firstStopIn(ctl) : null;
     giving = true;
     try {
-      ctl.focus();
+      if (inner) inner.focus();
+      else ctl.focus();
     } finally {
       giving = false;
     }
+  }
+  function firstStopIn(box) {
+    const ctl = tabWalk(box).find((c) => c !== box && takesTab(c));
+    return ctl ? tabTarget(ctl) : null;
   }
 
   // A dialog an extension draws over the page (an alert) holds the focus
@@ -1868,6 +1924,7 @@
     return c._cls === 'Form' ? c : null;
   };
 
+  let pressedByKeys = null; // the label Enter or Space is pressing
   function onKeyDown(ctl, e) {
     if (!editingKey(e)) {
       if (ctl._unsent) sendTyped(ctl);
@@ -1886,10 +1943,16 @@
       if (next) moveByKey(ctl, next, false);
     }
     // A label that is a stop (a record's check and cross in its title bar)
-    // is pressed by Enter and Space, as a button is.
+    // is pressed by Enter and Space, as a button is; its click says so.
     if ((e.key === 'Enter' || e.key === ' ') && ctl._cls === 'Label' && e.target === ctl.el && !e.defaultPrevented) {
       e.preventDefault();
-      if (!e.repeat) ctl.el.click();
+      if (e.repeat) return;
+      pressedByKeys = ctl;
+      try {
+        ctl.el.click();
+      } finally {
+        pressedByKeys = null;
+      }
     }
   }
 
@@ -1918,11 +1981,21 @@
 
   // A stop has a tabIndex of 0 or more (from `tabStop`, or the element's
   // own when the server says nothing).
-  function takesTab(ctl) {
-    const el = tabTarget(ctl);
+  const takesTab = (ctl) => reachable(tabTarget(ctl));
+  function reachable(el) {
     const shown = el.checkVisibility ? el.checkVisibility({ visibilityProperty: true }) : el.getClientRects().length > 0;
     // A disabled control is inert, and so is all a disabled container holds.
     return shown && !el.disabled && el.tabIndex >= 0 && !el.closest('[inert]') && !outOfReach(el);
+  }
+
+  // What the server's HTML in a control holds that the browser's Tab stops
+  // at (an HTML frame's links, the buttons of a label's pill bar): stops
+  // after the control's own, in the page's order.
+  const NATIVE_STOPS = 'a[href], area[href], button, input, select, textarea, iframe, summary, [tabindex], [contenteditable]';
+  function htmlStops(ctl) {
+    const holder = ctl._cls === 'HTMLFrame' || ctl._cls === 'Label' ? ctl.el : ctl._htmlLayer;
+    if (!holder) return [];
+    return [...holder.querySelectorAll(NATIVE_STOPS)].filter((el) => ctlOf(el) === ctl && reachable(el));
   }
 
   // Shown, yet where no scrolling brings it into view: in a box collapsed to
@@ -1973,19 +2046,32 @@
 
   // The stop after (step 1) or before (-1) the control `from` in the form,
   // from the last to the first again when `round`; with `from` outside the
-  // form, its first or last stop.
-  function tabNeighbour(form, from, step, round) {
+  // form, its first or last stop. With `html`, the stops of the controls'
+  // HTML count too, `at` being the one of `from` that holds the focus.
+  // Gives the control and the element that takes the focus.
+  function tabNeighbour(form, from, step, round, { html = false, at = null } = {}) {
+    const stopsOf = (ctl) => {
+      const stops = takesTab(ctl) ? [tabTarget(ctl)] : [];
+      if (html) stops.push(...htmlStops(ctl));
+      return step > 0 ? stops : stops.reverse();
+    };
     const walk = tabWalk(form);
     const count = walk.length;
-    let at = walk.indexOf(from);
-    if (at < 0) at = step > 0 ? -1 : count;
+    let start = walk.indexOf(from);
+    if (start >= 0 && html) {
+      const own = stopsOf(from);
+      const next = own.indexOf(at) >= 0 ? own[own.indexOf(at) + 1] : null;
+      if (next) return { ctl: from, el: next };
+    }
+    if (start < 0) start = step > 0 ? -1 : count;
     for (let i = 1; i <= count; i++) {
-      let j = at + step * i;
+      let j = start + step * i;
       if (j < 0 || j >= count) {
         if (!round) return null;
         j = (j + count) % count;
       }
-      if (takesTab(walk[j])) return walk[j];
+      const [el] = stopsOf(walk[j]);
+      if (el) return { ctl: walk[j], el };
     }
     return null;
   }
@@ -2008,10 +2094,11 @@
     const from = inTree ? ctlOf(active) : null;
     const form = tabScope(from);
     if (!form) return;
-    const next = tabNeighbour(form, from, e.shiftKey ? -1 : 1, true);
+    const next = tabNeighbour(form, from, e.shiftKey ? -1 : 1, true, { html: true, at: active });
     // With no other stop in the form the browser's Tab leaves the control,
     // except from a modal window.
-    if ((!next || next === from) && !topModal()) return;
+    const alone = !next || next.el === active || (next.ctl === from && next.el === tabTarget(from));
+    if (alone && !topModal()) return;
     e.preventDefault();
     if (next) moveByKey(from, next, e.shiftKey);
   }
@@ -2024,7 +2111,7 @@
   function passOver(ctl) {
     const form = tabScope(ctl);
     const next = form && tabNeighbour(form, ctl, 1, true);
-    if (next && next !== ctl) tabTarget(next).focus();
+    if (next && next.ctl !== ctl) next.el.focus();
     else document.activeElement.blur();
   }
 
@@ -2039,7 +2126,7 @@
     const left = keyWalk && keyWalk.entered === holderEntered ? keyWalk.left : [];
     movingBack = back;
     try {
-      tabTarget(next).focus();
+      next.el.focus();
     } finally {
       movingBack = false;
     }
@@ -2083,7 +2170,7 @@
   }
 
   const DOM_EVENTS = {
-    click: (ctl, e) => { if (!ctl._r.ownClick) fire(ctl, 'click', e); },
+    click: (ctl, e) => { if (!ctl._r.ownClick) fire(ctl, 'click', e, pressedByKeys === ctl ? { keys: true } : {}); },
     dblclick: (ctl, e) => fire(ctl, 'dblclick', e),
     input: (ctl, e) => ctl._r.onInput && ctl._r.onInput(ctl, e),
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
@@ -2316,7 +2403,7 @@
     renderer: (cls) => RENDERERS[cls],
     kit: {
       make, num, classList, fontFamily, withDom, safely, later, alive, bootData, setHtml, runScript, runClientEvent,
-      buildBox, buildField, recordChange, choose, fire, queueEvent, layoutAll, onTextInput, onTextChange, unfinished,
+      buildBox, buildField, recordChange, choose, fire, queueEvent, layoutAll, onTextInput, onTextChange, unfinished, giveTo,
       FIELD_LABEL, TEXT_PROPS, TEXT_ALIGN, PANEL, COMMON,
     },
   };

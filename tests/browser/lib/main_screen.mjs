@@ -179,9 +179,9 @@ export const layoutSettled = (page) => page.waitForFunction(() =>
   !document.getAnimations().some((a) => a instanceof CSSTransition && a.playState === 'running'),
 null, { timeout: WAIT_MS });
 
-// Opens the groups of the side menu above the leaf whose text is `caption`
-// (a string, or a pattern) and gives the leaf's node id.
-export async function revealEntry(page, caption) {
+// The node ids of the side menu's leaf whose text is `caption` (a string, or
+// a pattern) and of the groups above it, the top one first.
+export async function menuPath(page, caption) {
   const pattern = caption instanceof RegExp ? caption.source : `^${caption.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`;
   const path = await page.evaluate((source) => {
     const re = new RegExp(source, 'i');
@@ -198,6 +198,13 @@ export async function revealEntry(page, caption) {
     return rows;
   }, pattern);
   if (!path) throw new Error(`the menu has no entry ${caption}`);
+  return path;
+}
+
+// Opens the groups of the side menu above the leaf whose text is `caption`
+// (a string, or a pattern) and gives the leaf's node id.
+export async function revealEntry(page, caption) {
+  const path = await menuPath(page, caption);
   const leaf = path.pop();
   for (const node of path) {
     const expanded = await page.evaluate((n) =>
