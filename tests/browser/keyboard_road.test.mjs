@@ -300,6 +300,9 @@ for (const { language, viewport } of ROADS) {
 
     await keyTo(page, 'Tab', 'labNew');
     await answered(page, () => page.keyboard.press('Enter'));
+    // New gives way to Save and Cancel: the focus goes on among them, not
+    // back to the top of the page.
+    assert.notEqual(await focused(page), null, 'the focus stays in the screen');
     await keyTo(page, 'Tab', 'labSave');
     await answered(page, () => page.keyboard.press('Enter'));
     const refused = await settle(page, () => page.keyboard.press('Enter'));

@@ -218,7 +218,23 @@
   // ---- common properties ----
 
   function showVisible(ctl) {
-    ctl.el.classList.toggle('ov-invisible', ctl.config.visible === false);
+    const hiding = ctl.config.visible === false;
+    // Hidden while it holds a focus the keys gave it (a button pressed by
+    // Enter that the answer swaps for others): the focus goes on to the next
+    // stop once the whole answer is in, not back to the top of the page.
+    const focused = document.activeElement;
+    const keyFocus = hiding && ctl.el.contains(focused) && focused.matches(':focus-visible');
+    ctl.el.classList.toggle('ov-invisible', hiding);
+    if (keyFocus) later(() => handFocusOn(ctl, focused));
+  }
+
+  function handFocusOn(ctl, was) {
+    const now = document.activeElement;
+    // Kept where the answer put it, or already moved on by the person.
+    if (!alive(ctl) || (now !== was && now !== document.body && now !== null)) return;
+    const form = tabScope(ctl);
+    const next = form && tabNeighbour(form, ctl, 1, true);
+    if (next && next !== ctl) tabTarget(next).focus();
   }
 
   function assignIds(ctl) {
