@@ -197,7 +197,7 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& memb
 }
 
 int ClientLedger::overCap() const {
-  return std::max(limits_.connections / 64, 1);
+  return std::max(limits_.connections / 16, 1);
 }
 
 bool ClientLedger::full() const {

@@ -370,7 +370,7 @@ TEST(ClientLedger, WhenTheAnswersRoomIsFullTheClientsHoldingMostGiveWay) {
 }
 
 // Those giving way at the server's cap hold their descriptors until they
-// are gone: newcomers are let in to the cap and a sixty-fourth beyond it (at
+// are gone: newcomers are let in to the cap and a sixteenth beyond it (at
 // least one) while they leave, and one that stays, being answered by then,
 // counts as any other again: another gives way instead.
 TEST(ClientLedger, ThoseGivingWayCountUntilTheyAreGone) {
