@@ -250,13 +250,16 @@ std::vector<std::shared_ptr<ClientLedger::Member>> ClientLedger::takeOverCap() {
   return over;
 }
 
-void ClientLedger::makeWay() {
+bool ClientLedger::makeWay() {
   std::vector<std::shared_ptr<Member>> over;
+  bool freeing = false;
   {
     std::lock_guard lock(mutex_);
     over = takeOverCap();
+    freeing = leaving_ > 0;
   }
   for (auto& member : over) member->shed();
+  return freeing;
 }
 
 void ClientLedger::markLeaving(Member& member) {

@@ -192,8 +192,9 @@ class ClientLedger {
   // giving way are still open.
   bool full() const;
   // While those open beyond the cap are not all giving way (some stayed),
-  // the longest-waiting are told to, so that newcomers' places free.
-  void makeWay();
+  // the longest-waiting are told to, so that newcomers' places free; false
+  // when none is giving way (all are being answered).
+  bool makeWay();
   // A member told to give way is being answered and stays open: another
   // gives way instead while the server is over its cap.
   void stays(Member& member);
