@@ -197,7 +197,7 @@ std::shared_ptr<ClientLedger::Member> ClientLedger::countIncomplete(Member& memb
 }
 
 int ClientLedger::overCap() const {
-  return std::max(limits_.connections / 64, 1);
+  return std::max(limits_.connections / 16, 1);
 }
 
 bool ClientLedger::full() const {
@@ -250,13 +250,16 @@ std::vector<std::shared_ptr<ClientLedger::Member>> ClientLedger::takeOverCap() {
   return over;
 }
 
-void ClientLedger::makeWay() {
+bool ClientLedger::makeWay() {
   std::vector<std::shared_ptr<Member>> over;
+  bool freeing = false;
   {
     std::lock_guard lock(mutex_);
     over = takeOverCap();
+    freeing = leaving_ > 0;
   }
   for (auto& member : over) member->shed();
+  return freeing;
 }
 
 void ClientLedger::markLeaving(Member& member) {

@@ -48,7 +48,7 @@
 //    full the answers of other clients holding more than twice what the
 //    newcomer's holds with it (a person's hold little, a flood's much), the
 //    one holding most first, its answer untaken longest first, give way to
-//    it, stalled or not.
+//    it, stalled or not (one whose client is taking it by then stays).
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body and answer
@@ -70,9 +70,11 @@ namespace http {
 class ClientLedger {
  public:
   struct Limits {
-    int connectionsPerClient = 0;                // 0: none
-    int incompletePerClient = 0;                 // requests not yet whole; 0: none
-    int connections = 1000;                      // open connections in all
+    int connectionsPerClient = 0;  // 0: none
+    int incompletePerClient = 0;   // requests not yet whole; 0: none
+    // Open connections in all; a sixteenth more while some give way to
+    // newcomers.
+    int connections = 1000;
     std::uint64_t bodyBytes = 64 * 1024 * 1024;  // of bodies in memory, across the server
     std::uint64_t bodyBytesPerClient = 0;        // 0: a sixteenth of bodyBytes
     // Bodies up to this size may use the last quarter of the room, which
@@ -190,8 +192,9 @@ class ClientLedger {
   // giving way are still open.
   bool full() const;
   // While those open beyond the cap are not all giving way (some stayed),
-  // the longest-waiting are told to, so that newcomers' places free.
-  void makeWay();
+  // the longest-waiting are told to, so that newcomers' places free; false
+  // when none is giving way (all are being answered).
+  bool makeWay();
   // A member told to give way is being answered and stays open: another
   // gives way instead while the server is over its cap.
   void stays(Member& member);
@@ -231,9 +234,10 @@ class ClientLedger {
   // The bytes of the member's answer its client has not taken are now
   // `bytes`, under the client `named` holds or its own; false (nothing more
   // counted) when they do not fit that client's share, or the room once the
-  // answers of clients holding more have given way. Whether the answer is
-  // small goes by its whole size, `answerSize` (a file's answer holds but a
-  // piece of it). The caller keeps `named` until it holds nothing.
+  // answers of clients holding more than twice as much have given way.
+  // Whether the answer is small goes by its whole size, `answerSize` (a
+  // file's answer holds but a piece of it). The caller keeps `named` until it
+  // holds nothing.
   bool holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes,
                   std::uint64_t answerSize);
   std::uint64_t answerBytesHeld() const { return answerBytes_.load(); }

@@ -1369,8 +1369,8 @@ struct Server::Impl {
     for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
       // Those giving way to newcomers are still open: the next waits in the
       // backlog until one is gone, its descriptor never taken from files.
-      if (edge->ledger.full()) {
-        edge->ledger.makeWay();
+      // When nobody can give way it is told the server is busy.
+      if (edge->ledger.full() && edge->ledger.makeWay()) {
         pauseAccepting();
         return;
       }

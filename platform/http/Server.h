@@ -84,7 +84,7 @@ struct ServerOptions {
   // and a second more for each minBodyBytesPerSecond of body that came.
   int requestSeconds = 15;
   std::uint64_t minBodyBytesPerSecond = 4096;
-  // Open connections in all (a sixty-fourth more while some give way to
+  // Open connections in all (a sixteenth more while some give way to
   // newcomers); 0: the descriptor limit less a tenth.
   int maxConnections = 0;
   // Bytes of request bodies held in memory at once, across the server, and

@@ -370,7 +370,7 @@ TEST(ClientLedger, WhenTheAnswersRoomIsFullTheClientsHoldingMostGiveWay) {
 }
 
 // Those giving way at the server's cap hold their descriptors until they
-// are gone: newcomers are let in to the cap and a sixty-fourth beyond it (at
+// are gone: newcomers are let in to the cap and a sixteenth beyond it (at
 // least one) while they leave, and one that stays, being answered by then,
 // counts as any other again: another gives way instead.
 TEST(ClientLedger, ThoseGivingWayCountUntilTheyAreGone) {
@@ -394,7 +394,7 @@ TEST(ClientLedger, ThoseGivingWayCountUntilTheyAreGone) {
   ledger.requestWhole(*all[0]);  // i1 is being answered by the time it would close
   ledger.stays(*all[0]);
   EXPECT_EQ(shed, (std::vector<std::string>{"i1", "i2"})) << "i2 gives way instead";
-  ledger.makeWay();
+  EXPECT_TRUE(ledger.makeWay()) << "i2 is leaving";
   EXPECT_EQ(shed.size(), 2u) << "one leaving is enough for one newcomer";
   EXPECT_FALSE(admit("n3")) << "i2 is still open";
   ledger.release(*all[1]);  // i2 closed
