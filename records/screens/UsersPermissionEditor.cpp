@@ -233,7 +233,6 @@ void TfrmCadUSUARIOS::ov_BuildPermissionEditor() {
     swt->Top = 22 + 30 * entries;
     swt->Enabled = false;
     swt->Hint = "[[bsswt:0]]";
-    swt->TabStop = true;  // reached by Tab while its block is open, turned by Space
     // The widget pass has set the switch's Tag to its new state by then.
     swt->event("OnChange") = [this](ui::Component& sender, ui::EventArgs&) { Click_Swt(&sender); };
   }

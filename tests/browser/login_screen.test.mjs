@@ -184,8 +184,8 @@ for (const kind of ['firebird', 'sqlite']) {
       const focused = () => focusedControl(page);
       const walk = (key, count) => walkFocus(page, key, count, focused);
       await clickAsPerson(page, (await selector(page, 'edUserName')) + '-inputEl');
-      assert.deepEqual(await walk('Tab', 4), ['edPassword', 'btnLog_In', 'cbLanguage', 'edUserName']);
-      assert.deepEqual(await walk('Shift+Tab', 4), ['cbLanguage', 'btnLog_In', 'edPassword', 'edUserName']);
+      assert.deepEqual(await walk('Tab', 6), ['edPassword', 'btnLog_In', 'labReset', 'labRegister', 'cbLanguage', 'edUserName']);
+      assert.deepEqual(await walk('Shift+Tab', 6), ['cbLanguage', 'labRegister', 'labReset', 'btnLog_In', 'edPassword', 'edUserName']);
 
       await page.keyboard.type(FIXTURE_USER.email, { delay: 10 });
       await page.keyboard.press('Tab');

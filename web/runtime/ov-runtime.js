@@ -233,8 +233,8 @@
     // Kept where the answer put it, or already moved on by the person.
     if (!alive(ctl) || (now !== was && now !== document.body && now !== null)) return;
     const form = tabScope(ctl);
-    const next = form && tabNeighbour(form, ctl, 1, true);
-    if (next && next !== ctl) tabTarget(next).focus();
+    const next = form && tabNeighbour(form, ctl, 1, true, { html: true });
+    if (next && next.ctl !== ctl) next.el.focus();
   }
 
   function assignIds(ctl) {
@@ -999,9 +999,6 @@
       },
       // [width, height] that follow the content instead of the design size
       autoSize: (ctl) => (ctl.config.autoSize ? [!ctl.config.wordWrap, true] : null),
-      // A label drawn as a switch or check box that is a stop takes the
-      // focus in its box, where Space turns it.
-      focusTarget: (ctl) => (ctl.config.tabStop === true && ctl.el.querySelector('input')) || null,
     },
     Edit: {
       build: (ctl) => {
@@ -2068,7 +2065,7 @@
   function tabNeighbour(form, from, step, round, { html = false, at = null } = {}) {
     const stopsOf = (ctl) => {
       const stops = takesTab(ctl) ? [tabTarget(ctl)] : [];
-      if (html) stops.push(...htmlStops(ctl));
+      if (html) stops.push(...htmlStops(ctl).filter((el) => el !== stops[0]));
       return step > 0 ? stops : stops.reverse();
     };
     const walk = tabWalk(form);
