@@ -961,6 +961,12 @@ class Reader {
     }
   }
   const std::string& taken() const { return taken_; }
+  std::uint16_t localPort() const {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+  }
 
  private:
   static long ms(std::chrono::seconds s) {
@@ -996,24 +1002,46 @@ bool waitFor(const std::function<bool()>& condition) {
   return true;
 }
 
-// The descriptors this process holds for connections to `port`, the
-// server's: sockets with it as their local port that a descriptor refers to
-// (one still in the listen queue, or closed, has no inode).
-int serverSockets(std::uint16_t port) {
+// The inodes of the sockets this process holds for connections to `port`,
+// the server's, from `peerPort` or any: sockets with it as their local port
+// that a descriptor refers to (one still in the listen queue, or closed, has
+// none).
+std::vector<std::string> serverSocketInodes(std::uint16_t port, std::uint16_t peerPort = 0) {
   std::ifstream table("/proc/net/tcp");
   std::string line;
   std::getline(table, line);  // the titles
-  int count = 0;
+  std::vector<std::string> inodes;
+  const auto portOf = [](const std::string& address) {
+    const auto colon = address.find(':');
+    return colon == std::string::npos ? 0 : std::stoul(address.substr(colon + 1), nullptr, 16);
+  };
   while (std::getline(table, line)) {
     std::istringstream fields(line);
     std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
     fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
         timeout >> inode;
-    const auto colon = local.find(':');
-    if (colon == std::string::npos || state == "0A" || inode == "0") continue;
-    if (std::stoul(local.substr(colon + 1), nullptr, 16) == port) ++count;
+    if (state == "0A" || inode == "0" || portOf(local) != port) continue;
+    if (peerPort == 0 || portOf(remote) == peerPort) inodes.push_back(inode);
   }
-  return count;
+  return inodes;
+}
+int serverSockets(std::uint16_t port) {
+  return static_cast<int>(serverSocketInodes(port).size());
+}
+
+// Whether the kernel would take more of what the server writes to the
+// connection from `peerPort`: its descriptor is this process's.
+bool serverMayWrite(std::uint16_t port, std::uint16_t peerPort) {
+  const auto inodes = serverSocketInodes(port, peerPort);
+  if (inodes.size() != 1) return false;
+  const std::string target = "socket:[" + inodes.front() + "]";
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) != target) continue;
+    pollfd room{std::stoi(entry.path().filename().string()), POLLOUT, 0};
+    return ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT) != 0;
+  }
+  return false;
 }
 
 // A big answer in memory or from a file, and a small one.
@@ -1255,7 +1283,12 @@ TEST_F(HttpServerTest, AGiveWayNeverCutsAnAnswerItsClientHasBegunTaking) {
   // largest, is told to give way, its close held behind the handler.
   Client newcomer(port(), "127.0.0.4");
   EXPECT_EQ(answerTo(newcomer, get("/megabyte")), megabyte);
-  taker.takeWhatHasCome();
+  // The taker takes what the kernel held for it, until the kernel would take
+  // more of the answer.
+  ASSERT_TRUE(waitFor([&] {
+    taker.takeWhatHasCome();
+    return serverMayWrite(port(), taker.localPort());
+  }));
   gate.release();
   EXPECT_TRUE(taker.takeAnswer(answers.text.size(), answers.text.size()))
       << "the answer was cut after " << taker.taken().size() << " bytes";
