@@ -30,10 +30,9 @@ std::string fileKey(const std::filesystem::path& path) {
 }
 
 // One mutex per file, shared by every IniFile object on that file.
-std::shared_ptr<std::mutex> fileMutex(const std::filesystem::path& path) {
+std::shared_ptr<std::mutex> fileMutex(const std::string& key) {
   static std::mutex registryMutex;
   static std::map<std::string, std::shared_ptr<std::mutex>> registry;
-  const std::string key = fileKey(path);
   std::lock_guard lock(registryMutex);
   auto& m = registry[key];
   if (!m) m = std::make_shared<std::mutex>();
@@ -49,9 +48,9 @@ class LastGoodTexts {
     static LastGoodTexts texts;
     return texts;
   }
-  void keep(const std::string& key, const std::string& text) {
+  void keep(const std::string& key, std::string text) {
     std::lock_guard lock(mutex_);
-    texts_[key] = text;
+    texts_[key] = std::move(text);
   }
   void forget(const std::string& key) {
     std::lock_guard lock(mutex_);
@@ -118,7 +117,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)), key_(fileKey(path_)) {
   reload();
 }
 
@@ -132,23 +131,24 @@ void IniFile::reload() {
 }
 
 std::vector<IniFile::Line> IniFile::loadLines(OnReadFailure onFailure) const {
-  const std::string key = fileKey(path_);
   std::optional<std::string> text;
   try {
     text = readWholeFile(path_);
   } catch (const UnreadableFile& e) {
     std::optional<std::string> last =
-        onFailure == OnReadFailure::UseLastGood ? LastGoodTexts::shared().find(key) : std::nullopt;
+        onFailure == OnReadFailure::UseLastGood ? LastGoodTexts::shared().find(key_) : std::nullopt;
     if (!last) throw;
     logLine(std::string(">>> ") + e.what() + "; the settings last read from it stand");
     return parse(withoutByteOrderMarks(std::move(*last)));
   }
   if (!text) {
-    LastGoodTexts::shared().forget(key);
+    LastGoodTexts::shared().forget(key_);
     return {};
   }
-  LastGoodTexts::shared().keep(key, *text);
-  return parse(withoutByteOrderMarks(std::move(*text)));
+  std::string clean = withoutByteOrderMarks(std::move(*text));
+  auto lines = parse(clean);
+  LastGoodTexts::shared().keep(key_, std::move(clean));
+  return lines;
 }
 
 std::vector<IniFile::Line> IniFile::parse(std::string_view text) {
@@ -239,7 +239,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::readSectionValues(
 
 template <class Change>
 void IniFile::modify(Change&& change) {
-  auto mutex = fileMutex(path_);
+  auto mutex = fileMutex(key_);
   std::lock_guard lock(*mutex);
   // Another writer may have changed the file since we read it; a file that
   // cannot be read is never written over with what little we know of it.
@@ -270,7 +270,7 @@ void IniFile::modify(Change&& change) {
     std::filesystem::remove(temp, ec);
     throw std::runtime_error("cannot replace " + path_.string());
   }
-  LastGoodTexts::shared().keep(fileKey(path_), text);
+  LastGoodTexts::shared().keep(key_, std::move(text));
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {

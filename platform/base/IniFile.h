@@ -75,6 +75,7 @@ class IniFile {
   const Line* findEntry(std::string_view section, std::string_view key) const;
 
   std::filesystem::path path_;
+  std::string key_;  // the same for every spelling of the path
   std::vector<Line> lines_;
 };
 

@@ -127,6 +127,12 @@ bool ClientLedger::stalled(const Member& member, std::chrono::steady_clock::time
 }
 
 std::shared_ptr<ClientLedger::Member> ClientLedger::takeLongestWaiting() {
+  auto member = longestWaiting();
+  if (member) markLeaving(*member);
+  return member;
+}
+
+std::shared_ptr<ClientLedger::Member> ClientLedger::longestWaiting() {
   const auto now = std::chrono::steady_clock::now();
   // The longest-waiting of a line, while it may give way.
   const auto longestOf = [this](WaitingList& line, auto mayGo) -> std::shared_ptr<Member> {
@@ -226,7 +232,6 @@ bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
         letGo(client);
         return false;
       }
-      markLeaving(*toShed[0]);
     }
     ++client.open;
     full_ = ++open_ >= limits_.connections + overCap();
@@ -244,7 +249,6 @@ std::vector<std::shared_ptr<ClientLedger::Member>> ClientLedger::takeOverCap() {
   while (open_ - leaving_ > limits_.connections) {
     auto longest = takeLongestWaiting();
     if (!longest) break;
-    markLeaving(*longest);
     over.push_back(std::move(longest));
   }
   return over;
@@ -550,7 +554,6 @@ bool ClientLedger::shedLongest() {
   {
     std::lock_guard lock(mutex_);
     longest = takeLongestWaiting();
-    if (longest) markLeaving(*longest);
   }
   if (!longest) return false;
   longest->shed();

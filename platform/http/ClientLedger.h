@@ -281,8 +281,11 @@ class ClientLedger {
   // The list of its client's that the member is linked in: its requests not
   // yet whole, or its answers waiting. Under the mutex.
   static IncompleteList& clientListOf(const Member& member);
-  // The first to give way at the server's cap, unlinked; null when none may.
+  // The first to give way at the server's cap, unlinked and counted as
+  // leaving; null when none may.
   std::shared_ptr<Member> takeLongestWaiting();
+  // The same, unlinked only.
+  std::shared_ptr<Member> longestWaiting();
   bool takeBody(Client& client, Member* member, std::uint64_t bytes, std::uint64_t soFar);
   void giveBody(Client& client, Member* member, std::uint64_t arrival, std::uint64_t bytes);
   // The arriving body, other than `newcomer`'s, that has waited longest for

@@ -1001,7 +1001,7 @@ bool Session::alreadyRun(long long post) const {
 }
 
 bool Session::outOfOrder(long long post) const {
-  return post < 0 || (post > handledPost_ && post - handledPost_ > kMostPostsAhead);
+  return post < 0 || post - handledPost_ > kMostPostsAhead;
 }
 
 void Session::refuseOutOfOrder(long long post) {
@@ -1017,7 +1017,8 @@ void Session::refuseOutOfOrder(long long post) {
 }
 
 bool Session::refusedAsNew(Work& work) {
-  if (alreadyRun(postNumberOf(json::parse(work.exchange->request().body, nullptr, false))))
+  if (!work.onlySentAgain ||
+      alreadyRun(postNumberOf(json::parse(work.exchange->request().body, nullptr, false))))
     return false;
   refuseEnded(work);
   return true;
@@ -1124,7 +1125,7 @@ void Session::handleWork(Work& work) {
         work.task();
         return;
       }
-      if (work.onlySentAgain && refusedAsNew(work)) return;
+      if (refusedAsNew(work)) return;
       exchange_ = work.exchange;
       streaming_ = false;
       setRequestFacts(exchange_->request());
@@ -1403,7 +1404,7 @@ void Session::runModal(Form& form) {
       turnStep(*this, [this] { eventBoundary(); });
       continue;
     }
-    if (work.onlySentAgain && refusedAsNew(work)) continue;
+    if (refusedAsNew(work)) continue;
     exchange_ = work.exchange;
     streaming_ = false;
     setRequestFacts(exchange_->request());

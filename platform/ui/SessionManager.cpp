@@ -721,23 +721,23 @@ void SessionManager::newSession(const std::shared_ptr<http::Exchange>& exchange)
   // work without end ahead of people's clicks nor hold memory for it; and it
   // is shared among clients, so a flood's pages wait behind a newcomer's.
   const ServerModule& module = module_;
-  StartPlaces::Page page{client, pageRate_.pagesLately(client, rate),
-                         [this, exchange](StartPlaces::Place place) {
-                           // Another page's start freed the place, on its worker: this start
-                           // is work of its own.
-                           workers_.submit([this, exchange, place = std::move(place)]() mutable {
-                             startSession(exchange, std::move(place));
-                           });
-                         },
-                         [&module, exchange] { exchange->respond(pagesWaitingPage(module)); }};
+  StartPlaces::Page page{
+      client, pageRate_.pagesLately(client, rate),
+      [this, exchange, client](StartPlaces::Place place) {
+        // Another page's start freed the place, on its worker: this start
+        // is work of its own.
+        workers_.submit([this, exchange, client, place = std::move(place)]() mutable {
+          startSession(exchange, client, std::move(place));
+        });
+      },
+      [&module, exchange] { exchange->respond(pagesWaitingPage(module)); }};
   if (auto place = startPlaces_.take(std::move(page), module_.MaxStartingPages))
-    startSession(exchange, std::move(place));
+    startSession(exchange, client, std::move(place));
 }
 
 void SessionManager::startSession(const std::shared_ptr<http::Exchange>& exchange,
-                                  StartPlaces::Place startPlace) {
+                                  const std::string& client, StartPlaces::Place startPlace) {
   const http::Request& request = exchange->request();
-  const std::string client = http::clientKey(request.clientAddress());
   const std::string id = base::randomHex(16);
   std::shared_ptr<Session> yielding;
   if (!admit(id, client, yielding)) {

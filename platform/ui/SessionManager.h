@@ -123,7 +123,8 @@ class SessionManager {
   void newSession(const std::shared_ptr<http::Exchange>& exchange);
   // A page that holds its start place: refused when the caps leave no place,
   // else a session is made and starts on a worker.
-  void startSession(const std::shared_ptr<http::Exchange>& exchange, StartPlaces::Place startPlace);
+  void startSession(const std::shared_ptr<http::Exchange>& exchange, const std::string& client,
+                    StartPlaces::Place startPlace);
   // Takes a session out of the table and the caps' counts; null when it is
   // not there. Called with mutex_ held.
   std::shared_ptr<Session> takeOut(const std::string& id);

@@ -14,7 +14,7 @@ UnconfirmedBatches::UnconfirmedBatches(KeptBatchRoom& room, std::size_t mostByte
 UnconfirmedBatches::~UnconfirmedBatches() {
   room_.leave(*this);
   std::lock_guard lock(mutex_);
-  clear(true);
+  clear();
 }
 
 void UnconfirmedBatches::note(long long seq, std::shared_ptr<const std::string> line) {
@@ -23,10 +23,10 @@ void UnconfirmedBatches::note(long long seq, std::shared_ptr<const std::string> 
     outSince_.reset();
     // A batch sent outside these answers (a whole tree) breaks the run:
     // what came before it cannot be sent again alone.
-    if (!batches_.empty() && batches_.back().seq + 1 != seq) clear(true);
+    if (!batches_.empty() && batches_.back().seq + 1 != seq) clear();
     const std::size_t size = line->size();
     if (bytes() + size > mostBytes_) {
-      clear(true);
+      clear();
       return;
     }
     batches_.push_back({seq, std::move(line)});
@@ -49,7 +49,7 @@ std::string UnconfirmedBatches::confirm(long long seq) {
   // for the whole tree. The first batch was sent again at least as often as
   // any after it.
   if (batches_.front().seq != seq + 1 || batches_.front().resent >= kMostResends) {
-    clear(true);
+    clear();
     return {};
   }
   std::string lines;
@@ -66,12 +66,9 @@ bool UnconfirmedBatches::empty() const {
   return batches_.empty();
 }
 
-void UnconfirmedBatches::clear(bool release) {
+void UnconfirmedBatches::clear() {
   count(0, bytes());
-  if (release)
-    std::vector<Batch>().swap(batches_);
-  else
-    batches_.clear();
+  std::vector<Batch>().swap(batches_);
   outSince_.reset();
 }
 
@@ -83,7 +80,7 @@ void UnconfirmedBatches::count(std::size_t added, std::size_t taken) {
 
 void UnconfirmedBatches::letGo() {
   std::lock_guard lock(mutex_);
-  clear(true);
+  clear();
 }
 
 void UnconfirmedBatches::letGoIfOut(std::chrono::steady_clock::time_point now,
@@ -91,7 +88,7 @@ void UnconfirmedBatches::letGoIfOut(std::chrono::steady_clock::time_point now,
   std::lock_guard lock(mutex_);
   // An idle page keeps no room.
   if (batches_.empty()) {
-    clear(true);
+    clear();
     return;
   }
   // Held by a connection still sending it.
@@ -102,7 +99,7 @@ void UnconfirmedBatches::letGoIfOut(std::chrono::steady_clock::time_point now,
   } else if (!outSince_) {
     outSince_ = now;
   } else if (now - *outSince_ >= outFor) {
-    clear(true);
+    clear();
   }
 }
 

@@ -53,9 +53,8 @@ class UnconfirmedBatches {
     std::shared_ptr<const std::string> line;
     int resent = 0;
   };
-  // Lets go of every batch, and of the list's memory when `release`. With
-  // mutex_ held.
-  void clear(bool release);
+  // Lets go of every batch and of the list's memory. With mutex_ held.
+  void clear();
   // With mutex_ held.
   void count(std::size_t added, std::size_t taken);
   // By the room, with its lock held.

@@ -12,29 +12,16 @@ import { ADMIN } from './lib/fixtures.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, click, configureLayout, enterMainScreen, menuPath, openMenuEntry, screenControl, settle,
+  WAIT_MS, answered, click, configureLayout, enterMainScreen, focusComes, focusedName as focused, menuPath,
+  openMenuEntry, requiredControl as control, settle,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { productWithPostalCodeStub } from './lib/postal_code_stub.mjs';
 
 const product = productWithPostalCodeStub('firebird');
 
-const control = async (page, name) => {
-  const found = await screenControl(page, name);
-  assert.ok(found, `the screen has ${name}`);
-  return found;
-};
 const input = async (page, name) => (await control(page, name)) + '-inputEl';
 const settled = (page) => page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
-// The name of the control that holds the focus.
-const FOCUSED = () => {
-  const el = document.activeElement.closest('.ov-ctl');
-  return el ? window[el.id.replace(/_id$/, '')]?.name ?? el.id : null;
-};
-const focused = (page) => page.evaluate(FOCUSED);
-// Resolves once control `name` holds the focus (given a moment after an answer).
-const focusComes = (page, name) =>
-  page.waitForFunction(`(${FOCUSED})() === ${JSON.stringify(name)}`, null, { timeout: WAIT_MS });
 // Whether the focused control can be seen: inside the viewport and every
 // clipping box around it.
 const focusSeen = (page) => page.evaluate(() => {

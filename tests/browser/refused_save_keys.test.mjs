@@ -5,18 +5,13 @@
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import {
-  WAIT_MS, answered, closeAlert, enterMainScreen, focusedName, openMenuEntry, screenControl,
+  WAIT_MS, answered, closeAlert, enterMainScreen, focusComes, focusedName, openMenuEntry,
+  requiredControl as control,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { productWithPostalCodeStub } from './lib/postal_code_stub.mjs';
 
 const product = productWithPostalCodeStub('firebird');
-
-const control = async (page, name) => {
-  const found = await screenControl(page, name);
-  assert.ok(found, `the screen has ${name}`);
-  return found;
-};
 
 // The window's keydown listeners in the capture phase, as the browser's
 // debugging protocol lists them.
@@ -56,10 +51,7 @@ for (const { caption, field, refocused, alerts, newButton, saveButton } of SCREE
     await closeAlert(page, () => page.keyboard.press('Enter'));
     assert.equal(await captureKeyListeners(page), before, 'no listener of a replaced alert is left');
     // The focus goes to the field the last alert names, as it did.
-    await page.waitForFunction((name) => {
-      const el = document.activeElement.closest('.ov-ctl');
-      return el && window[el.id.replace(/_id$/, '')]?.name === name;
-    }, refocused, { timeout: WAIT_MS });
+    await focusComes(page, refocused);
 
     await clickAsPerson(page, (await control(page, field)) + '-inputEl');
     await page.keyboard.press('Tab');

@@ -810,10 +810,16 @@ TEST_F(UiSession, BatchesLetGoAfterTheyWentOutLeaveAGapTheWholeTreeFills) {
   add["post"] = 1;
   const json lost = post(add);
   auto& room = manager_.keptBatches();
-  const auto now = std::chrono::steady_clock::now();
-  room.letGoOfDelivered(now);
+  room.letGoOfDelivered(std::chrono::steady_clock::now());
   EXPECT_GT(room.bytes(), 0u) << "just out";
-  room.letGoOfDelivered(now + ui::KeptBatchRoom::kOutFor);
+  // The answer counts as out once the server's send of it has ended, which
+  // may come a moment after this client has read it.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    room.letGoOfDelivered(std::chrono::steady_clock::now() + ui::KeptBatchRoom::kOutFor);
+    if (room.bytes() == 0) break;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < giveUp);
   EXPECT_EQ(room.bytes(), 0u);
 
   json next = postOf(json::array());

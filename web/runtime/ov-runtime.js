@@ -230,11 +230,8 @@
 
   function handFocusOn(ctl, was) {
     const now = document.activeElement;
-    // Kept where the answer put it, or already moved on by the person.
-    if (!alive(ctl) || (now !== was && now !== document.body && now !== null)) return;
-    const form = tabScope(ctl);
-    const next = form && tabNeighbour(form, ctl, 1, true, { html: true });
-    if (next && next.ctl !== ctl) next.el.focus();
+    // Unless the answer put it elsewhere, or the person already moved on.
+    if (alive(ctl) && (now === was || now === document.body || now === null)) passOver(ctl);
   }
 
   function assignIds(ctl) {

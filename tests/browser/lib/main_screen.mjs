@@ -250,12 +250,23 @@ export const screenControl = (page, name) => page.evaluate((n) => {
   return key && `#${key}_id`;
 }, name);
 
+// A control of the screen open in the main screen's tabs that must be there.
+export async function requiredControl(page, name) {
+  const found = await screenControl(page, name);
+  assert.ok(found, `the screen has ${name}`);
+  return found;
+}
+
 // The name of the control that holds the focus (its element's id when it
 // has no global).
-export const focusedName = (page) => page.evaluate(() => {
+const FOCUSED_NAME = () => {
   const el = document.activeElement.closest('.ov-ctl');
   return el ? window[el.id.replace(/_id$/, '')]?.name ?? el.id : null;
-});
+};
+export const focusedName = (page) => page.evaluate(FOCUSED_NAME);
+// Resolves once control `name` holds the focus (given a moment after an answer).
+export const focusComes = (page, name) =>
+  page.waitForFunction(`(${FOCUSED_NAME})() === ${JSON.stringify(name)}`, null, { timeout: WAIT_MS });
 
 // The shown tabs of the page control `pgGeneral` of `form`.
 export const tabsOf = (page, form) => page.evaluate((f) =>
