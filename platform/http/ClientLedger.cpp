@@ -489,7 +489,7 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
     // this one counted meanwhile, so that a person's answer is never refused
     // for room a flood's hold (and a flood's never takes another's).
     const std::uint64_t total = answerBytes_.load();
-    fits = shedHeaviestAnswers(client, clientHeld + more, total > room ? total - room : 0);
+    fits = shedHeaviestAnswers(client, clientHeld + more, total > room ? total - room : 0, room);
     if (!fits) answerBytes_ -= more;
   }
   if (!fits) {
@@ -501,26 +501,35 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   return true;
 }
 
-bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t newcomersHeld,
-                                       std::uint64_t bytes) {
+bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t heldWith,
+                                       std::uint64_t bytes, std::uint64_t room) {
   std::vector<std::shared_ptr<Member>> giveWay;
   std::uint64_t freed = 0;
   {
     std::lock_guard lock(mutex_);
-    // The other clients with answers waiting that hold more than twice
-    // what the newcomer's does with it, with what each holds less what it
-    // gave up here.
+    // The other clients with answers waiting, with what each holds less what
+    // it gave up here.
     struct Holder {
       Client* client;
       std::uint64_t holds;
     };
     std::vector<Holder> holders;
-    const std::uint64_t least = 2 * newcomersHeld;
     for (auto& [key, client] : clients_) {
       const std::uint64_t holds = client->answerBytes.load();
-      if (client.get() != &newcomers && !client->answers.empty() && holds > least)
+      if (client.get() != &newcomers && !client->answers.empty() && holds > 0)
         holders.push_back({client.get(), holds});
     }
+    // Those holding more than twice what the newcomer's client holds with
+    // its answer give way to it (a person's hold little, a flood's much).
+    // While the answer keeps that client within its fair part of the room
+    // (the room divided among the clients holding answers, the newcomer's
+    // with them), those holding more than theirs give way too, so that many
+    // clients each holding a little never keep a person out; one of a flood
+    // holding its fair part already takes nobody's place.
+    std::uint64_t least = 2 * heldWith;
+    const std::uint64_t fair = room / (holders.size() + 1);
+    if (heldWith <= fair) least = std::min(least, fair);
+    std::erase_if(holders, [&](const Holder& holder) { return holder.holds <= least; });
     while (freed < bytes && !holders.empty()) {
       auto heaviest =
           std::max_element(holders.begin(), holders.end(),

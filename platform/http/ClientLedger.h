@@ -46,9 +46,13 @@
 //    its own: a client may hold its share (its only answer fits whatever its
 //    size), large answers leave a reserve to small ones, and when the room is
 //    full the answers of other clients holding more than twice what the
-//    newcomer's holds with it (a person's hold little, a flood's much), the
-//    one holding most first, its answer untaken longest first, give way to
-//    it, stalled or not (one whose client is taking it by then stays).
+//    newcomer's holds with it (a person's hold little, a flood's much), or,
+//    while the newcomer's answer keeps its client within its fair part of
+//    the room (the room divided among the clients holding answers), those
+//    holding more than their fair part, the one holding
+//    most first, its answer untaken longest first, give way to it, stalled
+//    or not (one whose client took some of it within the stall window
+//    stays).
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body and answer
@@ -296,11 +300,12 @@ class ClientLedger {
   // stalledAfter. Under the mutex.
   bool stalled(const Member& member, std::chrono::steady_clock::time_point now) const;
   // Sheds the answers of other clients holding more than twice what the
-  // newcomer's client holds with it (`newcomersHeld`), the one holding most
-  // first and its answer untaken longest first, until they hold `bytes`;
-  // false when they hold less.
-  bool shedHeaviestAnswers(const Client& newcomers, std::uint64_t newcomersHeld,
-                           std::uint64_t bytes);
+  // newcomer's client holds with its answer (`heldWith`), or, while that
+  // keeps it within its fair part of `room`, more than their fair part: the
+  // one holding most first and its answer untaken longest first, until they
+  // hold `bytes`; false when they hold less.
+  bool shedHeaviestAnswers(const Client& newcomers, std::uint64_t heldWith, std::uint64_t bytes,
+                           std::uint64_t room);
   // Connections open beyond the cap while others give way to them.
   int overCap() const;
   // The member gives way at the server's cap: it counts as leaving until it

@@ -2,7 +2,6 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
@@ -32,6 +31,7 @@
 #include "platform/base/Text.h"
 #include "platform/http/ClientKey.h"
 #include "platform/http/ClientLedger.h"
+#include "platform/http/TakenBytes.h"
 #include "platform/http/Url.h"
 
 namespace http {
@@ -329,6 +329,11 @@ bool bodiless(int status) {
 constexpr std::uint64_t kAnswerPiece = 64 * 1024;
 constexpr int kUnsentLowWater = 32 * 1024;
 
+// How long an answer told to give way is watched before it is judged, when
+// its client has not been seen taking any of it yet: a client reading
+// steadily opens its window at least this often.
+constexpr std::chrono::milliseconds kProgressSpan{1000};
+
 // What a connection keeps of its last request body at most: a few events'
 // worth, since what it keeps is counted nowhere.
 constexpr std::size_t kKeptBodyBytes = 8 * 1024;
@@ -367,22 +372,24 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   bool proxied() const { return proxied_; }
 
   // Closes the connection unless it is being answered by the time this runs:
-  // an answer waiting for its client goes too, unless its client has begun
-  // taking it meanwhile (the kernel has room for more of it again).
+  // an answer waiting for its client goes too, unless its client is taking
+  // it (judged over a while, below).
   void shed() override {
     net::post(socket_.get_executor(), [self = shared_from_this()] {
-      if (!self->answering_ || (self->answerWaits_ && !self->kernelTakesMore()))
+      if (!self->answering_)
         self->close();
-      else
+      else if (!self->answerWaits_)
         self->edge_->ledger.stays(*self);
+      else
+        self->judgeWaitingAnswer();
     });
   }
   std::shared_ptr<ClientLedger::Member> lockSelf() override { return weak_from_this().lock(); }
 
   // Admitted by the ledger: its first request counts as not yet whole.
   void start() {
-    requestCounted_ = true;
     net::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+      self->requestCounted_ = true;
       self->edge_->ledger.started(*self);
       self->read();
     });
@@ -626,6 +633,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     untilAnswered_ = std::move(plan.hold);
     if (reader_->is_done()) {
       requestWhole();
+      countAnswerAsNamed();
       dispatch();
       return;
     }
@@ -635,6 +643,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       bodyUnread_ = true;
       keepAlive_ = request.keepAlive = false;
       requestWhole();
+      countAnswerAsNamed();
       dispatch();
       return;
     }
@@ -649,8 +658,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       requestCounted_ = true;
       edge_->ledger.requestBegun(*this);
     }
-    if (!request.forwardedFor.empty())
-      named_ = edge_->ledger.countAs(*this, clientKey(request.forwardedFor));
+    countAnswerAsNamed();
     if (plan.file.empty()) body_ = edge_->ledger.bodyCount(*this, named_);
     if (base::iequals(request.header("Expect"), "100-continue")) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -665,6 +673,14 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       return;
     }
     readBody(std::move(plan));
+  }
+
+  // Behind a trusted proxy the request, its body and its answer count under
+  // the client the proxy names, whatever the method: one client there never
+  // holds the share of everyone behind the same proxy.
+  void countAnswerAsNamed() {
+    if (!current_->forwardedFor.empty())
+      named_ = edge_->ledger.countAs(*this, clientKey(current_->forwardedFor));
   }
 
   void readBody(BodyPlan plan) {
@@ -943,15 +959,60 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // begins): it is in the ledger's lines and on its own deadline.
   // An answer of one piece keeps the time it was given up front.
   void answerWaits() {
+    if (!answerWaits_) {
+      wireMarked_ = false;
+      answerMoved_.reset();
+    }
+    lookAtProgress();
     answerWaits_ = true;
     edge_->ledger.answerWaits(*this, named_);
     if (!onePiece_) deadlineAt(answerDeadline(answerTaken_));
   }
-  // Whether the kernel would take more of the answer now: its client has
-  // taken some of what it held.
-  bool kernelTakesMore() {
-    pollfd room{socket_.native_handle(), POLLOUT, 0};
-    return ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT) != 0;
+  // A waiting answer told to give way stays while its client is taking it:
+  // it took some within the last stall window. Judged over time, never at one
+  // instant (a client reading steadily may have a full buffer at any
+  // moment): an answer its client has not been seen taking yet is judged
+  // once a while has passed since the kernels took what they take at once.
+  void judgeWaitingAnswer() {
+    lookAtProgress();
+    const auto now = Clock::now();
+    const auto stallWindow = std::chrono::seconds(options_.answerStalledSeconds);
+    if (answerMoved_ && now - *answerMoved_ < stallWindow) {
+      edge_->ledger.stays(*this);
+      return;
+    }
+    const auto judgedAt = wireMarkedAt_ + std::min<Clock::duration>(kProgressSpan, stallWindow);
+    if (!wireMarked_ || now >= judgedAt) {
+      close();
+      return;
+    }
+    if (!judgeTimer_) judgeTimer_.emplace(socket_.get_executor());
+    judgeTimer_->expires_at(judgedAt);
+    judgeTimer_->async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec == net::error::operation_aborted) return;  // judged again, later
+      if (self->answering_ && self->answerWaits_)
+        self->judgeWaitingAnswer();
+      else if (self->socket_.is_open())
+        self->edge_->ledger.stays(*self);  // its answer went out meanwhile
+    });
+  }
+  // Its client took some when the kernel acknowledges bytes beyond what was
+  // on the wire at the last look: they could only go out because its window
+  // opened since. The first look, once the kernels took what they take at
+  // once, only marks where the answer stands.
+  void lookAtProgress() {
+    if (answerTaken_ == 0) return;
+    const auto bytes = takenBytes(socket_.native_handle());
+    if (!bytes) return;
+    if (!wireMarked_ || bytes->acknowledged > wireAtLastLook_) {
+      const auto now = Clock::now();
+      if (wireMarked_) answerMoved_ = now;
+      // Not moved on before it moved: what went out after the mark is taken
+      // whenever its acknowledgement comes.
+      wireAtLastLook_ = bytes->sent;
+      wireMarkedAt_ = now;
+      wireMarked_ = true;
+    }
   }
 
   // What is left of out_ goes a piece at a time; each piece the client takes
@@ -1120,7 +1181,12 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // being written; what they hold is counted until it is taken. When its
   // client has taken all there was it gives way to nobody again.
   void enqueue(Piece piece) {
-    if (streamFailed_) return;
+    // A closed connection takes no more: the stream's end, or what comes
+    // after it was cut, goes nowhere.
+    if (streamFailed_ || !socket_.is_open()) {
+      streamFailed_ = true;
+      return;
+    }
     queuedBytes_ += piece.text.size() + piece.data.size();
     if (!edge_->ledger.holdAnswer(*this, named_, queuedBytes_, queuedBytes_)) {
       failStream();
@@ -1156,10 +1222,12 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     sendOut();
   }
   void pieceWritten(beast::error_code ec) {
+    // The piece whose write ended: cut or not, it was kept until now.
     const bool last = pieces_.front().last;
     queuedBytes_ -= pieces_.front().text.size() + pieces_.front().data.size();
     pieces_.pop_front();
-    if (ec) {
+    writing_ = false;
+    if (ec || streamFailed_) {
       failStream();
       return;
     }
@@ -1169,18 +1237,20 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       writeNextPiece();
       return;
     }
-    writing_ = false;
     answerDone();
     if (streamKeepAlive_)
       read();
     else
       close();
   }
+  // The stream is cut: what waits behind the piece being written goes now;
+  // that piece stays until its write ends (its buffers point into it), when
+  // pieceWritten lets it go.
   void failStream() {
     streamFailed_ = true;
-    pieces_.clear();
-    queuedBytes_ = 0;
-    writing_ = false;
+    const auto keep = writing_ && !pieces_.empty() ? 1 : 0;
+    pieces_.erase(pieces_.begin() + keep, pieces_.end());
+    queuedBytes_ = keep ? pieces_.front().text.size() + pieces_.front().data.size() : 0;
     close();
   }
 
@@ -1222,9 +1292,16 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   bool outFile_ = false;
   Clock::time_point answerBegan_;
   std::uint64_t answerTaken_ = 0;
-  bool onePiece_ = false;          // offered to the kernel in one write
-  bool answerWaits_ = false;       // in the ledger's lines, on the answer's deadline
-  std::uint64_t queuedBytes_ = 0;  // of the streamed pieces not yet taken
+  bool onePiece_ = false;     // offered to the kernel in one write
+  bool answerWaits_ = false;  // in the ledger's lines, on the answer's deadline
+  // While it waits: what was on the wire at the last look at its progress,
+  // and when its client was last seen taking some.
+  std::uint64_t wireAtLastLook_ = 0;
+  bool wireMarked_ = false;
+  Clock::time_point wireMarkedAt_;
+  std::optional<Clock::time_point> answerMoved_;
+  std::optional<Timer> judgeTimer_;  // made for the first answer told to give way
+  std::uint64_t queuedBytes_ = 0;    // of the streamed pieces not yet taken
   std::deque<Piece> pieces_;
   bool writing_ = false;
   bool streamKeepAlive_ = true;
@@ -1424,11 +1501,9 @@ struct Server::Impl {
     net::io_context& home = *contexts[nextContext];
     std::string host = endpoint.address().to_string();
     auto connection = std::make_shared<Connection>(home, host, edge, options, handler);
-    if (!edge->ledger.admit(*connection, clientKey(host), !connection->proxied())) {
-      turnAway(descriptor);
-      return;
-    }
-    nextContext = (nextContext + 1) % contexts.size();
+    // The socket is set up before the ledger knows the connection: from then
+    // on another thread may tell it to give way, and its close runs on the
+    // connection's own thread.
     beast::error_code ec;
     connection->socket().assign(endpoint.protocol(), descriptor, ec);
     if (ec) {
@@ -1438,6 +1513,11 @@ struct Server::Impl {
     connection->socket().set_option(tcp::no_delay(true), ec);
     ::setsockopt(descriptor, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &kUnsentLowWater,
                  sizeof kUnsentLowWater);
+    if (!edge->ledger.admit(*connection, clientKey(host), !connection->proxied())) {
+      turnAway(connection->socket().release(ec));
+      return;
+    }
+    nextContext = (nextContext + 1) % contexts.size();
     connection->start();
   }
 

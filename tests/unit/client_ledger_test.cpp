@@ -369,6 +369,38 @@ TEST(ClientLedger, WhenTheAnswersRoomIsFullTheClientsHoldingMostGiveWay) {
   EXPECT_EQ(ledger.answerBytesHeld(), 0u);
 }
 
+// Many clients each holding a little fill the room, none twice what a
+// person's page would hold: the room divided among them, those holding more
+// than their part give way to the page, while one of them asking for more
+// than its part takes nobody's place.
+TEST(ClientLedger, ManyClientsEachHoldingALittleNeverKeepAPersonOut) {
+  ClientLedger::Limits limits;
+  limits.answerBytes = 40 * 7 * 23;  // forty clients of seven answers
+  limits.answerBytesPerClient = 1000;
+  limits.stalledAfter = std::chrono::hours(1);  // none stalls here
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
+    auto member = admitStarted(ledger, all, shed, name.c_str(), key.c_str());
+    ledger.requestWhole(*member);
+    const bool fits = ledger.holdAnswer(*member, {}, bytes, bytes);
+    if (fits) ledger.answerWaits(*member, {});
+    return fits;
+  };
+  for (int client = 0; client < 40; ++client)
+    for (int answer = 0; answer < 7; ++answer)
+      waiting("flood " + std::to_string(client), "198.51.100." + std::to_string(client), 23);
+  ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
+  EXPECT_TRUE(shed.empty()) << "a flood's answers never take each other's places";
+  EXPECT_FALSE(waiting("flood 0", "198.51.100.0", 23));
+  EXPECT_TRUE(shed.empty());
+  EXPECT_TRUE(waiting("person's page", "192.0.2.1", 85));
+  EXPECT_FALSE(shed.empty()) << "those holding more than their part gave way";
+  for (auto& member : all)
+    if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+}
+
 // Those giving way at the server's cap hold their descriptors until they
 // are gone: newcomers are let in to the cap and a sixteenth beyond it (at
 // least one) while they leave, and one that stays, being answered by then,
@@ -404,6 +436,27 @@ TEST(ClientLedger, ThoseGivingWayCountUntilTheyAreGone) {
   for (auto& member : all)
     if (member->name != "i2" && member->name != "n2" && member->name != "n3")
       ledger.release(*member);
+}
+
+// The place beyond the cap is a sixteenth of it, written out for a cap of
+// 32: two newcomers are let in while those they displaced are still open,
+// the third is not.
+TEST(ClientLedger, BeyondACapOf32TwoMoreAreLetInWhileOthersLeave) {
+  ClientLedger::Limits limits;
+  limits.connections = 32;
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  int admitted = 0;
+  for (int i = 0; i < 40; ++i) {
+    all.push_back(std::make_shared<Named>("c" + std::to_string(i), shed));
+    if (!ledger.admit(*all.back(), "192.0.2." + std::to_string(i), true)) continue;
+    ++admitted;
+    ledger.waitForRequest(*all.back());  // idle: may give way
+  }
+  EXPECT_EQ(admitted, 34);
+  EXPECT_EQ(shed.size(), 2u) << "none of those giving way is gone yet";
+  for (int i = 0; i < 34; ++i) ledger.release(*all[i]);
 }
 
 // A connection whose body came whole and whose answer now waits holds its

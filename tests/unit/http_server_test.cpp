@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -948,14 +949,14 @@ class Reader {
     return ::poll(&waiting, 1, static_cast<int>(limit.count())) > 0 &&
            (waiting.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
   }
-  // Takes the whole answer at about `rate` bytes a second; false when the
-  // connection ended first.
-  bool takeAnswer(std::size_t bodyBytes, std::size_t rate) {
+  // Takes the whole answer at about `rate` bytes a second, `readSize` at a
+  // time at most; false when the connection ended first.
+  bool takeAnswer(std::size_t bodyBytes, std::size_t rate, std::size_t readSize = 8 * 1024) {
     const auto from = std::chrono::steady_clock::now();
     for (;;) {
       const auto head = taken_.find("\r\n\r\n");
       if (head != std::string::npos && taken_.size() >= head + 4 + bodyBytes) return true;
-      if (!take(8 * 1024)) return false;
+      if (!take(readSize)) return false;
       std::this_thread::sleep_until(
           from + std::chrono::duration<double>(static_cast<double>(taken_.size()) / rate));
     }
@@ -990,6 +991,28 @@ class Gate {
  private:
   std::promise<void> held_;
   std::promise<void> released_;
+};
+
+// Keeps the exchanges it is given unanswered while it lives: their
+// connections are being answered all that while.
+class Keeper {
+ public:
+  ~Keeper() {
+    std::lock_guard lock(mutex_);
+    kept_.clear();
+  }
+  void keep(std::shared_ptr<Exchange> exchange) {
+    std::lock_guard lock(mutex_);
+    kept_.push_back(std::move(exchange));
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex_);
+    return kept_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Exchange>> kept_;
 };
 
 // Waits for `condition`, at most the watchdog's time.
@@ -1231,6 +1254,145 @@ TEST_F(HttpServerTest, UnreadSmallAnswersNeverKeepAPersonsAnswersOut) {
   EXPECT_EQ(answerTo(person, post("/click", 2, "{}")), "clicked");
 }
 
+// Behind a trusted proxy every answer counts under the client the proxy
+// names, a GET's as a POST's: one client there asking again and again and
+// reading nothing holds its own share, and the others behind the same proxy
+// are answered.
+TEST_F(HttpServerTest, BehindATrustedProxyAnswersCountUnderTheClientItNames) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.trustedProxies = {"127.0.0.9"};
+  options.maxAnswerBytesPerClient = 64 * 1024;
+  const std::string script(57 * 1024, 's');
+  start([&](std::shared_ptr<Exchange> exchange) { exchange->respond(Response::text(200, script)); },
+        options);
+  const std::string flooder = "X-Forwarded-For: 203.0.113.5\r\n";
+  std::vector<std::unique_ptr<Reader>> unread;
+  for (int i = 0; i < 16; ++i) {
+    unread.push_back(std::make_unique<Reader>(port(), "127.0.0.9"));
+    unread.back()->send(get("/vendor/script.js", flooder));
+  }
+  ASSERT_TRUE(unread.back()->take(1));  // the last ask was answered or refused
+  for (const char* named : {"203.0.113.6", "203.0.113.7"}) {
+    SCOPED_TRACE(named);
+    Client other(port(), "127.0.0.9");
+    other.send(get("/", "X-Forwarded-For: " + std::string(named) + "\r\n"));
+    auto reply = other.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result_int(), 200);
+  }
+  Client more(port(), "127.0.0.9");
+  more.send(get("/vendor/script.js", flooder));
+  auto refused = more.receive();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->result_int(), 503) << "the flooding client holds its own share";
+}
+
+// A streamed answer cut while one of its pieces is being written (its
+// client's share would be passed by the next) ends cleanly: the piece stays
+// until its write ends, the connection closes, and the server goes on.
+TEST_F(HttpServerTest, AStreamCutWhileAPieceIsWrittenEndsCleanly) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxAnswerBytesPerClient = 1024 * 1024;
+  const std::string megabyte(1024 * 1024, 'm');
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        if (exchange->request().path != "/stream") {
+          exchange->respond(Response::text(
+              200, exchange->request().path == "/megabyte" ? megabyte : std::string("small")));
+          return;
+        }
+        exchange->beginStream(200, {{"Content-Type", "text/plain"}});
+        exchange->writeChunk(megabyte);
+        exchange->endStream();
+      },
+      options);
+  Reader holder(port(), "127.0.0.3");
+  holder.send(get("/megabyte"));
+  ASSERT_TRUE(holder.take(1));  // its answer waits, nearly all of the share
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Reader streamed(port(), "127.0.0.3");
+    streamed.send(get("/stream"));
+    EXPECT_TRUE(streamed.endedWithin(std::chrono::seconds(10)));
+  }
+  Client other(port(), "127.0.0.4");
+  EXPECT_EQ(answerTo(other, get("/small")), "small");
+}
+
+// A client taking its answer steadily, a little at a time, is never cut
+// however full the room is and however often newcomers need its place:
+// whether an answer is being taken is judged by what its client took within
+// the stall window, not by whether the kernel has room at one instant. The
+// newcomers' own answers, never read, give way.
+TEST_F(HttpServerTest, AnAnswerTakenSteadilyIsNeverCut) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxAnswerBytesInMemory = 1024 * 1024;
+  options.maxAnswerBytesPerClient = 1024 * 1024;
+  options.answerStalledSeconds = 1;
+  options.answerSeconds = 60;
+  const std::string answer(768 * 1024, 'a');
+  const std::string newcomers(200 * 1024, 'n');
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        exchange->respond(
+            Response::text(200, exchange->request().path == "/steady" ? answer : newcomers));
+      },
+      options);
+  Reader steady(port(), "127.0.0.3");
+  steady.send(get("/steady"));
+  std::future<bool> gotAll = std::async(
+      std::launch::async, [&] { return steady.takeAnswer(answer.size(), 192 * 1024, 1024); });
+  std::vector<std::unique_ptr<Reader>> unread;
+  int served = 0;
+  const auto until = std::chrono::steady_clock::now() + kWatchdog;
+  for (int i = 0; gotAll.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the steady answer never ended";
+    const std::string from = "127.0.1." + std::to_string(i % 250 + 1);
+    unread.push_back(std::make_unique<Reader>(port(), from.c_str()));
+    unread.back()->send(get("/newcomer"));
+    if (unread.back()->take(1)) ++served;
+    if (unread.size() > 16) unread.erase(unread.begin());
+  }
+  EXPECT_TRUE(gotAll.get()) << "the answer being taken was cut after " << steady.taken().size()
+                            << " bytes";
+  EXPECT_GT(served, 0);
+}
+
+// Answers of one piece the kernel did not take whole wait in the ledger like
+// any other, and those told to give way to a newcomer close: the connections
+// of the client holding most end, not only their count.
+TEST_F(HttpServerTest, OnePieceAnswersToldToGiveWayClose) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxAnswerBytesInMemory = 256 * 1024;
+  options.maxAnswerBytesPerClient = 256 * 1024;
+  options.answerSeconds = 300;  // none ends by its own deadline here
+  const std::string piece(60 * 1024, 'p');
+  start([&](std::shared_ptr<Exchange> exchange) { exchange->respond(Response::text(200, piece)); },
+        options);
+  std::vector<std::unique_ptr<Reader>> holding;
+  for (int i = 0; i < 16; ++i) {
+    auto reader = std::make_unique<Reader>(port(), "127.0.0.3");
+    reader->send(get("/piece"));
+    ASSERT_TRUE(reader->take(64));
+    if (reader->taken().starts_with("HTTP/1.1 200")) holding.push_back(std::move(reader));
+  }
+  ASSERT_GE(holding.size(), 2u);
+  Client person(port(), "127.0.0.4");
+  person.send(get("/page"));
+  auto reply = person.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result_int(), 200);
+  EXPECT_TRUE(waitFor([&] {
+    return std::any_of(holding.begin(), holding.end(), [](const std::unique_ptr<Reader>& reader) {
+      return reader->endedWithin(std::chrono::milliseconds(0));
+    });
+  })) << "nobody told to give way closed";
+}
+
 // An answer offered to the kernel in one piece has the answer's time, not
 // the idle one, however much of it the kernel took: asked for again and
 // again and never read, the connection ends long before its idle time.
@@ -1305,8 +1467,7 @@ TEST_F(HttpServerTest, ConnectionsGivingWayKeepWithinTheDescriptors) {
   options.ioThreads = 1;
   options.maxConnections = 4;
   Gate gate;
-  std::mutex mutex;
-  std::vector<std::shared_ptr<Exchange>> kept;
+  Keeper kept;
   start(
       [&](std::shared_ptr<Exchange> exchange) {
         if (exchange->request().path == "/hold") {
@@ -1314,8 +1475,7 @@ TEST_F(HttpServerTest, ConnectionsGivingWayKeepWithinTheDescriptors) {
           exchange->respond(Response::text(200, "held"));
           return;
         }
-        std::lock_guard lock(mutex);
-        kept.push_back(std::move(exchange));
+        kept.keep(std::move(exchange));
       },
       options);
   Client holder(port());
@@ -1331,11 +1491,7 @@ TEST_F(HttpServerTest, ConnectionsGivingWayKeepWithinTheDescriptors) {
   }
   gate.release();
   ASSERT_TRUE(holder.receive());
-  const auto keptCount = [&] {
-    std::lock_guard lock(mutex);
-    return kept.size();
-  };
-  ASSERT_TRUE(waitFor([&] { return keptCount() == 4; }));
+  ASSERT_TRUE(waitFor([&] { return kept.count() == 4; }));
   EXPECT_LE(serverSockets(port()), options.maxConnections + 1);
   int busy = 0;
   for (std::size_t i = 4; i < newcomers.size(); ++i) {
@@ -1343,10 +1499,44 @@ TEST_F(HttpServerTest, ConnectionsGivingWayKeepWithinTheDescriptors) {
     if (reply && reply->result_int() == 503) ++busy;
   }
   EXPECT_EQ(busy, 4);
-  EXPECT_EQ(keptCount(), 4u);
+  EXPECT_EQ(kept.count(), 4u);
   EXPECT_LE(serverSockets(port()), options.maxConnections + 1);
-  std::lock_guard lock(mutex);
-  kept.clear();
+}
+
+// At the ceiling (the cap and the place beyond it, taken by one that stayed
+// as it was being answered) with every connection being answered, nobody can
+// give way: a newcomer is told at once that the server is busy, not kept
+// waiting in the listen queue.
+TEST_F(HttpServerTest, AtTheCeilingWithEveryoneBeingAnsweredANewcomerIsToldTheServerIsBusy) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxConnections = 4;
+  Gate gate;
+  Keeper kept;
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        if (exchange->request().path == "/hold") gate.hold();
+        kept.keep(std::move(exchange));
+      },
+      options);
+  Client holder(port());
+  holder.send(get("/hold"));
+  ASSERT_TRUE(gate.waitHeld());
+  // Their requests are there before the I/O thread reads them: the one told
+  // to give way is being answered by the time its close runs, and stays.
+  std::vector<std::unique_ptr<Client>> answered;
+  for (int i = 0; i < 4; ++i) {
+    answered.push_back(std::make_unique<Client>(port()));
+    answered.back()->send(get("/keep"));
+  }
+  ASSERT_TRUE(waitFor([&] { return serverSockets(port()) == options.maxConnections + 1; }));
+  gate.release();
+  ASSERT_TRUE(waitFor([&] { return kept.count() == 5; })) << "every connection is being answered";
+  Client newcomer(port());
+  auto reply = newcomer.receive();
+  ASSERT_TRUE(reply) << "the newcomer was kept waiting";
+  EXPECT_EQ(reply->result_int(), 503);
+  EXPECT_EQ(reply->body(), "Server busy\n");
 }
 
 TEST_F(HttpServerTest, MalformedRequestGets400AndTheServerGoesOn) {
