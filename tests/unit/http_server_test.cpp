@@ -1152,7 +1152,9 @@ TEST_F(HttpServerTest, AtTheCapAStalledAnswerGivesWayFirst) {
   ServerOptions options;
   options.ioThreads = 1;
   options.maxConnections = 4;
-  options.answerStalledSeconds = 1;
+  // Long enough that a reader the busy machine leaves without a CPU for a
+  // moment is still seen taking its answer.
+  options.answerStalledSeconds = 2;
   options.answerSeconds = 60;
   start(answers.handler(), options);
   Client idle(port());
@@ -1166,7 +1168,7 @@ TEST_F(HttpServerTest, AtTheCapAStalledAnswerGivesWayFirst) {
       std::launch::async, [&] { return moving.takeAnswer(answers.text.size(), 1024 * 1024); });
   Reader stalled(port());
   stalled.send(get("/text"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // it stalls
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // it stalls
 
   Client first(port());
   first.send(get("/small"));
