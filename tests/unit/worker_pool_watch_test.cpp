@@ -210,7 +210,9 @@ TEST_F(WorkerPoolWatch, AWorkerInTheDatabaseGetsNoHelperWhileTheQueueMoves) {
     ended = true;
   });
   ASSERT_TRUE(eventually([&] { return blocked.load(); }));
-  // Tasks of 2 ms each, queued at once: about half a second of work.
+  // Tasks of 2 ms each, queued at once: about half a second of work, which
+  // takes far longer when the process gets little of a busy machine (a task
+  // that gets a slice now and then ends at its first slice after its 2 ms).
   for (int i = 0; i < kTasks; ++i) {
     workers.submit([&] {
       keepMax(mostThreads, workers.threadCount());
@@ -220,7 +222,7 @@ TEST_F(WorkerPoolWatch, AWorkerInTheDatabaseGetsNoHelperWhileTheQueueMoves) {
       ++done;
     });
   }
-  ASSERT_TRUE(eventually([&] { return done.load() == kTasks; }));
+  ASSERT_TRUE(eventually([&] { return done.load() == kTasks; }, 120s));
   EXPECT_FALSE(ended.load());
   EXPECT_EQ(mostThreads.load(), 2);
   releaseDatabase();
