@@ -16,6 +16,7 @@
 #include "core/MainModule.h"
 #include "core/PasswordDigest.h"
 #include "core/ServiceDataModule.h"
+#include "core/StoredFlags.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -198,9 +199,8 @@ void tdm_ov::ov_ProcessLogin(const std::string& pUser, const std::string& pPassW
     s.setCookie({"_language" + word + email, m.CONFIG_LANGUAGE, "/", ""});
   }
 
-  // A master sees every company; an empty yes letter makes nobody master.
-  const std::string masterFlag = memUsers.FieldByName("master").AsString();
-  const bool master = !m.VALUE_YES.empty() && masterFlag == m.VALUE_YES;
+  // A master sees every company.
+  const bool master = StoredFlagIsYes(memUsers.FieldByName("master").AsString());
   sqlCompanies.Close();
   std::string sql = " select e.codigo, e.descricao, e.cnpj from empresas e";
   if (!master)

@@ -1,5 +1,6 @@
 #include "core/MainModule.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "core/Constants.h"
@@ -153,8 +154,15 @@ void Tmm::UniGUIMainModuleCreate(ui::Component*) {
   Background.Fit = true;
   Background.Picture = picture.exists ? picture.path : std::string();
   Background.Url = picture.exists ? filesUrl(APP_PATH_FILES_GLOBAL, picture.path) : std::string();
-  base::IniFile(configFilePath(APP_PATH_FILES_GLOBAL))
-      .writeString("App", "loginBg", std::to_string(picture.number));
+  // Only the next page's picture hangs on the counter: a file that cannot be
+  // read or written now must not keep this page from its log-in. The write
+  // reads the file first, so an unreadable file is never written over.
+  try {
+    base::IniFile(configFilePath(APP_PATH_FILES_GLOBAL))
+        .writeString("App", "loginBg", std::to_string(picture.number));
+  } catch (const std::exception& e) {
+    base::logLine(std::string(">>> the log-in picture's counter was not written: ") + e.what());
+  }
 }
 
 void Tmm::UniGUIMainModuleSessionTimeout(std::chrono::milliseconds& extendTimeOut) {

@@ -13,6 +13,7 @@
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/StoredFlags.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/base/Utf8.h"
@@ -165,10 +166,8 @@ bool tdm_ov::HasAcess(const std::string& pUser, const std::string& pPermissionMs
 bool tdm_ov::ov_PermissionVerify(const std::string& pFormName, const std::string& pCaption,
                                  int pPos, bool, bool pShowMessage) {
   Tmm& m = mainModule();
-  // An empty yes letter (a language without texts) makes nobody master.
-  const bool master = !m.VALUE_YES.empty() && memUsers.Active() && !memUsers.IsEmpty() &&
-                      memUsers.FindField("master") &&
-                      memUsers.FieldByName("master").AsString() == m.VALUE_YES;
+  const bool master = memUsers.Active() && !memUsers.IsEmpty() && memUsers.FindField("master") &&
+                      StoredFlagIsYes(memUsers.FieldByName("master").AsString());
   permColumn_ = base::asciiLower(pCaption);
   permDisplayName_ = displayName(pFormName);
   const std::string verb = verbFor(m, base::asciiUpper(permColumn_), pPos);

@@ -8,7 +8,8 @@
 # TEST_TREE_ONLY=<folder> runs only the CTest tests of <folder>/build and the
 # browser test files of <folder>/tests/browser, with no build and no
 # sanitizer tests: tests/scripts/test_sh_test.sh runs the script so on tiny
-# trees of its own.
+# trees of its own. The sanitizer tests rerun their own failures alone
+# (scripts/sanitizer-tests.sh); their flaky ones are named here too.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 only="${TEST_TREE_ONLY:-}"
@@ -178,7 +179,12 @@ elif ! wait "$sanitizer_build"; then
   echo "sanitizer tests: the build failed"
   sanitizer_status=1
 else
-  "$ROOT/scripts/sanitizer-tests.sh" run || sanitizer_status=$?
+  # Its flaky tests are named with the others' below.
+  sanitizer_flaky="$(mktemp)"
+  SANITIZER_FLAKY_LIST="$sanitizer_flaky" "$ROOT/scripts/sanitizer-tests.sh" run ||
+    sanitizer_status=$?
+  while read -r name; do flaky+=("sanitizer > $name"); done <"$sanitizer_flaky"
+  rm -f "$sanitizer_flaky"
 fi
 rm -f "$sanitizer_build_log"
 step_done "sanitizer tests (after their build):"

@@ -12,6 +12,7 @@
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
 #include "core/ServiceDataModule.h"
+#include "core/StoredFlags.h"
 #include "core/Themes.h"
 #include "platform/base/Colors.h"
 #include "platform/base/Json.h"
@@ -60,9 +61,8 @@ int intField(const data::DataSet& set, const char* name) {
   return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
 }
 
-bool isMaster(const core::Tmm& m, const data::DataSet& users) {
-  // An empty yes letter makes nobody master, as at log-in.
-  return !m.VALUE_YES.empty() && users.FieldByName("master").AsString() == m.VALUE_YES;
+bool isMaster(const data::DataSet& users) {
+  return core::StoredFlagIsYes(users.FieldByName("master").AsString());
 }
 
 }  // namespace
@@ -367,7 +367,7 @@ bool TfrmLogin::chooseCompany() {
 
   // A user who is not master enters a company other than his own only when
   // he was given it. The session's company changes only once that holds.
-  const bool master = isMaster(m, dm.memUsers);
+  const bool master = isMaster(dm.memUsers);
   if (intField(dm.memUsers, "codiemp") != company && !master) {
     const int granted = dm.ov_GetTotRecords(
         true, "usuarios_empresa",

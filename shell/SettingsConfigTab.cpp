@@ -13,6 +13,7 @@
 #include "core/HtmlText.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/StoredFlags.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/data/Connection.h"
@@ -94,8 +95,10 @@ void TfrmThemes::loadDatabaseAndMail() {
   mailPassword.Text.clear();
   mailPassword.EmptyText = m.CONFIG_EMAIL_SOFTWAREHOUSE_SENDER_PASS.empty() ? "" : kStoredPassword;
 
+  // Stored as "1" or "0" by this screen; an older file may hold a yes letter.
+  const std::string& confirm = m.CONFIG_EMAIL_SOFTWAREHOUSE_SENDER_CONFIRMATION;
   part<ui::Label>("swtEmailConfirm").Tag =
-      m.CONFIG_EMAIL_SOFTWAREHOUSE_SENDER_CONFIRMATION == m.VALUE_YES ? 1 : 0;
+      base::trim(confirm) == "1" || core::StoredFlagIsYes(confirm) ? 1 : 0;
   part<ui::Label>("swtEmailHtml").Tag = 0;
   part<ui::Label>("swtEmailTLS").Tag = numberOrZero(m.CONFIG_EMAIL_SOFTWAREHOUSE_SENDER_TLS);
   part<ui::Label>("swtEmailSSL").Tag = numberOrZero(m.CONFIG_EMAIL_SOFTWAREHOUSE_SENDER_SSL);

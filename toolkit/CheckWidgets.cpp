@@ -8,6 +8,7 @@
 
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/StoredFlags.h"
 #include "core/WebUtilities.h"
 #include "platform/base/Text.h"
 #include "platform/data/DataSet.h"
@@ -201,7 +202,7 @@ void renderCheckOrSwitch(LabelRender& r) {
       if (core::DataTypeIsNumber(f.DataType()))
         label.Tag = f.IsNull() ? 0 : f.AsInteger();
       else
-        label.Tag = core::mm() && f.AsString() == core::mm()->VALUE_YES ? 1 : 0;
+        label.Tag = core::StoredFlagIsYes(f.AsString()) ? 1 : 0;
     } catch (const std::exception& e) {
       showFieldError(name, e);
     }

@@ -6,6 +6,7 @@
 
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/StoredFlags.h"
 #include "core/WebUtilities.h"
 #include "platform/base/Text.h"
 #include "platform/data/DataSet.h"
@@ -69,11 +70,10 @@ void clickCheckOrSwitch(const ui::EventArgs& args, bool check) {
   if (editing(ds)) {
     writeField(field, [&] {
       data::Field& f = ds->FieldByName(field);
-      const core::Tmm* m = core::mm();
       if (core::DataTypeIsNumber(f.DataType()))
         f.SetAsInteger(label->Tag);
-      else if (m)
-        f.SetAsString(label->Tag == 1 ? m->VALUE_YES : m->VALUE_NO);
+      else
+        f.SetAsString(core::StoredFlag(label->Tag == 1));
     });
   }
   render(form, label, !field.empty());

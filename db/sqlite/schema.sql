@@ -12,8 +12,8 @@
 --    so there are no sequences. compras_produtos, whose rows come without a
 --    key, is the one table whose key the database fills.
 --  * money is NUMERIC(15,2), quantities, unit prices and factors NUMERIC(15,4).
---  * yes/no columns are CHAR(1) holding the session's yes or no letter (S or N
---    in Portuguese), other one-letter codes are CHAR(1) too.
+--  * yes/no columns are CHAR(1) holding S or N whatever the session's
+--    language, other one-letter codes are CHAR(1) too.
 --  * CNPJ, CPF, CEP and phone numbers are kept as digits in VARCHAR columns.
 --    Text lengths are our choice: names and addresses 100, descriptions 60 to
 --    200, documents 18, phones 20, permission strings 500.
@@ -87,7 +87,7 @@ CREATE TABLE empresas (
   FOREIGN KEY (codicidade) REFERENCES cidades (codigo)
 );
 
--- Employees of a company. ativo and vendedor hold the yes/no letter, tipo is
+-- Employees of a company. ativo and vendedor hold S or N, tipo is
 -- the situation code: E (efetivo) or T (temporario).
 CREATE TABLE funcionarios (
   codigo INTEGER NOT NULL PRIMARY KEY,
@@ -106,7 +106,7 @@ CREATE TABLE funcionarios (
 
 -- Users: one row per person and company, every row of one person with the same
 -- e-mail. senha is the password digest: MD5 of nome followed by the password,
--- 32 upper-case hexadecimal digits. master and externo hold the yes/no letter.
+-- 32 upper-case hexadecimal digits. master and externo hold S or N.
 -- id_grupo names the user whose permissions this user takes over, it is left
 -- without a foreign key on purpose: a record delete removes every row that refers
 -- to the record, and a self reference would delete the whole group with it.
@@ -365,7 +365,7 @@ CREATE TABLE movcaixa (
   FOREIGN KEY (codiemp) REFERENCES empresas (codigo)
 );
 
--- Holidays. facultativo, municipal, estadual and federal hold the yes/no letter,
+-- Holidays. facultativo, municipal, estadual and federal hold S or N,
 -- tipo is M (municipal), E (estadual) or F (federal).
 CREATE TABLE feriados (
   codigo INTEGER NOT NULL PRIMARY KEY,

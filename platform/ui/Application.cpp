@@ -12,10 +12,12 @@
 #include "platform/base/DescriptorLimit.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Log.h"
+#include "platform/base/RefusalLog.h"
 #include "platform/base/StopSignals.h"
 #include "platform/base/Text.h"
 #include "platform/data/Connection.h"
 #include "platform/data/ConnectionPool.h"
+#include "platform/http/ClientKey.h"
 #include "platform/http/Server.h"
 #include "platform/http/StaticFiles.h"
 #include "platform/ui/AcceptedHosts.h"
@@ -203,9 +205,10 @@ void Application::dispatch(const std::shared_ptr<http::Exchange>& exchange) {
   const http::Request& request = exchange->request();
   base::LogOrigin origin({request.remoteHost, request.forwardedFor});
   if (!hostAccepted(request, module_->AcceptedHosts)) {
-    base::logLine(">>> request refused: host \"" +
-                  hostOfHeader(request.header("Host")).substr(0, 100) +
-                  "\" is not one of accepted_hosts");
+    base::logRefusal("host not accepted", http::clientKey(request.clientAddress()),
+                     ">>> request refused: host \"" +
+                         hostOfHeader(request.header("Host")).substr(0, 100) +
+                         "\" is not one of accepted_hosts");
     exchange->respond(http::Response::text(
         421, "Misdirected Request: this server does not answer to that host name.\n"));
     return;

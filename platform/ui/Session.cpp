@@ -13,6 +13,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
+#include "platform/base/RefusalLog.h"
 #include "platform/http/Url.h"
 #include "platform/ui/CacheFiles.h"
 #include "platform/ui/Controls.h"
@@ -68,6 +69,12 @@ std::string paramText(const json& v) {
   return {};
 }
 
+// What a page's refusals are counted by: its session id's first characters,
+// as the monitor shows them (the whole id may be the one it posts with).
+std::string pageOf(const Session& session) {
+  return "page " + session.id().substr(0, 8);
+}
+
 // A parameter of a browser event read by its type. A value of another type
 // (or a number out of range) is left out and logged, never thrown: one bad
 // value must not drop the rest of the post, nor show the browser anything.
@@ -88,7 +95,9 @@ T typedParam(const json& params, const char* name, T fallback) {
         return static_cast<T>(n);
     }
   }
-  base::logLine(std::string(">>> event parameter \"") + name + "\" of a wrong type ignored");
+  const Session* session = Session::current();
+  base::logRefusal("event parameter of a wrong type", session ? pageOf(*session) : "no page",
+                   std::string(">>> event parameter \"") + name + "\" of a wrong type ignored");
   return fallback;
 }
 
@@ -1005,8 +1014,9 @@ bool Session::outOfOrder(long long post) const {
 }
 
 void Session::refuseOutOfOrder(long long post) {
-  base::logLine(">>> post " + std::to_string(post) + " refused: not among the next after " +
-                std::to_string(handledPost_));
+  base::logRefusal("post out of order", pageOf(*this),
+                   ">>> post " + std::to_string(post) + " refused: not among the next after " +
+                       std::to_string(handledPost_));
   http::Response r(
       409, "application/json",
       "{\"error\":\"post number out of order\",\"last\":" + std::to_string(handledPost_) + "}");
@@ -1164,8 +1174,9 @@ void Session::applyPost(std::string_view body) {
   if (auto applied = post.find("seq"); applied != post.end() && applied->is_number_integer())
     resent_ = unconfirmed_.confirm(applied->get<long long>());
   if (alreadyRun(answering_)) {
-    base::logLine(">>> post " + std::to_string(answering_) +
-                  " came again: answered with what it produced, not run again");
+    base::logRefusal("post sent again", pageOf(*this),
+                     ">>> post " + std::to_string(answering_) +
+                         " came again: answered with what it produced, not run again");
     return;
   }
   handledPost_ = std::max(handledPost_, answering_);
@@ -1254,8 +1265,9 @@ void Session::applyPost(std::string_view body) {
         for (Component* o = component->Owner(); o && !form; o = o->Owner())
           form = dynamic_cast<Control*>(o);
         if (form && (!form->isShowing() || !form->isEnabledInTree()))
-          base::logLine(">>> event refused: " + args.browserEvent +
-                        " for a component of a hidden form");
+          base::logRefusal(
+              "event refused", pageOf(*this),
+              ">>> event refused: " + args.browserEvent + " for a component of a hidden form");
         else
           runOwnEvent(*component, args);
         continue;
@@ -1267,9 +1279,9 @@ void Session::applyPost(std::string_view body) {
       }
       if (!control || ((!control->isShowing() || !control->isEnabledInTree()) &&
                        !control->takesWhileUnreachable(args))) {
-        base::logLine(">>> event refused: " + args.browserEvent +
-                      " for a control that is gone, "
-                      "hidden or disabled");
+        base::logRefusal("event refused", pageOf(*this),
+                         ">>> event refused: " + args.browserEvent +
+                             " for a control that is gone, hidden or disabled");
         continue;
       }
       dispatch(*control, args);

@@ -11,6 +11,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
+#include "platform/base/RefusalLog.h"
 #include "platform/base/Text.h"
 #include "platform/http/ClientKey.h"
 #include "platform/ui/CacheFiles.h"
@@ -346,7 +347,8 @@ std::optional<http::Response> foreignPostRefusal(const http::Request& request) {
   if (!foreign) return std::nullopt;
   // planBody refuses on an I/O thread, before any handler set the origin.
   base::LogOrigin from({request.remoteHost, request.forwardedFor});
-  base::logLine(">>> post to " + request.path + " refused: foreign origin or no session header");
+  base::logRefusal("foreign post", http::clientKey(request.clientAddress()),
+                   ">>> post to " + request.path + " refused: foreign origin or no session header");
   return http::Response::text(403, "Forbidden\n");
 }
 bool declaresBody(const http::Request& head) {

@@ -1,5 +1,8 @@
 #include "records/screens/HolidaysScreen.h"
 
+#include <string>
+
+#include "core/StoredFlags.h"
 #include "records/screens/BusinessScreens.h"
 
 namespace records {
@@ -12,15 +15,18 @@ const ui::ClassInfo& TfrmCadFERIADOS::staticClassInfo() {
 }
 
 void TfrmCadFERIADOS::UniFrameCreate(ui::Component* sender) {
-  ov_PrepareScreen(
-      *this,
+  // The grid's check box is ticked by "S" alone: the yes letters sessions
+  // once stored read as "S" there.
+  const std::string sql =
       " SELECT [[fields]]    FROM [[table]] tab   WHERE tab.[[pk]] = :table_pk [grid] SELECT      "
-      "   tab.[[pk]] as \"CÓDIGO\" , tab.data,        tab.descricao as \"DESCRIÇÃO\",         "
-      "tab.facultativo,         case coalesce( tab.tipo, '' )           when 'M' then 'municipal'  "
+      "   tab.[[pk]] as \"CÓDIGO\" , tab.data,        tab.descricao as \"DESCRIÇÃO\",         " +
+      core::StoredFlagSql("tab.facultativo") +
+      " as facultativo,         case coalesce( tab.tipo, '' )           when 'M' then 'municipal'  "
       "         when 'E' then 'estadual'           when 'F' then 'federal'         end as Tipo,   "
       "      [[allpks]] ,        [[grid-btn:edit]]         [[grid-btn:delete]]         "
-      "[[grid-btn:options]]  FROM [[table]] tab ",
-      {}, "tab.descricao",
+      "[[grid-btn:options]]  FROM [[table]] tab ";
+  ov_PrepareScreen(
+      *this, sql, {}, "tab.descricao",
       "[[fieldmasks:grid-resize|model-crud:3(btns:nobg)|grid-paginator:center|código[[      "
       "align:c|      visible:false mobile-v]];data[[    visible:false mobile-v]];tipo[[    "
       "visible:false mobile]];facultativo[[    checkbox:S;N|    titlealign:c|    align:c|    "

@@ -14,6 +14,7 @@
 #include "core/DatabaseFailure.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "core/StoredFlags.h"
 #include "core/WebUtilities.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
@@ -317,7 +318,7 @@ void TfrmCadUSUARIOS::ov_SetAllPermissions(bool pGranted) {
 
 void TfrmCadUSUARIOS::btnUncheckClick(ui::Component*) {
   if (!ov_Editing()) return;
-  sqlMaster.FieldByName("master").SetAsString(core::mm()->VALUE_NO);
+  sqlMaster.FieldByName("master").SetAsString(core::StoredFlag(false));
   ov_SetAllPermissions(false);
 }
 
@@ -333,7 +334,7 @@ void TfrmCadUSUARIOS::btnMasterClick(ui::Component*) {
     core::dm_ov()->ov_ShowSweetAlert(m.MSG_WARNING, cMSG_MASTER_ONLY, "warning", nullptr, "", "");
     return;
   }
-  sqlMaster.FieldByName("master").SetAsString(m.VALUE_YES);
+  sqlMaster.FieldByName("master").SetAsString(core::StoredFlag(true));
   ov_SetAllPermissions(true);
   core::dm_ov()->ov_ShowSweetAlert(m.MSG_SUCCESS, cMSG_MASTER_PERMISSION, "success", nullptr, "",
                                    "");
@@ -442,10 +443,9 @@ std::string TfrmCadUSUARIOS::ov_GetInsertUpdateSQL(const std::string&) {
 }
 
 bool TfrmCadUSUARIOS::ov_SessionIsMaster() const {
-  const core::Tmm& m = *core::mm();
   data::MemTable& user = core::dm_ov()->memUsers;
-  return !m.VALUE_YES.empty() && user.Active() && !user.IsEmpty() && user.FindField("master") &&
-         user.FieldByName("master").AsString() == m.VALUE_YES;
+  return user.Active() && !user.IsEmpty() && user.FindField("master") &&
+         core::StoredFlagIsYes(user.FieldByName("master").AsString());
 }
 
 bool TfrmCadUSUARIOS::ov_MayStoreUser(bool pPasswordTyped) {
@@ -464,7 +464,7 @@ bool TfrmCadUSUARIOS::ov_MayStoreUser(bool pPasswordTyped) {
   };
   const bool inserting = sqlMaster.State() == data::DataSetState::dsInsert;
   const std::int64_t code = base::parseInt(ov_RecordCode()).value_or(0);
-  auto isMaster = [&](const data::Field& flag) { return flag.AsString() == m.VALUE_YES; };
+  auto isMaster = [](const data::Field& flag) { return core::StoredFlagIsYes(flag.AsString()); };
 
   TOVUserEdit edit;
   edit.Inserting = inserting;
@@ -547,7 +547,7 @@ bool TfrmCadUSUARIOS::ov_MayChangeCompanyLinks(std::int64_t pCompany) {
   data::MemTable* stored =
       dm.ov_GetRecord(true, false, " select master from usuarios where codigo = :codigo", {code});
   if (!stored) return refuse(m.varC_LastErrorMsg);
-  if (!stored->IsEmpty() && stored->FieldByName("master").AsString() == m.VALUE_YES)
+  if (!stored->IsEmpty() && core::StoredFlagIsYes(stored->FieldByName("master").AsString()))
     return refuse(cMSG_MASTER_ONLY);
   data::MemTable* own = dm.ov_GetRecord(
       true, false,
@@ -571,8 +571,7 @@ bool TfrmCadUSUARIOS::ov_MayDeleteUser(std::int64_t pCode) {
   data::MemTable* stored =
       dm.ov_GetRecord(true, false, " select master from usuarios where codigo = :codigo", {pCode});
   if (!stored) return refuse(user, m.varC_LastErrorMsg);
-  if (!m.VALUE_YES.empty() && !stored->IsEmpty() &&
-      stored->FieldByName("master").AsString() == m.VALUE_YES)
+  if (!stored->IsEmpty() && core::StoredFlagIsYes(stored->FieldByName("master").AsString()))
     return refuse("master " + user, cMSG_MASTER_ONLY);
   data::MemTable* unheld = dm.ov_GetRecord(
       true, false,

@@ -297,7 +297,6 @@ test('the report header names the printing date in the session language, on embe
   for (const [language, date, foreign] of cases) {
     const cookies = language ? [{ name: '_languageORVENTAPLISTO', value: language, domain: '127.0.0.1', path: '/',
       expires: -1, httpOnly: false, secure: false, sameSite: 'Lax' }] : [];
-    // (The seed's master letter is Portuguese: the user of the fixtures, whose companies are listed.)
     const page = await reportMenu(t, FIXTURE_USER, { ...DESKTOP, storageState: { cookies, origins: [] } }, firebird);
     await pick(page, 'lbxReportOptions', 'Rel. Clientes - Simples');
     const text = await showReport(page);

@@ -225,7 +225,6 @@ test('an English session names its empty detail list "No records found"', async 
       origins: [],
     },
   };
-  // (The seed's master letter is Portuguese: the user of the fixtures, whose companies are listed.)
   const page = await enterMainScreen(browsers, t, server,
     { user: FIXTURE_USER, contextOptions: { viewport: DESKTOP, ...english } });
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));

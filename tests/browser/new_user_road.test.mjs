@@ -16,7 +16,7 @@ import { openLoopbackPage } from './lib/harness.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, chooseInLookUp, openMenuEntry, productOverFixtures, selector, settle,
+  WAIT_MS, answered, chooseInLookUp, inLanguage, openMenuEntry, productOverFixtures, selector, settle,
 } from './lib/main_screen.mjs';
 
 const product = productOverFixtures('firebird', 'menu_type=3\r\ntabs_max_open=60\r\n');
@@ -27,14 +27,6 @@ const PHONE = {
   userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 ' +
     '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1',
 };
-// The language cookie the log-in screen's combo writes.
-const inLanguage = (language) => ({
-  storageState: {
-    cookies: [{ name: '_languageORVENTAPLISTO', value: language, domain: '127.0.0.1', path: '/', expires: -1,
-      httpOnly: false, secure: false, sameSite: 'Lax' }],
-    origins: [],
-  },
-});
 
 // A tap on a phone, a click elsewhere.
 const hit = (page, target) => clickAsPerson(page, target, { how: page.touch ? 'tap' : 'click' });
@@ -78,7 +70,6 @@ async function logIn(t, { contextOptions, language }) {
   page.touch = !!contextOptions.hasTouch;
   t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
   await loginScreenReady(page);
-  // (The seed's master letter is Portuguese: in English the user of the fixtures.)
   const user = language === 'pt_BR' ? ADMIN : FIXTURE_USER;
   await page.keyboard.type(user.email);
   await hit(page, (await selector(page, 'edPassword', 'frmLogin')) + '-inputEl');

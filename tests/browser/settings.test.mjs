@@ -34,10 +34,11 @@ let browsers;
 let server;
 before(async () => {
   browsers = await launchBrowserContexts();
-  // The docked menu, whose entries the tests open.
+  // The docked menu, whose entries the tests open. Mail confirmation is on:
+  // every Apply keeps it so (its switch is hidden).
   server = await startServerWithFixtures('sqlite', {
     sections: `[Server]\r\nadmin_password_md5=${md5(ADMIN_PASSWORD)}\r\ntrusted_proxies=127.0.0.1\r\n` +
-      '[Layout]\r\nmenu_type=3\r\n',
+      '[Layout]\r\nmenu_type=3\r\n[Email]\r\nconfirm=1\r\n',
   });
 });
 after(async () => {
@@ -304,8 +305,8 @@ describe('application settings', () => {
     const config = configText();
     const expected = [['DataBase', 'dbms', 'SQLITE'], ['DataBase', 'password', 'Db#Secret9'],
       ['Email', 'email', 'sender@example.test'], ['Email', 'host', '127.0.0.1'], ['Email', 'smtpport', String(smtpPort)],
-      ['Email', 'user', 'mail-account'], ['Email', 'password', 'Mail#Secret7'], ['Email', 'thread', '0'],
-      ['Email', 'tls', '0'], ['Email', 'ssl', '0'], ['App', 'session_log', '1']];
+      ['Email', 'user', 'mail-account'], ['Email', 'password', 'Mail#Secret7'], ['Email', 'confirm', '1'],
+      ['Email', 'thread', '0'], ['Email', 'tls', '0'], ['Email', 'ssl', '0'], ['App', 'session_log', '1']];
     for (const [section, key, value] of expected) assert.equal(iniValue(config, section, key), value, `${section} ${key}`);
     assert.match(iniValue(config, 'DataBase', 'dbname'), /fixtures\.sqlite$/);
 

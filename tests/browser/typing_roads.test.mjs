@@ -12,19 +12,11 @@ import { test } from './lib/timed-test.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 import { ADMIN, FIXTURE_USER } from './lib/fixtures.mjs';
 import {
-  WAIT_MS, answered, chooseInLookUp, openMenuEntry, productOverFixtures, screenControl, watchedMainScreen,
+  WAIT_MS, answered, chooseInLookUp, inLanguage, openMenuEntry, productOverFixtures, screenControl, watchedMainScreen,
 } from './lib/main_screen.mjs';
 
 const DESKTOP = { width: 1366, height: 768 };
 const PHONE = { width: 390, height: 844 };
-// The language cookie the log-in screen's combo writes.
-const inLanguage = (language) => ({
-  storageState: {
-    cookies: [{ name: '_languageORVENTAPLISTO', value: language, domain: '127.0.0.1', path: '/', expires: -1,
-      httpOnly: false, secure: false, sameSite: 'Lax' }],
-    origins: [],
-  },
-});
 
 const product = productOverFixtures('firebird', 'menu_type=3\r\ngrid_ov_paginator=ON\r\n');
 
@@ -39,7 +31,6 @@ const listRows = (page) => page.evaluate(() =>
   [...window.MainForm.dbgSearchCRUD.el.querySelectorAll('tr.ov-dbgrid-row')].map((r) => r.textContent.trim()));
 
 async function openScreen(t, caption, { viewport = DESKTOP, language = 'pt_BR' } = {}) {
-  // (The seed's master letter is Portuguese: in English the user of the fixtures, who may enter the company.)
   const user = language === 'pt_BR' ? ADMIN : FIXTURE_USER;
   const page = await watchedMainScreen(product, t, { user, contextOptions: { viewport, ...inLanguage(language) } });
   await openMenuEntry(page, caption);

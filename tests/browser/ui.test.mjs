@@ -151,7 +151,8 @@ test('events for hidden or disabled controls are refused', async () => {
     assert.doesNotMatch(answer.body, /refused control ran/, name);
   }
   const refusals = () => app.log().match(/>>> event refused: click for a control that is gone, hidden or disabled/g) || [];
-  await waitFor(() => refusals().length === 2, 'two refusals in the log');
+  // Refusals of one page are logged once a while, the first whole.
+  await waitFor(() => refusals().length === 1, 'the refusal in the log');
   // The session goes on: the next event is answered from the same state.
   await click(page, 'MainForm.btnHello');
   await waitText(page, 'labResult', 'Hello ');

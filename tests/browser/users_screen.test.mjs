@@ -2,7 +2,8 @@
 // SQLite database with the seed: a renamed user needs a password again and
 // then logs in with it; a switch turned off is stored and enforced for that
 // user; the employee and the group link are looked up; a JPEG named .png is
-// refused as a photo and nothing is stored.
+// refused as a photo and nothing is stored; the master flag reads alike in
+// English and Portuguese sessions.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
@@ -11,9 +12,10 @@ import { test } from './lib/timed-test.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, click, closeMessage, focusedName, layoutSettled, messageShown, messageText, openMenuEntry,
-  productOverFixtures, screenControl, selector, watchedMainScreen,
+  WAIT_MS, answered, click, closeAlert, closeMessage, focusedName, inLanguage, layoutSettled, messageShown, messageText,
+  openMenuEntry, productOverFixtures, screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
+import { md5 } from './lib/launcher_host.mjs';
 import { checked, editUser, flipSwitch, showTab } from './lib/users_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 
@@ -24,9 +26,11 @@ const sql = (query) => execFileSync('sqlite3', ['-separator', '|', product.serve
 const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
 const gridText = (page) => page.evaluate(() => window.MainForm.dbgSearchCRUD.el.textContent);
 
-async function usersScreen(t, contextOptions = {}) {
-  const page = await watchedMainScreen(product, t, { contextOptions });
-  await openMenuEntry(page, 'Usuários');
+// The users screen of `user` (the seeded master unless told), whose menu
+// entry is `menu` in the session's language.
+async function usersScreen(t, contextOptions = {}, { user, menu = 'Usuários' } = {}) {
+  const page = await watchedMainScreen(product, t, { user, contextOptions });
+  await openMenuEntry(page, menu);
   await page.waitForFunction(() => window.MainForm.dbgSearchCRUD?.el.textContent.includes('ANA EXEMPLO'), null,
     { timeout: WAIT_MS });
   return page;
@@ -222,6 +226,35 @@ test('a JPEG named .png is refused as a photo and nothing is stored', async (t) 
   assert.deepEqual((existsSync(photos) ? readdirSync(photos) : []).filter((f) => !/^avatar_\d+\.png$/.test(f)), []);
   assert.deepEqual(sql('select avatar from usuarios where codigo = 4'), ['avatar_4.png']);
 });
+
+// The master flag reads alike in every language: the seeded master sets
+// another user's password in either, and a master he makes in one language
+// sets another user's password in the other.
+for (const [language, other, made, target] of [
+  ['en_US', 'pt_BR', { name: 'CARLA TESTE', email: 'carla@example.com', code: 4 }, { name: 'DIEGO AMOSTRA', code: 5 }],
+  ['pt_BR', 'en_US', { name: 'DIEGO AMOSTRA', email: 'diego@example.com', code: 5 }, { name: 'CARLA TESTE', code: 4 }],
+]) {
+  test(`${language}: the master sets another user's password and makes a master who is one in ${other}`, async (t) => {
+    const menu = { en_US: 'Users', pt_BR: 'Usuários' };
+    const stored = (code) => sql(`select master, senha from usuarios where codigo = ${code}`);
+    const page = await usersScreen(t, inLanguage(language), { menu: menu[language] });
+    await editUser(page, made.name);
+    const password = `Mestre#${language}`;
+    await page.fill(await inputOf(page, 'edNewPassword'), password);
+    await showTab(page, 'pgComplementData', /^Permissões$/);
+    await answered(page, () => click(page, 'btnMaster'));
+    await closeAlert(page);
+    await save(page);
+    assert.deepEqual(stored(made.code), [`S|${md5(made.name + password)}`]);
+
+    const master = await usersScreen(t, inLanguage(other), { user: { email: made.email, password }, menu: menu[other] });
+    await editUser(master, target.name);
+    await master.fill(await inputOf(master, 'edNewPassword'), `Outra#${other}`);
+    await save(master);
+    assert.equal(await master.locator('.swal2-popup').count(), 0, 'no refusal');
+    assert.equal(stored(target.code)[0].split('|')[1], md5(target.name + `Outra#${other}`));
+  });
+}
 
 // (Last: the other tests expect user 2 without stored rights.)
 test('a client switch turned off for user 2 refuses that user the Edit of the clients screen', async (t) => {

@@ -14,7 +14,9 @@
 #include "core/Constants.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "platform/base/IniFile.h"
 #include "tests/core/core_session_fixture.h"
+#include "tests/unit/CapturedLog.h"
 
 namespace core {
 namespace {
@@ -245,6 +247,44 @@ TEST_F(CoreSessionTest, LoadConfigReadsTheServersSettingsAndTheBrowserLanguage) 
     EXPECT_EQ(m_->varC_Temp1, configurationFilePath(filesFolder()));
   }
   module_.setExtLocale(std::string(kAutoLanguage));
+}
+
+// A page starts while the configuration file cannot be read (a folder in
+// its place): it goes on with the settings last read and its picture, the
+// picture counter is logged as not written and the file is left alone; once
+// the file reads again the counter moves on from what it holds.
+TEST_F(CoreSessionTest, APageStartsWhileTheConfigurationCannotBeRead) {
+  const fs::path files = filesFolder();
+  for (const char* folder : {"css", "js", "images/default"}) fs::create_directories(files / folder);
+  for (const char* picture : {"1.jpg", "2.jpg", "3.jpg"})
+    std::ofstream(files / "images" / "default" / picture) << "jpeg";
+  const fs::path config = configurationFilePath(filesFolder());
+  const fs::path aside = files / "aside.ini";
+  std::ofstream(config) << "[App]\nloginBg=1\ncurrency=US$\n";
+  const testlog::CapturedLog log(folder_ / "server.log");
+  auto counter = [&config] { return base::IniFile(config).readString("App", "loginBg", ""); };
+
+  m_->UniGUIMainModuleCreate(nullptr);
+  ASSERT_FALSE(m_->varB_OVFoldersMissing);
+  EXPECT_EQ(counter(), "2");
+
+  fs::rename(config, aside);
+  fs::create_directory(config);
+  m_->CONFIG_CURRENCY_SYMBOL.clear();
+  EXPECT_NO_THROW(m_->UniGUIMainModuleCreate(nullptr));
+  EXPECT_EQ(m_->CONFIG_CURRENCY_SYMBOL, "US$");
+  EXPECT_TRUE(m_->Background.Picture.ends_with("default/3.jpg")) << m_->Background.Picture;
+  EXPECT_TRUE(fs::is_empty(config));
+  for (const auto& entry : fs::directory_iterator(files))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  EXPECT_NE(log.text().find("counter was not written: cannot read " + config.string()),
+            std::string::npos)
+      << log.text();
+
+  fs::remove(config);
+  fs::rename(aside, config);
+  m_->UniGUIMainModuleCreate(nullptr);
+  EXPECT_EQ(counter(), "3");
 }
 
 TEST(LanguageTables, FifteenCodesWithTheirFlagsInEnumerationOrder) {

@@ -303,22 +303,28 @@ TEST_F(Login, OutcomesOfTypedEmailAndPassword) {
       has(readFile(folder_ / "server.log"), ">>> user: fabio@example.com  logged as MASTER ADMIN"));
 }
 
-TEST_F(Login, MasterFlagFollowsTheSessionYesLetter) {
-  // In a session whose yes letter is "Y" the seed's master ("S") sees only
-  // his own companies; with no yes letter at all nobody is master.
-  for (const std::string yes : {"Y", ""}) {
+TEST_F(Login, TheMasterFlagReadsAlikeInEveryLanguage) {
+  // The seed's master ("S") sees every company whatever the session's yes
+  // letter, even none; so does a master an English session stored as "Y".
+  for (const std::string yes : {"S", "Y", ""}) {
     m_->VALUE_YES = yes;
     dm_->ov_ProcessLogin("admin@example.com", "admin", false);
     ASSERT_TRUE(m_->varB_LoginProcessed);
-    EXPECT_EQ(companies(), std::vector<int>{1});
+    EXPECT_EQ(companies(), (std::vector<int>{1, 2, 3})) << yes;
   }
+  // The permission check passes a master by whatever his strings deny.
+  m_->SQLConn.ExecSQL("update usuarios_restricoes set clientes = '" +
+                      core::Crypta(std::string(50, '0'), "1clientes") + "' where codiuser = 1");
+  m_->VALUE_YES = "S";
+  m_->SQLConn.ExecSQL("update usuarios set master = 'Y' where codigo = 1");
+  dm_->ov_ProcessLogin("admin@example.com", "admin", false);
+  EXPECT_EQ(companies(), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(dm_->ov_PermissionVerify("Clientes", "clientes", 1, true, false));
+  // An empty flag is no master, even in a session without a yes letter.
+  m_->VALUE_YES = "";
   m_->SQLConn.ExecSQL("update usuarios set master = '' where codigo = 1");
   dm_->ov_ProcessLogin("admin@example.com", "admin", false);
   EXPECT_EQ(companies(), std::vector<int>{1});
-  // Nor does an empty flag pass the permission check as master.
-  m_->SQLConn.ExecSQL("update usuarios_restricoes set clientes = '" +
-                      core::Crypta(std::string(50, '0'), "1clientes") + "' where codiuser = 1");
-  dm_->ov_ProcessLogin("admin@example.com", "admin", false);
   EXPECT_FALSE(dm_->ov_PermissionVerify("Clientes", "clientes", 1, true, false));
 }
 

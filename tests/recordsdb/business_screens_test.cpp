@@ -4,7 +4,9 @@
 // makes it, lists every seed row of its table on its first search.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/FormLoader.h"
@@ -35,8 +37,8 @@ class BusinessScreensDb : public dbtest::ProductSchemaDb {
   }
 
   // The screen the launcher opens for the table, created and searched as
-  // its ready handler searches; the rows its grid lists.
-  int listedRows(const std::string& className, const std::string& table) {
+  // its ready handler searches.
+  TfrmBaseCRUD& searched(const std::string& className, const std::string& table) {
     m_->varC_Table_Search = table;
     m_->varC_PK_MasterTable = dm_->ov_GetPrimaryKey(table);
     auto* host = make<ui::Form>(nullptr, ("frmHost" + table).c_str());
@@ -49,7 +51,12 @@ class BusinessScreensDb : public dbtest::ProductSchemaDb {
     frame->fireCreate();
     frame->btnSearchCRUDClick(nullptr);
     EXPECT_EQ(m_->varC_LastErrorMsg, "") << className;
-    return frame->sqlSearchMaster.Active() ? frame->sqlSearchMaster.RecordCount() : -1;
+    return *frame;
+  }
+  // The rows its grid lists.
+  int listedRows(const std::string& className, const std::string& table) {
+    const data::DataSet& grid = searched(className, table).sqlSearchMaster;
+    return grid.Active() ? grid.RecordCount() : -1;
   }
 };
 
@@ -74,6 +81,34 @@ TEST_P(BusinessScreensDb, EachScreenListsTheSeedRowsOfItsTable) {
            {"TfrmCadCOMPRAS", "compras", 24},
        })
     EXPECT_EQ(listedRows(s.className, s.table), s.rows) << s.className;
+}
+
+TEST_P(BusinessScreensDb, TheHolidaysGridTicksEveryYesLetterEverStored) {
+  // Holidays marked optional by sessions in English, German and Russian
+  // (their own yes letters), one in the stored form and one not optional.
+  const std::vector<std::pair<int, std::string>> stored = {
+      {1, "Y"}, {2, "J"}, {3, "д"}, {4, "S"}, {5, "N"}};
+  for (const auto& [code, flag] : stored)
+    m_->SQLConn.ExecSQL("update feriados set facultativo = :f where codigo = :c",
+                        {flag, std::int64_t{code}});
+  data::DataSet& grid = searched("TfrmCadFERIADOS", "feriados").sqlSearchMaster;
+  ASSERT_TRUE(grid.Active());
+  std::map<int, std::string> shown;
+  for (grid.First(); !grid.Eof(); grid.Next())
+    shown[static_cast<int>(grid.FieldByName("CÓDIGO").AsInteger())] =
+        grid.FieldByName("facultativo").AsString();
+  EXPECT_EQ(shown, (std::map<int, std::string>{{1, "S"},
+                                               {2, "S"},
+                                               {3, "S"},
+                                               {4, "S"},
+                                               {5, "N"},
+                                               {6, "S"},
+                                               {7, "N"},
+                                               {8, "N"},
+                                               {9, "N"},
+                                               {10, "N"},
+                                               {11, "N"},
+                                               {12, "N"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BusinessScreensDb,

@@ -189,6 +189,38 @@ TEST_P(UsersScreenDb, UncheckDeniesEverythingAndMasterIsGone) {
   EXPECT_FALSE(may(4, "clientes", 1));
 }
 
+TEST_P(UsersScreenDb, TheMasterFlagIsStoredAndReadAlikeInEveryLanguage) {
+  const auto masterFlag = [&](int code) {
+    return data::ValueToString(m_->SQLConn.ExecSQLScalar(
+        "select master from usuarios where codigo = :c", {std::int64_t{code}}));
+  };
+  // In English (yes letter "Y") the seed's master ("S") sets another user's
+  // password and makes her master: stored as the seed stores it.
+  useShippedTexts("en_US");
+  ASSERT_EQ(m_->VALUE_YES, "Y");
+  logInAs(1);
+  edit(4);
+  screen_->btnMasterClick(nullptr);
+  save("Carla#2026");
+  EXPECT_EQ(masterFlag(4), "S");
+  EXPECT_EQ(digestOf(4), core::passwordDigest("CARLA TESTECarla#2026"));
+
+  // In Portuguese she is master: she sets another user's password. So is a
+  // user an English session once stored as "Y", and his "master off" is "N".
+  useShippedTexts("pt_BR");
+  logInAs(4);
+  edit(3);
+  save("Bruno#2026");
+  EXPECT_EQ(digestOf(3), core::passwordDigest("BRUNO MODELOBruno#2026"));
+  m_->SQLConn.ExecSQL("update usuarios set master = 'Y' where codigo = 2");
+  logInAs(2);
+  edit(4);
+  screen_->btnUncheckClick(nullptr);
+  save("Carla#2027");
+  EXPECT_EQ(masterFlag(4), "N");
+  EXPECT_EQ(digestOf(4), core::passwordDigest("CARLA TESTECarla#2027"));
+}
+
 TEST_P(UsersScreenDb, ARenamedUserNeedsAPasswordThatThenLogsIn) {
   edit(2);
   screen_->sqlMaster.FieldByName("nome").SetAsString("ANA RENOMEADA");

@@ -71,7 +71,7 @@ EOF
   echo "$tree"
 }
 
-failures=0
+source "$ROOT/tests/scripts/judge-output.sh"
 check() {
   local what="$1" kind="$2" fails="$3" status="$4"
   shift 4
@@ -90,22 +90,7 @@ check() {
   local out="$tree/out.txt" got=0
   env -u BUILD_DIR TEST_TREE_ONLY="$tree" TEST_JOBS=2 BROWSER_JOBS=2 \
     bash "$ROOT/scripts/test.sh" >"$out" 2>&1 || got=$?
-  local wrong=()
-  [ "$got" -eq "$status" ] || wrong+=("exit $got, not $status")
-  local line
-  for line in "$@"; do
-    case "$line" in
-      '!'*) ! grep -qF -- "${line#!}" "$out" || wrong+=("a line \"${line#!}\"") ;;
-      *) grep -qxF -- "$line" "$out" || wrong+=("no line \"$line\"") ;;
-    esac
-  done
-  if [ ${#wrong[@]} -gt 0 ]; then
-    echo "FAIL: $what:" "${wrong[@]/%/;}"
-    cat "$out"
-    failures=$((failures + 1))
-  else
-    echo "ok: $what"
-  fi
+  judge_output "$what" "$out" "$got" "$status" "$@"
 }
 case_number=0
 

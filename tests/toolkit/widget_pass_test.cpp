@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Text.h"
@@ -277,6 +278,28 @@ TEST_F(WidgetEventTest, BoundSwitchOutsideEditingIsDrawnAgainFromItsField) {
   EXPECT_EQ(swt->Tag, 0);  // flipped, then read from the record again
   EXPECT_TRUE(has(swt->Caption, "id=\"bsswt_swtAtivo__")) << swt->Caption;
   EXPECT_FALSE(has(swt->Caption, "checked")) << swt->Caption;
+}
+
+TEST_F(WidgetEventTest, ABoundSwitchStoresSOrNAndReadsOlderYesLettersInEveryLanguage) {
+  auto* swt = label("swtAtivo", "[[bsswt:0 field:ativo]]");
+  render(false);
+  const std::vector<std::pair<std::string, std::string>> click = {
+      {"swt", "swtAtivo"}, {"field", "ativo"}, {"query", "qryPessoas"}, {"form", "frmWidgets"}};
+  // Portuguese, English and Turkish letters.
+  for (const auto& [yes, no] : {std::pair{"S", "N"}, std::pair{"Y", "N"}, std::pair{"E", "H"}}) {
+    SCOPED_TRACE(yes);
+    m_->VALUE_YES = yes;
+    m_->VALUE_NO = no;
+    table_.Edit();
+    table_.FieldByName("ativo").SetAsString("Y");  // as an English session stored it
+    render(true);
+    EXPECT_EQ(swt->Tag, 1);
+    EXPECT_TRUE(post("bsswt", click));
+    EXPECT_EQ(table_.FieldByName("ativo").AsString(), "N");
+    EXPECT_TRUE(post("bsswt", click));
+    EXPECT_EQ(table_.FieldByName("ativo").AsString(), "S");
+    table_.Post();
+  }
 }
 
 TEST_F(WidgetEventTest, AFieldWriteThatFailsShowsTheFieldAndTheReason) {

@@ -147,6 +147,20 @@ TEST_F(TsmTest, UnwritableFilesFolderStopsStartUp) {
   EXPECT_FALSE(fs::exists(configFile()));
 }
 
+// A configuration file that is there but cannot be read (a folder in its
+// place) at the first start is no missing file: the start stops and says
+// so, and nothing is written in its place.
+TEST_F(TsmTest, AConfigurationThatCannotBeReadStopsStartUp) {
+  fs::create_directory(configFile());
+  hooks().onBeforeInit();
+  EXPECT_TRUE(tsm_.FUniGUIServerModuleError);
+  EXPECT_EQ(tsm_.Port, 8075);
+  EXPECT_NE(tsm_.lastStartupMessage.find("cannot read " + configFile().string()), std::string::npos)
+      << tsm_.lastStartupMessage;
+  EXPECT_TRUE(fs::is_directory(configFile()));
+  EXPECT_TRUE(fs::is_empty(configFile()));
+}
+
 TEST_F(TsmTest, HttpCommandMarksControlPanelRequests) {
   struct Case {
     std::string path;

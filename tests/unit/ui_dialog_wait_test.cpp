@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -105,6 +106,8 @@ constexpr const char* kMainKey = "ui_dialog_wait_test/frmWaitMain.form";
 constexpr const char* kQuestionKey = "ui_dialog_wait_test/frmWaitQuestion.form";
 
 std::atomic<int> slowHandlersIn{0};
+// Holds the slow handler until the test lets it go.
+std::binary_semaphore slowHandlerGoes{0};
 std::atomic<int> askHandlersUnwound{0};
 
 // What the asking and the holding handler saw, for the test of a handler
@@ -170,7 +173,7 @@ class TfrmWaitMain : public ui::Form {
   void btnSlowClick(ui::Component*) {
     ++slowHandlersIn;
     // Like a database that takes its time: the thread sleeps in the kernel.
-    std::this_thread::sleep_for(1s);
+    slowHandlerGoes.acquire();
     result().Caption = "slow done";
   }
   void btnHelloClick(ui::Component*) { result().Caption = "hello"; }
@@ -325,7 +328,7 @@ TEST_F(DialogWait, ManyWaitingDialogsHoldNoThreadAndAllAreAnsweredAfter) {
   EXPECT_LE(manager_.workers().threadCount(), 2);
   // A new page and another session's event still come at once.
   Browser fresh(manager_);
-  EXPECT_EQ(captionIn(fresh.click("btnHello")->wait(1s), fresh.page.ids.at("labResult")), "hello");
+  EXPECT_EQ(captionIn(fresh.click("btnHello")->wait(), fresh.page.ids.at("labResult")), "hello");
 
   for (int i = kSessions - 1; i >= 0; --i) {
     fake::Answer answered = browsers[i].click(yesButtons[i])->wait();
@@ -336,15 +339,21 @@ TEST_F(DialogWait, ManyWaitingDialogsHoldNoThreadAndAllAreAnsweredAfter) {
 TEST_F(DialogWait, AHandlerStuckInTheKernelDoesNotHoldUpOtherSessions) {
   Browser slow(manager_), quick(manager_);
   slowHandlersIn = 0;
+  struct LetGo {
+    bool done = false;
+    void operator()() {
+      if (!std::exchange(done, true)) slowHandlerGoes.release();
+    }
+    ~LetGo() { (*this)(); }
+  } letGo;
   auto slowAnswer = slow.click("btnSlow");
   ASSERT_TRUE(eventually([] { return slowHandlersIn == 1; }));
 
-  auto asked = std::chrono::steady_clock::now();
-  fake::Answer hello = quick.click("btnHello")->wait(900ms);
-  auto waited = std::chrono::steady_clock::now() - asked;
+  // Answered while the slow handler is held, however long that is.
+  fake::Answer hello = quick.click("btnHello")->wait();
   EXPECT_EQ(captionIn(hello, quick.page.ids.at("labResult")), "hello");
-  EXPECT_LT(waited, 500ms);
   EXPECT_FALSE(slowAnswer->answered());
+  letGo();
   EXPECT_EQ(captionIn(slowAnswer->wait(), slow.page.ids.at("labResult")), "slow done");
 }
 

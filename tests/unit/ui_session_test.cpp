@@ -457,6 +457,38 @@ class UiSession : public ::testing::Test {
     return seen;
   }
 
+  // `pages` pages sent at once, from the addresses `prefix` + 1, 2, ...,
+  // whose starts are held until `held` of them wait (so that none of those
+  // admitted may give way meanwhile): the ids of those admitted, the others
+  // answered busy. The table never holds more than the cap meanwhile.
+  std::vector<std::string> pagesAtOnceHeld(int pages, std::size_t held, const std::string& prefix) {
+    startGate().holdNext(pages);
+    ReleaseTheGate released;
+    std::latch together(pages);
+    std::vector<std::shared_ptr<fake::FakeExchange>> sent(pages);
+    std::vector<std::thread> senders;
+    for (int p = 0; p < pages; ++p)
+      senders.emplace_back([&, p] {
+        together.arrive_and_wait();
+        sent[p] = fake::send(manager_, pageRequest(prefix + std::to_string(p + 1)));
+      });
+    for (auto& sender : senders) sender.join();
+    EXPECT_TRUE(startGate().holds(static_cast<int>(held)));
+    const auto cap = static_cast<std::size_t>(module_.MaxSessions);
+    EXPECT_LE(manager_.sessionCount(), cap);
+    EXPECT_LE(manager_.list().size(), cap);
+    startGate().release();
+    std::vector<std::string> admitted;
+    for (const auto& page : sent) {
+      const Answer answer = page->wait();
+      if (answer.status == 200)
+        admitted.push_back(fake::readPage(answer).sessionId);
+      else
+        EXPECT_EQ(answer.status, 503);
+    }
+    return admitted;
+  }
+
   // The session's form, read between events (no event runs then).
   ui::Form* form() const { return manager_.find(sessionId_)->mainForm(); }
   template <class T>
@@ -810,16 +842,19 @@ TEST_F(UiSession, BatchesLetGoAfterTheyWentOutLeaveAGapTheWholeTreeFills) {
   add["post"] = 1;
   const json lost = post(add);
   auto& room = manager_.keptBatches();
-  room.letGoOfDelivered(std::chrono::steady_clock::now());
+  // The room's looks, on the room's clock, each 15 s after the one before:
+  // the answer counts as out once the server's send of it has ended, which
+  // may come a moment after this client has read it, and goes at the look
+  // after the first that found it out.
+  auto look = std::chrono::steady_clock::now();
+  room.letGoOfDelivered(look);
   EXPECT_GT(room.bytes(), 0u) << "just out";
-  // The answer counts as out once the server's send of it has ended, which
-  // may come a moment after this client has read it.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  do {
-    room.letGoOfDelivered(std::chrono::steady_clock::now() + ui::KeptBatchRoom::kOutFor);
-    if (room.bytes() == 0) break;
-    std::this_thread::yield();
-  } while (std::chrono::steady_clock::now() < giveUp);
+  while (room.bytes() > 0 && std::chrono::steady_clock::now() < giveUp) {
+    look += std::chrono::seconds(15);
+    room.letGoOfDelivered(look);
+    if (room.bytes() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(room.bytes(), 0u);
 
   json next = postOf(json::array());
@@ -1486,36 +1521,33 @@ TEST_F(UiSession, WithOnePlaceLeftEachPageThatGivesWayLeavesTheTableAtOnce) {
 TEST_F(UiSession, PagesAtOnceNeverShareTheLastPlace) {
   module_.MaxSessions = 2;
   manager_.find(sessionId_)->establish();
-  constexpr int kPages = 4;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
-    startGate().holdNext(kPages);
-    ReleaseTheGate released;
-    std::latch together(kPages);
-    std::vector<std::shared_ptr<fake::FakeExchange>> pages(kPages);
-    std::vector<std::thread> senders;
-    for (int p = 0; p < kPages; ++p)
-      senders.emplace_back([&, p] {
-        together.arrive_and_wait();
-        pages[p] = fake::send(
-            manager_, pageRequest("10.3." + std::to_string(round) + "." + std::to_string(p + 1)));
-      });
-    for (auto& sender : senders) sender.join();
-    ASSERT_TRUE(startGate().holds(1));
-    EXPECT_LE(manager_.sessionCount(), 2u);
-    EXPECT_LE(manager_.list().size(), 2u);
-    startGate().release();
-    std::vector<std::string> admitted;
-    for (const auto& page : pages) {
-      const Answer answer = page->wait();
-      if (answer.status == 200)
-        admitted.push_back(fake::readPage(answer).sessionId);
-      else
-        EXPECT_EQ(answer.status, 503);
-    }
+    const auto admitted = pagesAtOnceHeld(4, 1, "10.3." + std::to_string(round) + ".");
     EXPECT_EQ(admitted.size(), 1u);
     for (const std::string& id : admitted) manager_.terminate(id);
     ASSERT_EQ(manager_.sessionCount(), 1u);
+  }
+}
+
+// The same with room for several pages, so that the half of the cap kept
+// for pages nobody works in is not what refuses: pages sent at once, held
+// between their admission and their start, take no more places than are
+// left.
+TEST_F(UiSession, PagesAtOnceTakeNoMorePlacesThanAreLeft) {
+  constexpr std::size_t kCap = 8, kAtWork = 6;
+  module_.MaxSessions = static_cast<int>(kCap);
+  manager_.find(sessionId_)->establish();
+  for (std::size_t i = 1; i < kAtWork; ++i)
+    manager_.find(fake::readPage(exchange(pageRequest("10.4.0." + std::to_string(i)))).sessionId)
+        ->establish();
+  ASSERT_EQ(manager_.sessionCount(), kAtWork);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const auto admitted = pagesAtOnceHeld(8, kCap - kAtWork, "10.5." + std::to_string(round) + ".");
+    EXPECT_EQ(admitted.size(), kCap - kAtWork);
+    for (const std::string& id : admitted) manager_.terminate(id);
+    ASSERT_EQ(manager_.sessionCount(), kAtWork);
   }
 }
 

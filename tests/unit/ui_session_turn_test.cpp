@@ -444,6 +444,31 @@ TEST_F(UiSessionTurn, TheRoutesBodiesArePlannedFromTheHead) {
   EXPECT_TRUE(again->hold);
 }
 
+// A page or client refused again and again for the same reason leaves one
+// line, however often it asks: each is still answered as before.
+TEST_F(UiSessionTurn, RefusalsRepeatedAtWillLeaveOneLine) {
+  auto linesWith = [this](const std::string& text) {
+    std::istringstream lines(logText());
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) n += line.find(text) != std::string::npos;
+    return n;
+  };
+  json farAhead = clickOn("btnHello");
+  farAhead["post"] = 1'000'000;
+  http::Request foreign = eventPost(clickOn("btnHello"));
+  foreign.remoteHost = "10.0.3.8";
+  foreign.headers.emplace_back("Origin", "http://evil.example");
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(send(farAhead)->wait().status, 409);
+    const auto plan = manager_.planBody(foreign);
+    ASSERT_TRUE(plan && plan->refusal);
+    EXPECT_EQ(plan->refusal->status, 403);
+  }
+  EXPECT_EQ(linesWith("post 1000000 refused: not among the next after 0"), 1) << logText();
+  EXPECT_EQ(linesWith("[10.0.3.8] >>> post to /ov/event refused: foreign origin"), 1) << logText();
+  EXPECT_EQ(resultIn(click("btnHello")), "hello 1");
+}
+
 // The log says who. A post refused from its head alone, before any handler
 // runs, names its client and the one a trusted proxy named. An end from the
 // control panel names the session by its id's first characters, as the

@@ -82,9 +82,10 @@ TEST(KeptBatchRoom, WhenFullThePagesHoldingMostLetGoFirst) {
 }
 
 // Batches go once they have been out (no answer holds them) from one look
-// of the room to a look kOutFor later; a batch still being sent, or a new
-// one, starts the time again.
-TEST(KeptBatchRoom, LetsGoOfBatchesOutLongEnough) {
+// of the room to a look 15 s later, longer than the browser takes to report
+// a loss; a batch still being sent, or a new one, starts the time again. The
+// seconds are written out: they are what the browser's resends are timed by.
+TEST(KeptBatchRoom, LetsGoOfBatchesOutFifteenSeconds) {
   using std::chrono::seconds;
   const auto start = std::chrono::steady_clock::now();
   const auto at = [start](auto later) { return start + later; };
@@ -94,18 +95,19 @@ TEST(KeptBatchRoom, LetsGoOfBatchesOutLongEnough) {
   kept.note(1, sending);
 
   room.letGoOfDelivered(at(seconds(0)));
-  room.letGoOfDelivered(at(ui::KeptBatchRoom::kOutFor + seconds(1)));
+  room.letGoOfDelivered(at(seconds(16)));
   EXPECT_FALSE(kept.empty()) << "its answer is still being sent";
 
   sending.reset();  // the connection sent it all
   room.letGoOfDelivered(at(seconds(20)));
-  room.letGoOfDelivered(at(seconds(20) + ui::KeptBatchRoom::kOutFor - seconds(1)));
-  EXPECT_FALSE(kept.empty()) << "out for less than the time a loss takes to be reported";
+  room.letGoOfDelivered(at(seconds(34)));
+  EXPECT_FALSE(kept.empty()) << "out for 14 s";
   kept.note(2, line("{\"seq\":2}\n"));
-  room.letGoOfDelivered(at(seconds(20) + ui::KeptBatchRoom::kOutFor));
-  EXPECT_FALSE(kept.empty()) << "a new batch went out meanwhile";
-  room.letGoOfDelivered(at(seconds(40) + ui::KeptBatchRoom::kOutFor));
-  EXPECT_TRUE(kept.empty());
+  room.letGoOfDelivered(at(seconds(35)));
+  room.letGoOfDelivered(at(seconds(49)));
+  EXPECT_FALSE(kept.empty()) << "a new batch went out 14 s ago";
+  room.letGoOfDelivered(at(seconds(50)));
+  EXPECT_TRUE(kept.empty()) << "out for 15 s";
   EXPECT_EQ(room.bytes(), 0u);
   EXPECT_EQ(kept.confirm(0), "");
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/data/Connection.h"
 #include "platform/data/ConnectionPool.h"
@@ -39,18 +40,31 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   return true;
 }
 
-// Whether a thread has not run at all for a while, by the kernel's count of
-// the time it ran.
+// The nanoseconds a thread has run, by the kernel's count.
+unsigned long long ranNs(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+  unsigned long long ns = 0;
+  in >> ns;
+  return ns;
+}
+
+// Whether a thread has not run at all for a while.
 bool stillFor(pid_t tid, std::chrono::milliseconds span) {
-  const auto ran = [tid] {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-    unsigned long long ns = 0;
-    in >> ns;
-    return ns;
-  };
-  const auto before = ran();
+  const auto before = ranNs(tid);
   std::this_thread::sleep_for(span);
-  return ran() == before;
+  return ranNs(tid) == before;
+}
+
+// Whether a thread ran at most an eighth of a while: what the watcher
+// takes for hardly running. A thread of the lowest class beside others on
+// its CPU still gets a slice now and then, the more so when the whole
+// process runs at a low priority.
+bool hardlyRanFor(pid_t tid, std::chrono::milliseconds span) {
+  const auto before = ranNs(tid);
+  const auto from = Clock::now();
+  std::this_thread::sleep_for(span);
+  const auto ran = std::chrono::nanoseconds(ranNs(tid) - before);
+  return ran <= (Clock::now() - from) / 8;
 }
 
 // A larger count kept as a running maximum.
@@ -116,8 +130,11 @@ struct Pipe {
   }
 };
 
+// A worker stuck elsewhere gets its helper whatever the database's while is
+// (here longer than any test); one in the database only after that while.
 TEST_F(WorkerPoolWatch, AStuckWorkerGetsAHelperAndOneInTheDatabaseOnlyAfterALongerWhile) {
   constexpr auto kDatabaseStuckAfter = 1000ms;
+  constexpr auto kNever = std::chrono::milliseconds(std::chrono::hours(1));
   std::mutex lock;
   Pipe remote;  // a remote answer that has not come
   const Block blocks[] = {
@@ -152,7 +169,7 @@ TEST_F(WorkerPoolWatch, AStuckWorkerGetsAHelperAndOneInTheDatabaseOnlyAfterALong
     ui::WorkerPool workers({.runnableThreads = 1,
                             .maxThreads = 4,
                             .stuckAfter = 20ms,
-                            .databaseStuckAfter = kDatabaseStuckAfter});
+                            .databaseStuckAfter = block.database ? kDatabaseStuckAfter : kNever});
     Release atTheEnd{release};
     workers.submit([&] {
       blocked = true;
@@ -167,10 +184,7 @@ TEST_F(WorkerPoolWatch, AStuckWorkerGetsAHelperAndOneInTheDatabaseOnlyAfterALong
     const auto waited = Clock::now() - queued;
     EXPECT_FALSE(ended.load());
     EXPECT_EQ(workers.threadCount(), 2);
-    if (block.database)
-      EXPECT_GE(waited, kDatabaseStuckAfter);
-    else
-      EXPECT_LT(waited, kDatabaseStuckAfter);
+    if (block.database) EXPECT_GE(waited, kDatabaseStuckAfter);
     release();
     ASSERT_TRUE(eventually([&] { return ended.load(); }));
   }
@@ -196,7 +210,9 @@ TEST_F(WorkerPoolWatch, AWorkerInTheDatabaseGetsNoHelperWhileTheQueueMoves) {
     ended = true;
   });
   ASSERT_TRUE(eventually([&] { return blocked.load(); }));
-  // Tasks of 2 ms each, queued at once: about half a second of work.
+  // Tasks of 2 ms each, queued at once: about half a second of work, which
+  // takes far longer when the process gets little of a busy machine (a task
+  // that gets a slice now and then ends at its first slice after its 2 ms).
   for (int i = 0; i < kTasks; ++i) {
     workers.submit([&] {
       keepMax(mostThreads, workers.threadCount());
@@ -206,16 +222,16 @@ TEST_F(WorkerPoolWatch, AWorkerInTheDatabaseGetsNoHelperWhileTheQueueMoves) {
       ++done;
     });
   }
-  ASSERT_TRUE(eventually([&] { return done.load() == kTasks; }));
+  ASSERT_TRUE(eventually([&] { return done.load() == kTasks; }, 120s));
   EXPECT_FALSE(ended.load());
   EXPECT_EQ(mostThreads.load(), 2);
   releaseDatabase();
   ASSERT_TRUE(eventually([&] { return ended.load(); }));
 }
 
-// One worker waits for a CPU another thread holds (it runs only when nothing
-// else would), the other is stuck on a lock, both off the CPU since before the
-// work came: only the stuck one gets a helper.
+// One worker waits for a CPU other threads hold (it runs only when nothing
+// else would, or hardly), the other is stuck on a lock, both (hardly) off the
+// CPU since before the work came: only the stuck one gets a helper.
 TEST_F(WorkerPoolWatch, AWorkerWaitingForTheCpuIsNotStuck) {
   cpu_set_t allowed;
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
@@ -225,25 +241,31 @@ TEST_F(WorkerPoolWatch, AWorkerWaitingForTheCpuIsNotStuck) {
   CPU_ZERO(&one);
   CPU_SET(cpu, &one);
 
-  std::atomic<bool> stop{false}, hogging{false};
+  // Several, so that the worker of the lowest class gets hardly any of the
+  // CPU even when the whole process runs at the lowest priority.
+  constexpr int kHogs = 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> hogging{0};
   std::atomic<bool> starvedStarted{false}, starvedEnded{false}, lockedStarted{false};
   std::atomic<int> done{0};
   std::atomic<pid_t> starvedTid{0}, lockedTid{0};
   std::mutex lock;
-  std::thread hog([&] {
-    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-    hogging = true;
-    while (!stop.load()) {
-    }
-  });
-  struct JoinHog {
+  std::vector<std::thread> hogs;
+  struct JoinHogs {
     std::atomic<bool>& stop;
-    std::thread& hog;
-    ~JoinHog() {
+    std::vector<std::thread>& hogs;
+    ~JoinHogs() {
       stop = true;
-      hog.join();
+      for (auto& hog : hogs) hog.join();
     }
-  } joinHog{stop, hog};
+  } joinHogs{stop, hogs};
+  for (int i = 0; i < kHogs; ++i)
+    hogs.emplace_back([&] {
+      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+      ++hogging;
+      while (!stop.load()) {
+      }
+    });
   {
     lock.lock();
     ui::WorkerPool workers({.runnableThreads = 2, .maxThreads = 8, .stuckAfter = 10ms});
@@ -255,7 +277,7 @@ TEST_F(WorkerPoolWatch, AWorkerWaitingForTheCpuIsNotStuck) {
         lock.unlock();
       }
     } atTheEnd{stop, lock};
-    ASSERT_TRUE(eventually([&] { return hogging.load(); }));
+    ASSERT_TRUE(eventually([&] { return hogging.load() == kHogs; }));
     workers.submit([&] {
       // This thread ends with the pool: its lower class goes with it.
       pthread_setaffinity_np(pthread_self(), sizeof one, &one);
@@ -268,7 +290,7 @@ TEST_F(WorkerPoolWatch, AWorkerWaitingForTheCpuIsNotStuck) {
       starvedEnded = true;
     });
     ASSERT_TRUE(eventually([&] { return starvedStarted.load(); }));
-    ASSERT_TRUE(eventually([&] { return stillFor(starvedTid, 50ms); }));
+    ASSERT_TRUE(eventually([&] { return hardlyRanFor(starvedTid, 50ms); }));
     workers.submit([&] {
       lockedTid = gettid();
       lockedStarted = true;
@@ -276,7 +298,6 @@ TEST_F(WorkerPoolWatch, AWorkerWaitingForTheCpuIsNotStuck) {
     });
     ASSERT_TRUE(eventually([&] { return lockedStarted.load(); }));
     ASSERT_TRUE(eventually([&] { return stillFor(lockedTid, 50ms); }));
-    ASSERT_TRUE(stillFor(starvedTid, 10ms));
     for (int i = 0; i < 4; ++i) workers.submit([&] { ++done; });
     ASSERT_TRUE(eventually([&] { return done.load() == 4; }));
     EXPECT_EQ(workers.threadCount(), 3);

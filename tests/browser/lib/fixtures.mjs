@@ -80,8 +80,7 @@ export function copyFixtures(kind, home) {
 }
 
 // Starts the product's server on `kind` with the fixtures in its database.
-// `language` goes to the configuration (the seed's master letter is "S":
-// pt_BR makes the master a master); `sections` adds sections of its own
+// `language` goes to the configuration; `sections` adds sections of its own
 // (the mail account, say); `testScreens` starts the build with the test
 // record screens; `sql` (statements ending in ";") runs on the database
 // before the server starts (the embedded engine lets one process at a time

@@ -35,8 +35,7 @@ export async function enterMainScreen(browsers, t, server,
   await page.fill((await selector(page, 'edPassword', 'frmLogin')) + '-inputEl', user.password);
   const companies = `${await selector(page, 'dbgCompanies', 'frmLogin')} tr.ov-dbgrid-row`;
   await click(page, 'btnLog_In', 'frmLogin');
-  // A user of one company enters it at once (the seed's master too, in a
-  // language whose yes letter is not the seed's); the others choose.
+  // A user of one company enters it at once; the others choose.
   await page.waitForFunction((rows) => window.MainForm?.labUser?.el?.textContent ||
     document.querySelector(rows), companies, { timeout: WAIT_MS });
   if (!await page.evaluate(() => !!window.MainForm?.labUser?.el?.textContent)) {
@@ -46,6 +45,16 @@ export async function enterMainScreen(browsers, t, server,
   await page.waitForFunction(() => window.MainForm?.labUser?.el?.textContent, null, { timeout: WAIT_MS });
   return page;
 }
+
+// Context options whose language cookie, as the log-in screen's combo writes
+// it, starts the sessions in `language` (as 'en_US').
+export const inLanguage = (language) => ({
+  storageState: {
+    cookies: [{ name: '_languageORVENTAPLISTO', value: language, domain: '127.0.0.1', path: '/', expires: -1,
+      httpOnly: false, secure: false, sameSite: 'Lax' }],
+    origins: [],
+  },
+});
 
 // A toast goes by itself after a moment (the welcome one after two seconds):
 // the page keeps what each one said, in order, for `toastSeen`.
