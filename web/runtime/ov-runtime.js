@@ -1812,7 +1812,8 @@
   let giving = false;
   const enteredMark = () => (pointerDown ? enteringsAtPress : enterings);
 
-  function focusAsked(ctl, since) {
+  function focusAsked(asked, since, after = false) {
+    const ctl = after && asked && alive(asked) ? stopAfter(asked) : asked;
     if (!ctl || !alive(ctl)) return;
     if (dialog) {
       dialog.asked = { ctl, since };
@@ -1834,6 +1835,13 @@
     } finally {
       giving = false;
     }
+  }
+  // The stop that comes after `ctl` in its form (a lookup chosen by keys
+  // hands the focus on past its field and buttons); `ctl` at the last one.
+  function stopAfter(ctl) {
+    const form = tabScope(ctl);
+    const next = form && tabNeighbour(form, ctl, 1, false);
+    return next ? next.ctl : ctl;
   }
   function firstStopIn(box) {
     const ctl = tabWalk(box).find((c) => c !== box && takesTab(c));
@@ -1899,13 +1907,14 @@
   // it closed (a lookup, an alert) has let the focus go.
   const ASKED_FOCUS_MS = 100;
   let focusesAsked = 0; // asked, and not given or declined yet
-  function askFocus(name) {
+  // With `after`, the focus goes to the stop after that control instead.
+  function askFocus(name, { after = false } = {}) {
     const since = (answering || posted).entered;
     focusesAsked += 1;
     setTimeout(() => {
       focusesAsked -= 1;
       const ctl = window[name];
-      focusAsked(ctl instanceof Control ? ctl : null, since);
+      focusAsked(ctl instanceof Control ? ctl : null, since, after);
     }, ASKED_FOCUS_MS);
   }
 
