@@ -552,15 +552,14 @@ TfrmLookUp_Lite* frmLookUp_Lite() {
   return core::sessionDialog<TfrmLookUp_Lite>();
 }
 
-bool ov_LookUpChosenByKeys() {
+const TOVLookUpFormBase* ov_LookUpClosedNow() {
   ui::Session* s = ui::Session::current();
-  if (!s) return false;
+  if (!s) return nullptr;
   // A window closed in this event stays among the roots until the event ends.
   for (const auto& root : s->roots())
-    if (auto* form = dynamic_cast<const TOVLookUpFormBase*>(root.get());
-        form && form->closing() && form->chosenByKeys())
-      return true;
-  return false;
+    if (auto* form = dynamic_cast<const TOVLookUpFormBase*>(root.get()); form && form->closing())
+      return form;
+  return nullptr;
 }
 
 void ov_CloseLookUpLite() {

@@ -34,10 +34,12 @@ class TOVLookUpFormBase : public ui::Form {
   void gridColumnSort(ui::Component* sender, ui::EventArgs& args);
   // Cancels: "_ESC_", nothing chosen.
   void cancelChoice();
-  // Whether the person's keys chose a row in this showing (Enter or Space
-  // on it, Enter in the popup's search), not the mouse: the focus then goes
-  // on past the lookup, as the keys lead.
+  // Whether the person's keys ended this showing, not the mouse: by choosing
+  // a row (Enter or Space on it, Enter in the popup's search), after which
+  // the focus goes on past the lookup, or by Escape, after which it stays
+  // where the keys left it.
   bool chosenByKeys() const { return endedByKeys_ && chose_; }
+  bool cancelledByKeys() const { return endedByKeys_ && !chose_; }
 
   virtual ui::DBGrid& grid() const = 0;
   ui::Edit& searchEdit() const;
@@ -128,8 +130,8 @@ TfrmLookUp_Lite* frmLookUp_Lite();
 // Closes the session's popup lookup form when it is open: every action a
 // record form takes for the user starts with it.
 void ov_CloseLookUpLite();
-// Whether a search window of the session closed in the event being run with
-// a row the person's keys chose (see chosenByKeys).
-bool ov_LookUpChosenByKeys();
+// The search window of the session that closed in the event being run, or
+// null.
+const TOVLookUpFormBase* ov_LookUpClosedNow();
 
 }  // namespace records

@@ -351,7 +351,8 @@ void focusPastLookUp(ui::Component& form, ui::Component& edit) {
 // hands the focus on past the lookup instead of into its field.
 void updateFromSearch(tdm_ov& dm, ui::Component& form, ui::Component& edit,
                       const std::function<void()>& update) {
-  const bool handOn = records::ov_LookUpChosenByKeys();
+  const records::TOVLookUpFormBase* closed = records::ov_LookUpClosedNow();
+  const bool handOn = closed && closed->chosenByKeys();
   {
     const FocusKeptOff kept(dm, handOn ? &edit : dm.lookupFocusKeptOff);
     update();
@@ -361,17 +362,22 @@ void updateFromSearch(tdm_ov& dm, ui::Component& form, ui::Component& edit,
 
 // A code or extra edit was left: its lookup's search button runs, then the
 // lookup edit takes the focus; unless Shift+Tab left it for the stop before,
-// where the person walking back stays, or the keys chose a row in the search
-// window it opened.
+// where the person walking back stays, or the keys ended the search window
+// it opened: a row they chose hands the focus on past the lookup, and
+// Escape leaves it on the stop the Tab went to.
 void searchFromCompanion(tdm_ov& dm, ui::Component& form, const ui::Component& companion,
                          std::string_view suffix, bool wentBack) {
   const std::string lower = ov_ReplaceAll(base::asciiLower(companion.Name.str()), suffix, "");
   ui::Component* button = form.FindComponent(ov_ReplaceAll(lower, "edlkp", "btnlkp"));
   ui::Component* edit = form.FindComponent(lower);
   if (!edit || !searchPermitted(form, *edit)) return;
-  const FocusKeptOff kept(dm, wentBack ? edit : dm.lookupFocusKeptOff);
-  clickButton(button);
-  if (!wentBack && !records::ov_LookUpChosenByKeys()) dm.ov_SetFocus(edit);
+  {
+    const FocusKeptOff kept(dm, edit);
+    clickButton(button);
+  }
+  const records::TOVLookUpFormBase* closed = records::ov_LookUpClosedNow();
+  const bool keysEnded = closed && (closed->chosenByKeys() || closed->cancelledByKeys());
+  if (!wentBack && !keysEnded) dm.ov_SetFocus(edit);
 }
 
 }  // namespace

@@ -207,3 +207,26 @@ for (const road of ROADS) {
       }
     });
 }
+
+// On a phone, the client's Comercial tab: Tab from the empty code of the
+// responsible client opens its search window; Escape closes it and leaves
+// the focus where the Tab went, so that Tab goes on over every stop.
+test('at 390x844 Escape on the responsible client\'s search window leaves the Tab road whole', async (t) => {
+  const page = await enterInLanguage(product.browsers, t, product.server, 'pt_BR', 'pt-BR', { width: 390, height: 844 });
+  await newRecord(page, 'Clientes');
+  await keyTo(page, 'Shift+Tab', 'pgComplementData');
+  await answered(page, () => page.keyboard.press('ArrowRight'));
+  await answered(page, () => page.keyboard.press('ArrowRight'));
+  await press(page, 'Tab');
+  assert.equal(await focused(page), 'edlkpclientes_CodID');
+  await press(page, 'Tab');
+  await page.waitForFunction(() => window.frmLookUp?.config.shown, null, { timeout: WAIT_MS });
+  await answered(page, () => page.keyboard.press('Escape'));
+  await focusComes(page, 'edlkpclientes_PesqEXTRA');
+  const walked = [];
+  for (let i = 0; i < 5; i++) {
+    await press(page, 'Tab');
+    walked.push(await focused(page));
+  }
+  assert.deepEqual(walked, ['edLkpCLIENTES', 'btnLkpclientes', 'ed_lkp_Email', 'ed_lkp_fone', 'ed_lkp_block']);
+});
