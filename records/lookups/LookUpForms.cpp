@@ -555,11 +555,13 @@ TfrmLookUp_Lite* frmLookUp_Lite() {
 const TOVLookUpFormBase* ov_LookUpClosedNow() {
   ui::Session* s = ui::Session::current();
   if (!s) return nullptr;
-  // A window closed in this event stays among the roots until the event ends.
+  // A window closed in this event stays among the roots until the event ends;
+  // of two (a popup closed as the search began), the one made last.
+  const TOVLookUpFormBase* closed = nullptr;
   for (const auto& root : s->roots())
     if (auto* form = dynamic_cast<const TOVLookUpFormBase*>(root.get()); form && form->closing())
-      return form;
-  return nullptr;
+      closed = form;
+  return closed;
 }
 
 void ov_CloseLookUpLite() {

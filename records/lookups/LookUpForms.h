@@ -130,8 +130,8 @@ TfrmLookUp_Lite* frmLookUp_Lite();
 // Closes the session's popup lookup form when it is open: every action a
 // record form takes for the user starts with it.
 void ov_CloseLookUpLite();
-// The search window of the session that closed in the event being run, or
-// null.
+// The search window of the session that closed last in the event being run,
+// or null.
 const TOVLookUpFormBase* ov_LookUpClosedNow();
 
 }  // namespace records
