@@ -10,6 +10,7 @@
 // says how to open it.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import {
   WAIT_MS, answered, enterInLanguage, focusComes, focusedName as focused, openMenuEntry, productOverFixtures, settle,
 } from './lib/main_screen.mjs';
@@ -210,10 +211,21 @@ for (const road of ROADS) {
 
 // On a phone, the client's Comercial tab: Tab from the empty code of the
 // responsible client opens its search window; Escape closes it and leaves
-// the focus where the Tab went, so that Tab goes on over every stop.
+// the focus where the Tab went, so that Tab goes on over every stop. (A
+// press on a lookup's field shows no tip: the mouse sees what it saw.)
 test('at 390x844 Escape on the responsible client\'s search window leaves the Tab road whole', async (t) => {
   const page = await enterInLanguage(product.browsers, t, product.server, 'pt_BR', 'pt-BR', { width: 390, height: 844 });
   await newRecord(page, 'Clientes');
+  const state = await page.evaluate(() => Object.values(window).find((c) => {
+    try {
+      return c?.config?.name === 'edLkpUFS' && c.inputEl.checkVisibility();
+    } catch {
+      return false;
+    }
+  }).config.jsName);
+  await clickAsPerson(page, `#${state}_id-inputEl`);
+  assert.equal(await focused(page), 'edLkpUFS');
+  assert.equal(await page.locator('.ov-opener-tip').count(), 0);
   await keyTo(page, 'Shift+Tab', 'pgComplementData');
   await answered(page, () => page.keyboard.press('ArrowRight'));
   await answered(page, () => page.keyboard.press('ArrowRight'));
