@@ -600,5 +600,8 @@
     }));
   }
 
-  ov.defineControl('DBNavigator', { build: buildNavigator, props: { buttons: refreshNavigator }, ownClick: true });
+  // Its buttons are stops, in their order.
+  ov.defineControl('DBNavigator', {
+    build: buildNavigator, props: { buttons: refreshNavigator }, innerStops: (ctl) => [ctl.el], ownClick: true,
+  });
 })();
