@@ -299,6 +299,10 @@
 
   function setEnabled(ctl, enabled) {
     const off = enabled === false;
+    // Disabled while it holds a focus the keys gave it (Save once the
+    // record is stored): the focus goes on as from a hidden one.
+    const focused = document.activeElement;
+    if (off && ctl.el.contains(focused) && focused.matches(':focus-visible')) later(() => handFocusOn(ctl, focused));
     ctl.el.inert = off;
     ctl.el.classList.toggle('ov-disabled', off);
     if ('disabled' in ctl.inputEl) ctl.inputEl.disabled = off;
@@ -1952,9 +1956,9 @@
     }, ASKED_FOCUS_MS);
   }
   // The first stop of `box` a person types or chooses in (no tab of a page
-  // control, no button); the box itself when it has none.
+  // control, no button, no read-only field); the box itself when it has none.
   function firstFieldIn(box) {
-    const field = (c) => !!c._htmlShown || /^(INPUT|TEXTAREA|SELECT)$/.test(tabTarget(c).tagName);
+    const field = (c) => !!c._htmlShown || (/^(INPUT|TEXTAREA|SELECT)$/.test(tabTarget(c).tagName) && !tabTarget(c).readOnly);
     return tabWalk(box).find((c) => c !== box && takesTab(c) && field(c)) || box;
   }
 
