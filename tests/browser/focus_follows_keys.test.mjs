@@ -6,7 +6,8 @@
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import {
-  WAIT_MS, answered, click, focusComes, focusedName as focused, menuPath, openMenuEntry, productOverFixtures,
+  WAIT_MS, answered, click, enterInLanguage, focusComes, focusedName as focused, menuPath, openMenuEntry,
+  productOverFixtures,
   requiredControl as control, watchedMainScreen,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
@@ -36,8 +37,8 @@ const inRecordField = (page) => page.evaluate(() => {
     ? at.closest('.ov-ctl').id : null;
 });
 
-test('the menu button and New pressed by the mouse leave the focus; pressed by keys they move it; Escape closes the menu', async (t) => {
-  const page = await watchedMainScreen(product, t, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+for (const [language, locale] of [['pt_BR', 'pt-BR'], ['en_US', 'en-US']]) test(`in ${language} the menu button and New pressed by the mouse leave the focus; pressed by keys they move it; Escape closes the menu`, async (t) => {
+  const page = await enterInLanguage(product.browsers, t, product.server, language, locale);
   await settled(page);
   assert.notEqual(await focused(page), null, 'after the log-in the main screen\'s first stop has the focus');
 
