@@ -15,6 +15,9 @@ namespace core {
 // Focuses the control a moment after the answer is applied, unless the person
 // has entered another control since.
 std::string setFocusScript(std::string_view jsName);
+// The same for the first field of a box (its first stop that takes typing
+// or a choice, past tabs and buttons).
+std::string firstFieldFocusScript(std::string_view jsName);
 
 // Opens a link; on iOS, where a window opened straight from an answer is
 // blocked, inside a zero-delay timeout.

@@ -8,6 +8,7 @@
 
 #include "core/Constants.h"
 #include "core/DatabaseFailure.h"
+#include "core/InterfaceHelpers.h"
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
@@ -131,6 +132,7 @@ const ui::ClassInfo& TMainForm::staticClassInfo() {
           .handler("SearchEditKeyUp", &T::SearchEditKeyUp)
           .handler("btnSearchClick", &T::btnSearchClick)
           .handler("UniTreeMainMenuClick", &T::UniTreeMainMenuClick)
+          .handler("UniTreeMainMenuKeyDown", &T::UniTreeMainMenuKeyDown)
           .handler("pgGeneralChangeValue", &T::pgGeneralChangeValue)
           .handler("labAppVersionClick", &T::labAppVersionClick)
           .handler("labFullScrClick", &T::labFullScrClick)
@@ -280,6 +282,8 @@ void TMainForm::UniFormAfterShow(ui::Component*) {
   // The first tab shows the dashboard.
   ov_AddFormFrameInTab(nullptr, "DashBoard", "", "DashboardECOMMERCE", false, false, core::aftNone,
                        0, &part<ui::Control>("tabDashBoard"), false, false);
+  // The keys work from the log-in on: the screen's first stop takes them.
+  services().ov_SetFocus(this);
 }
 
 void TMainForm::UniFormReady(ui::Component*) {}
@@ -333,15 +337,31 @@ void TMainForm::UniTreeMainMenuClick(ui::Component*, ui::EventArgs& args) {
   openMenuEntry(args.param("keys") == "true");
 }
 
+void TMainForm::UniTreeMainMenuKeyDown(ui::Component*, ui::EventArgs& args) {
+  closeMenuByEscape(args);
+}
+
+void TMainForm::closeMenuByEscape(const ui::EventArgs& args) {
+  constexpr int kEscape = 27;
+  if (args.key != kEscape || !menuOpen()) return;
+  ov_MainMenuClick();
+  services().ov_SetFocus(&part<ui::Control>("btnMenu"));
+}
+
 // The screen of the menu's selected entry; one opened by keys takes the
-// focus, for the next keys to work in it.
+// focus in its first field, for the next keys to work in it, even when it
+// was shown already (the menu closed over it leaves the focus nowhere a
+// person sees).
 void TMainForm::openMenuEntry(bool byKeys) {
   auto& pages = part<ui::PageControl>("pgGeneral");
-  const ui::TabSheet* before = pages.ActivePage();
-  ov_AddFormFrameInTab(&part<ui::TreeMenu>("UniTreeMainMenu"), "", "", "", false, false,
-                       core::aftNone, 0, nullptr, true, true);
-  if (ui::TabSheet* shown = pages.ActivePage(); byKeys && shown && shown != before)
-    services().ov_SetFocus(shown);
+  auto& tree = part<ui::TreeMenu>("UniTreeMainMenu");
+  // (A group's row opens or closes the group: the focus stays on it.)
+  const ui::TreeNode* entry = tree.Selected();
+  const bool screen = entry && !entry->HasChildren();
+  ov_AddFormFrameInTab(&tree, "", "", "", false, false, core::aftNone, 0, nullptr, true, true);
+  if (ui::TabSheet* shown = pages.ActivePage(); byKeys && screen && shown)
+    if (ui::Session* s = ui::Session::current())
+      s->addScript(core::firstFieldFocusScript(shown->JSName()));
 }
 
 void TMainForm::ov_AddFormFrameInTab(ui::TreeMenu* pMenu, const std::string& pFormFrameTitle,
@@ -365,6 +385,7 @@ void TMainForm::SearchEditKeyUp(ui::Component*, ui::EventArgs&) {
 }
 
 void TMainForm::SearchEditKeyDown(ui::Component*, ui::EventArgs& args) {
+  closeMenuByEscape(args);
   if (args.key != 13) return;
   filterMenu();
   if (menuSearch_.empty()) return;

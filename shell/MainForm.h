@@ -51,6 +51,7 @@ class TMainForm : public ui::Form {
   void SearchEditKeyUp(ui::Component* sender, ui::EventArgs& args);
   void btnSearchClick(ui::Component* sender);
   void UniTreeMainMenuClick(ui::Component* sender, ui::EventArgs& args);
+  void UniTreeMainMenuKeyDown(ui::Component* sender, ui::EventArgs& args);
   void pgGeneralChangeValue(ui::Component* sender);
   void labAppVersionClick(ui::Component* sender);
   void labFullScrClick(ui::Component* sender);
@@ -96,6 +97,8 @@ class TMainForm : public ui::Form {
   void filterMenu();
   // Whether the side menu shows its entries (a rail's are icons only).
   bool menuOpen() const;
+  // Escape in the side menu closes it; the menu button takes the focus.
+  void closeMenuByEscape(const ui::EventArgs& args);
   // Opens the screen of the menu's selected entry (see UniTreeMainMenuClick).
   void openMenuEntry(bool byKeys);
   // Animates the notifications panel to a height and opacity.

@@ -132,6 +132,7 @@ namespace controlpass {
 void editButtons(Visit& v) {
   auto* edit = dynamic_cast<ui::Control*>(&v.component);
   if (!edit) return;
+  int afterEdit = 1;  // the place of a new button among the parent's stops, past the edit
   for (size_t k = 0; k < std::size(kKinds); ++k) {
     const EditButtonKind& kind = kKinds[k];
     if (!present(kind.key, v.H)) continue;
@@ -142,6 +143,8 @@ void editButtons(Visit& v) {
       button = ui::make<ui::SpeedButton>(&v.form);
       button->Name = name;
       button->setParent(edit->Parent());
+      // Pressed by keys too: the stop right after its edit.
+      if (edit->Parent()) button->SetTabOrder(edit->TabOrder() + afterEdit++);
       if (edit->Parent() &&
           base::asciiLower(edit->Parent()->Name).find("ovblock") != std::string::npos)
         button->Anchors = ui::TAnchors{false, true, true, false};
@@ -152,7 +155,6 @@ void editButtons(Visit& v) {
     }
     button->Hint = "[[cls:ButtonThemeCrud | ico:" + std::string(kind.icon) + " | " +
                    std::string(kind.key) + value + "]]";
-    button->TabStop = false;
     placeBeside(v.form, *edit, *button, k);
   }
 }

@@ -1336,16 +1336,24 @@ void Session::sessionEvent(EventArgs& args) {
 
 void Session::runHandler(Component& sender, const EventHandler& handler, EventArgs& args) {
   Component* saved = currentComponent_;
+  const EventArgs* savedArgs = currentArgs_;
   currentComponent_ = &sender;
+  currentArgs_ = &args;
   try {
     handler(sender, args);
   } catch (const EAbort&) {
   } catch (const SessionEnded&) {
+    currentArgs_ = savedArgs;
     throw;
   } catch (const std::exception& e) {
     reportException(e);
   }
   currentComponent_ = saved;
+  currentArgs_ = savedArgs;
+}
+
+bool Session::pressedByKeys() const {
+  return currentArgs_ && currentArgs_->param("keys") == "true";
 }
 
 void Session::runOwnEvent(Component& target, EventArgs& args) {

@@ -209,6 +209,9 @@ class Session : public std::enable_shared_from_this<Session> {
   const std::string& terminateMessage() const { return terminateMessage_; }
   // The component whose event is being handled, or null.
   Component* currentComponent() const { return currentComponent_; }
+  // Whether the event being handled is a press a person made by keys (its
+  // "keys" parameter): the focus follows such a press, not a mouse's.
+  bool pressedByKeys() const;
   // The message of an exception that no hook handled while the first page
   // was being made ("" when none): the browser gets the error page instead.
   const std::string& startFailure() const { return startFailure_; }
@@ -453,6 +456,7 @@ class Session : public std::enable_shared_from_this<Session> {
   int screenWidth_ = 0, screenHeight_ = 0;
   DeviceInfo device_;
   Component* currentComponent_ = nullptr;
+  const EventArgs* currentArgs_ = nullptr;  // of the event being handled
 
   // Work waiting for the session, and who does it.
   mutable std::mutex queueMutex_;

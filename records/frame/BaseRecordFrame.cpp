@@ -13,6 +13,7 @@
 #include "platform/ui/Session.h"
 #include "records/frame/DetailForm.h"
 #include "records/frame/SearchFieldList.h"
+#include "records/lookups/LookUpControls.h"
 #include "records/lookups/LookUpForms.h"
 #include "records/lookups/LookUpRefresh.h"
 
@@ -158,6 +159,7 @@ void registerRecordFrames() {
     registerRecordsForms();
     registerSearchFieldList();
     installLookUpRefresh();
+    registerLookUpKeys();
     ui::RegisterClass(TfrmBase::staticClassInfo());
     registerDetailForm();
   });

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/InterfaceHelpers.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
 #include "core/SharedTypes.h"
@@ -131,6 +132,11 @@ void TfrmBaseCRUD::btnNewRegClick(ui::Component*) {
   stamp(sqlMaster, "date_update", now);
   stamp(sqlMaster, "date_access", now.DatePart());
   stamp(sqlMaster, "hour_access", now.TimePart());
+
+  // Pressed by keys, New leaves the person in the record's first field, to
+  // type it in; a mouse's press leaves the focus where it was.
+  if (ui::Session* s = ui::Session::current(); s && s->pressedByKeys())
+    s->addScript(core::firstFieldFocusScript(part<ui::Control>("tabRegister").JSName()));
 }
 
 void TfrmBaseCRUD::btnEditRegClick(ui::Component*) {

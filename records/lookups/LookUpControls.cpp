@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "core/CompanyScope.h"
@@ -14,6 +15,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
 #include "records/lookups/LookUpDirective.h"
 #include "toolkit/EditDecoration.h"
 #include "toolkit/HintDirectives.h"
@@ -29,6 +31,10 @@ const ui::ClassInfo& TOVLookUpQuery::staticClassInfo() {
 }
 
 namespace {
+
+// The lookup field's attached properties (see registerLookUpKeys).
+constexpr const char* kOpener = "LookUpOpener";
+constexpr const char* kOpenerHint = "LookUpOpenerHint";
 
 bool has(std::string_view text, std::string_view part) {
   return !part.empty() && text.find(part) != std::string_view::npos;
@@ -89,12 +95,34 @@ ui::SpeedButton* newButton(ui::Component& form, ui::DBEdit& edit, const std::str
   button->setParent(edit.Parent());
   button->Hint = hint;
   button->Font.Size = edit.Font.Size.get();
-  button->TabStop = false;
+  // Pressed by keys as by the mouse: a stop after the lookup's field.
+  button->TabStop = true;
   if (edit.Parent() && has(base::asciiLower(edit.Parent()->Name.str()), "ovblock")) {
     button->Anchors.akLeft = false;
     button->Anchors.akRight = true;
   }
   return button;
+}
+
+// What a lookup's field says to a person at the keyboard, who cannot type
+// in it: the keys that open its search, in the session's language.
+std::string openerHint() {
+  const core::Tmm* m = core::mm();
+  switch (m ? m->varLT_Lang : core::ltUNDEF) {
+    case core::ltpt_BR:
+    case core::ltpt_PT:
+      return "Alt+\u2193 ou F4: pesquisar";
+    case core::ltes_ES:
+      return "Alt+\u2193 o F4: buscar";
+    case core::ltfr_FR:
+      return "Alt+\u2193 ou F4 : rechercher";
+    case core::ltde_DE:
+      return "Alt+\u2193 oder F4: suchen";
+    case core::ltit_IT:
+      return "Alt+\u2193 o F4: cercare";
+    default:
+      return "Alt+\u2193 or F4: search";
+  }
 }
 
 // Whether a lookup looks up the table of the form's own records.
@@ -211,8 +239,11 @@ void prepareGroup(ui::Component& form, ui::DBEdit& edit) {
       add->SetBounds(d.noButtons ? edit.Left + edit.Width + 2 : search->Left + search->Width + 2,
                      edit.Top, search->Width, search->Height);
   }
-  if (add) add->SetTabOrder(edit.TabOrder() + 1);
-  search->SetTabOrder(edit.TabOrder() + (add ? 2 : 1));
+  // Tab goes as the eye does: the field, its search, its add button.
+  search->SetTabOrder(edit.TabOrder() + 1);
+  if (add) add->SetTabOrder(edit.TabOrder() + 2);
+  edit.setProperty(kOpener, static_cast<long long>(search->id()));
+  edit.setProperty(kOpenerHint, openerHint());
 
   if (auto* required =
           dynamic_cast<ui::Control*>(form.FindComponent("ov__Required" + edit.Name.str()))) {
@@ -297,6 +328,13 @@ TOVLookUpGroup ov_LookUpGroupOf(ui::Component& pForm, ui::Component& lookUpEdit)
   g.query = ov_FormQuery(pForm, lowerPart);
   if (!g.query) g.query = ov_FormQuery(pForm, "LKP_" + base::asciiUpper(g.tablePart));
   return g;
+}
+
+void registerLookUpKeys() {
+  ui::attachProperty(ui::DBEdit::staticClassInfo(), kOpener, "opener", 0LL);
+  ui::attachProperty(ui::DBEdit::staticClassInfo(), kOpenerHint, "openerHint", std::string());
+  static std::once_flag script;
+  std::call_once(script, [] { ui::registerRuntimeExtension("js/ov-lookup-keys.js"); });
 }
 
 void ov_BuildLookUpGroups(ui::Component& pForm) {

@@ -25,6 +25,11 @@ class TOVLookUpQuery : public ui::Component, public ui::DataSetHolder {
   data::Query query;
 };
 
+// The lookup fields' keys, once at start: each field names its search
+// button ("opener") and the hint of the keys that press it ("openerHint"),
+// which the browser's js/ov-lookup-keys.js acts on.
+void registerLookUpKeys();
+
 // The first pass of the lookup pass over pForm: general chores and every
 // lookup group. A second run makes nothing twice.
 void ov_BuildLookUpGroups(ui::Component& pForm);

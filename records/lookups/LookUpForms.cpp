@@ -250,6 +250,7 @@ void TOVLookUpFormBase::SelectRecordInGrid() {
       dm->ov_ShowError(cMSG_BUGERROR_RECORDS_SELECTION, 360, 360);
     } else {
       m->varC_Lookup_Code = base::trim(keyField->AsString().substr(0, 50));
+      chose_ = true;
       // The list field: the element before ";" + key.
       std::string before = fields.substr(0, at);
       if (const size_t semi = before.rfind(';'); semi != std::string::npos)
@@ -260,6 +261,11 @@ void TOVLookUpFormBase::SelectRecordInGrid() {
   }
   dm->ov_ClearLookUpContract();
   Close();
+}
+
+void TOVLookUpFormBase::chooseFromGrid(const ui::EventArgs& args) {
+  endedByKeys_ = args.param("keys") == "true";
+  SelectRecordInGrid();
 }
 
 void TOVLookUpFormBase::gridColumnSort(ui::Component*, ui::EventArgs& args) {
@@ -331,6 +337,7 @@ void TfrmLookUp::UniFormShow(ui::Component*) {
   if (!dm || !m) return;
   keyEdit().Text = m->varC_Field_PK;
   Tag = m->varC_FrmLookUpTag;
+  endedByKeys_ = chose_ = false;
   if (!dm->memGridPK.Active()) dm->memGridPK.Open();
   // It comes in at the top of the screen (at once) and slides down to the
   // centre.
@@ -354,6 +361,7 @@ int TfrmLookUp::centredTop() const {
 
 void TfrmLookUp::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key != 27) return;
+  endedByKeys_ = true;
   cancelChoice();
   SelectRecordInGrid();
 }
@@ -371,8 +379,8 @@ void TfrmLookUp::edSearchCRUD1KeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key == 13) btnLkpSearchClick(this);
 }
 
-void TfrmLookUp::dbgSearchCRUDLookUpDblClick(ui::Component*) {
-  SelectRecordInGrid();
+void TfrmLookUp::dbgSearchCRUDLookUpDblClick(ui::Component*, ui::EventArgs& args) {
+  chooseFromGrid(args);
 }
 
 void TfrmLookUp::btnLkpClearClick(ui::Component*) {
@@ -452,6 +460,7 @@ void TfrmLookUp_Lite::UniFormShow(ui::Component*) {
     top = std::max(0, std::min(m->varI_PosY - Height, m->varI_ScreenHeight - Height));
   Left = left;
   Top = top;
+  endedByKeys_ = chose_ = false;
   searchEdit().Text = "";
   m->varC_Lookup_Code.clear();
   m->varC_SelectedItem_LookUp.clear();
@@ -466,6 +475,7 @@ void TfrmLookUp_Lite::UniFormReady(ui::Component*) {
 
 void TfrmLookUp_Lite::UniFormKeyDown(ui::Component*, ui::EventArgs& args) {
   if (args.key != 27) return;
+  endedByKeys_ = true;
   cancelChoice();
   Close();
 }
@@ -482,6 +492,7 @@ void TfrmLookUp_Lite::edSearchCRUD1KeyDown(ui::Component*, ui::EventArgs& args) 
   // release came acts on the list of the text typed, not the one before.
   if (!listAnswersSearchText()) btnLkpSearchClick(this);
   if (args.key == 13) {
+    endedByKeys_ = true;
     SelectRecordInGrid();
   } else if (ui::Session* s = session()) {
     s->setFocus(&grid());
@@ -506,8 +517,8 @@ void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteCellClick(ui::Component*, ui::Event
   SelectRecordInGrid();
 }
 
-void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteDblClick(ui::Component*) {
-  SelectRecordInGrid();
+void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteDblClick(ui::Component*, ui::EventArgs& args) {
+  chooseFromGrid(args);
 }
 
 void TfrmLookUp_Lite::dbgSearchCRUDLookUpLiteExit(ui::Component*, ui::EventArgs& args) {
@@ -539,6 +550,18 @@ TfrmLookUp* frmLookUp() {
 
 TfrmLookUp_Lite* frmLookUp_Lite() {
   return core::sessionDialog<TfrmLookUp_Lite>();
+}
+
+const TOVLookUpFormBase* ov_LookUpClosedNow() {
+  ui::Session* s = ui::Session::current();
+  if (!s) return nullptr;
+  // A window closed in this event stays among the roots until the event ends;
+  // of two (a popup closed as the search began), the one made last.
+  const TOVLookUpFormBase* closed = nullptr;
+  for (const auto& root : s->roots())
+    if (auto* form = dynamic_cast<const TOVLookUpFormBase*>(root.get()); form && form->closing())
+      closed = form;
+  return closed;
 }
 
 void ov_CloseLookUpLite() {

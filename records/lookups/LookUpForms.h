@@ -34,6 +34,12 @@ class TOVLookUpFormBase : public ui::Form {
   void gridColumnSort(ui::Component* sender, ui::EventArgs& args);
   // Cancels: "_ESC_", nothing chosen.
   void cancelChoice();
+  // Whether the person's keys ended this showing, not the mouse: by choosing
+  // a row (Enter or Space on it, Enter in the popup's search), after which
+  // the focus goes on past the lookup, or by Escape, after which it stays
+  // where the keys left it.
+  bool chosenByKeys() const { return endedByKeys_ && chose_; }
+  bool cancelledByKeys() const { return endedByKeys_ && !chose_; }
 
   virtual ui::DBGrid& grid() const = 0;
   ui::Edit& searchEdit() const;
@@ -52,6 +58,10 @@ class TOVLookUpFormBase : public ui::Form {
   void prepareForm(int pageSize);
   // Opens one page of the last search.
   void loadPage(int start, int limit);
+  // A row chosen by a double click, or by Enter or Space on it.
+  void chooseFromGrid(const ui::EventArgs& args);
+  bool endedByKeys_ = false;  // Enter, Space or Escape ended the showing
+  bool chose_ = false;        // a row was chosen
   // Columns fitted to the width below this many columns.
   int fitBelow_ = 6;
   std::string cMSG_BUGERROR_RECORDS_SELECTION;
@@ -81,7 +91,7 @@ class TfrmLookUp : public TOVLookUpFormBase {
   void UniFormClose(ui::Component* sender, ui::EventArgs& args);
   void UniFormDestroy(ui::Component* sender);
   void edSearchCRUD1KeyDown(ui::Component* sender, ui::EventArgs& args);
-  void dbgSearchCRUDLookUpDblClick(ui::Component* sender);
+  void dbgSearchCRUDLookUpDblClick(ui::Component* sender, ui::EventArgs& args);
   void btnLkpClearClick(ui::Component* sender);
   void timerCloseTimer(ui::Component* sender);
 
@@ -107,7 +117,7 @@ class TfrmLookUp_Lite : public TOVLookUpFormBase {
   void edSearchCRUD1KeyDown(ui::Component* sender, ui::EventArgs& args);
   void edSearchCRUD1KeyUp(ui::Component* sender, ui::EventArgs& args);
   void edSearchCRUD1Exit(ui::Component* sender);
-  void dbgSearchCRUDLookUpLiteDblClick(ui::Component* sender);
+  void dbgSearchCRUDLookUpLiteDblClick(ui::Component* sender, ui::EventArgs& args);
   void dbgSearchCRUDLookUpLiteCellClick(ui::Component* sender, ui::EventArgs& args);
   void dbgSearchCRUDLookUpLiteExit(ui::Component* sender, ui::EventArgs& args);
   void btnClearLookupClick(ui::Component* sender);
@@ -120,5 +130,8 @@ TfrmLookUp_Lite* frmLookUp_Lite();
 // Closes the session's popup lookup form when it is open: every action a
 // record form takes for the user starts with it.
 void ov_CloseLookUpLite();
+// The search window of the session that closed last in the event being run,
+// or null.
+const TOVLookUpFormBase* ov_LookUpClosedNow();
 
 }  // namespace records

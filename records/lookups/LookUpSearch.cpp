@@ -7,12 +7,14 @@
 // Every value a user typed reaches SQL as a bound parameter: the contract's
 // texts carry ":lkp_x" (the direct fetch) and ":lkp_w<n>" (a filter's
 // values), the service data module keeps their values.
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "core/CompanyScope.h"
 #include "core/MainModule.h"
 #include "core/ServiceDataModule.h"
+#include "platform/base/Json.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBGrid.h"
@@ -334,18 +336,48 @@ class FocusKeptOff {
   const ui::Component* before_;
 };
 
+// A row the keys chose in a search window: the focus goes on to the stop
+// after the lookup (past its field and buttons), where the keys lead.
+void focusPastLookUp(ui::Component& form, ui::Component& edit) {
+  const records::TOVLookUpGroup g = records::ov_LookUpGroupOf(form, edit);
+  auto* last = dynamic_cast<ui::Control*>(g.addButton ? g.addButton : g.searchButton);
+  if (!last) last = g.edit;
+  ui::Session* s = ui::Session::current();
+  if (last && s)
+    s->addScript("ov.askFocus(" + base::jsonString(last->JSName()) + ", {after: true})");
+}
+
+// Updates the lookup group from the search just ended; a row the keys chose
+// hands the focus on past the lookup instead of into its field.
+void updateFromSearch(tdm_ov& dm, ui::Component& form, ui::Component& edit,
+                      const std::function<void()>& update) {
+  const records::TOVLookUpFormBase* closed = records::ov_LookUpClosedNow();
+  const bool handOn = closed && closed->chosenByKeys();
+  {
+    const FocusKeptOff kept(dm, handOn ? &edit : dm.lookupFocusKeptOff);
+    update();
+  }
+  if (handOn) focusPastLookUp(form, edit);
+}
+
 // A code or extra edit was left: its lookup's search button runs, then the
 // lookup edit takes the focus; unless Shift+Tab left it for the stop before,
-// where the person walking back stays.
+// where the person walking back stays, or the keys ended the search window
+// it opened: a row they chose hands the focus on past the lookup, and
+// Escape leaves it on the stop the Tab went to.
 void searchFromCompanion(tdm_ov& dm, ui::Component& form, const ui::Component& companion,
                          std::string_view suffix, bool wentBack) {
   const std::string lower = ov_ReplaceAll(base::asciiLower(companion.Name.str()), suffix, "");
   ui::Component* button = form.FindComponent(ov_ReplaceAll(lower, "edlkp", "btnlkp"));
   ui::Component* edit = form.FindComponent(lower);
   if (!edit || !searchPermitted(form, *edit)) return;
-  const FocusKeptOff kept(dm, wentBack ? edit : dm.lookupFocusKeptOff);
-  clickButton(button);
-  if (!wentBack) dm.ov_SetFocus(edit);
+  {
+    const FocusKeptOff kept(dm, edit);
+    clickButton(button);
+  }
+  const records::TOVLookUpFormBase* closed = records::ov_LookUpClosedNow();
+  const bool keysEnded = closed && (closed->chosenByKeys() || closed->cancelledByKeys());
+  if (!wentBack && !keysEnded) dm.ov_SetFocus(edit);
 }
 
 }  // namespace
@@ -369,8 +401,10 @@ bool tdm_ov::ov_LookUpSearch(ui::Component* pFrame, const std::string& pLkpbtnLk
     form->grid().Hint = gridHint(pLookUpGridAttr, run.edit);
     form->ShowModal();
   }
-  ov_UpdateLookupCalled(pFrame, run.tablePart, 0, run.master, run.query, run.edit, run.code,
-                        run.extra, false, run.extraColumn, run.extraClean);
+  updateFromSearch(*this, *pFrame, *run.edit, [&] {
+    ov_UpdateLookupCalled(pFrame, run.tablePart, 0, run.master, run.query, run.edit, run.code,
+                          run.extra, false, run.extraColumn, run.extraClean);
+  });
   return run.result;
 }
 
@@ -404,8 +438,10 @@ bool tdm_ov::ov_LookUpSearchLite(ui::Component* pFrame, const std::string& pLkpb
     ui::Component* edit = frame->FindComponent("edLkp" + part);
     if (!edit) return;
     const records::TOVLookUpGroup g = records::ov_LookUpGroupOf(*frame, *edit);
-    dm->ov_UpdateLookupCalled(frame, part, 0, masterOf(*frame, *edit), g.query, g.edit, g.code,
-                              g.extra, false, extraColumn, extraClean);
+    updateFromSearch(*dm, *frame, *edit, [&] {
+      dm->ov_UpdateLookupCalled(frame, part, 0, masterOf(*frame, *edit), g.query, g.edit, g.code,
+                                g.extra, false, extraColumn, extraClean);
+    });
   });
   return run.result;
 }

@@ -265,8 +265,9 @@ test('keys typed while the postal-code message shows stay out of the address; cl
 });
 
 // Tab walks the shown page of the edit form field by field, block by block
-// as the form nests them: the city's code before the city, and none of the
-// buttons beside the lookups and the phone. Shift+Tab walks back all the way.
+// as the form nests them: the city's code before the city, each lookup's
+// search and add buttons after its field, none of the buttons beside the
+// phone. Shift+Tab walks back all the way.
 test('Tab walks a new client\'s fields in order past the buttons beside them; Shift+Tab walks back', async (t) => {
   const page = await clientsScreen(t);
   await press(page, 'labNew');
@@ -277,8 +278,8 @@ test('Tab walks a new client\'s fields in order past the buttons beside them; Sh
   const walk = (key, count) => walkFocus(page, key, count, focused,
     () => page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS }));
   const fields = ['edDTCADASTRO', 'edDTANIVERSARIO', 'edTipoPessoa', 'edCnpjCpf', 'edCGF_RG', 'edNOME', 'edRAZSOC',
-    'edCep', 'edENDERECO', 'edNUMERO', 'edBAIRRO', 'edLkpUFS', 'edlkpcidades_CodID', 'edLkpCIDADES',
-    'edLkpCIDADES_SetDS_CODIIBGE', 'edSITE', 'edEMAIL', 'edPhone', 'edDESCRIFONE1', 'edFONE2', 'edDESCRIFONE2',
+    'edCep', 'edENDERECO', 'edNUMERO', 'edBAIRRO', 'edLkpUFS', 'btnLkpufs', 'edlkpcidades_CodID', 'edLkpCIDADES',
+    'btnLkpcidades', 'btnLkpAddcidades', 'edLkpCIDADES_SetDS_CODIIBGE', 'edSITE', 'edEMAIL', 'edPhone', 'edDESCRIFONE1', 'edFONE2', 'edDESCRIFONE2',
     'edFONE3', 'edDESCRIFONE3', 'edFONE4'];
   // The city is looked up in its state: the postal code fills both first.
   await clickAsPerson(page, await input(page, 'edCep'));

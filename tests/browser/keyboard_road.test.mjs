@@ -287,10 +287,10 @@ for (const { language, viewport } of ROADS) {
 
     await keyTo(page, 'Tab', 'labNew');
     await answered(page, () => page.keyboard.press('Enter'));
-    // New gives way to Save and Cancel: the focus goes on among them, not
-    // back to the top of the page.
-    assert.notEqual(await focused(page), null, 'the focus stays in the screen');
-    await keyTo(page, 'Tab', 'labSave');
+    // New leaves the focus in the record's first field; Save is back in the
+    // title bar.
+    await focusComes(page, 'edDTCADASTRO');
+    await keyTo(page, 'Shift+Tab', 'labSave');
     await answered(page, () => page.keyboard.press('Enter'));
     const refused = await settle(page, () => page.keyboard.press('Enter'));
     assert.ok(refused.length > 0, 'the empty client is refused');

@@ -1,8 +1,9 @@
 // Tab and Shift+Tab over a lookup whose code edit shows, as a person walks
 // a new purchase on the default embedded database at 1366x768: the
 // product's code edit comes before the product, Tab from a code searches it
-// and goes on to the product, and Shift+Tab walks back over both to the
-// quantity without a search opening or the focus coming back.
+// and goes on to the product and its search button, and Shift+Tab walks
+// back over them to the quantity without a search opening or the focus
+// coming back. Each lookup's buttons are stops after its field.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
@@ -13,7 +14,8 @@ import {
 
 const product = productOverFixtures('firebird');
 
-const FIELDS = ['edDTCADASTRO', 'edLkpFORNECEDORES', 'edQtde', 'edlkpprodutos_CodID', 'edLkpPRODUTOS', 'edVALORUNIT'];
+const FIELDS = ['edDTCADASTRO', 'edLkpFORNECEDORES', 'btnLkpfornecedores', 'btnLkpAddfornecedores', 'edQtde',
+  'edlkpprodutos_CodID', 'edLkpPRODUTOS', 'btnLkpprodutos', 'edVALORUNIT'];
 const inputOf = async (page, name) => (await selector(page, name)) + '-inputEl';
 const focused = (page) => page.evaluate(() => {
   const el = document.activeElement.closest('.ov-ctl');
@@ -54,7 +56,7 @@ test('with a product chosen, Tab walks through its code edit to it and Shift+Tab
 test('with no product yet, Shift+Tab walks back over the empty code edit without a search; Tab from it searches', async (t) => {
   const page = await newPurchase(t);
   await answered(page, async () => clickAsPerson(page, await inputOf(page, 'edLkpPRODUTOS')));
-  assert.deepEqual(await walk(page, 'Shift+Tab', 3), ['edlkpprodutos_CodID', 'edQtde', 'edLkpFORNECEDORES']);
+  assert.deepEqual(await walk(page, 'Shift+Tab', 3), ['edlkpprodutos_CodID', 'edQtde', 'btnLkpAddfornecedores']);
   assert.equal(await searchShown(page), false);
   await answered(page, async () => clickAsPerson(page, await inputOf(page, 'edQtde')));
   assert.deepEqual(await walk(page, 'Tab', 1), ['edlkpprodutos_CodID']);

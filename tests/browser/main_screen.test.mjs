@@ -215,10 +215,18 @@ describe('after the log-in', () => {
       return at === ctl.el || at.closest('.ov-tree-row') ? ctl.name : `${ctl.name} ${at.tagName}`;
     });
     const settled = () => page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS });
-    const walk = await walkFocus(page, 'Tab', 16, focused, settled);
+    // After the log-in the first stop holds the focus.
+    await page.waitForFunction(() => !window.ov.posting && !window.ov.focusPending, null, { timeout: WAIT_MS });
+    assert.equal(await focused(), 'btnSearch');
+    const walk = ['btnSearch', ...await walkFocus(page, 'Tab', 19, focused, settled)];
     const stops = walk.slice(0, walk.indexOf('btnSearch', 1));
-    assert.deepEqual(stops.slice(0, 6), ['btnSearch', 'UniTreeMainMenu', 'btnMenu', 'btnNotifications', 'btnCfg', 'labbtnExit']);
-    assert.ok(stops.slice(6).length > 1 && stops.slice(6).every((s) => / (A|BUTTON)$/.test(s)), walk.join(' | '));
+    // The menu's foot: the notifications, the version and full screen.
+    assert.deepEqual(stops.slice(0, 9), ['btnSearch', 'UniTreeMainMenu', 'labAdm', 'labAppVersion', 'labFullScr', 'btnMenu',
+      'btnNotifications', 'btnCfg', 'labbtnExit']);
+    // Then the tabs' bar, the dashboard's links and its block's fold.
+    const dashboard = stops.slice(9).filter((s) => s !== 'labYearSalesCollapse');
+    assert.ok(stops.includes('labYearSalesCollapse') && dashboard.length > 1 &&
+      dashboard.every((s) => / (A|BUTTON)$/.test(s)), walk.join(' | '));
     for (let i = 0; i < stops.length && await focused() !== 'btnSearch'; i++) await page.keyboard.press('Tab');
     assert.deepEqual(await walkFocus(page, 'Shift+Tab', stops.length, focused, settled), stops.toReversed(),
       'Shift+Tab walks it back');

@@ -121,10 +121,18 @@ TEST_P(LookUpDb, TheDirectiveMakesTheGroupAndItsRecordQuery) {
   EXPECT_EQ(group_.query->SQL(), " Select * from " + table + " where codigo = :table_pk ");
   EXPECT_EQ(lookup_->DataField, "DESCRICAO");
   EXPECT_EQ(companion_->DataField, "CODIIBGE");
-  // Tab: the code edit, then the lookup edit; the buttons beside it take no stop.
+  // Tab: the code edit, the lookup edit, then its search and add buttons,
+  // stops as the eye meets them; the edit names its search button, which
+  // its keys press.
+  auto& search = dynamic_cast<ui::Control&>(*group_.searchButton);
+  auto& add = dynamic_cast<ui::Control&>(*group_.addButton);
   EXPECT_EQ(group_.code->TabOrder() + 1, lookup_->TabOrder());
-  for (ui::Component* button : {group_.searchButton, group_.addButton})
-    EXPECT_FALSE(dynamic_cast<ui::Control&>(*button).TabStop);
+  EXPECT_EQ(lookup_->TabOrder() + 1, search.TabOrder());
+  EXPECT_EQ(lookup_->TabOrder() + 2, add.TabOrder());
+  EXPECT_TRUE(search.TabStop);
+  EXPECT_TRUE(add.TabStop);
+  EXPECT_EQ(lookup_->getProperty("LookUpOpener"),
+            ui::PropValue(static_cast<long long>(search.id())));
 
   // A second pass makes nothing twice.
   const int owned = frame_->ComponentCount();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,25 @@ TEST_F(PassSession, TheButtonOfAnEditFillingItsBlockFollowsTheBlocksWidth) {
   toolkit::ov_PlaceEditButtons(*form_);
   EXPECT_EQ(rightEdges(), std::pair(520, 493));
   EXPECT_EQ(dial->Top, 20);
+}
+
+// An edit's buttons are stops, pressed by keys as by the mouse: right after
+// their edit, before the controls that came after it.
+TEST_F(PassSession, TheButtonsOfAnEditAreStopsRightAfterIt) {
+  auto* edit = editFillingABlock("edPhone", "[[link: | dial:]]");
+  auto* after = make<ui::Edit>(form_, "edAfter", "", edit->Parent());
+  pass();
+  auto* link = dynamic_cast<ui::Control*>(form_->FindComponent("ovBtnLink_edPhone"));
+  auto* dial = dynamic_cast<ui::Control*>(form_->FindComponent("ovBtnPhone_edPhone"));
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(dial, nullptr);
+  EXPECT_TRUE(link->TabStop);
+  EXPECT_TRUE(dial->TabStop);
+  const int at = edit->TabOrder();
+  EXPECT_EQ(std::set({link->TabOrder(), dial->TabOrder()}), std::set({at + 1, at + 2}));
+  EXPECT_EQ(after->TabOrder(), at + 3);
+  pass();  // again: nothing moves
+  EXPECT_EQ(after->TabOrder(), at + 3);
 }
 
 // The required mark of an edit that fills its block stands at the edit's

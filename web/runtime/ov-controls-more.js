@@ -95,6 +95,8 @@
       tabBarVisible: (ctl, v) => { ctl._bar.hidden = v === false; },
     },
     focusTarget: chosenTab,
+    // The chosen tab's close button comes after it.
+    innerStops: (ctl) => [chosenTab(ctl)],
     ownClick: true,
   });
   ov.defineControl('TabSheet', PANEL);

@@ -19,7 +19,7 @@
 (() => {
   'use strict';
 
-  const { make, num, classList, fontFamily, alive, later, runClientEvent, recordChange, queueEvent, TEXT_ALIGN, COMMON } = ov.kit;
+  const { make, num, classList, fontFamily, alive, later, runClientEvent, recordChange, queueEvent, fire, TEXT_ALIGN, COMMON } = ov.kit;
 
   // ---- data-aware controls: the plain renderers under their own names ----
 
@@ -493,7 +493,20 @@
     queueEvent(ctl.id, 'sort', { field: column.field, direction });
   }
 
+  // Enter and Space on the grid itself (not its paging bar) act on the
+  // selected row as a double click does (a search window chooses it).
+  function pressRow(ctl, e) {
+    if (e.target !== ctl.el || e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return;
+    if (!(ctl.config.events || []).includes('dblclick') || ctl._sel < 0 || !ctl._body.rows.length) return;
+    e.preventDefault();
+    if (!e.repeat) fire(ctl, 'dblclick', e, { keys: true });
+  }
+
   function onGridKey(ctl, e) {
+    if (e.key === 'Enter' || e.key === ' ') {
+      pressRow(ctl, e);
+      return;
+    }
     if (e.target === ctl._pageInput || (e.key !== 'ArrowDown' && e.key !== 'ArrowUp')) return;
     const count = windowed(ctl) ? num(ctl.config.total) : ctl._body.rows.length;
     if (!count) return;
@@ -521,6 +534,9 @@
 
   ov.defineControl('DBGrid', {
     build: buildGrid,
+    // After the grid's own stop, the buttons of its chosen row (a record's
+    // actions) and of its paging bar.
+    innerStops: (ctl) => [[...ctl._body.rows].find((tr) => Number(tr.dataset.row) === ctl._sel), ctl._bar],
     props: {
       columns: refreshColumns,
       sortField: refreshColumns,
@@ -584,5 +600,8 @@
     }));
   }
 
-  ov.defineControl('DBNavigator', { build: buildNavigator, props: { buttons: refreshNavigator }, ownClick: true });
+  // Its buttons are stops, in their order.
+  ov.defineControl('DBNavigator', {
+    build: buildNavigator, props: { buttons: refreshNavigator }, innerStops: (ctl) => [ctl.el], ownClick: true,
+  });
 })();

@@ -121,7 +121,17 @@
     el.innerHTML = html ?? '';
     const scripts = [...el.querySelectorAll('script')];
     if (scripts.length) later(() => scripts.forEach(reviveScript));
+    markHtmlPresses(el);
   }
+
+  // What the server's HTML gives a click of its own and the browser's Tab
+  // passes over (an icon, a link without an address) is a stop, pressed by
+  // Enter and Space (onKeyDown) as a button is.
+  const NATIVE_PRESS = 'a[href], button, input, select, textarea, summary, [tabindex]';
+  function markHtmlPresses(el) {
+    for (const node of el.querySelectorAll('[onclick]')) if (!node.matches(NATIVE_PRESS)) node.tabIndex = 0;
+  }
+  const htmlPress = (el) => el.hasAttribute?.('onclick') && !el.matches('a[href], button, input, select, textarea, summary');
 
   // A panel's HTML goes in a layer of its own in the client area, under its
   // child controls, so that updating it leaves them in place.
@@ -231,7 +241,15 @@
   function handFocusOn(ctl, was) {
     const now = document.activeElement;
     // Unless the answer put it elsewhere, or the person already moved on.
-    if (alive(ctl) && (now === was || now === document.body || now === null)) passOver(ctl);
+    if (!alive(ctl) || (now !== was && now !== document.body && now !== null)) return;
+    // The runtime's move, no entering of the person's: a focus the answer
+    // asked for still comes after it.
+    giving = true;
+    try {
+      passOver(ctl);
+    } finally {
+      giving = false;
+    }
   }
 
   function assignIds(ctl) {
@@ -281,6 +299,10 @@
 
   function setEnabled(ctl, enabled) {
     const off = enabled === false;
+    // Disabled while it holds a focus the keys gave it (Save once the
+    // record is stored): the focus goes on as from a hidden one.
+    const focused = document.activeElement;
+    if (off && ctl.el.contains(focused) && focused.matches(':focus-visible')) later(() => handFocusOn(ctl, focused));
     ctl.el.inert = off;
     ctl.el.classList.toggle('ov-disabled', off);
     if ('disabled' in ctl.inputEl) ctl.inputEl.disabled = off;
@@ -317,10 +339,18 @@
   // Out of the browser's own Tab road too when no stop (the runtime walks
   // Tab itself, see onTabKey); a press still gives it the focus.
   function setTabStop(ctl) {
-    const index = ctl.config.tabStop === true ? 0 : -1;
+    const pressed = pressedLikeButton(ctl);
+    const index = ctl.config.tabStop === true || pressed ? 0 : -1;
     ctl.inputEl.tabIndex = index;
     if (ctl._htmlShown) ctl._htmlShown.tabIndex = index;
   }
+
+  // What a mouse can press that is no button of the browser's (a label, an
+  // image or a panel whose click the server or a script of its own handles)
+  // is a stop as a button is, and Enter and Space press it (onKeyDown).
+  const PRESSED_LIKE_BUTTONS = new Set(['Label', 'Image', 'Panel', 'ContainerPanel', 'SimplePanel', 'HTMLFrame']);
+  const pressedLikeButton = (ctl) => PRESSED_LIKE_BUTTONS.has(ctl._cls) &&
+    ((ctl.config.events || []).includes('click') || !!ctl.config.clientEvents?.click);
 
   const COMMON = {
     name: (ctl, v) => { ctl.name = v ?? ''; },
@@ -334,6 +364,8 @@
     hint: setHint,
     showHint: setHint,
     tabStop: setTabStop,
+    events: setTabStop,
+    clientEvents: setTabStop,
   };
 
   // ---- renderers: one per class; `props` maps a property to its setter ----
@@ -975,6 +1007,7 @@
   const RENDERERS = {
     Form: {
       build: buildForm,
+      innerStops: (ctl) => [ctl._header],
       props: {
         caption: setTitle,
         windowMode: refreshFormFrame, modal: refreshFormFrame, borderStyle: refreshFormFrame, closable: refreshFormFrame,
@@ -1812,12 +1845,16 @@
   let giving = false;
   const enteredMark = () => (pointerDown ? enteringsAtPress : enterings);
 
-  function focusAsked(ctl, since) {
+  function focusAsked(asked, since, after = false) {
+    const ctl = after && asked && alive(asked) ? stopAfter(asked) : asked;
     if (!ctl || !alive(ctl)) return;
     if (dialog) {
       dialog.asked = { ctl, since };
       return;
     }
+    // Not under a modal window that holds the keys.
+    const modal = topModal();
+    if (modal && formOf(ctl) !== modal) return;
     if (!enteredElsewhere(ctl, since, document.activeElement)) give(ctl);
   }
   // The person has entered another control than `ctl`, `at` holding the
@@ -1834,6 +1871,13 @@
     } finally {
       giving = false;
     }
+  }
+  // The stop that comes after `ctl` in its form (a lookup chosen by keys
+  // hands the focus on past its field and buttons); `ctl` at the last one.
+  function stopAfter(ctl) {
+    const form = tabScope(ctl);
+    const next = form && tabNeighbour(form, ctl, 1, false);
+    return next ? next.ctl : ctl;
   }
   function firstStopIn(box) {
     const ctl = tabWalk(box).find((c) => c !== box && takesTab(c));
@@ -1899,14 +1943,23 @@
   // it closed (a lookup, an alert) has let the focus go.
   const ASKED_FOCUS_MS = 100;
   let focusesAsked = 0; // asked, and not given or declined yet
-  function askFocus(name) {
+  // With `after`, the focus goes to the stop after that control instead;
+  // with `field`, to the first field of that box (see firstFieldIn).
+  function askFocus(name, { after = false, field = false } = {}) {
     const since = (answering || posted).entered;
     focusesAsked += 1;
     setTimeout(() => {
       focusesAsked -= 1;
       const ctl = window[name];
-      focusAsked(ctl instanceof Control ? ctl : null, since);
+      const asked = ctl instanceof Control && field ? firstFieldIn(ctl) : ctl;
+      focusAsked(asked instanceof Control ? asked : null, since, after);
     }, ASKED_FOCUS_MS);
+  }
+  // The first stop of `box` a person types or chooses in (no tab of a page
+  // control, no button, no read-only field); the box itself when it has none.
+  function firstFieldIn(box) {
+    const field = (c) => !!c._htmlShown || (/^(INPUT|TEXTAREA|SELECT)$/.test(tabTarget(c).tagName) && !tabTarget(c).readOnly);
+    return tabWalk(box).find((c) => c !== box && takesTab(c) && field(c)) || box;
   }
 
   // ---- DOM events ----
@@ -1953,8 +2006,15 @@
       if (next) moveByKey(ctl, next, false);
     }
     // A label that is a stop (a record's check and cross in its title bar)
-    // is pressed by Enter and Space, as a button is; its click says so.
-    if ((e.key === 'Enter' || e.key === ' ') && ctl._cls === 'Label' && e.target === ctl.el && !e.defaultPrevented) {
+    // and what else is pressed like a button is pressed by Enter and Space,
+    // as a button is; its click says so.
+    const pressable = ctl._cls === 'Label' || pressedLikeButton(ctl);
+    if ((e.key === 'Enter' || e.key === ' ') && htmlPress(e.target) && e.target !== ctl.inputEl && !e.defaultPrevented) {
+      e.preventDefault();
+      if (!e.repeat) e.target.click();
+      return;
+    }
+    if ((e.key === 'Enter' || e.key === ' ') && pressable && e.target === ctl.inputEl && !e.defaultPrevented) {
       e.preventDefault();
       if (e.repeat) return;
       pressedByKeys = ctl;
@@ -2002,10 +2062,13 @@
   // at (an HTML frame's links, the buttons of a label's pill bar): stops
   // after the control's own, in the page's order.
   const NATIVE_STOPS = 'a[href], area[href], button, input, select, textarea, iframe, summary, [tabindex], [contenteditable]';
+  // A renderer's `innerStops` names further parts whose buttons and links
+  // are stops so (a grid's chosen row and its paging bar).
   function htmlStops(ctl) {
     const holder = ctl._cls === 'HTMLFrame' || ctl._cls === 'Label' ? ctl.el : ctl._htmlLayer;
-    if (!holder) return [];
-    return [...holder.querySelectorAll(NATIVE_STOPS)].filter((el) => ctlOf(el) === ctl && reachable(el));
+    const holders = [holder, ...(ctl._r.innerStops?.(ctl) || [])].filter(Boolean);
+    return holders.flatMap((h) => [...h.querySelectorAll(NATIVE_STOPS)])
+      .filter((el) => ctlOf(el) === ctl && reachable(el));
   }
 
   // Shown, yet where no scrolling brings it into view: in a box collapsed to
@@ -2044,6 +2107,8 @@
 
   // A form's controls in the order Tab walks them: each container's controls
   // by their tab order, a container before the controls it holds.
+  // A form's own stops (its title bar's close button) come after the
+  // controls it holds.
   function tabWalk(form) {
     const walk = [];
     const visit = (ctl) => {
@@ -2051,6 +2116,7 @@
       [...ctl._kids].sort((a, b) => num(a.config.tabOrder) - num(b.config.tabOrder)).forEach(visit);
     };
     visit(form);
+    if (form._cls === 'Form') walk.push(walk.shift());
     return walk;
   }
 
@@ -2168,6 +2234,10 @@
     if (modal) queueEvent(modal.id, 'close');
   }
 
+  // The browser's own click of a button Enter or Space pressed: a press of
+  // the mouse or a touch counts its clicks from one.
+  const clickOfKeys = (e) => e.isTrusted && e.detail === 0;
+
   // Where the focus went when it left a control, for the server to tell
   // moving within a window from leaving it: the control that took it, or,
   // when a press on what cannot hold the focus (a label, a panel) let it go
@@ -2180,7 +2250,7 @@
   }
 
   const DOM_EVENTS = {
-    click: (ctl, e) => { if (!ctl._r.ownClick) fire(ctl, 'click', e, pressedByKeys === ctl ? { keys: true } : {}); },
+    click: (ctl, e) => { if (!ctl._r.ownClick) fire(ctl, 'click', e, pressedByKeys === ctl || clickOfKeys(e) ? { keys: true } : {}); },
     dblclick: (ctl, e) => fire(ctl, 'dblclick', e),
     input: (ctl, e) => ctl._r.onInput && ctl._r.onInput(ctl, e),
     change: (ctl, e) => ctl._r.onChange && ctl._r.onChange(ctl, e),
