@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -1027,9 +1028,17 @@ bool waitFor(const std::function<bool()>& condition) {
 
 // The inodes of the sockets this process holds for connections to `port`,
 // the server's, from `peerPort` or any: sockets with it as their local port
-// that a descriptor refers to (one still in the listen queue, or closed, has
-// none).
+// that a descriptor of this process refers to (one still in the listen queue,
+// or closed, has none).
 std::vector<std::string> serverSocketInodes(std::uint16_t port, std::uint16_t peerPort = 0) {
+  // Other processes may have sockets of the same port number on other
+  // loopback addresses.
+  std::set<std::string> ours;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    if (target.starts_with("socket:[")) ours.insert(target.substr(8, target.size() - 9));
+  }
   std::ifstream table("/proc/net/tcp");
   std::string line;
   std::getline(table, line);  // the titles
@@ -1043,7 +1052,7 @@ std::vector<std::string> serverSocketInodes(std::uint16_t port, std::uint16_t pe
     std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
     fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
         timeout >> inode;
-    if (state == "0A" || inode == "0" || portOf(local) != port) continue;
+    if (state == "0A" || !ours.contains(inode) || portOf(local) != port) continue;
     if (peerPort == 0 || portOf(remote) == peerPort) inodes.push_back(inode);
   }
   return inodes;
