@@ -266,8 +266,8 @@ test('keys typed while the postal-code message shows stay out of the address; cl
 
 // Tab walks the shown page of the edit form field by field, block by block
 // as the form nests them: the city's code before the city, each lookup's
-// search and add buttons after its field, none of the buttons beside the
-// phone. Shift+Tab walks back all the way.
+// search and add buttons after its field, the site's link and the phone's
+// dial button after theirs. Shift+Tab walks back all the way.
 test('Tab walks a new client\'s fields in order past the buttons beside them; Shift+Tab walks back', async (t) => {
   const page = await clientsScreen(t);
   await press(page, 'labNew');
@@ -279,7 +279,8 @@ test('Tab walks a new client\'s fields in order past the buttons beside them; Sh
     () => page.waitForFunction(() => !window.ov.posting, null, { timeout: WAIT_MS }));
   const fields = ['edDTCADASTRO', 'edDTANIVERSARIO', 'edTipoPessoa', 'edCnpjCpf', 'edCGF_RG', 'edNOME', 'edRAZSOC',
     'edCep', 'edENDERECO', 'edNUMERO', 'edBAIRRO', 'edLkpUFS', 'btnLkpufs', 'edlkpcidades_CodID', 'edLkpCIDADES',
-    'btnLkpcidades', 'btnLkpAddcidades', 'edLkpCIDADES_SetDS_CODIIBGE', 'edSITE', 'edEMAIL', 'edPhone', 'edDESCRIFONE1', 'edFONE2', 'edDESCRIFONE2',
+    'btnLkpcidades', 'btnLkpAddcidades', 'edLkpCIDADES_SetDS_CODIIBGE', 'edSITE', 'ovBtnLink_edSITE', 'edEMAIL', 'edPhone',
+    'ovBtnPhone_edPhone', 'edDESCRIFONE1', 'edFONE2', 'edDESCRIFONE2',
     'edFONE3', 'edDESCRIFONE3', 'edFONE4'];
   // The city is looked up in its state: the postal code fills both first.
   await clickAsPerson(page, await input(page, 'edCep'));

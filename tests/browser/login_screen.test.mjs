@@ -184,8 +184,9 @@ for (const kind of ['firebird', 'sqlite']) {
       const focused = () => focusedControl(page);
       const walk = (key, count) => walkFocus(page, key, count, focused);
       await clickAsPerson(page, (await selector(page, 'edUserName')) + '-inputEl');
-      assert.deepEqual(await walk('Tab', 6), ['edPassword', 'btnLog_In', 'labReset', 'labRegister', 'cbLanguage', 'edUserName']);
-      assert.deepEqual(await walk('Shift+Tab', 6), ['cbLanguage', 'labRegister', 'labReset', 'btnLog_In', 'edPassword', 'edUserName']);
+      // (The logo, a link to the product's site, is the panel's first stop.)
+      assert.deepEqual(await walk('Tab', 7), ['edPassword', 'btnLog_In', 'labReset', 'labRegister', 'cbLanguage', 'imgLogo', 'edUserName']);
+      assert.deepEqual(await walk('Shift+Tab', 7), ['imgLogo', 'cbLanguage', 'labRegister', 'labReset', 'btnLog_In', 'edPassword', 'edUserName']);
 
       await page.keyboard.type(FIXTURE_USER.email, { delay: 10 });
       await page.keyboard.press('Tab');
@@ -324,7 +325,7 @@ for (const kind of ['firebird', 'sqlite']) {
       assert.equal(await active(), 'pt_BR');
       await page.keyboard.press('Tab');
       await list.waitFor({ state: 'hidden', timeout: WAIT_MS });
-      assert.equal(await focusedControl(page), 'edUserName');
+      assert.equal(await focusedControl(page), 'imgLogo');
       assert.equal(await page.evaluate(() => window.frmLogin.cbLanguage.config.text), 'pt_BR');
     });
 

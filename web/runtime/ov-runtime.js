@@ -127,11 +127,12 @@
   // What the server's HTML gives a click of its own and the browser's Tab
   // passes over (an icon, a link without an address) is a stop, pressed by
   // Enter and Space (onKeyDown) as a button is.
-  const NATIVE_PRESS = 'a[href], button, input, select, textarea, summary, [tabindex]';
+  const NATIVE_CONTROLS = 'a[href], button, input, select, textarea, summary';
   function markHtmlPresses(el) {
-    for (const node of el.querySelectorAll('[onclick]')) if (!node.matches(NATIVE_PRESS)) node.tabIndex = 0;
+    for (const node of el.querySelectorAll('[onclick]'))
+      if (!node.matches(`${NATIVE_CONTROLS}, [tabindex]`)) node.tabIndex = 0;
   }
-  const htmlPress = (el) => el.hasAttribute?.('onclick') && !el.matches('a[href], button, input, select, textarea, summary');
+  const htmlPress = (el) => el.hasAttribute?.('onclick') && !el.matches(NATIVE_CONTROLS);
 
   // A panel's HTML goes in a layer of its own in the client area, under its
   // child controls, so that updating it leaves them in place.
@@ -2005,16 +2006,17 @@
       const next = tabNeighbour(form, ctl, 1, false);
       if (next) moveByKey(ctl, next, false);
     }
-    // A label that is a stop (a record's check and cross in its title bar)
-    // and what else is pressed like a button is pressed by Enter and Space,
-    // as a button is; its click says so.
-    const pressable = ctl._cls === 'Label' || pressedLikeButton(ctl);
-    if ((e.key === 'Enter' || e.key === ' ') && htmlPress(e.target) && e.target !== ctl.inputEl && !e.defaultPrevented) {
+    const press = (e.key === 'Enter' || e.key === ' ') && !e.defaultPrevented;
+    // What the control's HTML gives a click of its own (see markHtmlPresses).
+    if (press && htmlPress(e.target) && e.target !== ctl.inputEl) {
       e.preventDefault();
       if (!e.repeat) e.target.click();
       return;
     }
-    if ((e.key === 'Enter' || e.key === ' ') && pressable && e.target === ctl.inputEl && !e.defaultPrevented) {
+    // A label that is a stop (a record's check and cross in its title bar)
+    // and what else is pressed like a button is pressed by Enter and Space,
+    // as a button is; its click says so.
+    if (press && (ctl._cls === 'Label' || pressedLikeButton(ctl)) && e.target === ctl.inputEl) {
       e.preventDefault();
       if (e.repeat) return;
       pressedByKeys = ctl;
