@@ -198,7 +198,8 @@ for (const kind of ['firebird', 'sqlite']) {
 
     if (kind === 'sqlite') {
       // The log-in panel slid away is still shown, clipped by its parent.
-      test('the companies panel: Tab and Shift+Tab from Entrar stay among its grid and buttons', async (t) => {
+      // The logo above, a link to the product's site, stays a stop of the road.
+      test('the companies panel: Tab and Shift+Tab from Entrar stay among the logo, its grid and buttons', async (t) => {
         const page = await openLogin(t, server, [], DESKTOP);
         await logIn(page, FIXTURE_USER.email, FIXTURE_USER.password);
         await companiesShown(page);
@@ -208,8 +209,8 @@ for (const kind of ['firebird', 'sqlite']) {
             window.frmLogin.btnEnter.el.contains(document.activeElement);
         }, null, { timeout: WAIT_MS });
         const walk = (key, count) => walkFocus(page, key, count, () => focusedControl(page));
-        assert.deepEqual(await walk('Tab', 4), ['dbgCompanies', 'btnLogin', 'btnEnter', 'dbgCompanies']);
-        assert.deepEqual(await walk('Shift+Tab', 4), ['btnEnter', 'btnLogin', 'dbgCompanies', 'btnEnter']);
+        assert.deepEqual(await walk('Tab', 4), ['imgLogo', 'dbgCompanies', 'btnLogin', 'btnEnter']);
+        assert.deepEqual(await walk('Shift+Tab', 4), ['btnLogin', 'dbgCompanies', 'imgLogo', 'btnEnter']);
       });
 
       test('a company taken away after log-in is refused', async (t) => {
