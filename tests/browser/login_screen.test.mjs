@@ -308,6 +308,8 @@ for (const kind of ['firebird', 'sqlite']) {
       const active = () => page.evaluate((s) => document.querySelector(`${s} .ov-combo-html-active`)?.textContent.trim(), combo);
       const expanded = () => page.getAttribute(combo + ' .ov-combo-html-field', 'aria-expanded');
       await page.keyboard.press('Shift+Tab');
+      assert.equal(await focusedControl(page), 'imgLogo');
+      await page.keyboard.press('Shift+Tab');
       assert.equal(await focusedControl(page), 'cbLanguage');
       await page.keyboard.press('Enter');
       await list.waitFor({ state: 'visible', timeout: WAIT_MS });

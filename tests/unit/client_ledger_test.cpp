@@ -390,10 +390,11 @@ TEST(ClientLedger, ManyClientsEachHoldingALittleNeverKeepAPersonOut) {
   };
   for (int client = 0; client < 40; ++client)
     for (int answer = 0; answer < 7; ++answer)
-      waiting("flood " + std::to_string(client), "198.51.100." + std::to_string(client), 23);
+      waiting("flood " + std::to_string(client) + "." + std::to_string(answer),
+              "198.51.100." + std::to_string(client), 23);
   ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
   EXPECT_TRUE(shed.empty()) << "a flood's answers never take each other's places";
-  EXPECT_FALSE(waiting("flood 0", "198.51.100.0", 23));
+  EXPECT_FALSE(waiting("flood 0.7", "198.51.100.0", 23));
   EXPECT_TRUE(shed.empty());
   EXPECT_TRUE(waiting("person's page", "192.0.2.1", 85));
   EXPECT_FALSE(shed.empty()) << "those holding more than their part gave way";

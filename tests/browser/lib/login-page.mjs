@@ -9,8 +9,12 @@ export const WAIT_MS = 20_000;
 // has the focus, which the screen gives it a moment after it shows (by a
 // timer): a password typed before then could go into the user field.
 export async function loginScreenReady(page) {
+  // The logo comes in animated, hidden at first: it is a stop (a link to the
+  // product's site) once it is shown.
   await page.waitForFunction(() => window.frmLogin?.cbLanguage?.el?.querySelector('option') &&
-    window.frmLogin.edUserName.el.contains(document.activeElement), null, { timeout: WAIT_MS });
+    window.frmLogin.edUserName.el.contains(document.activeElement) &&
+    !['paLogo', 'imgLogo'].some((name) => window.gsap?.getTweensOf(window.frmLogin[name]?.el).length),
+  null, { timeout: WAIT_MS });
 }
 
 // A page of a new context of `browsers` (its own cookies) on the log-in
