@@ -7,7 +7,7 @@
 // SECONDS (65). Meanwhile BROWSERS (2) users in headless Chromium log in as
 // the admin, open Clientes from the side menu, close its tab and open it
 // again, logging in anew after every 4 opens, until the flood ends (a step
-// still going a step's time, 60 s, after that is cut).
+// still going 30 s after that is cut).
 //
 //   node bench/sanitizer_flood.mjs --binary PATH --logs DIR [--seconds N]
 //        [--browsers N] [--addresses N] [--per-address N] [--database FILE]
@@ -119,10 +119,16 @@ async function logIn(context) {
   // The page's requests, for the record of a step that failed.
   page.trail = [];
   page.on('requestfinished', async (r) => page.trail.push(`${((performance.now() - t0) / 1000).toFixed(1)} s `
-    + `${r.method()} ${new URL(r.url()).pathname} ${(await r.response())?.status()} ${(r.postData() ?? '').slice(0, 120)}`));
+    + `${r.method()} ${new URL(r.url()).pathname} ${(await r.response().catch(() => null))?.status()} ${(r.postData() ?? '').slice(0, 120)}`));
   page.on('requestfailed', (r) => page.trail.push(`${((performance.now() - t0) / 1000).toFixed(1)} s `
     + `${r.method()} ${new URL(r.url()).pathname} failed ${r.failure()?.errorText} ${(r.postData() ?? '').slice(0, 120)}`));
-  await page.goto(server.url + '/');
+  // A log-in page refused as busy is asked again after its Retry-After, as
+  // a person reloads it.
+  for (;;) {
+    const answer = await page.goto(server.url + '/');
+    if (answer?.status() !== 503 || performance.now() - t0 > STEP_MS) break;
+    await sleep(1000 * Number(answer.headers()['retry-after'] ?? 1));
+  }
   await page.waitForFunction(() => window.frmLogin?.cbLanguage?.el?.querySelector('option') &&
     window.frmLogin.edUserName.el.contains(document.activeElement));
   pagesReady.push(performance.now() - t0);
@@ -183,12 +189,12 @@ async function user(n) {
   }
   if (!done && !failures.some((f) => f.startsWith(`user ${n}:`))) failures.push(`user ${n}: no open of Clientes`);
 }
-// A step still going a step's time after the flood's end is cut there.
+// A step still going 30 s after the flood's end is cut there.
 let cut = false;
 const cutter = setTimeout(() => {
   cut = true;
   browsers.close();
-}, end - performance.now() + STEP_MS);
+}, end - performance.now() + 30_000);
 await Promise.all(Array.from({ length: users }, (_, n) => user(n + 1)));
 clearTimeout(cutter);
 for (const worker of workers) worker.send('stop');

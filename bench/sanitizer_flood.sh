@@ -2,7 +2,7 @@
 # The edge under a flood with a sanitizer watching: builds the whole server
 # with AddressSanitizer + UndefinedBehaviorSanitizer (asan) or ThreadSanitizer
 # (tsan) in a folder of its own (build-asan-server, build-tsan-server; Debian's
-# clang, -O1), then runs ROUNDS rounds of bench/sanitizer_flood.mjs: 64
+# clang, -O1), then runs ROUNDS rounds of bench/sanitizer_flood.mjs: ADDRESSES
 # loopback addresses x 200 connections asking for jsQR.js gzipped, reading
 # nothing and resetting after 4 s, for SECONDS, while BROWSERS users in
 # headless Chromium log in and open Clientes from the menu again and again.
@@ -12,7 +12,8 @@
 # output and reports stay in <build folder>/flood-rounds/round-N.
 #
 #   bench/sanitizer_flood.sh asan|tsan [ROUNDS (20)]
-#   environment: SECONDS_PER_ROUND (65), BROWSERS (2), BUILD_JOBS (4),
+#   environment: SECONDS_PER_ROUND (65), BROWSERS (2), ADDRESSES (64: the
+#                flood's loopback addresses), BUILD_JOBS (4),
 #                KEEP_GOING=1 (run every round even after a failure),
 #                SERVER_CPUS (0-3), FLOOD_CPUS (4-7): taskset lists that keep
 #                the server and the flood's clients apart
@@ -61,7 +62,8 @@ for ((round = 1; round <= rounds; round++)); do
     TSAN_OPTIONS="halt_on_error=0:detect_deadlocks=$deadlocks:second_deadlock_stack=1:history_size=4:suppressions=$ROOT/bench/sanitizer/tsan.supp:$common" \
     node "$ROOT/bench/sanitizer_flood.mjs" --binary "$DIR/orventaplisto" --logs "$out" \
     --seconds "${SECONDS_PER_ROUND:-65}" --browsers "${BROWSERS:-2}" --database "$runs/seed.fdb" \
-    --server-cpus "${SERVER_CPUS:-0-3}" --flood-cpus "${FLOOD_CPUS:-4-7}" 2>"$out/round.err")"
+    --server-cpus "${SERVER_CPUS:-0-3}" --flood-cpus "${FLOOD_CPUS:-4-7}" --addresses "${ADDRESSES:-64}" \
+    2>"$out/round.err")"
   status=$?
   ran=$((ran + 1))
   case $status in
