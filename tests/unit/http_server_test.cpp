@@ -169,6 +169,16 @@ class HttpServerTest : public ::testing::Test {
     }
   }
 
+  // `count` new connections, each having asked for /keep.
+  std::vector<std::unique_ptr<Client>> askingToBeKept(int count) {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < count; ++i) {
+      clients.push_back(std::make_unique<Client>(port()));
+      clients.back()->send(get("/keep"));
+    }
+    return clients;
+  }
+
   // Answers with what it was asked and counts the requests it saw.
   Handler echo() {
     return [this](std::shared_ptr<Exchange> exchange) {
@@ -1495,11 +1505,7 @@ TEST_F(HttpServerTest, ConnectionsGivingWayKeepWithinTheDescriptors) {
   // While the I/O thread is held, newcomers come whose requests are there
   // already: those not read yet give way to the later ones, and by the time
   // their close runs each is being answered.
-  std::vector<std::unique_ptr<Client>> newcomers;
-  for (int i = 0; i < 8; ++i) {
-    newcomers.push_back(std::make_unique<Client>(port()));
-    newcomers.back()->send(get("/keep"));
-  }
+  const auto newcomers = askingToBeKept(8);
   gate.release();
   ASSERT_TRUE(holder.receive());
   ASSERT_TRUE(waitFor([&] { return kept.count() == 4; }));
@@ -1535,11 +1541,7 @@ TEST_F(HttpServerTest, AtTheCeilingWithEveryoneBeingAnsweredANewcomerIsToldTheSe
   ASSERT_TRUE(gate.waitHeld());
   // Their requests are there before the I/O thread reads them: the one told
   // to give way is being answered by the time its close runs, and stays.
-  std::vector<std::unique_ptr<Client>> answered;
-  for (int i = 0; i < 4; ++i) {
-    answered.push_back(std::make_unique<Client>(port()));
-    answered.back()->send(get("/keep"));
-  }
+  const auto answered = askingToBeKept(4);
   ASSERT_TRUE(waitFor([&] { return serverSockets(port()) == options.maxConnections + 1; }));
   gate.release();
   ASSERT_TRUE(waitFor([&] { return kept.count() == 5; })) << "every connection is being answered";

@@ -184,7 +184,9 @@ TEST_F(WorkerPoolWatch, AStuckWorkerGetsAHelperAndOneInTheDatabaseOnlyAfterALong
     const auto waited = Clock::now() - queued;
     EXPECT_FALSE(ended.load());
     EXPECT_EQ(workers.threadCount(), 2);
-    if (block.database) EXPECT_GE(waited, kDatabaseStuckAfter);
+    if (block.database) {
+      EXPECT_GE(waited, kDatabaseStuckAfter);
+    }
     release();
     ASSERT_TRUE(eventually([&] { return ended.load(); }));
   }
