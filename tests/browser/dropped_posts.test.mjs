@@ -5,6 +5,7 @@
 // carried is saved by the next one. On the product's main screen over the
 // default embedded Firebird with the fixtures.
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import { test } from './lib/timed-test.mjs';
 import {
   WAIT_MS, alertText, answered, closeAlert, enterInLanguage, openMenuEntry, productOverFixtures, revealEntry, screenControl, tabsOf,
@@ -231,4 +232,72 @@ test('a save refused for a blank CPF, its answer lost and the post sent again, s
     await closeAlert(page);
     assert.match(await stateText(page), /edi/i);
     assert.deepEqual(await differencesFromServer(page), []);
+  });
+
+// A proxy between the page and `server` that passes everything through but,
+// once `proxy.armed` is set, breaks off the first event answer whose post
+// matches `cut` half-way: its head and half its body go, then the
+// connection is dropped, as a network that fails mid-answer drops it.
+// `proxy.cut` says whether it has.
+async function cuttingProxy(server, cut) {
+  const upstream = new URL(server.url);
+  const proxy = { armed: false, cut: false };
+  const agent = new http.Agent({ keepAlive: true });
+  const front = http.createServer((req, res) => {
+    const body = [];
+    req.on('data', (piece) => body.push(piece));
+    req.on('end', () => {
+      const sent = Buffer.concat(body);
+      const back = http.request({
+        host: upstream.hostname, port: upstream.port, method: req.method, path: req.url, headers: req.headers, agent,
+      }, (answer) => {
+        const breakOff = proxy.armed && !proxy.cut && req.url === '/ov/event' && cut.test(sent.toString());
+        if (!breakOff) {
+          res.writeHead(answer.statusCode, answer.headers);
+          answer.pipe(res);
+          return;
+        }
+        proxy.cut = true;
+        const got = [];
+        answer.on('data', (piece) => got.push(piece));
+        answer.on('end', () => {
+          const whole = Buffer.concat(got);
+          const headers = { ...answer.headers };
+          delete headers['content-length'];
+          delete headers['transfer-encoding'];
+          res.writeHead(answer.statusCode, headers);
+          res.write(whole.subarray(0, Math.max(1, whole.length >> 1)), () => res.socket.destroy());
+        });
+      });
+      back.on('error', () => res.socket?.destroy());
+      back.end(sent);
+    });
+  });
+  await new Promise((resolve) => front.listen(0, '127.0.0.1', resolve));
+  proxy.url = `http://127.0.0.1:${front.address().port}`;
+  proxy.close = () => new Promise((resolve) => {
+    front.closeAllConnections();
+    agent.destroy();
+    front.close(resolve);
+  });
+  return proxy;
+}
+
+test('a menu click whose answer breaks off half-way opens its screen once, as the server made it',
+  { timeout: 120_000 }, async (t) => {
+    const proxy = await cuttingProxy(product.server, /"name":"nodeclick"/);
+    t.after(() => proxy.close());
+    const page = await watchedMainScreen({ ...product, server: { ...product.server, url: proxy.url } }, t);
+    const leaf = await revealEntry(page, 'Clientes');
+    const row = `.ov-tree-row[data-node="${leaf}"]`;
+    proxy.armed = true;
+    await clickAsPerson(page, row);
+    await page.waitForFunction(() => !window.ov.posting && window.MainForm.dbgSearchCRUD?.el.isConnected, null,
+      { timeout: WAIT_MS });
+    assert.ok(proxy.cut, 'the answer broke off');
+    await clientsShown(page, row);
+    assert.equal((await tabsOf(page, 'MainForm')).filter((tab) => tab.caption === 'Clientes').length, 1);
+    assert.deepEqual(await differencesFromServer(page), []);
+    // The browser's own lines about the broken answer are no script errors.
+    page.errors = page.errors.filter((e) => !/broke off|ERR_INCOMPLETE_CHUNKED_ENCODING|network error/i.test(e));
   });

@@ -1723,8 +1723,24 @@
           continue;
         }
       }
-      if (res && res.status < 500 && res.status !== 429) break;
-      if (res) console.error(`ov: ${url} answered ${res.status}`);
+      if (res && res.status < 500 && res.status !== 429) {
+        connectionBack();
+        if (res.status === 410) {
+          endSession(`/ov/end?s=${encodeURIComponent(sessionId)}`);
+          return true;
+        }
+        if (!res.ok) {
+          console.error(`ov: ${url} answered ${res.status}`);
+          return true;
+        }
+        // An answer that broke off half-way is lost as a failed fetch is:
+        // the post goes again under its number, the server sends what it
+        // made for it again, and the batches already applied are passed over.
+        if (await readBatches(res, wholeTree)) return true;
+        console.error(`ov: ${url} answer broke off`);
+      } else if (res) {
+        console.error(`ov: ${url} answered ${res.status}`);
+      }
       if (attempt >= pauses.length) {
         showConnectionBar(false);
         awaitServer();
@@ -1734,21 +1750,22 @@
       await new Promise((resolve) => setTimeout(resolve, pauses[attempt]));
       if (ended) return true;
     }
-    connectionBack();
-    if (res.status === 410) {
-      endSession(`/ov/end?s=${encodeURIComponent(sessionId)}`);
-      return true;
-    }
-    if (!res.ok) {
-      console.error(`ov: ${url} answered ${res.status}`);
-      return true;
-    }
+  }
+
+  // Applies an answer's batches as they arrive. False when the answer broke
+  // off before its end; a gap that has the whole tree fetched ends it sound.
+  async function readBatches(res, wholeTree) {
     let lost = false;
-    await readLines(res, (line) => {
-      if (lost) return;
-      const batch = safely('reading a batch', () => JSON.parse(line));
-      lost = !receive(batch, wholeTree);
-    });
+    try {
+      await readLines(res, (line) => {
+        if (lost) return;
+        const batch = safely('reading a batch', () => JSON.parse(line));
+        lost = !receive(batch, wholeTree);
+      });
+    } catch (err) {
+      console.error('ov: an answer broke off:', err);
+      return lost;
+    }
     return true;
   }
 
