@@ -487,9 +487,13 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   if (fits && answerBytes_.fetch_add(more) + more > room) {
     // The room is full: the answers of clients holding far more give way,
     // this one counted meanwhile, so that a person's answer is never refused
-    // for room a flood's hold (and a flood's never takes another's).
+    // for room a flood's hold (and a flood's never takes another's). It
+    // takes the place of as much as it adds: small answers may fill the
+    // reserve large ones leave them, and a large answer then displaces what
+    // it adds, not the whole reserve.
     const std::uint64_t total = answerBytes_.load();
-    fits = shedHeaviestAnswers(client, clientHeld + more, total > room ? total - room : 0, room);
+    fits = shedHeaviestAnswers(client, clientHeld + more,
+                               total > room ? std::min(total - room, more) : 0, room);
     if (!fits) answerBytes_ -= more;
   }
   if (!fits) {
@@ -512,12 +516,13 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t he
     struct Holder {
       Client* client;
       std::uint64_t holds;
+      IncompleteList::iterator next{};  // its next answer that might give way
     };
     std::vector<Holder> holders;
     for (auto& [key, client] : clients_) {
       const std::uint64_t holds = client->answerBytes.load();
       if (client.get() != &newcomers && !client->answers.empty() && holds > 0)
-        holders.push_back({client.get(), holds});
+        holders.push_back({client.get(), holds, {}});
     }
     // Those holding more than twice what the newcomer's client holds with
     // its answer give way to it (a person's hold little, a flood's much).
@@ -530,28 +535,33 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t he
     const std::uint64_t fair = room / (holders.size() + 1);
     if (heldWith <= fair) least = std::min(least, fair);
     std::erase_if(holders, [&](const Holder& holder) { return holder.holds <= least; });
+    // The answers that would give way, chosen before any goes: when together
+    // they hold too little, nobody's answer is cut for nothing.
+    std::vector<Member*> chosen;
+    for (auto& holder : holders) holder.next = holder.client->answers.begin();
     while (freed < bytes && !holders.empty()) {
       auto heaviest =
           std::max_element(holders.begin(), holders.end(),
                            [](const Holder& a, const Holder& b) { return a.holds < b.holds; });
-      Member* chosen = nullptr;
-      for (Member& waiting : heaviest->client->answers) {
-        if (waiting.answerHeld_.load() > 0) {
-          chosen = &waiting;
-          break;
-        }
-      }
-      if (!chosen) {
+      auto& answers = heaviest->client->answers;
+      while (heaviest->next != answers.end() && heaviest->next->answerHeld_.load() == 0)
+        ++heaviest->next;
+      if (heaviest->next == answers.end()) {
         holders.erase(heaviest);
         continue;
       }
-      const std::uint64_t held = chosen->answerHeld_.load();
-      unlink(*chosen);
-      // One that cannot be locked is being destroyed, and gives its bytes back.
-      if (auto locked = chosen->lockSelf()) giveWay.push_back(std::move(locked));
+      Member& answer = *heaviest->next++;
+      const std::uint64_t held = answer.answerHeld_.load();
+      chosen.push_back(&answer);
       freed += held;
       heaviest->holds -= std::min(held, heaviest->holds);
       if (heaviest->holds <= least) holders.erase(heaviest);
+    }
+    if (freed < bytes) return false;
+    for (Member* answer : chosen) {
+      unlink(*answer);
+      // One that cannot be locked is being destroyed, and gives its bytes back.
+      if (auto locked = answer->lockSelf()) giveWay.push_back(std::move(locked));
     }
   }
   for (auto& member : giveWay) member->shed();

@@ -52,7 +52,8 @@
 //    holding more than their fair part, the one holding
 //    most first, its answer untaken longest first, give way to it, stalled
 //    or not (one whose client took some of it within the stall window
-//    stays).
+//    stays); they free what the newcomer adds (a large one too, where small
+//    ones fill the reserve), and none goes when together they hold less.
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body and answer
@@ -303,7 +304,7 @@ class ClientLedger {
   // newcomer's client holds with its answer (`heldWith`), or, while that
   // keeps it within its fair part of `room`, more than their fair part: the
   // one holding most first and its answer untaken longest first, until they
-  // hold `bytes`; false when they hold less.
+  // hold `bytes`; false, and none sheds, when they hold less.
   bool shedHeaviestAnswers(const Client& newcomers, std::uint64_t heldWith, std::uint64_t bytes,
                            std::uint64_t room);
   // Connections open beyond the cap while others give way to them.

@@ -402,6 +402,65 @@ TEST(ClientLedger, ManyClientsEachHoldingALittleNeverKeepAPersonOut) {
     if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
 }
 
+// A flood of small answers fills the whole room, the reserve large ones
+// leave to small ones too: a person's large answer (an event's answer of a
+// screen) takes the place of as much as it adds, not of the whole reserve,
+// which those holding more than their part could not give.
+TEST(ClientLedger, APersonsLargeAnswerDisplacesWhatItAddsWhenSmallOnesFillTheRoom) {
+  ClientLedger::Limits limits;
+  limits.answerBytes = 16 * 40 * 100;  // sixteen clients of forty answers
+  limits.answerBytesPerClient = 4000;
+  limits.smallAnswerBytes = 1000;
+  limits.stalledAfter = std::chrono::hours(1);  // none stalls here
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
+    auto member = admitStarted(ledger, all, shed, name.c_str(), key.c_str());
+    ledger.requestWhole(*member);
+    const bool fits = ledger.holdAnswer(*member, {}, bytes, bytes);
+    if (fits) ledger.answerWaits(*member, {});
+    return fits;
+  };
+  for (int client = 0; client < 16; ++client)
+    for (int answer = 0; answer < 40; ++answer)
+      ASSERT_TRUE(waiting("flood " + std::to_string(client) + "." + std::to_string(answer),
+                          "198.51.100." + std::to_string(client), 100));
+  ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
+  EXPECT_TRUE(waiting("person's screen", "192.0.2.1", 2000));
+  EXPECT_EQ(shed.size(), 20u) << "as much as the answer adds gave way";
+  for (auto& member : all)
+    if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+}
+
+// When those who would give way hold too little together, the newcomer's
+// answer is refused and none of theirs is cut for nothing.
+TEST(ClientLedger, NobodyGivesWayForAnAnswerThatStillWouldNotFit) {
+  ClientLedger::Limits limits;
+  limits.answerBytes = 1000;
+  limits.answerBytesPerClient = 1000;
+  limits.stalledAfter = std::chrono::hours(1);
+  ClientLedger ledger(limits);
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+  auto holding = [&](const char* name, const char* key, std::uint64_t bytes, bool waits) {
+    auto member = admitStarted(ledger, all, shed, name, key);
+    ledger.requestWhole(*member);
+    EXPECT_TRUE(ledger.holdAnswer(*member, {}, bytes, bytes)) << name;
+    if (waits) ledger.answerWaits(*member, {});
+  };
+  // Of the heaviest client only 100 bytes wait for it, and may give way.
+  holding("a, being written", "198.51.100.1", 600, false);
+  holding("a, waiting", "198.51.100.1", 100, true);
+  for (const char* name : {"b1", "b2", "b3"}) holding(name, "198.51.100.2", 100, true);
+  auto person = admitStarted(ledger, all, shed, "person", "192.0.2.1");
+  ledger.requestWhole(*person);
+  EXPECT_FALSE(ledger.holdAnswer(*person, {}, 300, 300));
+  EXPECT_TRUE(shed.empty());
+  EXPECT_EQ(ledger.answerBytesHeld(), 1000u);
+  for (auto& member : all) ledger.release(*member);
+}
+
 // Those giving way at the server's cap hold their descriptors until they
 // are gone: newcomers are let in to the cap and a sixteenth beyond it (at
 // least one) while they leave, and one that stays, being answered by then,
