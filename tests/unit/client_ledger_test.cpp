@@ -369,6 +369,18 @@ TEST(ClientLedger, WhenTheAnswersRoomIsFullTheClientsHoldingMostGiveWay) {
   EXPECT_EQ(ledger.answerBytesHeld(), 0u);
 }
 
+// A connection of client `key` whose answer of `bytes` waits for its client;
+// false when the answer did not fit.
+bool answerWaiting(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& all,
+                   std::vector<std::string>& shed, const std::string& name, const std::string& key,
+                   std::uint64_t bytes) {
+  auto member = admitStarted(ledger, all, shed, name.c_str(), key.c_str());
+  ledger.requestWhole(*member);
+  const bool fits = ledger.holdAnswer(*member, {}, bytes, bytes);
+  if (fits) ledger.answerWaits(*member, {});
+  return fits;
+}
+
 // Many clients each holding a little fill the room, none twice what a
 // person's page would hold: the room divided among them, those holding more
 // than their part give way to the page, while one of them asking for more
@@ -382,11 +394,7 @@ TEST(ClientLedger, ManyClientsEachHoldingALittleNeverKeepAPersonOut) {
   std::vector<std::string> shed;
   std::vector<std::shared_ptr<Named>> all;
   auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
-    auto member = admitStarted(ledger, all, shed, name.c_str(), key.c_str());
-    ledger.requestWhole(*member);
-    const bool fits = ledger.holdAnswer(*member, {}, bytes, bytes);
-    if (fits) ledger.answerWaits(*member, {});
-    return fits;
+    return answerWaiting(ledger, all, shed, name, key, bytes);
   };
   for (int client = 0; client < 40; ++client)
     for (int answer = 0; answer < 7; ++answer)
@@ -416,11 +424,7 @@ TEST(ClientLedger, APersonsLargeAnswerDisplacesWhatItAddsWhenSmallOnesFillTheRoo
   std::vector<std::string> shed;
   std::vector<std::shared_ptr<Named>> all;
   auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
-    auto member = admitStarted(ledger, all, shed, name.c_str(), key.c_str());
-    ledger.requestWhole(*member);
-    const bool fits = ledger.holdAnswer(*member, {}, bytes, bytes);
-    if (fits) ledger.answerWaits(*member, {});
-    return fits;
+    return answerWaiting(ledger, all, shed, name, key, bytes);
   };
   for (int client = 0; client < 16; ++client)
     for (int answer = 0; answer < 40; ++answer)
