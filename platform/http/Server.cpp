@@ -333,6 +333,11 @@ constexpr int kUnsentLowWater = 32 * 1024;
 // its client has not been seen taking any of it yet: a client reading
 // steadily opens its window at least this often.
 constexpr std::chrono::milliseconds kProgressSpan{1000};
+// For a while after an answer's first bytes the kernels go on taking some of
+// it by themselves (delayed acknowledgements, a receiver's window growing as
+// data arrives): what moves then says nothing of its client, and a look then
+// only marks where the answer stands.
+constexpr std::chrono::milliseconds kSettleSpan{250};
 
 // What a connection keeps of its last request body at most: a few events'
 // worth, since what it keeps is counted nowhere.
@@ -972,7 +977,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // it took some within the last stall window. Judged over time, never at one
   // instant (a client reading steadily may have a full buffer at any
   // moment): an answer its client has not been seen taking yet is judged
-  // once a while has passed since the kernels took what they take at once.
+  // once a while has passed since the kernels stopped taking it by themselves.
   void judgeWaitingAnswer() {
     lookAtProgress();
     const auto now = Clock::now();
@@ -981,7 +986,10 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       edge_->ledger.stays(*this);
       return;
     }
-    const auto judgedAt = wireMarkedAt_ + std::min<Clock::duration>(kProgressSpan, stallWindow);
+    const auto settled = answerBegan_ + kSettleSpan;
+    const auto judgedAt = wireMarkedAt_ < settled ? settled
+                                                  : wireMarkedAt_ + std::min<Clock::duration>(
+                                                                        kProgressSpan, stallWindow);
     if (!wireMarked_ || now >= judgedAt) {
       close();
       return;
@@ -998,15 +1006,16 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   }
   // Its client took some when the kernel acknowledges bytes beyond what was
   // on the wire at the last look: they could only go out because its window
-  // opened since. The first look, once the kernels took what they take at
-  // once, only marks where the answer stands.
+  // opened since. A look while the kernels still take some by themselves,
+  // and the first after, only mark where the answer stands.
   void lookAtProgress() {
     if (answerTaken_ == 0) return;
     const auto bytes = takenBytes(socket_.native_handle());
     if (!bytes) return;
-    if (!wireMarked_ || bytes->acknowledged > wireAtLastLook_) {
-      const auto now = Clock::now();
-      if (wireMarked_) answerMoved_ = now;
+    const auto now = Clock::now();
+    const bool settling = wireMarked_ && wireMarkedAt_ < answerBegan_ + kSettleSpan;
+    if (!wireMarked_ || settling || bytes->acknowledged > wireAtLastLook_) {
+      if (wireMarked_ && !settling) answerMoved_ = now;
       // Not moved on before it moved: what went out after the mark is taken
       // whenever its acknowledgement comes.
       wireAtLastLook_ = bytes->sent;

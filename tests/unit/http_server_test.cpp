@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -1384,33 +1385,61 @@ TEST_F(HttpServerTest, AnAnswerTakenSteadilyIsNeverCut) {
 
 // Answers of one piece the kernel did not take whole wait in the ledger like
 // any other, and those told to give way to a newcomer close: the connections
-// of the client holding most end, not only their count.
+// of the client holding most end, not only their count. Their client takes
+// nothing; the person's answer is larger than what the kernels go on taking
+// of theirs can leave free, so that some must give way to it.
 TEST_F(HttpServerTest, OnePieceAnswersToldToGiveWayClose) {
   ServerOptions options;
-  options.ioThreads = 1;
-  options.maxAnswerBytesInMemory = 256 * 1024;
-  options.maxAnswerBytesPerClient = 256 * 1024;
+  options.ioThreads = 1;  // the answers are offered before the newcomer is read
+  options.maxAnswerBytesInMemory = 1024 * 1024;
+  options.maxAnswerBytesPerClient = 1024 * 1024;
   options.answerSeconds = 300;  // none ends by its own deadline here
+  const std::string first(8 * 1024, 'f');
   const std::string piece(60 * 1024, 'p');
-  start([&](std::shared_ptr<Exchange> exchange) { exchange->respond(Response::text(200, piece)); },
-        options);
+  const std::string page(300 * 1024, 'q');
+  std::array<std::atomic<bool>, 96> asked{};
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        const std::string& path = exchange->request().path;
+        if (path == "/first") {
+          exchange->respond(Response::text(200, first));
+          return;
+        }
+        if (!path.starts_with("/piece/")) {
+          exchange->respond(Response::text(200, page));
+          return;
+        }
+        asked.at(std::stoul(path.substr(7))) = true;
+        exchange->respond(Response::text(200, piece));
+      },
+      options);
+  // The kernels take a first answer whole; the one behind it meets their
+  // buffers full, so that only its first offer can put it in the lines.
   std::vector<std::unique_ptr<Reader>> holding;
-  for (int i = 0; i < 16; ++i) {
-    auto reader = std::make_unique<Reader>(port(), "127.0.0.3");
-    reader->send(get("/piece"));
-    ASSERT_TRUE(reader->take(64));
-    if (reader->taken().starts_with("HTTP/1.1 200")) holding.push_back(std::move(reader));
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    holding.push_back(std::make_unique<Reader>(port(), "127.0.0.3"));
+    holding.back()->send(get("/first") + get("/piece/" + std::to_string(i)));
   }
-  ASSERT_GE(holding.size(), 2u);
+  // Each has asked for its piece, or was refused as busy and ended.
+  ASSERT_TRUE(waitFor([&] {
+    for (std::size_t i = 0; i < asked.size(); ++i)
+      if (!asked[i] && !holding[i]->endedWithin(std::chrono::milliseconds(0))) return false;
+    return true;
+  }));
   Client person(port(), "127.0.0.4");
   person.send(get("/page"));
   auto reply = person.receive();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result_int(), 200);
+  // One refused as busy ends too: it says so, after its first answer.
+  auto gaveWay = [](Reader& reader) {
+    if (!reader.endedWithin(std::chrono::milliseconds(0))) return false;
+    reader.takeWhatHasCome();
+    return reader.taken().find("HTTP/1.1 503") == std::string::npos;
+  };
   EXPECT_TRUE(waitFor([&] {
-    return std::any_of(holding.begin(), holding.end(), [](const std::unique_ptr<Reader>& reader) {
-      return reader->endedWithin(std::chrono::milliseconds(0));
-    });
+    return std::any_of(holding.begin(), holding.end(),
+                       [&](const std::unique_ptr<Reader>& reader) { return gaveWay(*reader); });
   })) << "nobody told to give way closed";
 }
 
