@@ -516,13 +516,13 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t he
     struct Holder {
       Client* client;
       std::uint64_t holds;
-      IncompleteList::iterator next{};  // its next answer that might give way
+      IncompleteList::iterator next;  // its next answer that might give way
     };
     std::vector<Holder> holders;
     for (auto& [key, client] : clients_) {
       const std::uint64_t holds = client->answerBytes.load();
       if (client.get() != &newcomers && !client->answers.empty() && holds > 0)
-        holders.push_back({client.get(), holds, {}});
+        holders.push_back({client.get(), holds, client->answers.begin()});
     }
     // Those holding more than twice what the newcomer's client holds with
     // its answer give way to it (a person's hold little, a flood's much).
@@ -538,7 +538,6 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t he
     // The answers that would give way, chosen before any goes: when together
     // they hold too little, nobody's answer is cut for nothing.
     std::vector<Member*> chosen;
-    for (auto& holder : holders) holder.next = holder.client->answers.begin();
     while (freed < bytes && !holders.empty()) {
       auto heaviest =
           std::max_element(holders.begin(), holders.end(),
@@ -565,7 +564,7 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t he
     }
   }
   for (auto& member : giveWay) member->shed();
-  return freed >= bytes;
+  return true;
 }
 
 bool ClientLedger::shedLongest() {

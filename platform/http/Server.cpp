@@ -986,7 +986,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       edge_->ledger.stays(*this);
       return;
     }
-    const auto settled = answerBegan_ + kSettleSpan;
+    const auto settled = settledAt();
     const auto judgedAt = wireMarkedAt_ < settled ? settled
                                                   : wireMarkedAt_ + std::min<Clock::duration>(
                                                                         kProgressSpan, stallWindow);
@@ -1004,6 +1004,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
         self->edge_->ledger.stays(*self);  // its answer went out meanwhile
     });
   }
+  // When the kernels have stopped taking the answer by themselves.
+  Clock::time_point settledAt() const { return answerBegan_ + kSettleSpan; }
   // Its client took some when the kernel acknowledges bytes beyond what was
   // on the wire at the last look: they could only go out because its window
   // opened since. A look while the kernels still take some by themselves,
@@ -1013,7 +1015,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     const auto bytes = takenBytes(socket_.native_handle());
     if (!bytes) return;
     const auto now = Clock::now();
-    const bool settling = wireMarked_ && wireMarkedAt_ < answerBegan_ + kSettleSpan;
+    const bool settling = wireMarked_ && wireMarkedAt_ < settledAt();
     if (!wireMarked_ || settling || bytes->acknowledged > wireAtLastLook_) {
       if (wireMarked_ && !settling) answerMoved_ = now;
       // Not moved on before it moved: what went out after the mark is taken

@@ -381,6 +381,19 @@ bool answerWaiting(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& al
   return fits;
 }
 
+// `clients` clients of a flood, each with `answers` answers of `bytes`
+// waiting, named "flood <client>.<answer>"; false when one did not fit.
+bool floodWaiting(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& all,
+                  std::vector<std::string>& shed, int clients, int answers, std::uint64_t bytes) {
+  bool allFit = true;
+  for (int client = 0; client < clients; ++client)
+    for (int answer = 0; answer < answers; ++answer)
+      allFit &= answerWaiting(ledger, all, shed,
+                              "flood " + std::to_string(client) + "." + std::to_string(answer),
+                              "198.51.100." + std::to_string(client), bytes);
+  return allFit;
+}
+
 // Many clients each holding a little fill the room, none twice what a
 // person's page would hold: the room divided among them, those holding more
 // than their part give way to the page, while one of them asking for more
@@ -396,10 +409,7 @@ TEST(ClientLedger, ManyClientsEachHoldingALittleNeverKeepAPersonOut) {
   auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
     return answerWaiting(ledger, all, shed, name, key, bytes);
   };
-  for (int client = 0; client < 40; ++client)
-    for (int answer = 0; answer < 7; ++answer)
-      waiting("flood " + std::to_string(client) + "." + std::to_string(answer),
-              "198.51.100." + std::to_string(client), 23);
+  floodWaiting(ledger, all, shed, 40, 7, 23);
   ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
   EXPECT_TRUE(shed.empty()) << "a flood's answers never take each other's places";
   EXPECT_FALSE(waiting("flood 0.7", "198.51.100.0", 23));
@@ -426,10 +436,7 @@ TEST(ClientLedger, APersonsLargeAnswerDisplacesWhatItAddsWhenSmallOnesFillTheRoo
   auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
     return answerWaiting(ledger, all, shed, name, key, bytes);
   };
-  for (int client = 0; client < 16; ++client)
-    for (int answer = 0; answer < 40; ++answer)
-      ASSERT_TRUE(waiting("flood " + std::to_string(client) + "." + std::to_string(answer),
-                          "198.51.100." + std::to_string(client), 100));
+  ASSERT_TRUE(floodWaiting(ledger, all, shed, 16, 40, 100));
   ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
   EXPECT_TRUE(waiting("person's screen", "192.0.2.1", 2000));
   EXPECT_EQ(shed.size(), 20u) << "as much as the answer adds gave way";

@@ -1699,10 +1699,9 @@
   // Resolves to false when the post was given up on.
   async function request(url, body, wholeTree, pauses = RETRY_PAUSES) {
     clearTimeout(probeTimer);
-    let res;
     let renumbered = false;
     for (let attempt = 0; ; attempt++) {
-      res = null;
+      let res = null;
       try {
         res = await fetch(url, {
           method: 'POST',
@@ -1762,8 +1761,7 @@
         const batch = safely('reading a batch', () => JSON.parse(line));
         lost = !receive(batch, wholeTree);
       });
-    } catch (err) {
-      console.error('ov: an answer broke off:', err);
+    } catch {
       return lost;
     }
     return true;
