@@ -68,7 +68,9 @@
 //
 // During bodies, neighbour, pages and answers, for SECONDS (70), a user logged in and at work
 // in the seeded company clicks every 3 s (sent again 1 s after a 503 or 429,
-// as the page does) and a newcomer from 127.0.0.1 logs in every 5 s. Printed:
+// as the page does), a newcomer from 127.0.0.1 logs in every 5 s and every
+// 2 s a newcomer from an address of its own (127.0.2.x) asks for a large
+// file (LARGE_FILES, in turn: three whole, one gzipped) and takes it. Printed:
 // the flood's answers, the clicks' and log-ins' times, the server's
 // descriptors and VmRSS at most and the kinds of line its log gained.
 import { execFileSync, fork } from 'node:child_process';
@@ -475,6 +477,9 @@ async function meanwhile(server, atWork, seconds) {
   const logins = [];
   const pages = [];  // the newcomers' log-in pages, Retry-After waits included
   const failures = {};
+  const files = [];  // the large files' times, of those served
+  const fileStatuses = {};
+  let fileAsked = 0;
   const every = async (ms, action) => {
     while (performance.now() < end) {
       const next = performance.now() + ms;
@@ -517,6 +522,14 @@ async function meanwhile(server, atWork, seconds) {
         tally(failures, `${step}: ${e.message.split('\n')[0]} ${failureOf(e)} after ${msText(performance.now() - t0)}`);
       }
     }),
+    every(2000, async () => {
+      const [path, gzip] = LARGE_FILES[fileAsked % LARGE_FILES.length];
+      const address = `127.0.2.${(fileAsked++ % 250) + 1}`;
+      const t0 = performance.now();
+      const { status, bytes } = await largeFile(server, address, path, gzip);
+      tally(fileStatuses, status === 200 ? `200 (${Math.round(bytes / 1024)} KiB)` : status ?? 'none');
+      if (status === 200) files.push(performance.now() - t0);
+    }),
   ]);
   clearInterval(sampler);
   clearInterval(counter);
@@ -530,9 +543,34 @@ async function meanwhile(server, atWork, seconds) {
   if (failed) console.log(`not in           ${JSON.stringify(failures)}`);
   pages.sort((a, b) => a - b);
   if (pages.length) console.log(`newcomer pages   median ${msText(percentile(pages, 0.5))}, max ${msText(pages.at(-1))}`);
+  files.sort((a, b) => a - b);
+  console.log(`large files      ${JSON.stringify(fileStatuses)}`
+    + (files.length ? `, median ${msText(percentile(files, 0.5))}, max ${msText(files.at(-1))}` : ''));
   console.log(`server fds       ${descriptors} at most`);
   console.log(`VmRSS            ${before.toFixed(1)} MiB before, ${peak.toFixed(1)} MiB at most`);
   console.log(`ListenOverflows  +${listenOverflows() - overflowsBefore} (machine-wide)`);
+}
+
+// The large files a newcomer asks for during a flood: whole (a large script,
+// the sizes a report or an export has) and one gzipped.
+const LARGE_FILES = [['/files/vendor/jsqr/jsQR.js', false], ['/files/vendor/zxing/zxing.min.js', false],
+  ['/files/vendor/apexcharts/apexcharts.min.js', false], ['/files/vendor/apexcharts/apexcharts.min.js', true]];
+
+// A newcomer's GET of a large file from `address` on a connection of its
+// own, taken whole: its status (null when it had none within 10 s) and the
+// body's bytes.
+function largeFile(server, address, path, gzip) {
+  return new Promise((resolve) => {
+    let bytes = 0;
+    const req = http.get({ host: '127.0.0.1', port: server.port, path, localAddress: address, agent: false,
+      headers: gzip ? { 'Accept-Encoding': 'gzip' } : {} }, (res) => {
+      res.on('data', (chunk) => (bytes += chunk.length));
+      res.on('end', () => resolve({ status: res.statusCode, bytes }));
+      res.on('error', () => resolve({ status: null, bytes }));
+    });
+    req.setTimeout(10_000, () => req.destroy());
+    req.on('error', () => resolve({ status: null, bytes }));
+  });
 }
 
 // The flood's own counts, as its workers last sent them.

@@ -16,6 +16,7 @@ struct ClientLedger::Client {
   IncompleteList answers;     // its answers waiting for it, longest stalled first
   std::atomic<std::uint64_t> bodyBytes{0};
   std::atomic<std::uint64_t> answerBytes{0};
+  std::uint64_t answerGivingWay = 0;  // of them, told to give way (under the mutex)
 };
 
 ClientLedger::ClientRef::ClientRef(ClientRef&& other) noexcept
@@ -285,6 +286,7 @@ void ClientLedger::stays(Member& member) {
 void ClientLedger::release(Member& member) {
   std::lock_guard lock(mutex_);
   unlink(member);
+  answerBack(member);
   if (const auto held = member.answerHeld_.exchange(0); held > 0) {
     member.answerFor_->answerBytes -= held;
     answerBytes_ -= held;
@@ -305,6 +307,7 @@ void ClientLedger::started(Member& member) {
 void ClientLedger::waitForRequest(Member& member) {
   std::lock_guard lock(mutex_);
   unlinkIncomplete(member);  // an answer that waited is out
+  answerBack(member);
   linkWaiting(member, kIdle);
 }
 
@@ -353,6 +356,7 @@ void ClientLedger::requestWhole(Member& member) {
 void ClientLedger::closing(Member& member) {
   std::lock_guard lock(mutex_);
   unlinkIncomplete(member);
+  answerBack(member);
   linkWaiting(member, kClosing);
 }
 
@@ -447,6 +451,7 @@ void ClientLedger::answerWaits(Member& member, const ClientRef& named) {
   std::lock_guard lock(mutex_);
   member.lastTaken_ = std::chrono::steady_clock::now();
   unlink(member);
+  answerBack(member);  // told to give way, its client is seen taking it: it stays
   linkWaiting(member, kAnswers);
   Client& client = named ? *named.client_ : *member.own_;
   client.answers.push_back(member);
@@ -457,10 +462,10 @@ void ClientLedger::answerWaits(Member& member, const ClientRef& named) {
 void ClientLedger::answerOut(Member& member) {
   std::lock_guard lock(mutex_);
   if (member.answerWaits_) unlink(member);
+  answerBack(member);
 }
 
-bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes,
-                              std::uint64_t answerSize) {
+bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes) {
   const std::uint64_t held = member.answerHeld_.load();
   if (bytes == held) return true;
   if (!member.answerFor_) member.answerFor_ = named ? named.client_ : member.own_;
@@ -478,23 +483,20 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   // A client's only answer fits whatever its size; beside others, every
   // answer counts against its share, however small.
   const std::uint64_t clientHeld = client.answerBytes.fetch_add(more);
-  bool fits = clientHeld <= held || clientHeld + more <= share;
-  // Large answers leave the last quarter of the room to small ones, so that a
-  // page or an event's answer fits while large ones fill the rest.
-  const bool small = std::max(bytes, answerSize) <= limits_.smallAnswerBytes;
-  const std::uint64_t room =
-      small ? limits_.answerBytes : limits_.answerBytes - limits_.answerBytes / 4;
-  if (fits && answerBytes_.fetch_add(more) + more > room) {
-    // The room is full: the answers of clients holding far more give way,
-    // this one counted meanwhile, so that a person's answer is never refused
-    // for room a flood's hold (and a flood's never takes another's). It
-    // takes the place of as much as it adds: small answers may fill the
-    // reserve large ones leave them, and a large answer then displaces what
-    // it adds, not the whole reserve.
-    const std::uint64_t total = answerBytes_.load();
-    fits = shedHeaviestAnswers(client, clientHeld + more,
-                               total > room ? std::min(total - room, more) : 0, room);
-    if (!fits) answerBytes_ -= more;
+  const bool only = clientHeld <= held;
+  bool fits = only || clientHeld + more <= share;
+  if (fits) {
+    // Answers told to give way are as good as gone: the room counts them as
+    // free, so that a newcomer never finds everyone above their part chosen
+    // already while those chosen close.
+    const std::uint64_t total = answerBytes_.fetch_add(more) + more;
+    const std::uint64_t room = limits_.answerBytes + answersGivingWay_.load();
+    if (total > room) {
+      // The room is full: others give way by the fair rule, this one
+      // counted meanwhile; it takes the place of as much as it adds.
+      fits = shedHeaviestAnswers(client, clientHeld + more, only, std::min(total - room, more));
+      if (!fits) answerBytes_ -= more;
+    }
   }
   if (!fits) {
     client.answerBytes -= more;
@@ -505,14 +507,14 @@ bool ClientLedger::holdAnswer(Member& member, const ClientRef& named, std::uint6
   return true;
 }
 
-bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t heldWith,
-                                       std::uint64_t bytes, std::uint64_t room) {
+bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t heldWith, bool only,
+                                       std::uint64_t bytes) {
   std::vector<std::shared_ptr<Member>> giveWay;
   std::uint64_t freed = 0;
   {
     std::lock_guard lock(mutex_);
     // The other clients with answers waiting, with what each holds less what
-    // it gave up here.
+    // it is giving way already and what it gave up here.
     struct Holder {
       Client* client;
       std::uint64_t holds;
@@ -520,7 +522,8 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t he
     };
     std::vector<Holder> holders;
     for (auto& [key, client] : clients_) {
-      const std::uint64_t holds = client->answerBytes.load();
+      const std::uint64_t all = client->answerBytes.load();
+      const std::uint64_t holds = all - std::min(all, client->answerGivingWay);
       if (client.get() != &newcomers && !client->answers.empty() && holds > 0)
         holders.push_back({client.get(), holds, client->answers.begin()});
     }
@@ -528,16 +531,17 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t he
     // its answer give way to it (a person's hold little, a flood's much).
     // While the answer keeps that client within its fair part of the room
     // (the room divided among the clients holding answers, the newcomer's
-    // with them), those holding more than theirs give way too, so that many
-    // clients each holding a little never keep a person out; one of a flood
-    // holding its fair part already takes nobody's place.
+    // with them), and its only answer always does, those holding more than
+    // theirs give way too, so that many clients each holding a little never
+    // keep a person out; one of a flood holding its fair part already takes
+    // nobody's place.
     std::uint64_t least = 2 * heldWith;
-    const std::uint64_t fair = room / (holders.size() + 1);
-    if (heldWith <= fair) least = std::min(least, fair);
+    const std::uint64_t fair = limits_.answerBytes / (holders.size() + 1);
+    if (only || heldWith <= fair) least = std::min(least, fair);
     std::erase_if(holders, [&](const Holder& holder) { return holder.holds <= least; });
     // The answers that would give way, chosen before any goes: when together
     // they hold too little, nobody's answer is cut for nothing.
-    std::vector<Member*> chosen;
+    std::vector<std::pair<Member*, Client*>> chosen;
     while (freed < bytes && !holders.empty()) {
       auto heaviest =
           std::max_element(holders.begin(), holders.end(),
@@ -551,20 +555,34 @@ bool ClientLedger::shedHeaviestAnswers(const Client& newcomers, std::uint64_t he
       }
       Member& answer = *heaviest->next++;
       const std::uint64_t held = answer.answerHeld_.load();
-      chosen.push_back(&answer);
+      chosen.emplace_back(&answer, heaviest->client);
       freed += held;
       heaviest->holds -= std::min(held, heaviest->holds);
       if (heaviest->holds <= least) holders.erase(heaviest);
     }
     if (freed < bytes) return false;
-    for (Member* answer : chosen) {
+    for (auto [answer, client] : chosen) {
       unlink(*answer);
+      // Free from now on, under the client it waited for.
+      const std::uint64_t held = answer->answerHeld_.load();
+      answer->givingWayFor_ = client;
+      answer->answerGivingWay_ = held;
+      client->answerGivingWay += held;
+      answersGivingWay_ += held;
       // One that cannot be locked is being destroyed, and gives its bytes back.
       if (auto locked = answer->lockSelf()) giveWay.push_back(std::move(locked));
     }
   }
   for (auto& member : giveWay) member->shed();
   return true;
+}
+
+void ClientLedger::answerBack(Member& member) {
+  const std::uint64_t back = std::exchange(member.answerGivingWay_, 0);
+  if (back == 0) return;
+  member.givingWayFor_->answerGivingWay -= back;
+  member.givingWayFor_ = nullptr;
+  answersGivingWay_ -= back;
 }
 
 bool ClientLedger::shedLongest() {

@@ -42,18 +42,23 @@
 //    its client has taken nothing of it for stalledAfter it is the slowest of
 //    all, and gives way first at the server's cap and at its client's cap of
 //    requests not yet whole; one being taken at any pace never gives way;
-//  - what answers hold until their clients take them is counted in a room of
-//    its own: a client may hold its share (its only answer fits whatever its
-//    size), large answers leave a reserve to small ones, and when the room is
-//    full the answers of other clients holding more than twice what the
-//    newcomer's holds with it (a person's hold little, a flood's much), or,
-//    while the newcomer's answer keeps its client within its fair part of
-//    the room (the room divided among the clients holding answers), those
-//    holding more than their fair part, the one holding
-//    most first, its answer untaken longest first, give way to it, stalled
-//    or not (one whose client took some of it within the stall window
-//    stays); they free what the newcomer adds (a large one too, where small
-//    ones fill the reserve), and none goes when together they hold less.
+//  - what answers hold on their own until their clients take them (the
+//    text an answer alone holds; of a file, or of a text others keep too, the
+//    piece the kernel may hold) is counted in a room of its own: a client may
+//    hold its share (its only answer fits whatever its size), and when the
+//    room is full, answers of other clients give way to a newcomer's, stalled
+//    or not (one whose client took some of it within the stall window stays):
+//    the one holding most first, its answer untaken longest first. Who gives
+//    way goes by the newcomer's client's fair part of the room (the room
+//    divided among the clients holding answers, its own with them): while
+//    its answer keeps it within that part, and its only answer always does
+//    whatever its size, those holding more than their fair part, or more
+//    than twice what it holds with the answer, give way; beyond it only
+//    those holding more than twice as much (a person's hold little, a
+//    flood's much, and one of a flood holding its fair part takes nobody's
+//    place). They free what the newcomer adds, and none goes when together
+//    they hold less. Answers told to give way count as free from then on,
+//    until they are gone or their client is seen taking them again.
 //
 // Connections and requests are linked into the ledger's lists (no allocation
 // per request); one mutex guards the lists and counts, and body and answer
@@ -89,9 +94,6 @@ class ClientLedger {
     // one client (0: a sixteenth of answerBytes).
     std::uint64_t answerBytes = 64 * 1024 * 1024;
     std::uint64_t answerBytesPerClient = 0;
-    // Answers up to this size may use the last quarter of the room, which
-    // larger ones leave.
-    std::uint64_t smallAnswerBytes = 64 * 1024;
     // An answer whose client took nothing of it for this long is stalled.
     std::chrono::steady_clock::duration stalledAfter = std::chrono::seconds(5);
     // A request still coming whose last byte came this long ago is slow.
@@ -121,11 +123,15 @@ class ClientLedger {
     std::atomic<std::uint64_t> answerHeld_{0};
     std::chrono::steady_clock::time_point lastTaken_;
     bool answerWaits_ = false;  // in the answers' line and its client's list of them
-    Hook waiting_;              // in one of the server's lines of connections that may give way
-    Hook incomplete_;           // in its client's list of requests not yet whole, or of answers
-    Hook arriving_;             // in the server's list of bodies arriving into memory
-    int line_ = 0;              // which of those lines
-    bool leaving_ = false;      // gives way to a newcomer at the server's cap
+    // Of its answer, told to give way, what the room counts as free already
+    // (under the mutex).
+    std::uint64_t answerGivingWay_ = 0;
+    Client* givingWayFor_ = nullptr;  // whose count that is
+    Hook waiting_;          // in one of the server's lines of connections that may give way
+    Hook incomplete_;       // in its client's list of requests not yet whole, or of answers
+    Hook arriving_;         // in the server's list of bodies arriving into memory
+    int line_ = 0;          // which of those lines
+    bool leaving_ = false;  // gives way to a newcomer at the server's cap
     std::chrono::steady_clock::time_point lastByte_;  // while receiving: when a byte last came
     Client* own_ = nullptr;                           // the peer address's
     Client* countedAs_ = nullptr;  // whose request is not yet whole, or whose answer waits
@@ -236,15 +242,12 @@ class ClientLedger {
   void answerWaits(Member& member, const ClientRef& named);
   // Its client took all there was: it gives way to nobody again.
   void answerOut(Member& member);
-  // The bytes of the member's answer its client has not taken are now
+  // What the member's answer holds until its client takes it is now
   // `bytes`, under the client `named` holds or its own; false (nothing more
-  // counted) when they do not fit that client's share, or the room once the
-  // answers of clients holding more than twice as much have given way.
-  // Whether the answer is small goes by its whole size, `answerSize` (a
-  // file's answer holds but a piece of it). The caller keeps `named` until it
-  // holds nothing.
-  bool holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes,
-                  std::uint64_t answerSize);
+  // counted) when that does not fit the client's share, or the room once
+  // those who would give way to it have (above). The caller keeps `named`
+  // until it holds nothing.
+  bool holdAnswer(Member& member, const ClientRef& named, std::uint64_t bytes);
   std::uint64_t answerBytesHeld() const { return answerBytes_.load(); }
 
   // Sheds the connection that has waited longest; false when none may.
@@ -300,13 +303,15 @@ class ClientLedger {
   // Whether the waiting answer's client has taken nothing of it for
   // stalledAfter. Under the mutex.
   bool stalled(const Member& member, std::chrono::steady_clock::time_point now) const;
-  // Sheds the answers of other clients holding more than twice what the
-  // newcomer's client holds with its answer (`heldWith`), or, while that
-  // keeps it within its fair part of `room`, more than their fair part: the
-  // one holding most first and its answer untaken longest first, until they
-  // hold `bytes`; false, and none sheds, when they hold less.
-  bool shedHeaviestAnswers(const Client& newcomers, std::uint64_t heldWith, std::uint64_t bytes,
-                           std::uint64_t room);
+  // Sheds answers of other clients, by the rule above, until they free
+  // `bytes`: the newcomer's client holds `heldWith` with its answer (`only`:
+  // its only one). False, and none sheds, when those who would give way
+  // hold less.
+  bool shedHeaviestAnswers(const Client& newcomers, std::uint64_t heldWith, bool only,
+                           std::uint64_t bytes);
+  // The member's answer, told to give way, counts as held again: it is gone,
+  // taken again, or out. Under the mutex.
+  void answerBack(Member& member);
   // Connections open beyond the cap while others give way to them.
   int overCap() const;
   // The member gives way at the server's cap: it counts as leaving until it
@@ -330,6 +335,9 @@ class ClientLedger {
   // counts them as free already. Under the mutex.
   std::uint64_t givingWay_ = 0;
   std::atomic<std::uint64_t> answerBytes_{0};
+  // Of them, those of answers told to give way: the room counts them as
+  // free already. Written under the mutex.
+  std::atomic<std::uint64_t> answersGivingWay_{0};
 };
 
 }  // namespace http

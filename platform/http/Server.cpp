@@ -874,6 +874,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // answer, which is held until it is written.
   void write(Response response, bool headOnly, bool keepAlive, bool linger = false) {
     answer_ = std::move(response);
+    // Taken at once: a text others keep may later be theirs no more (a file
+    // changed in the cache), and is then held a piece at a time all the same.
+    heldPerPiece_ = answer_.file || answer_.body.use_count() > 1;
     if (!holdAnswerBody(headOnly)) {
       // Its client holds its share of answers not yet taken, or the room is
       // full of answers being taken: it is told so, in a few bytes counted
@@ -935,20 +938,18 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       net::post(socket_.get_executor(), [self = shared_from_this()] { self->outWritten({}); });
       return;
     }
-    edge_->ledger.holdAnswer(*this, named_, answerLeft(), answerSize());
+    edge_->ledger.holdAnswer(*this, named_, answerLeft());
     answerWaits();
     sendOut();
   }
 
   // What the answer's body holds until it is taken: the text, or the piece of
-  // a file the kernel holds. A head is counted nowhere.
+  // a file or of a text others keep too the kernel may hold. A head is
+  // counted nowhere.
   bool holdAnswerBody(bool headOnly) {
     if (headOnly || bodiless(answer_.status)) return true;
-    const std::uint64_t bytes = answer_.file
-                                    ? std::min<std::uint64_t>(answer_.file->size(), kAnswerPiece)
-                                : answer_.body ? answer_.body->size()
-                                               : 0;
-    return bytes == 0 || edge_->ledger.holdAnswer(*this, named_, bytes, answerSize());
+    const std::uint64_t bytes = heldPerPiece_ ? std::min(answerSize(), kAnswerPiece) : answerSize();
+    return bytes == 0 || edge_->ledger.holdAnswer(*this, named_, bytes);
   }
 
   // The answer's clock runs from its first byte: it must be taken within
@@ -1037,8 +1038,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
                                  if (beast::buffer_bytes(self->out_) > 0) {
                                    if (!self->outStream_)
                                      self->edge_->ledger.holdAnswer(*self, self->named_,
-                                                                    self->answerLeft(),
-                                                                    self->answerSize());
+                                                                    self->answerLeft());
                                    self->answerWaits();
                                    self->sendOut();
                                    return;
@@ -1060,11 +1060,13 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   std::uint64_t answerSize() const {
     return answer_.file ? answer_.file->size() : answer_.body ? answer_.body->size() : 0;
   }
-  // Of an answer in memory, the body not yet taken; of a file, the piece the
-  // kernel may hold.
+  // What the answer holds until it is taken: of a text of its own, what is
+  // not taken yet; of a file, or of a text others keep too (a cached file, a
+  // kept batch), only the piece the kernel may hold.
   std::uint64_t answerLeft() const {
-    if (!outFile_) return beast::buffer_bytes(out_);
-    return std::min<std::uint64_t>(answer_.file->size() - fileSent_, kAnswerPiece);
+    const std::uint64_t left =
+        outFile_ ? answer_.file->size() - fileSent_ : beast::buffer_bytes(out_);
+    return heldPerPiece_ ? std::min(left, kAnswerPiece) : left;
   }
 
   // A file body goes from the page cache to the socket in the kernel, a
@@ -1098,7 +1100,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
     }
     if (n > 0) {
       answerTaken_ += static_cast<std::uint64_t>(n);
-      edge_->ledger.holdAnswer(*this, named_, answerLeft(), answerSize());
+      edge_->ledger.holdAnswer(*this, named_, answerLeft());
       answerWaits();
     }
     socket_.async_wait(tcp::socket::wait_write,
@@ -1127,7 +1129,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   // it out of the answers' line as the connection goes on.
   void answerDone() {
     answerWaits_ = false;
-    edge_->ledger.holdAnswer(*this, named_, 0, 0);
+    edge_->ledger.holdAnswer(*this, named_, 0);
   }
 
   // The connection closes when no I/O moved its deadline in time. One timer
@@ -1199,7 +1201,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       return;
     }
     queuedBytes_ += piece.text.size() + piece.data.size();
-    if (!edge_->ledger.holdAnswer(*this, named_, queuedBytes_, queuedBytes_)) {
+    if (!edge_->ledger.holdAnswer(*this, named_, queuedBytes_)) {
       failStream();
       return;
     }
@@ -1242,7 +1244,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
       failStream();
       return;
     }
-    edge_->ledger.holdAnswer(*this, named_, queuedBytes_, queuedBytes_);
+    edge_->ledger.holdAnswer(*this, named_, queuedBytes_);
     if (answerWaits_) answerWaits();  // its client took a piece
     if (!last) {
       writeNextPiece();
@@ -1301,6 +1303,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   bool outKeepAlive_ = false;
   bool outLinger_ = false;
   bool outFile_ = false;
+  // A file, or a text others keep too: the answer holds only the piece the
+  // kernel may hold.
+  bool heldPerPiece_ = false;
   Clock::time_point answerBegan_;
   std::uint64_t answerTaken_ = 0;
   bool onePiece_ = false;     // offered to the kernel in one write

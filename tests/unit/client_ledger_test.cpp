@@ -280,12 +280,11 @@ std::shared_ptr<Named> admitStarted(ClientLedger& ledger, std::vector<std::share
 
 // What answers hold until their clients take them: a client's share (its
 // only answer fits whatever its size, every other counts against it however
-// small), the room and the reserve large ones leave to small ones.
+// small) and the room.
 TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
   ClientLedger::Limits limits;
-  limits.answerBytes = 1000;  // large answers: 750 of it
+  limits.answerBytes = 1000;
   limits.answerBytesPerClient = 400;
-  limits.smallAnswerBytes = 250;
   ClientLedger ledger(limits);
   std::vector<std::string> shed;
   std::vector<std::shared_ptr<Named>> all;
@@ -303,27 +302,25 @@ TEST(ClientLedger, AnswersNotYetTakenTakeTheirClientsShareOfARoom) {
     ClientLedger::Member& member;
     std::uint64_t bytes;
     bool fits;
-    std::uint64_t answerSize = 0;  // when more than the bytes held
   };
   const Step steps[] = {
       {"a client's only answer, over its share", *a, 600, true},
-      {"a large one beside it", *a2, 251, false},
       {"a small one beside it", *a2, 50, false},
       {"the first taken in part", *a, 300, true},
-      {"a small one beside it, within the share", *a2, 100, true},
-      {"a small piece of a large file beside them, over the share", *a2, 101, false, 5000},
-      {"another client's large one, to the end of the room for large ones", *b, 350, true},
-      {"a large one beyond it, nothing waiting to give way", *c, 300, false},
-      {"a small one, in the reserve, to the end of the room", *c, 250, true},
-      {"a byte over the room", *a2, 101, false},
+      {"one beside it, within the share", *a2, 100, true},
+      {"a byte more beside it, over the share", *a2, 101, false},
+      {"another client's", *b, 350, true},
+      {"beyond the room, nothing waiting to give way", *c, 300, false},
+      {"to the end of the room", *c, 250, true},
+      {"an answer grown a byte over the room", *b, 351, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    EXPECT_EQ(ledger.holdAnswer(step.member, {}, step.bytes, step.answerSize), step.fits);
+    EXPECT_EQ(ledger.holdAnswer(step.member, {}, step.bytes), step.fits);
   }
   EXPECT_EQ(ledger.answerBytesHeld(), 1000u);
   EXPECT_TRUE(shed.empty());
-  EXPECT_TRUE(ledger.holdAnswer(*a, {}, 0, 0));
+  EXPECT_TRUE(ledger.holdAnswer(*a, {}, 0));
   EXPECT_EQ(ledger.answerBytesHeld(), 700u) << "what is taken goes back";
   for (auto* member : {&a, &a2, &b, &c}) ledger.release(**member);
   EXPECT_EQ(ledger.answerBytesHeld(), 0u);
@@ -346,7 +343,7 @@ TEST(ClientLedger, WhenTheAnswersRoomIsFullTheClientsHoldingMostGiveWay) {
   auto waiting = [&](const char* name, const char* key, std::uint64_t bytes) {
     auto member = admitStarted(ledger, all, shed, name, key);
     ledger.requestWhole(*member);
-    const bool fits = ledger.holdAnswer(*member, {}, bytes, bytes);
+    const bool fits = ledger.holdAnswer(*member, {}, bytes);
     if (fits) ledger.answerWaits(*member, {});
     for (; released < shed.size(); ++released)
       for (auto& gone : all)
@@ -376,7 +373,7 @@ bool answerWaiting(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& al
                    std::uint64_t bytes) {
   auto member = admitStarted(ledger, all, shed, name.c_str(), key.c_str());
   ledger.requestWhole(*member);
-  const bool fits = ledger.holdAnswer(*member, {}, bytes, bytes);
+  const bool fits = ledger.holdAnswer(*member, {}, bytes);
   if (fits) ledger.answerWaits(*member, {});
   return fits;
 }
@@ -394,14 +391,65 @@ bool floodWaiting(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& all
   return allFit;
 }
 
-// Many clients each holding a little fill the room, none twice what a
-// person's page would hold: the room divided among them, those holding more
-// than their part give way to the page, while one of them asking for more
-// than its part takes nobody's place.
+// Many clients each holding a little fill the room, as a flood of unread
+// answers from hundreds of addresses does: the room divided among them,
+// those holding more than their part give way to a person's answer, its
+// client's only one whatever its size, while one of the flood asking for
+// more than its part, or one that gave way asking again, takes nobody's
+// place.
 TEST(ClientLedger, ManyClientsEachHoldingALittleNeverKeepAPersonOut) {
+  struct Case {
+    const char* what;
+    int clients;
+    int answers;
+    std::uint64_t bytes;
+    // Each of a client of its own, in turn.
+    std::vector<std::pair<std::string, std::uint64_t>> people;
+  };
+  const Case cases[] = {
+      {"forty clients of seven answers", 40, 7, 23, {{"page", 85}}},
+      {"four hundred, each holding under twice a large answer", 400, 3, 57, {{"file", 300}}},
+      {"a thousand of a few small ones", 1000, 3, 20, {{"log-in", 85}, {"event", 150}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClientLedger::Limits limits;
+    limits.connections = 2 * c.clients * c.answers;
+    limits.answerBytes = c.clients * c.answers * c.bytes;
+    limits.answerBytesPerClient = limits.answerBytes;
+    limits.stalledAfter = std::chrono::hours(1);  // none stalls here
+    ClientLedger ledger(limits);
+    std::vector<std::string> shed;
+    std::vector<std::shared_ptr<Named>> all;
+    auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
+      return answerWaiting(ledger, all, shed, name, key, bytes);
+    };
+    ASSERT_TRUE(floodWaiting(ledger, all, shed, c.clients, c.answers, c.bytes));
+    ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
+    EXPECT_TRUE(shed.empty()) << "a flood's answers never take each other's places";
+    EXPECT_FALSE(waiting("flood 0, one more", "198.51.100.0", c.bytes));
+    EXPECT_TRUE(shed.empty());
+    int person = 0;
+    for (const auto& [name, bytes] : c.people)
+      EXPECT_TRUE(waiting(name, "192.0.2." + std::to_string(++person), bytes)) << name;
+    ASSERT_FALSE(shed.empty()) << "those holding more than their part gave way";
+    const std::size_t gaveWay = shed.size();
+    const std::string& first = shed.front();  // "flood <client>.<answer>"
+    const std::string client = first.substr(6, first.find('.') - 6);
+    EXPECT_FALSE(waiting("again", "198.51.100." + client, c.bytes)) << "one that gave way";
+    EXPECT_EQ(shed.size(), gaveWay);
+    for (auto& member : all)
+      if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+  }
+}
+
+// Answers told to give way count as free from then on, while they close: the
+// next newcomer takes their room, not the places of others, until one of
+// them is seen being taken again.
+TEST(ClientLedger, AnswersToldToGiveWayCountAsFreeWhileTheyClose) {
   ClientLedger::Limits limits;
-  limits.answerBytes = 40 * 7 * 23;  // forty clients of seven answers
-  limits.answerBytesPerClient = 1000;
+  limits.answerBytes = 10 * 60 + 2 * 2 * 60;  // ten clients of one answer, two of two
+  limits.answerBytesPerClient = limits.answerBytes;
   limits.stalledAfter = std::chrono::hours(1);  // none stalls here
   ClientLedger ledger(limits);
   std::vector<std::string> shed;
@@ -409,26 +457,33 @@ TEST(ClientLedger, ManyClientsEachHoldingALittleNeverKeepAPersonOut) {
   auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
     return answerWaiting(ledger, all, shed, name, key, bytes);
   };
-  floodWaiting(ledger, all, shed, 40, 7, 23);
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(waiting("one " + std::to_string(i), "198.51.100." + std::to_string(i), 60));
+  for (const char* name : {"two 0.0", "two 0.1", "two 1.0", "two 1.1"})
+    ASSERT_TRUE(waiting(name, std::string("203.0.113.") + name[4], 60));
   ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
-  EXPECT_TRUE(shed.empty()) << "a flood's answers never take each other's places";
-  EXPECT_FALSE(waiting("flood 0.7", "198.51.100.0", 23));
-  EXPECT_TRUE(shed.empty());
-  EXPECT_TRUE(waiting("person's page", "192.0.2.1", 85));
-  EXPECT_FALSE(shed.empty()) << "those holding more than their part gave way";
-  for (auto& member : all)
-    if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+  EXPECT_TRUE(waiting("log-in", "192.0.2.1", 85));
+  std::sort(shed.begin(), shed.end());
+  EXPECT_EQ(shed, (std::vector<std::string>{"two 0.0", "two 1.0"}));
+  EXPECT_TRUE(waiting("event", "192.0.2.2", 30));
+  EXPECT_EQ(shed.size(), 2u) << "the room of those closing took it";
+  auto named = [&](const std::string& name) {
+    return *std::find_if(all.begin(), all.end(), [&](auto& m) { return m->name == name; });
+  };
+  ledger.answerWaits(*named("two 0.0"), {});  // its client took some: it stays
+  EXPECT_TRUE(waiting("click", "192.0.2.3", 10));
+  EXPECT_EQ(shed.size(), 3u) << "one that stays counts again";
+  EXPECT_EQ(shed.back(), "two 0.1");
+  for (auto& member : all) ledger.release(*member);
+  EXPECT_EQ(ledger.answerBytesHeld(), 0u);
 }
 
-// A flood of small answers fills the whole room, the reserve large ones
-// leave to small ones too: a person's large answer (an event's answer of a
-// screen) takes the place of as much as it adds, not of the whole reserve,
-// which those holding more than their part could not give.
+// A flood of small answers fills the whole room: a person's large answer (an
+// event's answer of a screen) takes the place of as much as it adds.
 TEST(ClientLedger, APersonsLargeAnswerDisplacesWhatItAddsWhenSmallOnesFillTheRoom) {
   ClientLedger::Limits limits;
   limits.answerBytes = 16 * 40 * 100;  // sixteen clients of forty answers
   limits.answerBytesPerClient = 4000;
-  limits.smallAnswerBytes = 1000;
   limits.stalledAfter = std::chrono::hours(1);  // none stalls here
   ClientLedger ledger(limits);
   std::vector<std::string> shed;
@@ -457,7 +512,7 @@ TEST(ClientLedger, NobodyGivesWayForAnAnswerThatStillWouldNotFit) {
   auto holding = [&](const char* name, const char* key, std::uint64_t bytes, bool waits) {
     auto member = admitStarted(ledger, all, shed, name, key);
     ledger.requestWhole(*member);
-    EXPECT_TRUE(ledger.holdAnswer(*member, {}, bytes, bytes)) << name;
+    EXPECT_TRUE(ledger.holdAnswer(*member, {}, bytes)) << name;
     if (waits) ledger.answerWaits(*member, {});
   };
   // Of the heaviest client only 100 bytes wait for it, and may give way.
@@ -466,7 +521,7 @@ TEST(ClientLedger, NobodyGivesWayForAnAnswerThatStillWouldNotFit) {
   for (const char* name : {"b1", "b2", "b3"}) holding(name, "198.51.100.2", 100, true);
   auto person = admitStarted(ledger, all, shed, "person", "192.0.2.1");
   ledger.requestWhole(*person);
-  EXPECT_FALSE(ledger.holdAnswer(*person, {}, 300, 300));
+  EXPECT_FALSE(ledger.holdAnswer(*person, {}, 300));
   EXPECT_TRUE(shed.empty());
   EXPECT_EQ(ledger.answerBytesHeld(), 1000u);
   for (auto& member : all) ledger.release(*member);

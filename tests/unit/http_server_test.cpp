@@ -1091,6 +1091,8 @@ bool serverMayWrite(std::uint16_t port, std::uint16_t peerPort) {
 struct BigAnswers {
   TempFile file;
   std::string text = std::string(4 * 1024 * 1024, 't');
+  // A text the handler keeps too, as a cache of files does.
+  std::shared_ptr<const std::string> kept = std::make_shared<const std::string>(text.size(), 'k');
   BigAnswers() { std::ofstream(file.path, std::ios::binary) << std::string(text.size(), 'f'); }
   Handler handler() {
     return [this](std::shared_ptr<Exchange> exchange) {
@@ -1098,6 +1100,10 @@ struct BigAnswers {
       if (path == "/file") {
         Response r;
         r.file = FileBody::open(file.path.string());
+        exchange->respond(std::move(r));
+      } else if (path == "/kept") {
+        Response r;
+        r.body = kept;
         exchange->respond(std::move(r));
       } else {
         exchange->respond(Response::text(200, path == "/text" ? text : "small"));
@@ -1236,6 +1242,34 @@ TEST_F(HttpServerTest, AnswersNotYetTakenAreCountedInTheirClientsShare) {
     if (again != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(again, 200) << "the share never came back";
+}
+
+// Of a file, or of a text others keep too (a cache's), an answer holds only
+// the piece the kernel may hold until its client takes it: beside one such
+// answer a second of the same size fits its client's share, where a text of
+// its own that size would not.
+TEST_F(HttpServerTest, AFileOrATextKeptElsewhereHoldsOnlyThePieceTheKernelHolds) {
+  BigAnswers answers;
+  ServerOptions options;
+  options.maxAnswerBytesPerClient = 1024 * 1024;
+  start(answers.handler(), options);
+  for (const char* path : {"/kept", "/file"}) {
+    SCOPED_TRACE(path);
+    Reader unread(port(), "127.0.0.3");
+    unread.send(get(path));
+    ASSERT_TRUE(unread.take(1));  // its answer is out
+    Client again(port(), "127.0.0.3");
+    again.send(get(path));
+    auto answer = again.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result_int(), 200);
+    EXPECT_EQ(answer->body().size(), answers.text.size());
+    Client own(port(), "127.0.0.3");
+    own.send(get("/text"));
+    answer = own.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result_int(), 503) << "a text of its own counts whole";
+  }
 }
 
 // Many connections of a few clients ask for a script of 57 KB again and
