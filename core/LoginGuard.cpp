@@ -1,6 +1,7 @@
 #include "core/LoginGuard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "core/Constants.h"
@@ -13,9 +14,25 @@
 
 namespace core {
 
+namespace {
+
+// The guard an Afresh put in place of the process's own, if any.
+std::atomic<LoginGuard*> guardInPlace{nullptr};
+
+}  // namespace
+
 LoginGuard& LoginGuard::shared() {
+  if (LoginGuard* own = guardInPlace.load(std::memory_order_acquire)) return *own;
   static LoginGuard guard;
   return guard;
+}
+
+LoginGuard::Afresh::Afresh()
+    : guard_(std::make_unique<LoginGuard>()),
+      before_(guardInPlace.exchange(guard_.get(), std::memory_order_acq_rel)) {}
+
+LoginGuard::Afresh::~Afresh() {
+  guardInPlace.store(before_, std::memory_order_release);
 }
 
 std::string LoginGuard::markedKey(const From& from, const std::string& account) const {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,22 @@ class LoginGuard {
 
   // The server's guard.
   static LoginGuard& shared();
+
+  // While one lives, shared() is a guard of its own that has counted
+  // nothing: a server made and ended within a process (a test's) starts
+  // afresh, as a new process does. Made before the server's sessions and
+  // ended after them.
+  class Afresh {
+   public:
+    Afresh();
+    ~Afresh();
+    Afresh(const Afresh&) = delete;
+    Afresh& operator=(const Afresh&) = delete;
+
+   private:
+    std::unique_ptr<LoginGuard> guard_;
+    LoginGuard* before_;
+  };
 
   // One password try. It takes its place in the counts before the password
   // is checked, so that tries sent at once cannot all pass them before the

@@ -60,8 +60,10 @@ done
 status=0
 again=()
 for ((shard = 0; shard < shards; shard++)); do
-  wait "${pids[$shard]}" && continue
   log="$logs/shard-$shard.log"
+  # A finding that does not halt its test (UBSan without halt_on_error) lets
+  # the shard pass: its report fails the run all the same.
+  if wait "${pids[$shard]}" && ! reported "$log"; then continue; fi
   if reported "$log" || ! names="$(failed_tests "$log")" || [ -z "$names" ]; then
     status=1
     echo "sanitizer tests: shard $shard failed:"

@@ -235,13 +235,14 @@ test('a save refused for a blank CPF, its answer lost and the post sent again, s
   });
 
 // A proxy between the page and `server` that passes everything through but,
-// once `proxy.armed` is set, breaks off the first event answer whose post
-// matches `cut` half-way: its head and half its body go, then the
+// once `proxy.arm(cut)` is called, breaks off the first event answer whose
+// post matches `cut` half-way: its head and half its body go, then the
 // connection is dropped, as a network that fails mid-answer drops it.
 // `proxy.cut` says whether it has.
-async function cuttingProxy(server, cut) {
+async function cuttingProxy(server) {
   const upstream = new URL(server.url);
-  const proxy = { armed: false, cut: false };
+  let cut = null;
+  const proxy = { cut: false, arm: (pattern) => { cut = pattern; } };
   const agent = new http.Agent({ keepAlive: true });
   const front = http.createServer((req, res) => {
     const body = [];
@@ -251,7 +252,7 @@ async function cuttingProxy(server, cut) {
       const back = http.request({
         host: upstream.hostname, port: upstream.port, method: req.method, path: req.url, headers: req.headers, agent,
       }, (answer) => {
-        const breakOff = proxy.armed && !proxy.cut && req.url === '/ov/event' && cut.test(sent.toString());
+        const breakOff = cut && !proxy.cut && req.url === '/ov/event' && cut.test(sent.toString());
         if (!breakOff) {
           res.writeHead(answer.statusCode, answer.headers);
           answer.pipe(res);
@@ -283,14 +284,24 @@ async function cuttingProxy(server, cut) {
   return proxy;
 }
 
+// The main screen, its posts through a proxy that can cut an answer.
+async function mainScreenBehindCuttingProxy(t) {
+  const proxy = await cuttingProxy(product.server);
+  t.after(() => proxy.close());
+  const page = await watchedMainScreen({ ...product, server: { ...product.server, url: proxy.url } }, t);
+  return { proxy, page };
+}
+// The browser's own lines about a broken answer are no script errors.
+function brokenAnswerLinesForgiven(page) {
+  page.errors = page.errors.filter((e) => !/broke off|ERR_INCOMPLETE_CHUNKED_ENCODING|network error/i.test(e));
+}
+
 test('a menu click whose answer breaks off half-way opens its screen once, as the server made it',
   { timeout: 120_000 }, async (t) => {
-    const proxy = await cuttingProxy(product.server, /"name":"nodeclick"/);
-    t.after(() => proxy.close());
-    const page = await watchedMainScreen({ ...product, server: { ...product.server, url: proxy.url } }, t);
+    const { proxy, page } = await mainScreenBehindCuttingProxy(t);
     const leaf = await revealEntry(page, 'Clientes');
     const row = `.ov-tree-row[data-node="${leaf}"]`;
-    proxy.armed = true;
+    proxy.arm(/"name":"nodeclick"/);
     await clickAsPerson(page, row);
     await page.waitForFunction(() => !window.ov.posting && window.MainForm.dbgSearchCRUD?.el.isConnected, null,
       { timeout: WAIT_MS });
@@ -298,6 +309,30 @@ test('a menu click whose answer breaks off half-way opens its screen once, as th
     await clientsShown(page, row);
     assert.equal((await tabsOf(page, 'MainForm')).filter((tab) => tab.caption === 'Clientes').length, 1);
     assert.deepEqual(await differencesFromServer(page), []);
-    // The browser's own lines about the broken answer are no script errors.
-    page.errors = page.errors.filter((e) => !/broke off|ERR_INCOMPLETE_CHUNKED_ENCODING|network error/i.test(e));
+    brokenAnswerLinesForgiven(page);
+  });
+
+// Each run of the chat's Ask adds a message: a post the server ran twice
+// would show two.
+test('a chat message whose answer breaks off half-way is said once',
+  { timeout: 120_000 }, async (t) => {
+    const { proxy, page } = await mainScreenBehindCuttingProxy(t);
+    await openMenuEntry(page, 'Extras');
+    const greeting = page.locator('.swal2-popup', { hasText: 'Do More. Better and Fast!' });
+    await greeting.waitFor({ timeout: WAIT_MS });
+    await answered(page, () => clickAsPerson(page, '.swal2-confirm'));
+    await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
+    const said = async () => page.locator(`${await control(page, 'hfChat')} .direct-chat-text`).allTextContents();
+    assert.deepEqual(await said(), []);
+    await page.fill((await control(page, 'edMsg')) + '-inputEl', 'SAID ONCE');
+    const ask = await control(page, 'btnAsk');
+    proxy.arm(await clickOn(page, ask));
+    await clickAsPerson(page, ask);
+    await page.waitForFunction((chat) => !window.ov.posting && document.querySelector(`${chat} .direct-chat-text`),
+      await control(page, 'hfChat'), { timeout: WAIT_MS });
+    assert.ok(proxy.cut, 'the answer broke off');
+    // The page takes the server's whole tree: what the server holds.
+    await differencesFromServer(page, true);
+    assert.deepEqual(await said(), ['SAID ONCE']);
+    brokenAnswerLinesForgiven(page);
   });

@@ -218,6 +218,9 @@ class Login : public ::testing::Test {
     return m_->varB_LoginProcessed ? std::string("in") : waitAsFullMinute(m_->varC_LastErrorMsg);
   }
 
+  // The counts of wrong passwords, the administrator password's budget and
+  // the browsers' marks start afresh in each test, as in a new server.
+  core::LoginGuard::Afresh guard_;
   ui::ServerModule server_;
   ui::SessionManager manager_{server_, 1};
   std::unique_ptr<ui::Session> session_;
@@ -879,7 +882,7 @@ TEST_F(Login, RightLogInsBetweenWrongPasswordsGiveNoMoreGuesses) {
 // cookie) lets it in with the right password, and its own wrong passwords
 // still make it wait.
 TEST_F(Login, ABrowserThatLoggedInBeforeGetsPastGuessesFromElsewhere) {
-  // An account of this test's own: the server's count outlives a test.
+  // An account of this test's own.
   const std::string email = "m" + base::randomHex(4) + "@example.com";
   m_->SQLConn.ExecSQL(
       "insert into usuarios (codigo, codiemp, nome, email, senha, master) values (9, 1, "

@@ -2,7 +2,8 @@
 # scripts/sanitizer-tests.sh's run on tiny build folders of its own, whose
 # test binary stands in for the sanitizer build's: a test that fails and
 # then passes alone is named FLAKY and the run passes; one that fails twice,
-# a sanitizer's report and a shard that does not end fail the run.
+# a sanitizer's report (in a shard or a test's run alone, whether its tests
+# pass or not) and a shard that does not end fail the run.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -11,7 +12,10 @@ trap 'rm -rf "$work"' EXIT
 # The folder: a build file with nothing to build, and a binary that answers
 # as a sharded test binary does. Its tests are the lines "name fails how"
 # of tests.txt: each fails its first `fails` runs, how: "plain" says so,
-# "report" with a sanitizer's report, "dies" before its shard ends.
+# "report" with a sanitizer's report, "dies" before its shard ends;
+# "reports-after" passes its later runs with a sanitizer's report, as a
+# finding that does not halt its test reads; "reports" passes its first
+# `fails` runs so.
 new_folder() {
   local dir="$work/$1"
   mkdir -p "$dir/tests"
@@ -29,10 +33,18 @@ while read -r name fails how; do
     continue
   fi
   echo x >>"$dir/runs.$name"
-  [ "$(wc -l <"$dir/runs.$name")" -le "$fails" ] || continue
+  report="src/a.cpp:7:9: runtime error: signed integer overflow"
+  if [ "$(wc -l <"$dir/runs.$name")" -gt "$fails" ]; then
+    [ "$how" = reports-after ] && echo "$report"
+    continue
+  fi
   case "$how" in
     dies) exit 139 ;;
     report) echo "==42==ERROR: AddressSanitizer: heap-use-after-free on address 0x1" ;;
+    reports)
+      echo "$report"
+      continue
+      ;;
   esac
   echo "[  FAILED  ] $name (1 ms)"
   failed+=("$name")
@@ -51,7 +63,8 @@ check() {
   local what="$1" tests="$2" status="$3"
   shift 3
   local dir out got=0
-  dir="$(new_folder "case$((++case_number))")"
+  case_number=$((case_number + 1))
+  dir="$(new_folder "case$case_number")"
   printf '%s\n' "$tests" >"$dir/tests.txt"
   out="$dir/out.txt"
   SANITIZER_BUILD_DIR="$dir" TEST_JOBS=2 SANITIZER_BUILD_JOBS=1 \
@@ -67,6 +80,10 @@ check "a test that always fails" "$passes"$'\nC.Fails 9 plain' 1 \
   "FAILED TWICE: sanitizer > C.Fails" '!FLAKY'
 check "a sanitizer's report" "$passes"$'\nC.Reports 1 report' 1 \
   "sanitizer tests: shard 0 failed:" '!FLAKY' '!again, alone'
+check "a test that fails, then passes alone with a sanitizer's report" \
+  "$passes"$'\nC.Flickers 1 reports-after' 1 "FAILED TWICE: sanitizer > C.Flickers" '!FLAKY' '!passed ('
+check "a sanitizer's report in a shard whose tests all pass" "$passes"$'\nC.Reports 1 reports' 1 \
+  "sanitizer tests: shard 0 failed:" '!FLAKY' '!again, alone' '!passed ('
 check "a shard that does not end" "$passes"$'\nC.Dies 1 dies' 1 \
   "sanitizer tests: shard 0 failed:" '!FLAKY' '!again, alone'
 check "nothing fails" "$passes" 0 \

@@ -103,10 +103,13 @@ class WorkerPoolWatch : public ::testing::Test {
   }
   void releaseDatabase() { holder_.Commit(); }
 
-  // A write that waits for the holder.
+  // A write that waits for the holder, however long the machine takes to
+  // get there: every test lets the holder go by its end, while the link's
+  // own busy time-out (10 s) may run out first beside other work.
   void writeAfterTheHolder() {
     data::Connection c;
     configure(c);
+    c.ExecSQL("pragma busy_timeout = 3600000");
     c.ExecSQL("insert into t values (2)");
   }
 
