@@ -83,6 +83,19 @@ test('tabs: one opened with a frame made at run time, switched by a click, close
   await clickAsPerson(page, await tab(page, 'Locked'));
   await click(page, 'btnReport');
   await page.waitForFunction((f) => window[f].labReport.el.textContent.startsWith('page=tabOther'), FORM);
+
+  // By keys: Tab goes from the chosen tab to its close button, Enter closes the tab.
+  await click(page, 'btnOpenTab');
+  await page.waitForFunction((f) => window[f].fraNew2, FORM);
+  const chosen = await tab(page, 'New 2');
+  assert.equal(await chosen.getAttribute('aria-selected'), 'true');
+  await chosen.focus();
+  await page.keyboard.press('Tab');
+  assert.ok(await chosen.locator('.ov-tab-close').evaluate((b) => b === document.activeElement),
+    'the close button comes after its tab');
+  await page.keyboard.press('Enter');
+  await waitText(page, 'labClosed', 'closed New 2');
+  await page.waitForFunction((f) => !window[f].fraNew2, FORM);
 });
 
 test('a form placed in a tab sheet is drawn inside it and fills it', async (t) => {
