@@ -77,8 +77,12 @@ test('by keys alone the list exports to CSV and receipt 2 prints through the Opt
     grid, { timeout: WAIT_MS });
   const options = await screenControl(page, 'btnOptions');
   const focused = () => page.evaluate(() => document.activeElement.closest('.ov-ctl')?.id);
-  const item = async (text) => page.waitForFunction((x) => document.activeElement.closest('.ov-popup-open') &&
-    document.activeElement.querySelector(':scope > .ov-menuitem-row').textContent.trim() === x, text, { timeout: WAIT_MS });
+  // The focused item is `text`, and in sight: a press at its middle meets it.
+  const item = async (text) => page.waitForFunction((x) => {
+    const row = document.activeElement.closest('.ov-popup-open') && document.activeElement.querySelector(':scope > .ov-menuitem-row');
+    const r = row?.getBoundingClientRect();
+    return row?.textContent.trim() === x && row.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2));
+  }, text, { timeout: WAIT_MS });
   // Tab to the list, the arrows to the row of receipt 2.
   for (let i = 0; i < 30 && `#${await focused()}` !== grid; i++) await page.keyboard.press('Tab');
   assert.equal(`#${await focused()}`, grid, 'Tab reaches the list');

@@ -363,6 +363,17 @@
     }
   }
 
+  // Sub-menus open on the right, or on the left where the window ends first.
+  function sideOfSubmenus(el, x, w) {
+    let widest = 0;
+    for (const sub of el.querySelectorAll('.ov-submenu')) {
+      sub.style.display = 'block';
+      widest = Math.max(widest, sub.offsetWidth);
+      sub.style.display = '';
+    }
+    el.classList.toggle('ov-submenus-left', x + w + widest > document.documentElement.clientWidth && x >= widest);
+  }
+
   function openMenu(ctl) {
     const p = ctl.config.popup || {};
     let x = Number(p.x) || 0;
@@ -393,6 +404,7 @@
     y = Math.max(0, Math.min(y, view.clientHeight - h));
     el.style.setProperty('--ov-x', `${Math.round(x)}px`);
     el.style.setProperty('--ov-y', `${Math.round(y)}px`);
+    sideOfSubmenus(el, x, w);
     openMenus.add(ctl);
     setExpanded(openerOf(ctl), true);
     if (byKeys) focusFirst(el);
