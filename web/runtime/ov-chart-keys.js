@@ -9,7 +9,11 @@
 (() => {
   'use strict';
 
-  const giveFocus = (el) => ov.kit.giveTo(el);
+  // In view too: a phone shows the curve's menu at the foot of the screen.
+  const giveFocus = (el) => {
+    ov.kit.giveTo(el);
+    el.scrollIntoView({ block: 'nearest' });
+  };
 
   // ---- ApexCharts: the toolbar's menu ----
 

@@ -324,7 +324,8 @@
   const openerOf = (ctl) => {
     const o = ctl._opener;
     if (!o || o.isConnected) return o || null;
-    return o.id ? [...document.querySelectorAll(`[id="${CSS.escape(o.id)}"]`)].find((el) => rowOf(el) === ctl._openerRow) || null : null;
+    if (!o.id) return null;
+    return [...document.querySelectorAll(`[id="${CSS.escape(o.id)}"]`)].find((el) => rowOf(el) === ctl._openerRow) || null;
   };
 
   function closeMenu(ctl, { refocus = false } = {}) {
@@ -436,7 +437,7 @@
     focusItem(itemsIn(submenuOf(item))[0]);
   }
 
-  function pressItem(ctl, item) {
+  function pressItem(item) {
     if (hasSubmenu(item)) openSubmenu(item);
     else item.click();
   }
@@ -464,7 +465,7 @@
         break;
       case 'Enter':
       case ' ':
-        if (!e.repeat) pressItem(ctl, item);
+        if (!e.repeat) pressItem(item);
         break;
       case 'Tab':
         // Closed, the focus back on its button: Tab goes on from there.
@@ -540,7 +541,8 @@
     }
     // A button that opens a menu opens it by ArrowDown (ArrowUp: at its last item) too.
     const opener = e.target.closest?.(OPENER);
-    if (!opener || opener.closest('.ov-PopupMenu') || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.repeat) return;
+    if (!opener || opener.closest('.ov-PopupMenu')) return;
+    if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.repeat) return;
     const arrow = e.key === 'ArrowDown' || e.key === 'ArrowUp';
     if (!arrow && e.key !== 'Enter' && e.key !== ' ') return;
     openingByKeys = opener;
