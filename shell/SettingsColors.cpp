@@ -87,9 +87,13 @@ std::string pickerHtml(const std::string& frameJSName) {
 }
 
 // A right button press on a target posts "_mousedown" to the target.
+// The right button, or by keys the context-menu key or Shift+F10, opens the copy menu.
 constexpr const char* kRightButtonScript =
     "function(sender){sender.el.addEventListener('mousedown',function(e){"
-    "if(e.button===2)ajaxRequest(sender,'_mousedown',['button=2']);});}";
+    "if(e.button===2)ajaxRequest(sender,'_mousedown',['button=2']);});"
+    "sender.el.addEventListener('keydown',function(e){"
+    "if(e.key==='ContextMenu'||(e.shiftKey&&e.key==='F10')){e.preventDefault();"
+    "ajaxRequest(sender,'_mousedown',['button=2']);}});}";
 
 }  // namespace
 

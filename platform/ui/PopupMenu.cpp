@@ -2,7 +2,10 @@
 #include "platform/ui/PopupMenu.h"
 
 #include <stdexcept>
+#include <string_view>
 #include <vector>
+
+#include "platform/base/Text.h"
 
 namespace ui {
 
@@ -78,7 +81,9 @@ PopupMenu::PopupMenu(Component* owner) : Control(owner) {
 
 const ClassInfo& PopupMenu::staticClassInfo() {
   static const ClassInfo info =
-      ClassBuilder<PopupMenu>("TUniPopupMenu", &Control::staticClassInfo()).build();
+      ClassBuilder<PopupMenu>("TUniPopupMenu", &Control::staticClassInfo())
+          .prop("Openers", &PopupMenu::Openers)
+          .build();
   return info;
 }
 
@@ -86,6 +91,22 @@ void PopupMenu::describe(PropWriter& out) const {
   Control::describe(out);
   out.addJson("popup", "{\"shown\":" + std::to_string(shown_) + ",\"x\":" + std::to_string(x_) +
                            ",\"y\":" + std::to_string(y_) + ",\"by\":" + std::to_string(by_) + "}");
+  out.addJson("openers", openerIds());
+}
+
+// The ids of the Openers the owner holds, as a JSON array.
+std::string PopupMenu::openerIds() const {
+  std::string ids;
+  const Component* owner = Owner();
+  std::string_view rest = Openers;
+  while (owner && !rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string_view name = base::trimView(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (const Component* opener = name.empty() ? nullptr : owner->FindComponent(name))
+      ids += (ids.empty() ? "" : ",") + std::to_string(opener->id());
+  }
+  return "[" + ids + "]";
 }
 
 MenuItem* PopupMenu::Add(std::string caption) {

@@ -6,6 +6,8 @@
 // parent items and the menu are visible and enabled. The menu takes no room
 // in the layout; Popup() and PopupBy() ask the browser to show it, and the
 // browser hides it again on a click elsewhere, Escape or an item's click.
+// The controls named in Openers are the menu's buttons: the browser tells
+// screen readers so, and opens the menu by keys from them.
 #pragma once
 
 #include <string>
@@ -48,12 +50,16 @@ class PopupMenu : public Control {
   int Count() const;
   MenuItem* Items(int index) const;  // throws std::out_of_range
 
+  // Names of the owner's controls whose press opens the menu, by commas.
+  std::string Openers;
+
   // Shows the menu with its top left corner at x, y of the browser window.
   void Popup(int x, int y);
   // Shows the menu under a control.
   void PopupBy(const Control& control);
 
  private:
+  std::string openerIds() const;
   int shown_ = 0;  // how many times it was asked to show: each time is news
   int x_ = 0, y_ = 0, by_ = 0;
 };

@@ -17,6 +17,9 @@ constexpr std::string_view kColumnStart =
     "( '<div style=\"min-width:99px;text-align:right; margin-bottom: 4px;padding-right:8px;\"> ";
 constexpr std::string_view kColumnEnd = " </div>' ) as ovAction_Actions ";
 
+// The screen's pop-up menu: its row button says it opens a menu.
+constexpr std::string_view kOptionsMenu = "popMenuOptions";
+
 struct NamedButton {
   std::string_view name, target, cls, clsNoBg, icon;
 };
@@ -24,7 +27,7 @@ constexpr std::array<NamedButton, 4> kNamed = {{
     {"new", "btnNewReg", "ButtonBlue", "ButtonBlueNoBg", "fas-plus"},
     {"edit", "btnEditReg", "ButtonGreen", "ButtonGreenNoBg", "fas-pencil-alt"},
     {"delete", "btnDeleteReg", "ButtonRed", "ButtonRedNoBg", "fas-trash-alt"},
-    {"options", "popMenuOptions", "ButtonGray", "ButtonGrayNoBg", "fas-bars"},
+    {"options", kOptionsMenu, "ButtonGray", "ButtonGrayNoBg", "fas-bars"},
 }};
 
 std::string sqlLiteralText(std::string_view text) {
@@ -47,7 +50,8 @@ std::string markup(std::string_view target, std::string_view grid, std::string_v
              "[''btn=") +
          b + "''," + "''grid=" + std::string(grid) + "''," + "''line=" + n + "''," +
          "''form=" + std::string(form) + "'' " + "] );\"" + "     name=\"ov-actbtn-" + n + "\"" +
-         "     id=\"ov-actbtnid-" + n + "\" type=\"button\" " + "     class=\"" +
+         "     id=\"ov-actbtnid-" + n + "\" type=\"button\" " +
+         (target == kOptionsMenu ? "aria-haspopup=\"menu\" " : "") + "     class=\"" +
          std::string(classText) + " " + std::string(icons) + "\">" + sqlLiteralText(caption) +
          "   </button>";
 }

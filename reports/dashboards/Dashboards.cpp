@@ -22,6 +22,7 @@ void registerDashboards() {
     ui::RegisterClass(TfrmDashboardHOSPITAL::staticClassInfo());
     ui::RegisterClass(TfrmDashboardSCHOOL::staticClassInfo());
     ui::registerLibrary(ui::LibraryKind::StyleSheet, "js/ov-dashboards.css");
+    ui::registerRuntimeExtension("js/ov-chart-keys.js");
   });
 }
 

@@ -83,6 +83,19 @@ test('tabs: one opened with a frame made at run time, switched by a click, close
   await clickAsPerson(page, await tab(page, 'Locked'));
   await click(page, 'btnReport');
   await page.waitForFunction((f) => window[f].labReport.el.textContent.startsWith('page=tabOther'), FORM);
+
+  // By keys: Tab goes from the chosen tab to its close button, Enter closes the tab.
+  await click(page, 'btnOpenTab');
+  await page.waitForFunction((f) => window[f].fraNew2, FORM);
+  const chosen = await tab(page, 'New 2');
+  assert.equal(await chosen.getAttribute('aria-selected'), 'true');
+  await chosen.focus();
+  await page.keyboard.press('Tab');
+  assert.ok(await chosen.locator('.ov-tab-close').evaluate((b) => b === document.activeElement),
+    'the close button comes after its tab');
+  await page.keyboard.press('Enter');
+  await waitText(page, 'labClosed', 'closed New 2');
+  await page.waitForFunction((f) => !window[f].fraNew2, FORM);
 });
 
 test('a form placed in a tab sheet is drawn inside it and fills it', async (t) => {
@@ -214,6 +227,61 @@ test('a popup menu opens under its button, runs an item, and closes on Escape or
   await open();
   await clickAsPerson(page, await sel(page, 'mniHello'));
   await waitText(page, 'labMenu', 'menu mniHello');
+});
+
+test('a popup menu by keys: opened from its button on its first item, walked, pressed, closed', async (t) => {
+  const page = await openForm(t);
+  const button = await sel(page, 'btnPopup');
+  const menu = await sel(page, 'popMenu');
+  const isOpen = () => shown(page, menu);
+  const attribute = async (name, attr) => page.getAttribute(await sel(page, name), attr);
+  // Presses `key` and waits for the focus on control `name`.
+  const press = async (key, name) => {
+    await page.keyboard.press(key);
+    await page.waitForFunction((s) => document.querySelector(s) === document.activeElement, await sel(page, name));
+  };
+  // The button says what it opens.
+  assert.equal(await attribute('btnPopup', 'aria-haspopup'), 'menu');
+  assert.equal(await attribute('btnPopup', 'aria-expanded'), 'false');
+  await page.focus(button);
+
+  // ArrowDown opens it on its first item; the separator and the hidden item are passed over.
+  await press('ArrowDown', 'mniExport');
+  assert.equal(await attribute('btnPopup', 'aria-expanded'), 'true');
+  assert.equal(await attribute('mniExport', 'aria-haspopup'), 'menu');
+  await press('ArrowDown', 'mniHello');
+  await press('ArrowDown', 'mniExport');
+  await press('ArrowUp', 'mniHello');
+  await press('Home', 'mniExport');
+  await press('End', 'mniHello');
+  // Right opens the sub-menu on its first item, Left closes it back to its item.
+  await press('Home', 'mniExport');
+  await press('ArrowRight', 'mniExcel');
+  assert.ok(await shown(page, await sel(page, 'mniCsv')), 'the sub-menu shows');
+  assert.equal(await attribute('mniExport', 'aria-expanded'), 'true');
+  await press('ArrowLeft', 'mniExport');
+  assert.ok(!(await shown(page, await sel(page, 'mniCsv'))), 'the sub-menu closed');
+  // Escape closes the menu, the focus back on its button.
+  await press('Escape', 'btnPopup');
+  assert.equal(await isOpen(), false);
+  assert.equal(await attribute('btnPopup', 'aria-expanded'), 'false');
+
+  // Enter opens it too; Enter on an item with a sub-menu opens that, on a leaf presses it.
+  await press('Enter', 'mniExport');
+  await press('Enter', 'mniExcel');
+  await press('ArrowDown', 'mniCsv');
+  await press('Enter', 'btnPopup');
+  await waitText(page, 'labMenu', 'menu mniCsv');
+  assert.equal(await isOpen(), false, 'a press closes the menu');
+  // Space opens and presses too.
+  await press(' ', 'mniExport');
+  await press('End', 'mniHello');
+  await press(' ', 'btnPopup');
+  await waitText(page, 'labMenu', 'menu mniHello');
+  // Tab closes it and goes on from its button.
+  await press('ArrowDown', 'mniExport');
+  await press('Tab', 'btnTimer');
+  assert.equal(await isOpen(), false, 'Tab closes it');
 });
 
 test('a one-shot timer fires once while a repeating one goes on', async (t) => {

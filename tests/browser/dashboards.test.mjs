@@ -6,7 +6,7 @@
 // a phone size.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from './lib/timed-test.mjs';
@@ -156,6 +156,54 @@ describe('dashboards over the embedded Firebird', () => {
     await page.waitForFunction(() => window.testTimersAtRemoval.every((id) => !window.testPendingTimers.has(id)),
       null, { timeout: WAIT_MS });
     assert.deepEqual(await page.evaluate(() => window.testDrawnAfterRemoval), [], 'nothing drawn after the removal');
+    assert.deepEqual(page.errors, []);
+  });
+
+  // The sales curve's menu (Download SVG / PNG / CSV) is a stop that works
+  // as a pop-up menu by keys; the bars' legend, which hides a data set on a
+  // click, has a toggle per data set on the Tab road beside the chart.
+  test('by keys: the sales curve\'s menu downloads its CSV, the bars\' legend toggles hide and show a data set', async (t) => {
+    const page = await enterMainScreen(browsers, t, server);
+    await waitForDashboard(page, 'frmDashboardECOMMERCE', ['chart-vendas_ps_db']);
+    const icon = '#chart_db .apexcharts-menu-icon';
+    await page.waitForSelector(`${icon}[tabindex="0"]`, { timeout: WAIT_MS });
+    const toggles = page.locator('#canvas-vendas_ps_db .ov-chart-legend-keys button');
+    assert.deepEqual(await toggles.allTextContents(), ['Produtos', 'Serviços']);
+    const focusedText = () => page.evaluate(() => document.activeElement.textContent.trim());
+    const focusOn = (selector) => page.waitForFunction((s) => document.activeElement === document.querySelector(s),
+      selector, { timeout: WAIT_MS });
+
+    // The toggles and then the menu button are stops of the Tab road.
+    await toggles.first().focus();
+    assert.ok(await toggles.first().evaluate((b) => b.getBoundingClientRect().width > 20), 'seen once focused');
+    const hidden = () => page.evaluate(() => Object.values(window.Chart.instances)
+      .find((c) => c.canvas.id === 'chart-vendas_ps_db').getDatasetMeta(0).hidden);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement.getAttribute('aria-pressed') === 'false', null, { timeout: WAIT_MS });
+    assert.equal(await hidden(), true, 'Enter hides Produtos as a click on its legend does');
+    await page.keyboard.press(' ');
+    await page.waitForFunction(() => document.activeElement.getAttribute('aria-pressed') === 'true', null, { timeout: WAIT_MS });
+    assert.ok(!(await hidden()), 'and shows it again');
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedText(), 'Serviços');
+    await page.keyboard.press('Tab');
+    await focusOn(icon);
+    assert.equal(await page.getAttribute(icon, 'aria-haspopup'), 'menu');
+
+    // ArrowDown opens the menu on its first item, Escape closes it back to its button.
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction(() => document.activeElement.textContent === 'Download SVG', null, { timeout: WAIT_MS });
+    assert.equal(await page.getAttribute(icon, 'aria-expanded'), 'true');
+    await page.keyboard.press('Escape');
+    await focusOn(icon);
+    assert.ok(!(await page.locator('#chart_db .apexcharts-menu').evaluate((m) => m.classList.contains('apexcharts-menu-open'))));
+    // Enter opens it, End goes to the CSV, Enter downloads it.
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('End');
+    assert.equal(await focusedText(), 'Download CSV');
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: WAIT_MS }), page.keyboard.press('Enter')]);
+    assert.match(readFileSync(await download.path(), 'utf8'), /CURVA ABC/);
+    await focusOn(icon);
     assert.deepEqual(page.errors, []);
   });
 

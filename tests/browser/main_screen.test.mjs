@@ -14,8 +14,9 @@ import { after, before, describe, test } from './lib/timed-test.mjs';
 import { launchBrowserContexts, openLoopbackPage, startApp } from './lib/harness.mjs';
 import { FIXTURE_USER, startServerWithFixtures } from './lib/fixtures.mjs';
 import { walkFocus } from './lib/tab_walk.mjs';
+import { clickAsPerson } from './lib/pointer.mjs';
 import {
-  WAIT_MS, answered, click, configureLayout, enterMainScreen, messageShown, selector, tabsOf, toastSeen,
+  WAIT_MS, answered, click, configureLayout, enterMainScreen, messageShown, revealEntry, selector, tabsOf, toastSeen,
 } from './lib/main_screen.mjs';
 
 let browsers;
@@ -223,9 +224,10 @@ describe('after the log-in', () => {
     // The menu's foot: the notifications, the version and full screen.
     assert.deepEqual(stops.slice(0, 9), ['btnSearch', 'UniTreeMainMenu', 'labAdm', 'labAppVersion', 'labFullScr', 'btnMenu',
       'btnNotifications', 'btnCfg', 'labbtnExit']);
-    // Then the tabs' bar, the dashboard's links and its block's fold.
-    const dashboard = stops.slice(9).filter((s) => s !== 'labYearSalesCollapse');
-    assert.ok(stops.includes('labYearSalesCollapse') && dashboard.length > 1 &&
+    // Then the tabs' bar, the dashboard's links, its block's fold, the
+    // toggles of the bars' legend and the sales curve's menu button.
+    const dashboard = stops.slice(9).filter((s) => s !== 'labYearSalesCollapse' && s !== 'htmlSalesLines DIV');
+    assert.ok(stops.includes('labYearSalesCollapse') && stops.includes('htmlSalesLines DIV') && dashboard.length > 1 &&
       dashboard.every((s) => / (A|BUTTON)$/.test(s)), walk.join(' | '));
     for (let i = 0; i < stops.length && await focused() !== 'btnSearch'; i++) await page.keyboard.press('Tab');
     assert.deepEqual(await walkFocus(page, 'Shift+Tab', stops.length, focused, settled), stops.toReversed(),
@@ -253,6 +255,33 @@ describe('after the log-in', () => {
     await answered(page, () => page.keyboard.press('Enter'));
     await page.waitForFunction(() => window.MainForm.UniTreeMainMenu.el.contains(document.activeElement), null,
       { timeout: WAIT_MS });
+  });
+
+  test('the menu\'s link entries open by keys the page a click opens', async (t) => {
+    configureLayout(server, 'menu_type=3\r\n');
+    const page = await enterMainScreen(browsers, t, server, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+    const opened = async (press) => {
+      const [popup] = await Promise.all([page.waitForEvent('popup', { timeout: WAIT_MS }), answered(page, press)]);
+      return popup.url();
+    };
+    // The entry's row, in the menu shown again (a press closes it).
+    const reveal = async (caption) => {
+      if (await page.evaluate(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width === 0)) {
+        await answered(page, () => click(page, 'btnMenu'));
+        await page.waitForFunction(() => window.MainForm.paLayoutMainMenu.el.getBoundingClientRect().width > 200,
+          null, { timeout: WAIT_MS });
+      }
+      return `.ov-tree-row[data-node="${await revealEntry(page, caption)}"]`;
+    };
+    for (const caption of ['Log de Atualizações', 'Treinamentos', 'Abrir Chamado']) {
+      const row = await reveal(caption);
+      const byMouse = await opened(() => clickAsPerson(page, row));
+      assert.match(byMouse, /^https:\/\/orventaplisto\.example\//, caption);
+      for (const key of ['Enter', ' ']) {
+        await page.focus(await reveal(caption));
+        assert.equal(await opened(() => page.keyboard.press(key)), byMouse, `${caption} by ${key}`);
+      }
+    }
   });
 
   test('the guided tour steps through its file and ends; a step naming a missing control says so', async (t) => {

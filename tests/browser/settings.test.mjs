@@ -179,6 +179,14 @@ describe('settings screen', () => {
     await page.waitForFunction((c) => getComputedStyle(window.frmThemes.btnSelColor_Login.el).backgroundColor === c,
       login, WAIT);
     assert.equal(await colourOf('btnSelColor_Button_Color'), buttons);
+    // By keys: Shift+F10 on the selected target opens the menu on its first
+    // item, Escape closes it back to the target.
+    const target = await selector(page, 'frmThemes', 'btnSelColor_Login');
+    await page.focus(target);
+    await page.keyboard.press('Shift+F10');
+    await page.waitForFunction(() => document.activeElement === window.frmThemes.optCopy.el, null, WAIT);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction((s) => document.activeElement === document.querySelector(s), target, WAIT);
     await click(page, 'frmThemes', 'btnExit');
     await closedSettings(page);
   });

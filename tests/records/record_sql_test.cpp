@@ -70,8 +70,11 @@ TEST(RecordSql, GridButtonsBecomeOneHtmlColumn) {
       "class=\"btn ButtonGreen btn-sm ov-btn-action-padding fas fa-pencil-alt\">   </button>"))
       << edo.sql;
   for (const char* part : {"ov-actbtn-btnDeleteReg2", "ButtonRed btn-sm", "fas fa-trash-alt",
-                           "ov-actbtn-popMenuOptions3", "ButtonGray btn-sm", "fas fa-bars"})
+                           "ov-actbtn-popMenuOptions3", "ButtonGray btn-sm", "fas fa-bars",
+                           // The options button says it opens a menu; the others do not.
+                           "popMenuOptions3\" type=\"button\" aria-haspopup=\"menu\" "})
     EXPECT_NE(edo.sql.find(part), std::string::npos) << part;
+  EXPECT_EQ(edo.sql.find("aria-haspopup"), edo.sql.rfind("aria-haspopup"));
   EXPECT_TRUE(edo.sql.ends_with("</button> </div>' ) as ovAction_Actions   tab.codigo from t tab"))
       << edo.sql;
 

@@ -291,11 +291,88 @@
 
   // ---- popup menu ----
 
+  // By keys a menu works as a desktop's: Enter, Space or ArrowDown on the
+  // button that opens it (aria-haspopup) opens it with its first item
+  // focused; the arrows, Home and End move, ArrowRight opens a sub-menu and
+  // ArrowLeft closes it, Enter and Space press; Escape closes it and gives
+  // the focus back to the button, Tab closes it and goes on from there.
   const openMenus = new Set();
+  const OPENER = '[aria-haspopup="menu"]';
+  let openingByKeys = null; // the opener a key pressed, until its menu opens or the pointer is used
+  let openingAtLast = false; // ArrowUp opened it: its last item takes the focus
 
-  function closeMenu(ctl) {
+  const submenuOf = (item) => item.querySelector(':scope > .ov-submenu');
+  const hasSubmenu = (item) => !!submenuOf(item)?.querySelector(':scope > .ov-MenuItem:not(.ov-invisible)');
+  // The items of one level a person can go to.
+  const itemsIn = (list) => [...list.children].filter((el) => el.classList.contains('ov-MenuItem') &&
+    !el.classList.contains('ov-menu-sep') && !el.classList.contains('ov-invisible') && !el.inert);
+
+  function setExpanded(el, open) {
+    if (el?.isConnected) el.setAttribute('aria-expanded', String(open));
+  }
+
+  function closeSubmenus(within) {
+    for (const item of within.querySelectorAll('.ov-submenu-open')) {
+      item.classList.remove('ov-submenu-open');
+      setExpanded(item, false);
+    }
+  }
+
+  // The opener as it is now: a grid draws its row buttons anew, under the
+  // same id in every row.
+  const rowOf = (el) => el.closest('tr')?.dataset.row;
+  const openerOf = (ctl) => {
+    const o = ctl._opener;
+    if (!o || o.isConnected) return o || null;
+    if (!o.id) return null;
+    return [...document.querySelectorAll(`[id="${CSS.escape(o.id)}"]`)].find((el) => rowOf(el) === ctl._openerRow) || null;
+  };
+
+  function closeMenu(ctl, { refocus = false } = {}) {
     openMenus.delete(ctl);
-    if (ctl.el) ctl.el.classList.remove('ov-popup-open');
+    if (!ctl.el) return;
+    const inside = ctl.el.contains(document.activeElement);
+    ctl.el.classList.remove('ov-popup-open');
+    closeSubmenus(ctl.el);
+    const opener = openerOf(ctl);
+    setExpanded(opener, false);
+    if (opener && (refocus || inside)) giveTo(opener);
+  }
+
+  function focusItem(item) {
+    if (!item) return;
+    item.tabIndex = -1;
+    giveTo(item);
+  }
+
+  function focusFirst(list) {
+    const items = itemsIn(list);
+    focusItem(openingAtLast ? items.at(-1) : items[0]);
+    openingAtLast = false;
+  }
+
+  // Items with a sub-menu say so, closed.
+  function markSubmenus(el) {
+    for (const item of el.querySelectorAll('.ov-MenuItem')) {
+      if (hasSubmenu(item)) {
+        item.setAttribute('aria-haspopup', 'menu');
+        item.setAttribute('aria-expanded', 'false');
+      } else {
+        item.removeAttribute('aria-haspopup');
+        item.removeAttribute('aria-expanded');
+      }
+    }
+  }
+
+  // Sub-menus open on the right, or on the left where the window ends first.
+  function sideOfSubmenus(el, x, w) {
+    let widest = 0;
+    for (const sub of el.querySelectorAll('.ov-submenu')) {
+      sub.style.display = 'block';
+      widest = Math.max(widest, sub.offsetWidth);
+      sub.style.display = '';
+    }
+    el.classList.toggle('ov-submenus-left', x + w + widest > document.documentElement.clientWidth && x >= widest);
   }
 
   function openMenu(ctl) {
@@ -309,6 +386,16 @@
       y = r.bottom;
     }
     const el = ctl.el;
+    // Opened by keys: an opener's key, or a press by keys on what holds the focus.
+    const focused = document.activeElement;
+    const pressed = focused && focused !== document.body && !el.contains(focused) &&
+      focused.matches(':focus-visible') && !focused.matches('input, textarea, select') ? focused : null;
+    const byKeys = openingByKeys || pressed;
+    ctl._opener = byKeys || (focused?.matches(OPENER) ? focused : by?.inputEl) || null;
+    ctl._openerRow = ctl._opener && rowOf(ctl._opener);
+    openingByKeys = null;
+    closeSubmenus(el);
+    markSubmenus(el);
     el.classList.add('ov-popup-open');
     // Kept inside the window.
     const w = el.offsetWidth;
@@ -318,7 +405,10 @@
     y = Math.max(0, Math.min(y, view.clientHeight - h));
     el.style.setProperty('--ov-x', `${Math.round(x)}px`);
     el.style.setProperty('--ov-y', `${Math.round(y)}px`);
+    sideOfSubmenus(el, x, w);
     openMenus.add(ctl);
+    setExpanded(openerOf(ctl), true);
+    if (byKeys) focusFirst(el);
   }
 
   // Each Popup() on the server counts up `shown`; a new count opens the menu.
@@ -329,6 +419,65 @@
     if (shown > 0) ov.kit.later(() => openMenu(ctl));
   }
 
+  // The menu's buttons say that they open it.
+  function markOpeners(ctl, ids) {
+    ov.kit.later(() => {
+      for (const id of ids || []) {
+        const opener = ov.controls.get(id)?.inputEl;
+        if (!opener) continue;
+        opener.setAttribute('aria-haspopup', 'menu');
+        opener.setAttribute('aria-expanded', String(openMenus.has(ctl) && openerOf(ctl) === opener));
+      }
+    });
+  }
+
+  function openSubmenu(item) {
+    item.classList.add('ov-submenu-open');
+    setExpanded(item, true);
+    focusItem(itemsIn(submenuOf(item))[0]);
+  }
+
+  function pressItem(item) {
+    if (hasSubmenu(item)) openSubmenu(item);
+    else item.click();
+  }
+
+  function onMenuKey(ctl, e) {
+    const item = e.target.closest('.ov-MenuItem');
+    if (!item || !ctl.el.contains(item) || e.altKey || e.ctrlKey || e.metaKey) return;
+    const list = item.parentElement;
+    const items = itemsIn(list);
+    const at = items.indexOf(item);
+    const parentItem = list === ctl.el ? null : list.parentElement;
+    switch (e.key) {
+      case 'ArrowDown': focusItem(items[(at + 1) % items.length]); break;
+      case 'ArrowUp': focusItem(items[(at - 1 + items.length) % items.length]); break;
+      case 'Home': focusItem(items[0]); break;
+      case 'End': focusItem(items.at(-1)); break;
+      case 'ArrowRight':
+        if (hasSubmenu(item)) openSubmenu(item);
+        break;
+      case 'ArrowLeft':
+        if (!parentItem) break;
+        parentItem.classList.remove('ov-submenu-open');
+        setExpanded(parentItem, false);
+        focusItem(parentItem);
+        break;
+      case 'Enter':
+      case ' ':
+        if (!e.repeat) pressItem(item);
+        break;
+      case 'Tab':
+        // Closed, the focus back on its button: Tab goes on from there.
+        closeMenu(ctl, { refocus: true });
+        return;
+      default:
+        return;
+    }
+    e.preventDefault();
+    e.stopPropagation();
+  }
+
   function buildPopup(ctl) {
     const el = make('div', 'ov-popupmenu');
     el.setAttribute('role', 'menu');
@@ -336,8 +485,16 @@
     el.addEventListener('click', (e) => {
       const item = e.target.closest('.ov-MenuItem');
       if (!item || item.classList.contains('ov-menu-sep')) return;
-      if (item.querySelector(':scope > .ov-submenu > .ov-MenuItem:not(.ov-invisible)')) return;
+      if (hasSubmenu(item)) return;
       closeMenu(ctl);
+    });
+    el.addEventListener('keydown', (e) => onMenuKey(ctl, e));
+    // The pointer on another item closes a sub-menu the keys opened.
+    el.addEventListener('mouseover', (e) => {
+      for (const open of el.querySelectorAll('.ov-submenu-open')) if (!open.contains(e.target)) {
+        open.classList.remove('ov-submenu-open');
+        setExpanded(open, false);
+      }
     });
     return el;
   }
@@ -364,17 +521,44 @@
     ctl._icon.className = iconCls || (checked ? 'ov-menu-check' : '');
   }
 
+  window.addEventListener('pointerdown', () => { openingByKeys = null; }, true);
+  // The focus gone from the menu and its button to another stop (Tab from the button) closes it.
+  window.addEventListener('focusout', (e) => {
+    const to = e.relatedTarget;
+    if (!to) return;
+    const holds = (m, el) => m.el.contains(el) || el === openerOf(m);
+    for (const m of [...openMenus]) if (holds(m, e.target) && !holds(m, to)) closeMenu(m);
+  });
   window.addEventListener('mousedown', (e) => {
     for (const m of [...openMenus]) if (!alive(m) || !m.el.contains(e.target)) closeMenu(m);
   }, true);
-  // Escape closes open menus first (and nothing else with the same key press).
   window.addEventListener('keydown', (e) => {
-    if (e.key !== 'Escape' || !openMenus.size) return;
-    [...openMenus].forEach(closeMenu);
-    e.stopPropagation();
+    // Escape closes open menus first (and nothing else with the same key press).
+    if (e.key === 'Escape' && openMenus.size) {
+      [...openMenus].forEach((m) => closeMenu(m));
+      e.stopPropagation();
+      return;
+    }
+    // A button that opens a menu opens it by ArrowDown (ArrowUp: at its last item) too.
+    const opener = e.target.closest?.(OPENER);
+    if (!opener || opener.closest('.ov-PopupMenu')) return;
+    if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.repeat) return;
+    const arrow = e.key === 'ArrowDown' || e.key === 'ArrowUp';
+    if (!arrow && e.key !== 'Enter' && e.key !== ' ') return;
+    openingByKeys = opener;
+    openingAtLast = e.key === 'ArrowUp';
+    const open = [...openMenus].find((m) => openerOf(m) === opener);
+    if (open) {
+      e.preventDefault();
+      focusFirst(open.el);
+      openingByKeys = null;
+    } else if (arrow) {
+      e.preventDefault();
+      opener.click();
+    }
   }, true);
 
-  ov.defineControl('PopupMenu', { build: buildPopup, props: { popup: onPopup }, ownClick: true });
+  ov.defineControl('PopupMenu', { build: buildPopup, props: { popup: onPopup, openers: markOpeners }, ownClick: true });
   ov.defineControl('MenuItem', {
     build: buildMenuItem,
     props: { caption: refreshMenuItem, iconCls: refreshMenuItem, checked: refreshMenuItem },

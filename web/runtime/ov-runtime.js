@@ -2466,9 +2466,13 @@
 
   // A script that a click runs (a button inside a grid cell, say) tells the
   // server where the pointer was and which grid row the click fell in.
+  // A click by keys (Enter on the button) has no pointer: the button's
+  // bottom left corner stands for it.
   function pointerOf(ev) {
     if (!(ev instanceof MouseEvent)) return {};
-    const at = { x: Math.round(ev.clientX), y: Math.round(ev.clientY) };
+    const box = ev.detail === 0 && ev.target instanceof Element ? ev.target.getBoundingClientRect() : null;
+    const at = box ? { x: Math.round(box.left), y: Math.round(box.bottom) }
+      : { x: Math.round(ev.clientX), y: Math.round(ev.clientY) };
     const tr = ev.target instanceof Element ? ev.target.closest('tr.ov-dbgrid-row') : null;
     const grid = tr && ctlOf(tr);
     if (grid && grid._body === tr.parentNode && tr.dataset.row != null) {
