@@ -1,5 +1,6 @@
 // Refusals a client can repeat at will reach the log once per interval for
-// each kind and client or page, with their count; the first of each whole.
+// each kind and client or page, the first of each whole; their count goes out
+// when the interval ends or the log is flushed.
 #include "platform/base/RefusalLog.h"
 
 #include <gtest/gtest.h>
@@ -157,13 +158,12 @@ TEST_F(RefusalLogTest, TheServersOwnLogCountsForAMinuteAndKeeps4096Apart) {
   const auto start = base::RefusalLog::Clock::now();
   log.refused("post sent again", "page 1", "first", start);
   log.refused("post sent again", "page 1", "within the minute", start + milliseconds(59'999));
+  EXPECT_EQ(since(before), std::vector<std::string>{"first"});
+  // The count goes out on a line of its own or with this one, whichever
+  // comes first; this one is logged.
   log.refused("post sent again", "page 1", "after the minute", start + seconds(60));
-  EXPECT_EQ(since(before),
-            (std::vector<std::string>{
-                "first",
-                ">>> post sent again for page 1: 1 more in the 60 s after its last line",
-                "after the minute",
-            }));
+  EXPECT_TRUE(base::startsWith(lines().back(), "after the minute")) << log_.text();
+  EXPECT_NE(log_.text().find("1 more"), std::string::npos) << log_.text();
 
   log.flush();
   const std::size_t kept = lines().size();
