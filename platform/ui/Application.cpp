@@ -195,6 +195,9 @@ void Application::stop() {
   if (impl_->server) impl_->server->stop();
   impl_->server.reset();
   impl_->sessions.reset();
+  // Nothing is refused any more: the refusals counted and not yet written go
+  // to the log now.
+  base::RefusalLog::shared().flush();
   // The sessions gave their database links back: close them before exit.
   data::CloseIdleLinks();
   module_->onDestroy();

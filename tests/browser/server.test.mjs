@@ -204,7 +204,11 @@ test('pages and the control panel answer only to loopback names and accepted_hos
     // Another site's name pointed at this server gets nothing its page could read.
     for (const path of ['/', '/server', '/files/css/ov.css'])
       assert.equal((await rawGet(server.port, path, `attacker.example:${port}`)).status, 421, path);
-    assert.match(server.logText(), /host "attacker\.example" is not one of accepted_hosts/);
+    // Logged once whole; the others only counted, their count written as the
+    // server stops.
+    assert.equal(server.logText().match(/host "attacker\.example" is not one of accepted_hosts/g)?.length, 1);
+    assert.equal(await server.stop(), 0);
+    assert.match(server.logText(), />>> host not accepted for 127\.0\.0\.1: 2 more in the \d+ s after its last line/);
   } finally {
     await server.stop();
     server.cleanup();

@@ -1,5 +1,6 @@
 // Refusals a client can repeat at will reach the log once per interval for
-// each kind and client or page, with their count; the first of each whole.
+// each kind and client or page, the first of each whole; their count goes out
+// when the interval ends or the log is flushed.
 #include "platform/base/RefusalLog.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/base/Text.h"
 #include "tests/unit/CapturedLog.h"
 
 namespace {
@@ -29,6 +32,19 @@ class RefusalLogTest : public ::testing::Test {
     std::istringstream in(log_.text());
     for (std::string line; std::getline(in, line);) out.push_back(line.substr(line.find("] ") + 2));
     return out;
+  }
+  // Whether the log holds `line` within ten seconds.
+  bool comes(const std::string& line) const {
+    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+    while (!holds(line)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+  }
+  bool holds(const std::string& line) const {
+    const std::vector<std::string> all = lines();
+    return std::find(all.begin(), all.end(), line) != all.end();
   }
   testlog::CapturedLog log_{fs::temp_directory_path() /
                             ("ov-refusals-" + std::to_string(::getpid()) + ".log")};
@@ -79,6 +95,88 @@ TEST_F(RefusalLogTest, PastWhatIsKeptNewPagesAreCountedTogether) {
   EXPECT_NE(std::find(lines().begin(), lines().end(),
                       ">>> event refused for others: 2 more in the 60 s after its last line"),
             lines().end());
+}
+
+// A count goes out when its interval ends, though no refusal comes after;
+// not before, and once. What was counted is then forgotten: the next refusal
+// is logged whole.
+TEST_F(RefusalLogTest, ACountGoesOutWhenItsIntervalEndsWithNoLaterRefusal) {
+  const auto interval = milliseconds(300);
+  base::RefusalLog log(interval);
+  const auto start = base::RefusalLog::Clock::now();
+  for (int i = 0; i < 4; ++i) log.refused("post sent again", "page 1", "p1 again", start);
+  log.refused("event refused", "page 2", "p2 once", start);
+  const std::string count = ">>> post sent again for page 1: 3 more in the 1 s after its last line";
+  ASSERT_TRUE(comes(count)) << log_.text();
+  EXPECT_GE(base::RefusalLog::Clock::now() - start, interval);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"p1 again", "p2 once", count}))
+      << "a page refused once has no count to write";
+
+  const auto later = base::RefusalLog::Clock::now();
+  log.refused("post sent again", "page 1", "p1 later", later);
+  log.refused("post sent again", "page 1", "p1 later", later);
+  ASSERT_TRUE(comes(">>> post sent again for page 1: 1 more in the 1 s after its last line"))
+      << log_.text();
+  EXPECT_EQ(lines().size(), 5u) << log_.text();
+}
+
+// Whatever is counted goes out when the server stops (flush) and when the
+// log ends, long before the interval's end.
+TEST_F(RefusalLogTest, WhatIsCountedGoesOutAtFlushAndWhenTheLogEnds) {
+  {
+    base::RefusalLog log(seconds(60));
+    const auto now = base::RefusalLog::Clock::now();
+    for (int i = 0; i < 900; ++i) log.refused("host not accepted", "others", "flood", now);
+    log.refused("foreign post", "10.0.0.1", "foreign", now);
+    log.flush();
+    ASSERT_EQ(lines().size(), 3u) << log_.text();
+    EXPECT_EQ(lines()[0], "flood");
+    EXPECT_EQ(lines()[1], "foreign");
+    EXPECT_TRUE(base::startsWith(lines()[2], ">>> host not accepted for others: 899 more in the "))
+        << lines()[2];
+    // Flushed, the log starts afresh.
+    log.refused("host not accepted", "others", "flood again", now);
+    log.refused("host not accepted", "others", "flood again", now);
+    EXPECT_EQ(lines().back(), "flood again");
+  }
+  EXPECT_TRUE(base::startsWith(lines().back(), ">>> host not accepted for others: 1 more in the "))
+      << lines().back();
+  EXPECT_EQ(lines().size(), 5u) << log_.text();
+}
+
+// The server's own log counts for a minute and keeps 4,096 clients or pages
+// apart; past them, the first refusal of another is logged whole and the
+// next counted under "others".
+TEST_F(RefusalLogTest, TheServersOwnLogCountsForAMinuteAndKeeps4096Apart) {
+  base::RefusalLog& log = base::RefusalLog::shared();
+  log.flush();  // what earlier tests left
+  const std::size_t before = lines().size();
+  auto since = [&](std::size_t from) {
+    const std::vector<std::string> all = lines();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+  };
+  const auto start = base::RefusalLog::Clock::now();
+  log.refused("post sent again", "page 1", "first", start);
+  log.refused("post sent again", "page 1", "within the minute", start + milliseconds(59'999));
+  EXPECT_EQ(since(before), std::vector<std::string>{"first"});
+  // The count goes out on a line of its own or with this one, whichever
+  // comes first; this one is logged.
+  log.refused("post sent again", "page 1", "after the minute", start + seconds(60));
+  EXPECT_TRUE(base::startsWith(lines().back(), "after the minute")) << log_.text();
+  EXPECT_NE(log_.text().find("1 more"), std::string::npos) << log_.text();
+
+  log.flush();
+  const std::size_t kept = lines().size();
+  const auto now = base::RefusalLog::Clock::now();
+  for (int page = 1; page <= 4098; ++page)
+    log.refused("event refused", "page " + std::to_string(page),
+                "from page " + std::to_string(page), now);
+  const std::vector<std::string> logged = since(kept);
+  ASSERT_EQ(logged.size(), 4097u);
+  EXPECT_EQ(logged.back(), "from page 4097");
+  log.flush();
+  EXPECT_TRUE(base::startsWith(lines().back(), ">>> event refused for others: 1 more in the "))
+      << lines().back();
 }
 
 }  // namespace

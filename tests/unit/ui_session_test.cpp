@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/RefusalLog.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
@@ -38,6 +39,7 @@
 #include "platform/ui/ServerModule.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/SessionManager.h"
+#include "tests/unit/CapturedLog.h"
 #include "tests/unit/ControlProbes.h"
 #include "tests/unit/FakeExchange.h"
 
@@ -1048,6 +1050,37 @@ TEST_F(UiSession, BadlyTypedEventParametersAreIgnored) {
       << log;
   EXPECT_EQ(updateOf(click("btnShown"), id("labResult")), json({{"caption", "ran: btnShown"}}))
       << "the session still answers";
+}
+
+// A page repeating what is refused (the same post again, a parameter of the
+// wrong type) reaches the server's log once for each kind, whole, and then
+// with its count when the server stops.
+TEST_F(UiSession, ARefusalRepeatedByAPageIsLoggedOnceWithItsCount) {
+  base::RefusalLog::shared().flush();  // what earlier tests left
+  testlog::CapturedLog log(std::filesystem::temp_directory_path() /
+                           ("ov-page-refusals-" + std::to_string(::getpid()) + ".log"));
+  json numbered = postOf(json::array({event(id("btnHello"), "click")}));
+  numbered["post"] = 1;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(rawPost(numbered, token_, sessionId_).status, 200);
+  json keydown = event(id("btnHello"), "keydown");
+  keydown["params"] = {{"keyCode", "abc"}};
+  for (int i = 0; i < 5; ++i) post(postOf(json::array({keydown})));
+  base::RefusalLog::shared().flush();  // as the server's stop does
+
+  const std::string page = "page " + sessionId_.substr(0, 8);
+  std::vector<std::string> refusals;
+  std::istringstream in(log.text());
+  for (std::string line; std::getline(in, line);)
+    if (line.find(">>> ") != std::string::npos) refusals.push_back(line.substr(line.find(">>> ")));
+  ASSERT_EQ(refusals.size(), 4u) << log.text();
+  EXPECT_EQ(refusals[0], ">>> post 1 came again: answered with what it produced, not run again");
+  EXPECT_EQ(refusals[1], ">>> event parameter \"keyCode\" of a wrong type ignored");
+  const std::string counts = refusals[2] + "\n" + refusals[3];
+  EXPECT_NE(counts.find(">>> post sent again for " + page + ": 4 more in the "), std::string::npos)
+      << counts;
+  EXPECT_NE(counts.find(">>> event parameter of a wrong type for " + page + ": 4 more in the "),
+            std::string::npos)
+      << counts;
 }
 
 // Another site's page can neither post to a session (its browser sends the
