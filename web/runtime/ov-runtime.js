@@ -1895,6 +1895,8 @@
     const next = form && tabNeighbour(form, ctl, 1, false);
     return next ? next.ctl : ctl;
   }
+  // Whether give(ctl) would find where to put the focus.
+  const takesFocus = (ctl) => takesTab(ctl) || (!!ctl._kids.length && !!firstStopIn(ctl));
   function firstStopIn(box) {
     const ctl = tabWalk(box).find((c) => c !== box && takesTab(c));
     return ctl ? tabTarget(ctl) : null;
@@ -1906,18 +1908,23 @@
   // was when the dialog opened; unless that was another control the person
   // had entered since the post it answers left. Where the focus goes back
   // to, it is no new entering of his.
+  // A dialog that names the control the focus goes to as it closes (an
+  // alert about a field) gives it there first.
   let dialog = null; // { returnTo, holder, asked } while a dialog is open
   function dialogOpened() {
     if (!dialog) dialog = { returnTo: document.activeElement, holder: holderEntered, asked: null };
   }
-  function dialogClosed() {
+  function dialogClosed(focusTo = null) {
     const closed = dialog;
     dialog = null;
     if (!closed) return;
     const { returnTo, holder, asked } = closed;
     holderEntered = holder;
+    const named = focusTo == null ? null : controls.get(focusTo);
     const back = returnTo && returnTo !== document.body && returnTo.isConnected ? returnTo : null;
-    if (asked && alive(asked.ctl) && !enteredElsewhere(asked.ctl, asked.since, back)) {
+    if (named && alive(named) && takesFocus(named)) {
+      give(named);
+    } else if (asked && alive(asked.ctl) && !enteredElsewhere(asked.ctl, asked.since, back)) {
       give(asked.ctl);
     } else if (back && document.activeElement !== back) {
       back.focus();
@@ -2046,9 +2053,14 @@
   // A key release reaches the server once the user pauses: the last release
   // within KEYUP_PAUSE_MS of the one before posts, with the text as it is
   // then (a list narrowing as the user types needs no post per key).
+  // A key that went down outside the controls (on an alert's button, which
+  // gave the focus away as Enter closed it) is no key of the control its
+  // release lands in.
   const KEYUP_PAUSE_MS = 180;
+  let keyWentDownIn = null;
   function onKeyUp(ctl, e) {
     if (!(ctl.config.events || []).includes('keyup')) return;
+    if (keyWentDownIn && !rootEl.contains(keyWentDownIn)) return;
     ctl._keyUp = { key: e.key, keyCode: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey };
     clearTimeout(ctl._keyUpTimer);
     ctl._keyUpTimer = setTimeout(() => postKeyUp(ctl), KEYUP_PAUSE_MS);
@@ -2312,6 +2324,7 @@
       });
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
+    window.addEventListener('keydown', (e) => { keyWentDownIn = e.target; }, true);
     // After the edit's own handlers, which queue the mask's placement;
     // before them for a key.
     for (const type of ['focusin', 'click']) document.addEventListener(type, noteMaskCaretDue);
