@@ -991,6 +991,22 @@
     img.style.objectPosition = center ? 'center' : 'left top';
   }
 
+  // Tab in the frame's own page (the HTML the server gives it) is walked by
+  // the runtime too: from its last stop on to the next control's.
+  function buildUrlFrame() {
+    const frame = make('iframe', 'ov-urlframe');
+    frame.addEventListener('load', () => frameDocument(frame)?.addEventListener('keydown', onTabKey));
+    return frame;
+  }
+  // The frame's page while it is one of this origin's.
+  function frameDocument(frame) {
+    try {
+      return frame.contentDocument;
+    } catch {
+      return null;
+    }
+  }
+
   function refreshUrlFrame(ctl) {
     const { url, html } = ctl.config;
     const frame = ctl.el;
@@ -1084,7 +1100,7 @@
       props: { url: refreshImage, stretch: refreshImage, proportional: refreshImage, center: refreshImage },
     },
     HTMLFrame: { build: () => make('div', 'ov-htmlframe'), props: { html: (ctl, v) => setHtml(ctl.el, v) } },
-    URLFrame: { build: () => make('iframe', 'ov-urlframe'), props: { url: refreshUrlFrame, html: refreshUrlFrame } },
+    URLFrame: { build: buildUrlFrame, props: { url: refreshUrlFrame, html: refreshUrlFrame } },
   };
   RENDERERS.BitBtn = RENDERERS.Button;
   RENDERERS.SpeedButton = RENDERERS.Button;
@@ -2094,10 +2110,23 @@
   // A renderer's `innerStops` names further parts whose buttons and links
   // are stops so (a grid's chosen row and its paging bar).
   function htmlStops(ctl) {
+    if (ctl._cls === 'URLFrame') return frameStops(ctl);
     const holder = ctl._cls === 'HTMLFrame' || ctl._cls === 'Label' ? ctl.el : ctl._htmlLayer;
     const holders = [holder, ...(ctl._r.innerStops?.(ctl) || [])].filter(Boolean);
     return holders.flatMap((h) => [...h.querySelectorAll(NATIVE_STOPS)])
       .filter((el) => ctlOf(el) === ctl && reachable(el));
+  }
+
+  // The stops of the page the server gave a frame (the link above a
+  // report's pictures on a phone); a frame showing an address has none.
+  function frameStops(ctl) {
+    const body = ctl.config.html ? frameDocument(ctl.el)?.body : null;
+    return body ? [...body.querySelectorAll(NATIVE_STOPS)].filter(reachable) : [];
+  }
+  // The element that holds the focus, inside a frame's page too.
+  function focusedElement() {
+    const active = document.activeElement;
+    return (active?.tagName === 'IFRAME' && frameDocument(active)?.activeElement) || active;
   }
 
   // Shown, yet where no scrolling brings it into view: in a box collapsed to
@@ -2199,7 +2228,7 @@
     const from = inTree ? ctlOf(active) : null;
     const form = tabScope(from);
     if (!form) return;
-    const next = tabNeighbour(form, from, e.shiftKey ? -1 : 1, true, { html: true, at: active });
+    const next = tabNeighbour(form, from, e.shiftKey ? -1 : 1, true, { html: true, at: focusedElement() });
     // With no other stop in the form the browser's Tab leaves the control,
     // except from a modal window.
     const alone = !next || next.el === active || (next.ctl === from && next.el === tabTarget(from));
