@@ -189,6 +189,25 @@ test('the permission list by keys: each head a stop that Enter opens and closes,
   await answered(page, () => click(page, 'btnCancelReg'));
 });
 
+// Saved by keys, a new user is followed by the question whether to make
+// another: answered No by Escape, the focus goes to the list the screen
+// goes back to, not nowhere.
+test('a new user saved by keys, "Deseja fazer um novo cadastro ?" answered by Escape leaves the focus in the list', async (t) => {
+  const page = await usersScreen(t);
+  await answered(page, () => click(page, 'btnNewReg'));
+  await page.fill(await inputOf(page, 'edLogin'), 'NOVA PESSOA');
+  await page.fill(await inputOf(page, 'edEmail'), 'nova.pessoa@example.com');
+  await page.fill(await inputOf(page, 'edNewPassword'), 'Nova#2026');
+  await page.locator(await selector(page, 'btnSaveReg')).focus();
+  await answered(page, () => page.keyboard.press('Enter'));
+  await messageShown(page);
+  assert.match(await messageText(page), /Deseja fazer um novo cadastro \?/);
+  await answered(page, () => page.keyboard.press('Escape'));
+  await page.waitForFunction(() => !window.ov.posting && !window.ov.focusPending, null, { timeout: WAIT_MS });
+  assert.equal(await focusedName(page), 'dbgSearchCRUD');
+  assert.deepEqual(sql("select nome from usuarios where email = 'nova.pessoa@example.com'"), ['NOVA PESSOA']);
+});
+
 test('on a phone the photo upload and the permission buttons lie within the screen', async (t) => {
   const width = 390;
   const page = await usersScreen(t, { viewport: { width, height: 844 } });

@@ -1983,8 +1983,9 @@
   const ASKED_FOCUS_MS = 100;
   let focusesAsked = 0; // asked, and not given or declined yet
   // With `after`, the focus goes to the stop after that control instead;
-  // with `field`, to the first field of that box (see firstFieldIn).
-  function askFocus(name, { after = false, field = false } = {}) {
+  // with `field`, to the first field of that box (see firstFieldIn); with
+  // `select`, an edit given it selects its text.
+  function askFocus(name, { after = false, field = false, select = false } = {}) {
     const since = (answering || posted).entered;
     focusesAsked += 1;
     setTimeout(() => {
@@ -1992,12 +1993,16 @@
       const ctl = window[name];
       const asked = ctl instanceof Control && field ? firstFieldIn(ctl) : ctl;
       focusAsked(asked instanceof Control ? asked : null, since, after);
+      const at = document.activeElement;
+      if (select && asked instanceof Control && at === tabTarget(asked) && at.tagName === 'INPUT') at.select();
     }, ASKED_FOCUS_MS);
   }
-  // The first stop of `box` a person types or chooses in (no tab of a page
-  // control, no button, no read-only field); the box itself when it has none.
+  // The first stop of `box` a person types or chooses in, a field or a list
+  // (no tab of a page control, no button, no read-only field); the box
+  // itself when it has none.
   function firstFieldIn(box) {
-    const field = (c) => !!c._htmlShown || (/^(INPUT|TEXTAREA|SELECT)$/.test(tabTarget(c).tagName) && !tabTarget(c).readOnly);
+    const field = (c) => !!c._htmlShown || c._cls === 'DBGrid' ||
+      (/^(INPUT|TEXTAREA|SELECT)$/.test(tabTarget(c).tagName) && !tabTarget(c).readOnly);
     return tabWalk(box).find((c) => c !== box && takesTab(c) && field(c)) || box;
   }
 
