@@ -1288,7 +1288,18 @@
       for (const k of kids) if (k.config.align === align) placeAligned(k, align, area);
     }
     for (const k of kids) if (!ALIGN_ORDER.includes(k.config.align)) placeAnchored(k, grow);
+    markFoldedAway(box, kids);
     kids.forEach(layoutChildren);
+  }
+
+  // A folded block (the server's `ov-folded`) shows its head alone: what it
+  // holds below the head is hidden (ov-runtime.css), not left under the
+  // controls that follow, where a press at it would hit them. The head is
+  // what starts within the folded height (its border aside).
+  const FOLD_BORDER_SLACK = 4;
+  function markFoldedAway(box, kids) {
+    const folded = box.el.classList.contains('ov-folded') ? num(box.config.height) - FOLD_BORDER_SLACK : null;
+    for (const k of kids) k.el.classList.toggle('ov-folded-away', folded !== null && num(k.config.top) >= folded);
   }
 
   // Takes the child's slice of `area` (and its margins) and shrinks the area.
