@@ -12,7 +12,7 @@ import { test } from './lib/timed-test.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, click, closeAlert, closeMessage, focusedName, inLanguage, layoutSettled, messageShown, messageText,
+  WAIT_MS, answered, click, closeMessage, focusedName, inLanguage, layoutSettled, messageShown, messageText,
   openMenuEntry, productOverFixtures, screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
 import { md5 } from './lib/launcher_host.mjs';
@@ -261,8 +261,18 @@ for (const [language, other, made, target] of [
     const password = `Mestre#${language}`;
     await page.fill(await inputOf(page, 'edNewPassword'), password);
     await showTab(page, 'pgComplementData', /^Permissões$/);
-    await answered(page, () => click(page, 'btnMaster'));
-    await closeAlert(page);
+    // MASTER USER pressed by keys, its alert closed by Enter: the focus is
+    // back on the button as the alert starts fading, and Shift+Tab and Tab
+    // meanwhile walk the screen, not the fading alert (nor throw in its keys).
+    await page.locator(await selector(page, 'btnMaster')).focus();
+    await answered(page, () => page.keyboard.press('Enter'));
+    await page.locator('.swal2-container .swal2-confirm').waitFor({ state: 'visible', timeout: WAIT_MS });
+    await page.keyboard.press('Enter');
+    assert.equal(await focusedName(page), 'btnMaster');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedName(page), 'btnMaster');
+    await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
     await save(page);
     assert.deepEqual(stored(made.code), [`S|${md5(made.name + password)}`]);
 
