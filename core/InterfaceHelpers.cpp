@@ -58,6 +58,10 @@ std::string firstFieldFocusScript(std::string_view jsName) {
   return "ov.askFocus(" + jsonString(jsName) + ", {field: true})";
 }
 
+std::string selectingFocusScript(std::string_view jsName) {
+  return "ov.askFocus(" + jsonString(jsName) + ", {select: true})";
+}
+
 std::string openLinkScript(std::string_view link, std::string_view target, bool iOS) {
   const std::string open = "window.open(" + jsonString(link) + ", " + jsonString(target) + ");";
   return iOS ? "setTimeout(() => { " + open + "})" : open;

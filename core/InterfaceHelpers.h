@@ -18,6 +18,9 @@ std::string setFocusScript(std::string_view jsName);
 // The same for the first field of a box (its first stop that takes typing
 // or a choice, past tabs and buttons).
 std::string firstFieldFocusScript(std::string_view jsName);
+// The same for an edit whose text is selected as it takes the focus, so
+// that typing replaces it.
+std::string selectingFocusScript(std::string_view jsName);
 
 // Opens a link; on iOS, where a window opened straight from an answer is
 // blocked, inside a zero-delay timeout.

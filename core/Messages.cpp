@@ -336,6 +336,8 @@ bool tdm_ov::ov_ShowSweetAlert(const std::string& pTitle, const std::string& pTe
   alert.CancelButtonText = m.MSG_CANCEL;
   alert.ShowCancelButton = false;
   alert.ShowCloseButton = true;
+  alert.FocusOnConfirm = oSweetAlertFocus_Confirm ? oSweetAlertFocus_Confirm->id() : 0;
+  alert.FocusOnDismiss = oSweetAlertFocus_Dismiss ? oSweetAlertFocus_Dismiss->id() : 0;
   alert.Show();
   return true;
 }

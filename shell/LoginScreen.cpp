@@ -8,6 +8,7 @@
 #include "core/Configuration.h"
 #include "core/Constants.h"
 #include "core/HtmlText.h"
+#include "core/InterfaceHelpers.h"
 #include "core/LoginGuard.h"
 #include "core/MainModule.h"
 #include "core/MessageTable.h"
@@ -115,7 +116,9 @@ void TfrmLogin::UniLoginFormCreate(ui::Component*) {
     vEmailCode = code->Left + 12;
   applyCookies(m);
 
-  dm.ov_SetFocus(&part<ui::Edit>("edUserName"));
+  // The e-mail the cookie kept is selected: typing another replaces it.
+  if (ui::Session* s = session())
+    s->addScript(core::selectingFocusScript(part<ui::Edit>("edUserName").JSName()));
   toolkit::ov_LoadGSAPAnimFunctions(this);
 
   AddCls(m.CONFIG_LAYOUT_ROUND_FORM == "ON" ? "form-rounded" : "form-noborder");

@@ -102,7 +102,9 @@ void SweetAlert::Show() {
   Session* s = session() ? session() : Session::current();
   if (!s) throw std::logic_error("an alert needs a session");
   open_ = true;
-  s->addScript("ov.services.alert(" + std::to_string(id()) + "," + optionsJson() + ");");
+  s->addScript("ov.services.alert(" + std::to_string(id()) + "," + optionsJson() +
+               ",{\"confirm\":" + std::to_string(FocusOnConfirm) +
+               ",\"dismiss\":" + std::to_string(FocusOnDismiss) + "});");
 }
 
 void SweetAlert::Show(std::string title, std::string html, TAlertType type) {

@@ -38,6 +38,11 @@ class SweetAlert : public Component {
   bool AllowEscapeKey = true;
   bool AllowOutsideClick = true;
   int Timer = 0;  // closes by itself after this many ms; 0 = never
+  // The controls (by component id; 0 = none) that take the focus as the
+  // pop-up closes confirmed, or dismissed: the browser gives it there
+  // itself, before the answer comes back.
+  int FocusOnConfirm = 0;
+  int FocusOnDismiss = 0;
 
   void Show();
   // Shows with this title, text and type.

@@ -450,6 +450,11 @@ void TfrmCadUSUARIOS::btnSaveRegClick(ui::Component* sender) {
       btnNewRegClick(nullptr);
       return;
     }
+    // The question's window took the focus from Save, which is gone with
+    // the record: the list the screen goes back to takes it.
+    ov_ShowSearchTab();
+    if (ui::Session* s = ui::Session::current()) s->setFocus(&part<ui::Control>("dbgSearchCRUD"));
+    return;
   }
   ov_ShowSearchTab();
 }

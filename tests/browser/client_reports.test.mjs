@@ -262,6 +262,24 @@ for (const [size, options] of [['1366x768', DESKTOP], ['390x844', PHONE]]) {
       assert.ok(picture.width > 300 && picture.x >= 0 && picture.x + picture.width <= 390, JSON.stringify(picture));
       assert.equal(await inner.locator('a').textContent(), 'Abrir PDF');
       pdfAddress = new URL(await inner.locator('a').getAttribute('href'), server.url).href;
+      // By keys: the link is the stop after the lightning, Enter on it opens
+      // the PDF, and Tab and Shift+Tab leave it for the screen's stops.
+      const linkFocused = () => inner.locator('a').evaluate((a) => a.ownerDocument.activeElement === a &&
+        window.parent.document.activeElement === window.frameElement);
+      await page.locator(show).focus();
+      await page.keyboard.press('Tab');
+      assert.ok(await linkFocused(), 'Tab from the lightning reaches the link');
+      // (The headless browser takes a PDF as a download: its request tells.)
+      const [opened] = await Promise.all([page.context().waitForEvent('page', { timeout: WAIT_MS }),
+        page.context().waitForEvent('request', { predicate: (r) => r.url() === pdfAddress, timeout: WAIT_MS }),
+        page.keyboard.press('Enter')]);
+      await opened.close();
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await page.evaluate((s) => document.activeElement === document.querySelector(s), show), true,
+        'Shift+Tab goes back to the lightning');
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      assert.equal(await linkFocused(), false, 'Tab leaves the frame');
     } else {
       await page.waitForFunction((s) => /\.pdf/.test(document.querySelector(s).getAttribute('src') || ''), frame,
         { timeout: WAIT_MS });

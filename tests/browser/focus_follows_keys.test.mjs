@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import {
   WAIT_MS, answered, click, enterInLanguage, focusComes, focusedName as focused, menuPath, openMenuEntry,
-  productOverFixtures,
+  productOverFixtures, revealEntry,
   requiredControl as control, watchedMainScreen,
 } from './lib/main_screen.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
@@ -98,6 +98,19 @@ test('New pressed by keys leaves the focus in the record\'s first field on every
     await answered(page, () => clickAsPerson(page, cancel));
   }
   assert.deepEqual(missed, []);
+});
+
+// A screen with no quick search, opened by keys, takes the focus in its
+// list, not on its title bar's exit (where Enter would close it).
+test('Usuários and Recibos opened by keys take the focus in their list', async (t) => {
+  const page = await watchedMainScreen(product, t, { contextOptions: { viewport: { width: 1366, height: 768 } } });
+  for (const caption of ['Usuários', 'Recibos']) {
+    const leaf = await revealEntry(page, caption);
+    await page.locator(`.ov-tree-row[data-node="${leaf}"]`).focus();
+    await answered(page, () => page.keyboard.press('Enter'));
+    await settled(page);
+    assert.equal(await focused(page), 'dbgSearchCRUD', caption);
+  }
 });
 
 // A phone's side menu covers the screen: a menu entry chosen by keys closes

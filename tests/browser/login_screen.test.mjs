@@ -106,6 +106,13 @@ for (const kind of ['firebird', 'sqlite']) {
       await clickAsPerson(page, await page.evaluate(() => '#' + window.MainForm.labbtnExit.config.jsName + '_id'));
       await loginScreenReady(page);
       assert.equal(await page.evaluate(() => window.MainForm === undefined || !document.body.contains(window.MainForm.el)), true);
+      // The e-mail it keeps is selected as its field takes the focus: what
+      // the next person types replaces it.
+      await page.waitForFunction((email) => {
+        const at = document.activeElement;
+        return at === window.frmLogin.edUserName.inputEl && at.value === email && at.selectionStart === 0 &&
+          at.selectionEnd === email.length;
+      }, ADMIN.email, { timeout: WAIT_MS });
     });
 
     // A refused log-in says why in an alert; once the person has closed it

@@ -2,7 +2,8 @@
 // Firebird, opened in turn in one page: whatever a mouse can press on it (a
 // control whose click the server or a script handles, an element of a
 // control's HTML with a click of its own) lies on the Tab road, and the stop
-// that holds it is pressed by Enter and Space as a button is.
+// that holds it is pressed by Enter and Space as a button is; on a phone,
+// none lies under another control.
 import assert from 'node:assert/strict';
 import { test } from './lib/timed-test.mjs';
 import { answered, click, enterMainScreen, productOverFixtures, settle, WAIT_MS } from './lib/main_screen.mjs';
@@ -204,20 +205,88 @@ test('every screen of the menu: what a mouse can press lies on the Tab road and 
     if (!round) found.push(`${leaf.caption}: Tab never came round (${await page.evaluate(() => [...document.querySelectorAll('[data-ov-reached]')].slice(0, 12).map((e) => e.id || e.tagName).join(' '))})`);
     found.push(...(await pressables(page)).map((d) => `${leaf.caption}: ${d} is off the Tab road`));
     found.push(...(await pressedByKeys(page)).map((d) => `${leaf.caption}: ${d}`));
-    // The screen closes (the main screen holds a few tabs only): a window
-    // by Escape, a tab by its close link in the tabs' bar.
-    for (let i = 0; i < 3 && await page.evaluate(() => [...document.querySelectorAll('.ov-overlay')].some((o) => !o.hidden)); i++)
-      await answered(page, () => page.keyboard.press('Escape'));
-    // (One without a close link stays, or goes with the bar's close-all
-    // button.)
-    const bar = `#${await page.evaluate(() => window.MainForm.bsTabs_Main.config.jsName)}_id`;
-    for (const close of [`${bar} a[onclick*="_closeTab"]`, `${bar} button[onclick*="_closeAllTabs"]`]) {
-      if (!await page.locator(close).count()) continue;
-      await answered(page, () => clickAsPerson(page, close));
-      await settle(page);
-      break;
-    }
+    await closeScreen(page);
   }
   assert.ok(screens.size > 30, `the screens opened: ${screens.size}`);
+  assert.deepEqual(found, []);
+});
+
+// The screen closes (the main screen holds a few tabs only): a window by
+// Escape, a tab by its close link in the tabs' bar.
+async function closeScreen(page) {
+  for (let i = 0; i < 3 && await page.evaluate(() => [...document.querySelectorAll('.ov-overlay')].some((o) => !o.hidden)); i++)
+    await answered(page, () => page.keyboard.press('Escape'));
+  // (One without a close link stays, or goes with the bar's close-all
+  // button.)
+  const bar = `#${await page.evaluate(() => window.MainForm.bsTabs_Main.config.jsName)}_id`;
+  for (const close of [`${bar} a[onclick*="_closeTab"]`, `${bar} button[onclick*="_closeAllTabs"]`]) {
+    if (!await page.locator(close).count()) continue;
+    await answered(page, () => clickAsPerson(page, close));
+    await settle(page);
+    break;
+  }
+}
+
+// What a finger can press on the shown screen (a button, link or field, or
+// a control whose click the server or a script handles) that a press at its
+// centre, once it is scrolled into view, would not reach: another control
+// lies over it there. What is hidden, or clipped to nothing, is no press.
+const coveredPressables = (page) => page.evaluate(() => {
+  const screen = document.querySelector('.ov-window:not(.ov-unshown)') ??
+    window.ov.controls.get(window.MainForm.pgGeneral.config.activePage).el;
+  const ctlEl = (el) => el.closest('.ov-ctl');
+  const control = (el) => window[ctlEl(el)?.id.replace(/_id$/, '')];
+  const pressable = (el) => {
+    if (el.matches('button, a[href], summary, input:not([type=hidden]), select, textarea, [onclick]')) return true;
+    const c = el.classList.contains('ov-ctl') && control(el);
+    return !!c && ((c.config.events || []).some((e) => e === 'click' || e === 'dblclick') || !!c.config.clientEvents?.click);
+  };
+  const clippedAway = (el) => {
+    for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if ((s.overflowX !== 'visible' || s.overflowY !== 'visible') && (a.clientWidth === 0 || a.clientHeight === 0)) return true;
+    }
+    return false;
+  };
+  const describe = (el) => `${control(el)?.name || ctlEl(el)?.id || '?'} <${el.tagName.toLowerCase()}> ${el.textContent.trim().slice(0, 20)}`;
+  const covered = [];
+  for (const el of [screen, ...screen.querySelectorAll('*')]) {
+    if (!pressable(el) || el.disabled || el.closest('[inert]') || clippedAway(el) ||
+      !el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+    // Scrolled as a person can scroll: a box that hides what overflows it
+    // (a folded block) stays as it is.
+    const hides = (overflow) => overflow === 'hidden' || overflow === 'clip';
+    const kept = [];
+    for (let a = el.parentElement; a; a = a.parentElement) {
+      const { overflowX, overflowY } = getComputedStyle(a);
+      kept.push([a, hides(overflowY) && a.scrollTop, hides(overflowX) && a.scrollLeft]);
+    }
+    el.scrollIntoView({ block: 'center', inline: 'center' });
+    for (const [a, top, left] of kept) {
+      if (top !== false) a.scrollTop = top;
+      if (left !== false) a.scrollLeft = left;
+    }
+    const r = el.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) continue;
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    // (A box that holds it and clips it, hit instead, is no control over it.)
+    if (hit && !el.contains(hit) && !hit.contains(el) && ctlEl(hit) !== ctlEl(el)) covered.push(`${describe(el)} under ${describe(hit)}`);
+  }
+  return covered;
+});
+
+test('at 390x844 no screen of the menu has a pressable control under another', { timeout: 600_000 }, async (t) => {
+  const page = await enterMainScreen(product.browsers, t, product.server,
+    { contextOptions: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true } });
+  t.after(() => assert.deepEqual(page.errors, [], 'no script errors'));
+  const found = [];
+  let screens = 0;
+  for (const leaf of await menuLeaves(page)) {
+    await openLeaf(page, leaf);
+    screens += 1;
+    found.push(...(await coveredPressables(page)).map((d) => `${leaf.caption}: ${d}`));
+    await closeScreen(page);
+  }
+  assert.ok(screens > 30, `the screens opened: ${screens}`);
   assert.deepEqual(found, []);
 });

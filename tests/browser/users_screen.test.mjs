@@ -12,7 +12,7 @@ import { test } from './lib/timed-test.mjs';
 import { openLoopbackPage } from './lib/harness.mjs';
 import { loginScreenReady } from './lib/login-page.mjs';
 import {
-  WAIT_MS, answered, click, closeAlert, closeMessage, focusedName, inLanguage, layoutSettled, messageShown, messageText,
+  WAIT_MS, answered, click, closeMessage, focusedName, inLanguage, layoutSettled, messageShown, messageText,
   openMenuEntry, productOverFixtures, screenControl, selector, watchedMainScreen,
 } from './lib/main_screen.mjs';
 import { md5 } from './lib/launcher_host.mjs';
@@ -189,6 +189,25 @@ test('the permission list by keys: each head a stop that Enter opens and closes,
   await answered(page, () => click(page, 'btnCancelReg'));
 });
 
+// Saved by keys, a new user is followed by the question whether to make
+// another: answered No by Escape, the focus goes to the list the screen
+// goes back to, not nowhere.
+test('a new user saved by keys, "Deseja fazer um novo cadastro ?" answered by Escape leaves the focus in the list', async (t) => {
+  const page = await usersScreen(t);
+  await answered(page, () => click(page, 'btnNewReg'));
+  await page.fill(await inputOf(page, 'edLogin'), 'NOVA PESSOA');
+  await page.fill(await inputOf(page, 'edEmail'), 'nova.pessoa@example.com');
+  await page.fill(await inputOf(page, 'edNewPassword'), 'Nova#2026');
+  await page.locator(await selector(page, 'btnSaveReg')).focus();
+  await answered(page, () => page.keyboard.press('Enter'));
+  await messageShown(page);
+  assert.match(await messageText(page), /Deseja fazer um novo cadastro \?/);
+  await answered(page, () => page.keyboard.press('Escape'));
+  await page.waitForFunction(() => !window.ov.posting && !window.ov.focusPending, null, { timeout: WAIT_MS });
+  assert.equal(await focusedName(page), 'dbgSearchCRUD');
+  assert.deepEqual(sql("select nome from usuarios where email = 'nova.pessoa@example.com'"), ['NOVA PESSOA']);
+});
+
 test('on a phone the photo upload and the permission buttons lie within the screen', async (t) => {
   const width = 390;
   const page = await usersScreen(t, { viewport: { width, height: 844 } });
@@ -242,8 +261,18 @@ for (const [language, other, made, target] of [
     const password = `Mestre#${language}`;
     await page.fill(await inputOf(page, 'edNewPassword'), password);
     await showTab(page, 'pgComplementData', /^Permissões$/);
-    await answered(page, () => click(page, 'btnMaster'));
-    await closeAlert(page);
+    // MASTER USER pressed by keys, its alert closed by Enter: the focus is
+    // back on the button as the alert starts fading, and Shift+Tab and Tab
+    // meanwhile walk the screen, not the fading alert (nor throw in its keys).
+    await page.locator(await selector(page, 'btnMaster')).focus();
+    await answered(page, () => page.keyboard.press('Enter'));
+    await page.locator('.swal2-container .swal2-confirm').waitFor({ state: 'visible', timeout: WAIT_MS });
+    await page.keyboard.press('Enter');
+    assert.equal(await focusedName(page), 'btnMaster');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedName(page), 'btnMaster');
+    await page.waitForSelector('.swal2-container', { state: 'detached', timeout: WAIT_MS });
     await save(page);
     assert.deepEqual(stored(made.code), [`S|${md5(made.name + password)}`]);
 

@@ -991,6 +991,22 @@
     img.style.objectPosition = center ? 'center' : 'left top';
   }
 
+  // Tab in the frame's own page (the HTML the server gives it) is walked by
+  // the runtime too: from its last stop on to the next control's.
+  function buildUrlFrame() {
+    const frame = make('iframe', 'ov-urlframe');
+    frame.addEventListener('load', () => frameDocument(frame)?.addEventListener('keydown', onTabKey));
+    return frame;
+  }
+  // The frame's page while it is one of this origin's.
+  function frameDocument(frame) {
+    try {
+      return frame.contentDocument;
+    } catch {
+      return null;
+    }
+  }
+
   function refreshUrlFrame(ctl) {
     const { url, html } = ctl.config;
     const frame = ctl.el;
@@ -1084,7 +1100,7 @@
       props: { url: refreshImage, stretch: refreshImage, proportional: refreshImage, center: refreshImage },
     },
     HTMLFrame: { build: () => make('div', 'ov-htmlframe'), props: { html: (ctl, v) => setHtml(ctl.el, v) } },
-    URLFrame: { build: () => make('iframe', 'ov-urlframe'), props: { url: refreshUrlFrame, html: refreshUrlFrame } },
+    URLFrame: { build: buildUrlFrame, props: { url: refreshUrlFrame, html: refreshUrlFrame } },
   };
   RENDERERS.BitBtn = RENDERERS.Button;
   RENDERERS.SpeedButton = RENDERERS.Button;
@@ -1272,7 +1288,18 @@
       for (const k of kids) if (k.config.align === align) placeAligned(k, align, area);
     }
     for (const k of kids) if (!ALIGN_ORDER.includes(k.config.align)) placeAnchored(k, grow);
+    markFoldedAway(box, kids);
     kids.forEach(layoutChildren);
+  }
+
+  // A folded block (the server's `ov-folded`) shows its head alone: what it
+  // holds below the head is hidden (ov-runtime.css), not left under the
+  // controls that follow, where a press at it would hit them. The head is
+  // what starts within the folded height (its border aside).
+  const FOLD_BORDER_SLACK = 4;
+  function markFoldedAway(box, kids) {
+    const folded = box.el.classList.contains('ov-folded') ? num(box.config.height) - FOLD_BORDER_SLACK : null;
+    for (const k of kids) k.el.classList.toggle('ov-folded-away', folded !== null && num(k.config.top) >= folded);
   }
 
   // Takes the child's slice of `area` (and its margins) and shrinks the area.
@@ -1895,6 +1922,8 @@
     const next = form && tabNeighbour(form, ctl, 1, false);
     return next ? next.ctl : ctl;
   }
+  // Whether give(ctl) would find where to put the focus.
+  const takesFocus = (ctl) => takesTab(ctl) || (!!ctl._kids.length && !!firstStopIn(ctl));
   function firstStopIn(box) {
     const ctl = tabWalk(box).find((c) => c !== box && takesTab(c));
     return ctl ? tabTarget(ctl) : null;
@@ -1906,18 +1935,23 @@
   // was when the dialog opened; unless that was another control the person
   // had entered since the post it answers left. Where the focus goes back
   // to, it is no new entering of his.
+  // A dialog that names the control the focus goes to as it closes (an
+  // alert about a field) gives it there first.
   let dialog = null; // { returnTo, holder, asked } while a dialog is open
   function dialogOpened() {
     if (!dialog) dialog = { returnTo: document.activeElement, holder: holderEntered, asked: null };
   }
-  function dialogClosed() {
+  function dialogClosed(focusTo = null) {
     const closed = dialog;
     dialog = null;
     if (!closed) return;
     const { returnTo, holder, asked } = closed;
     holderEntered = holder;
+    const named = focusTo == null ? null : controls.get(focusTo);
     const back = returnTo && returnTo !== document.body && returnTo.isConnected ? returnTo : null;
-    if (asked && alive(asked.ctl) && !enteredElsewhere(asked.ctl, asked.since, back)) {
+    if (named && alive(named) && takesFocus(named)) {
+      give(named);
+    } else if (asked && alive(asked.ctl) && !enteredElsewhere(asked.ctl, asked.since, back)) {
       give(asked.ctl);
     } else if (back && document.activeElement !== back) {
       back.focus();
@@ -1960,8 +1994,9 @@
   const ASKED_FOCUS_MS = 100;
   let focusesAsked = 0; // asked, and not given or declined yet
   // With `after`, the focus goes to the stop after that control instead;
-  // with `field`, to the first field of that box (see firstFieldIn).
-  function askFocus(name, { after = false, field = false } = {}) {
+  // with `field`, to the first field of that box (see firstFieldIn); with
+  // `select`, an edit given it selects its text.
+  function askFocus(name, { after = false, field = false, select = false } = {}) {
     const since = (answering || posted).entered;
     focusesAsked += 1;
     setTimeout(() => {
@@ -1969,12 +2004,16 @@
       const ctl = window[name];
       const asked = ctl instanceof Control && field ? firstFieldIn(ctl) : ctl;
       focusAsked(asked instanceof Control ? asked : null, since, after);
+      const at = document.activeElement;
+      if (select && asked instanceof Control && at === tabTarget(asked) && at.tagName === 'INPUT') at.select();
     }, ASKED_FOCUS_MS);
   }
-  // The first stop of `box` a person types or chooses in (no tab of a page
-  // control, no button, no read-only field); the box itself when it has none.
+  // The first stop of `box` a person types or chooses in, a field or a list
+  // (no tab of a page control, no button, no read-only field); the box
+  // itself when it has none.
   function firstFieldIn(box) {
-    const field = (c) => !!c._htmlShown || (/^(INPUT|TEXTAREA|SELECT)$/.test(tabTarget(c).tagName) && !tabTarget(c).readOnly);
+    const field = (c) => !!c._htmlShown || c._cls === 'DBGrid' ||
+      (/^(INPUT|TEXTAREA|SELECT)$/.test(tabTarget(c).tagName) && !tabTarget(c).readOnly);
     return tabWalk(box).find((c) => c !== box && takesTab(c) && field(c)) || box;
   }
 
@@ -2046,9 +2085,14 @@
   // A key release reaches the server once the user pauses: the last release
   // within KEYUP_PAUSE_MS of the one before posts, with the text as it is
   // then (a list narrowing as the user types needs no post per key).
+  // A key that went down outside the controls (on an alert's button, which
+  // gave the focus away as Enter closed it) is no key of the control its
+  // release lands in.
   const KEYUP_PAUSE_MS = 180;
+  let keyWentDownIn = null;
   function onKeyUp(ctl, e) {
     if (!(ctl.config.events || []).includes('keyup')) return;
+    if (keyWentDownIn && !rootEl.contains(keyWentDownIn)) return;
     ctl._keyUp = { key: e.key, keyCode: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey };
     clearTimeout(ctl._keyUpTimer);
     ctl._keyUpTimer = setTimeout(() => postKeyUp(ctl), KEYUP_PAUSE_MS);
@@ -2082,10 +2126,23 @@
   // A renderer's `innerStops` names further parts whose buttons and links
   // are stops so (a grid's chosen row and its paging bar).
   function htmlStops(ctl) {
+    if (ctl._cls === 'URLFrame') return frameStops(ctl);
     const holder = ctl._cls === 'HTMLFrame' || ctl._cls === 'Label' ? ctl.el : ctl._htmlLayer;
     const holders = [holder, ...(ctl._r.innerStops?.(ctl) || [])].filter(Boolean);
     return holders.flatMap((h) => [...h.querySelectorAll(NATIVE_STOPS)])
       .filter((el) => ctlOf(el) === ctl && reachable(el));
+  }
+
+  // The stops of the page the server gave a frame (the link above a
+  // report's pictures on a phone); a frame showing an address has none.
+  function frameStops(ctl) {
+    const body = ctl.config.html ? frameDocument(ctl.el)?.body : null;
+    return body ? [...body.querySelectorAll(NATIVE_STOPS)].filter(reachable) : [];
+  }
+  // The element that holds the focus, inside a frame's page too.
+  function focusedElement() {
+    const active = document.activeElement;
+    return (active?.tagName === 'IFRAME' && frameDocument(active)?.activeElement) || active;
   }
 
   // Shown, yet where no scrolling brings it into view: in a box collapsed to
@@ -2187,7 +2244,7 @@
     const from = inTree ? ctlOf(active) : null;
     const form = tabScope(from);
     if (!form) return;
-    const next = tabNeighbour(form, from, e.shiftKey ? -1 : 1, true, { html: true, at: active });
+    const next = tabNeighbour(form, from, e.shiftKey ? -1 : 1, true, { html: true, at: focusedElement() });
     // With no other stop in the form the browser's Tab leaves the control,
     // except from a modal window.
     const alone = !next || next.el === active || (next.ctl === from && next.el === tabTarget(from));
@@ -2312,6 +2369,7 @@
       });
     }
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeTopModal(); });
+    window.addEventListener('keydown', (e) => { keyWentDownIn = e.target; }, true);
     // After the edit's own handlers, which queue the mask's placement;
     // before them for a key.
     for (const type of ['focusin', 'click']) document.addEventListener(type, noteMaskCaretDue);

@@ -86,7 +86,9 @@
 
   // ---- alerts ----
 
-  function alert(id, options) {
+  // `focus` names the controls (by id) that take the focus as the alert
+  // closes confirmed or dismissed.
+  function alert(id, options, focus = {}) {
     const answer = (params) => ov.post(id, 'alert', params);
     if (!window.Swal) {
       // The library did not load: the browser's own box still lets the user answer.
@@ -96,12 +98,14 @@
       answer({ result: 'confirm' });
       return;
     }
-    // The answer goes once the pop-up has closed and the runtime has given
-    // the focus back, so that a focus the server sets in its answer stays.
+    // The answer goes once the runtime has given the focus back (as the
+    // pop-up starts closing), so that a focus the server sets in its answer
+    // stays, and one the person moved on from meanwhile is not taken back.
     // An alert that another one replaced never closes: its answer goes
     // after a second.
     let given = null;
     let closed = false;
+    let closing = false;
     const send = () => {
       if (!given || !closed) return;
       answer(given);
@@ -113,12 +117,22 @@
       ...options,
       keydownListenerCapture: true,
       returnFocus: false,
+      willClose: () => {
+        closing = true;
+        ownClosing = true;
+      },
       didClose: () => {
         closed = true;
         send();
       },
     }).then((r) => {
       given = r.isConfirmed ? { result: 'confirm' } : { result: 'dismiss', reason: String(r.dismiss || '') };
+      // Closing (not replaced by another alert): the focus leaves it now,
+      // for the control it names, rather than when it has faded out.
+      if (closing) {
+        alertClosing(r.isConfirmed ? focus.confirm : focus.dismiss);
+        closed = true;
+      }
       send();
       setTimeout(() => {
         closed = true;
@@ -140,17 +154,22 @@
   // and the orphan goes on trapping Tab inside a pop-up that is gone. So
   // each fire, ours or a server script's, notes the listener the library
   // adds, and the next fire removes it first (a no-op when the alert had
-  // closed by itself and the library removed it).
+  // closed by itself and the library removed it); so does an alert's
+  // closing (dropAlertKeys), which the library lets keep its keys until it
+  // has faded out.
+  let alertKeys = null;
+  function dropAlertKeys() {
+    if (alertKeys) window.removeEventListener('keydown', alertKeys.listener, alertKeys.options);
+    alertKeys = null;
+  }
   function tidyAlertKeyListeners(Swal) {
     const fire = Swal.fire;
-    let added = null;
     Swal.fire = function tidyFire(...args) {
-      if (added) window.removeEventListener('keydown', added.listener, added.options);
-      added = null;
+      dropAlertKeys();
       const addEventListener = window.addEventListener;
       window.addEventListener = function noteAlertKeys(type, listener, options) {
         // The library adds its own before the pop-up's hooks run: the first is it.
-        if (type === 'keydown' && !added) added = { listener, options };
+        if (type === 'keydown' && !alertKeys) alertKeys = { listener, options };
         return addEventListener.call(this, type, listener, options);
       };
       try {
@@ -164,11 +183,26 @@
 
   // Every alert, ours or one a server's script opens, is a dialog of the
   // runtime while it is open: a focus the server asks for meanwhile is
-  // given once it has closed. (A toast is no dialog; an alert closing as
-  // the next one opens hands that one the focus to give back.)
+  // given once it closes. (A toast is no dialog; an alert closing as the
+  // next one opens hands that one the focus to give back.) It gives the
+  // focus back as its fading out begins, not once it has faded: its keys
+  // stop at once (Tab would walk its buttons meanwhile), and the focus is
+  // where the person goes on from however long the fading takes. Ours give
+  // it to the control they name, if any.
+  let ownClosing = false;
+  function alertClosing(focusTo) {
+    ownClosing = false;
+    dropAlertKeys();
+    ov.dialogClosed(focusTo || null);
+  }
   if (window.Swal) {
     window.Swal.on('willOpen', (popup) => {
       if (!popup.classList.contains('swal2-toast')) ov.dialogOpened();
+    });
+    window.Swal.on('willClose', (popup) => {
+      if (popup.classList.contains('swal2-toast')) return;
+      dropAlertKeys();
+      if (!ownClosing) ov.dialogClosed();
     });
     window.Swal.on('didClose', () => {
       if (!window.Swal.isVisible()) ov.dialogClosed();
