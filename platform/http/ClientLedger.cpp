@@ -211,37 +211,61 @@ bool ClientLedger::full() const {
   return full_.load(std::memory_order_relaxed);
 }
 
-bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
-  std::shared_ptr<Member> toShed[2];
+ClientLedger::Place ClientLedger::takePlace(const std::string& key, bool capped) {
+  std::shared_ptr<Member> givesWay;
+  Client* taken = nullptr;
   {
     std::lock_guard lock(mutex_);
     Client& client = clientOf(key, capped);
     if (capped && limits_.connectionsPerClient > 0 && client.open >= limits_.connectionsPerClient) {
       letGo(client);
-      return false;
+      return {};
     }
     // Those giving way hold their descriptors until they are gone: the
     // newcomer takes the place of one while the others are within the cap,
     // and all of them stay within it and the few beyond it kept for this.
     if (open_ >= limits_.connections + overCap()) {
       letGo(client);
-      return false;
+      return {};
     }
     if (open_ - leaving_ >= limits_.connections) {
-      toShed[0] = takeLongestWaiting();
-      if (!toShed[0]) {
+      givesWay = takeLongestWaiting();
+      if (!givesWay) {
         letGo(client);
-        return false;
+        return {};
       }
     }
     ++client.open;
     full_ = ++open_ >= limits_.connections + overCap();
-    member.own_ = &client;
-    linkWaiting(member, kUnread);
-    toShed[1] = countIncomplete(member, client);
+    taken = &client;
   }
-  for (auto& member : toShed)
-    if (member) member->shed();
+  if (givesWay) givesWay->shed();
+  return Place(ClientRef(this, taken));
+}
+
+ClientLedger::Place::~Place() {
+  if (!client_) return;
+  ClientLedger& ledger = *client_.ledger_;
+  std::lock_guard lock(ledger.mutex_);
+  ledger.vacate(*std::exchange(client_.client_, nullptr));
+}
+
+void ClientLedger::admit(Member& member, Place place) {
+  std::shared_ptr<Member> givesWay;
+  {
+    std::lock_guard lock(mutex_);
+    // The place's hold on its client is the member's from now on.
+    member.own_ = std::exchange(place.client_.client_, nullptr);
+    linkWaiting(member, kUnread);
+    givesWay = countIncomplete(member, *member.own_);
+  }
+  if (givesWay) givesWay->shed();
+}
+
+bool ClientLedger::admit(Member& member, const std::string& key, bool capped) {
+  Place place = takePlace(key, capped);
+  if (!place) return false;
+  admit(member, std::move(place));
   return true;
 }
 
@@ -293,10 +317,13 @@ void ClientLedger::release(Member& member) {
   }
   member.answerFor_ = nullptr;
   if (std::exchange(member.leaving_, false)) --leaving_;
-  if (!member.own_) return;
-  --member.own_->open;
+  if (member.own_) vacate(*std::exchange(member.own_, nullptr));
+}
+
+void ClientLedger::vacate(Client& client) {
+  --client.open;
   full_ = --open_ >= limits_.connections + overCap();
-  letGo(*std::exchange(member.own_, nullptr));
+  letGo(client);
 }
 
 void ClientLedger::started(Member& member) {

@@ -193,11 +193,39 @@ class ClientLedger {
   ClientLedger(const ClientLedger&) = delete;
   ClientLedger& operator=(const ClientLedger&) = delete;
 
-  // A new connection from `key`, waiting for its first request, which counts
-  // as not yet whole; `capped` is false for a trusted proxy. False: turned
-  // away (its client holds its cap of connections, or the server is full and
-  // nobody can give way, or too many are still giving way). Others may be
-  // shed to make room.
+  // A newcomer's place among the open connections, taken before its
+  // connection is set up; given back unless a member takes it.
+  class Place {
+   public:
+    Place() = default;
+    Place(Place&& other) noexcept = default;
+    Place& operator=(Place&& other) noexcept {
+      if (this != &other) {
+        Place gone(std::move(*this));
+        client_ = std::move(other.client_);
+      }
+      return *this;
+    }
+    ~Place();
+    explicit operator bool() const { return static_cast<bool>(client_); }
+
+   private:
+    friend class ClientLedger;
+    explicit Place(ClientRef client) : client_(std::move(client)) {}
+    ClientRef client_;  // counted among its client's open connections
+  };
+
+  // A place for a new connection from `key`; `capped` is false for a trusted
+  // proxy. Empty: turned away (its client holds its cap of connections, or
+  // the server is full and nobody can give way, or too many are still giving
+  // way), and nothing of it is kept. Another may be shed to make room.
+  Place takePlace(const std::string& key, bool capped);
+  // The new connection takes its place, set up by now: from here on it may
+  // be told to give way. It waits for its first request, which counts as
+  // not yet whole.
+  void admit(Member& member, Place place);
+  // Both at once, for a member with nothing to set up between them; false:
+  // turned away.
   bool admit(Member& member, const std::string& key, bool capped);
   // Whether no newcomer can be let in until a connection is gone: those
   // giving way are still open.
@@ -269,7 +297,9 @@ class ClientLedger {
 
   Client& clientOf(const std::string& key, bool capped);  // under the mutex
   void letGo(Client& client);                             // under the mutex
-  void unlink(Member& member);                            // under the mutex
+  // One connection of the client fewer, its place free. Under the mutex.
+  void vacate(Client& client);
+  void unlink(Member& member);  // under the mutex
   // Links the member's request under `client`; the longest-waiting request of
   // that client when it is at its cap gives way: returned to be shed.
   std::shared_ptr<Member> countIncomplete(Member& member, Client& client);

@@ -356,14 +356,14 @@ constexpr std::size_t kMaxFramingBytes = 4 * 1024;
 
 class Connection : public std::enable_shared_from_this<Connection>, public ClientLedger::Member {
  public:
-  Connection(net::io_context& context, std::string remoteHost, std::shared_ptr<Edge> edge,
-             const ServerOptions& options, const Handler& handler)
+  Connection(net::io_context& context, std::string remoteHost, bool proxied,
+             std::shared_ptr<Edge> edge, const ServerOptions& options, const Handler& handler)
       : socket_(context.get_executor()),
         idleTimer_(context.get_executor()),
         options_(options),
         handler_(handler),
         remoteHost_(std::move(remoteHost)),
-        proxied_(isTrusted(options.trustedProxies, remoteHost_)),
+        proxied_(proxied),
         edge_(std::move(edge)) {}
   ~Connection() override {
     // What refers to the ledger goes first: it may go with this edge_.
@@ -374,7 +374,6 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   }
 
   Socket& socket() { return socket_; }
-  bool proxied() const { return proxied_; }
 
   // Closes the connection unless it is being answered by the time this runs:
   // an answer waiting for its client goes too, unless its client is taking
@@ -1514,9 +1513,18 @@ struct Server::Impl {
     }
     std::memcpy(endpoint.data(), &peer, length);
     endpoint.resize(length);
-    net::io_context& home = *contexts[nextContext];
     std::string host = endpoint.address().to_string();
-    auto connection = std::make_shared<Connection>(home, host, edge, options, handler);
+    const bool proxied = isTrusted(options.trustedProxies, host);
+    // A newcomer the ledger has no place for costs nothing beyond its accept
+    // and its turning away.
+    auto place = edge->ledger.takePlace(clientKey(host), !proxied);
+    if (!place) {
+      turnAway(descriptor);
+      return;
+    }
+    net::io_context& home = *contexts[nextContext];
+    auto connection =
+        std::make_shared<Connection>(home, std::move(host), proxied, edge, options, handler);
     // The socket is set up before the ledger knows the connection: from then
     // on another thread may tell it to give way, and its close runs on the
     // connection's own thread.
@@ -1529,10 +1537,7 @@ struct Server::Impl {
     connection->socket().set_option(tcp::no_delay(true), ec);
     ::setsockopt(descriptor, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &kUnsentLowWater,
                  sizeof kUnsentLowWater);
-    if (!edge->ledger.admit(*connection, clientKey(host), !connection->proxied())) {
-      turnAway(connection->socket().release(ec));
-      return;
-    }
+    edge->ledger.admit(*connection, std::move(place));
     nextContext = (nextContext + 1) % contexts.size();
     connection->start();
   }

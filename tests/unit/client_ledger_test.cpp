@@ -564,6 +564,50 @@ TEST(ClientLedger, ThoseGivingWayCountUntilTheyAreGone) {
       ledger.release(*member);
 }
 
+// A newcomer's place is taken before its connection is set up and counts
+// from then on, once, whether or not a connection takes it yet; a refused
+// newcomer leaves nothing counted, and a place left unused is given back.
+TEST(ClientLedger, APlaceCountsOnceAndARefusedNewcomerLeavesNoTrace) {
+  ClientLedger::Limits limits;
+  limits.connectionsPerClient = 2;
+  limits.connections = 4;
+  ClientLedger ledger(limits);
+  const std::string a = "192.0.2.1";
+  std::vector<std::shared_ptr<Connection>> all;
+  // Being answered: nobody gives way at the server's cap.
+  const auto admit = [&](ClientLedger::Place place) {
+    auto connection = all.emplace_back(std::make_shared<Connection>());
+    ledger.admit(*connection, std::move(place));
+    ledger.requestWhole(*connection);
+    return connection;
+  };
+  auto first = ledger.takePlace(a, true);
+  auto second = ledger.takePlace(a, true);
+  ASSERT_TRUE(first && second);
+  EXPECT_FALSE(ledger.takePlace(a, true)) << "a place not taken by a connection yet counts";
+  EXPECT_TRUE(ledger.takePlace(a, false)) << "a trusted proxy is not capped";
+  auto a1 = admit(std::move(first));
+  admit(std::move(second));
+  for (int i = 0; i < 100; ++i) ASSERT_FALSE(ledger.takePlace(a, true));
+  ledger.release(*a1);
+  auto again = ledger.takePlace(a, true);
+  EXPECT_TRUE(again) << "the refused kept nothing";
+  EXPECT_FALSE(ledger.takePlace(a, true)) << "one freed place, one newcomer";
+  again = {};
+  EXPECT_TRUE(ledger.takePlace(a, true)) << "a place left unused was given back";
+  // The server's cap counts each admitted connection once too.
+  admit(ledger.takePlace(a, true));
+  auto b1 = admit(ledger.takePlace("192.0.2.2", true));
+  admit(ledger.takePlace("192.0.2.2", true));
+  for (int i = 0; i < 100; ++i) ASSERT_FALSE(ledger.takePlace("192.0.2.3", true)) << "at the cap";
+  EXPECT_FALSE(ledger.full());
+  ledger.release(*b1);
+  EXPECT_TRUE(admit(ledger.takePlace("192.0.2.3", true)));
+  EXPECT_FALSE(ledger.takePlace("192.0.2.4", true));
+  for (auto& connection : all)
+    if (connection != a1 && connection != b1) ledger.release(*connection);
+}
+
 // The place beyond the cap is a sixteenth of it, written out for a cap of
 // 32: two newcomers are let in while those they displaced are still open,
 // the third is not.
