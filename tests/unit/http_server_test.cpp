@@ -1103,15 +1103,22 @@ struct ServerWrites {
 class ServerSocket {
  public:
   ServerSocket(std::uint16_t port, std::uint16_t peerPort) {
-    const auto inodes = serverSocketInodes(port, peerPort);
-    if (inodes.size() != 1) return;
-    const std::string target = "socket:[" + inodes.front() + "]";
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-      std::error_code ignored;
-      if (std::filesystem::read_symlink(entry.path(), ignored) != target) continue;
-      descriptor_ = std::stoi(entry.path().filename().string());
-      target_ = target;
-      return;
+    // The kernel's table is read in pieces while other sockets come and go:
+    // a line may be missed, or seen twice.
+    for (int tries = 0; tries < 20 && descriptor_ < 0; ++tries) {
+      if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const auto inodes = serverSocketInodes(port, peerPort);
+      if (inodes.empty() || std::any_of(inodes.begin(), inodes.end(),
+                                        [&](const auto& inode) { return inode != inodes.front(); }))
+        continue;
+      const std::string target = "socket:[" + inodes.front() + "]";
+      for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(entry.path(), ignored) != target) continue;
+        descriptor_ = std::stoi(entry.path().filename().string());
+        target_ = target;
+        break;
+      }
     }
   }
   // False once the server has closed it (its descriptor may be another's).
@@ -1146,8 +1153,7 @@ class ServerSocket {
 // and the server wrote more of the answer. A reader the test feeds so is seen
 // taking whenever the test says, however slowly the machine runs; false when
 // the connection ended first.
-bool feed(Reader& reader, std::uint16_t port, std::size_t bodyBytes, std::size_t readSize) {
-  const ServerSocket server(port, reader.localPort());
+bool feed(Reader& reader, const ServerSocket& server, std::size_t bodyBytes, std::size_t readSize) {
   const auto before = server.writes();
   const auto until = std::chrono::steady_clock::now() + kWatchdog;
   while (before && !reader.tookWhole(bodyBytes)) {
@@ -1263,7 +1269,8 @@ TEST_F(HttpServerTest, AtTheCapAStalledAnswerGivesWayFirst) {
   stalled.send(get("/text"));
   ASSERT_TRUE(stalled.take(16));
   ASSERT_TRUE(stalled.taken().starts_with("HTTP/1.1 200")) << stalled.taken();
-  const auto feedMoving = [&] { return feed(moving, port(), answers.text.size(), 8 * 1024); };
+  const ServerSocket movingSocket(port(), moving.localPort());
+  const auto feedMoving = [&] { return feed(moving, movingSocket, answers.text.size(), 8 * 1024); };
   // The stalled answer's last write is longer ago than the stall window.
   const auto stallWindow = std::chrono::seconds(options.answerStalledSeconds);
   const ServerSocket stalledSocket(port(), stalled.localPort());
@@ -1535,12 +1542,13 @@ TEST_F(HttpServerTest, AnAnswerItsClientIsTakingIsNeverCut) {
     Reader reader(port(), "127.0.0.3");
     reader.send(get("/taken"));
     ASSERT_TRUE(reader.take(1));
+    const ServerSocket readerSocket(port(), reader.localPort());
     std::vector<std::unique_ptr<Reader>> unread;
     int served = 0;
     for (int round = 0; c.rounds == 0 ? !reader.tookWhole(answer.size()) : round < c.rounds;
          ++round) {
       const auto tookAt = std::chrono::steady_clock::now();
-      ASSERT_TRUE(feed(reader, port(), answer.size(), c.readSize))
+      ASSERT_TRUE(feed(reader, readerSocket, answer.size(), c.readSize))
           << "the answer being taken was cut after " << reader.taken().size() << " bytes";
       std::this_thread::sleep_until(tookAt + c.pause * 3 / 4);
       const std::string from = "127.0.1." + std::to_string(round % 250 + 1);
