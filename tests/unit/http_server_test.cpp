@@ -1,10 +1,13 @@
 #include "platform/http/Server.h"
+#include "platform/http/TakenBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
@@ -961,13 +964,28 @@ class Reader {
     return ::poll(&waiting, 1, static_cast<int>(limit.count())) > 0 &&
            (waiting.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
   }
+  // Takes what has come, one read of `most` bytes at most, waiting up to
+  // `wait` for it; false when the connection ended.
+  bool takeWithin(std::size_t most, std::chrono::milliseconds wait) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(wait.count())) <= 0) return true;
+    std::string piece(most, '\0');
+    const ssize_t n = ::recv(fd_, piece.data(), most, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    if (n > 0) taken_.append(piece, 0, static_cast<std::size_t>(n));
+    return true;
+  }
+  // Whether it has taken an answer with `bodyBytes` of body whole.
+  bool tookWhole(std::size_t bodyBytes) const {
+    const auto head = taken_.find("\r\n\r\n");
+    return head != std::string::npos && taken_.size() >= head + 4 + bodyBytes;
+  }
   // Takes the whole answer at about `rate` bytes a second, `readSize` at a
   // time at most; false when the connection ended first.
   bool takeAnswer(std::size_t bodyBytes, std::size_t rate, std::size_t readSize = 8 * 1024) {
     const auto from = std::chrono::steady_clock::now();
     for (;;) {
-      const auto head = taken_.find("\r\n\r\n");
-      if (head != std::string::npos && taken_.size() >= head + 4 + bodyBytes) return true;
+      if (tookWhole(bodyBytes)) return true;
       if (!take(readSize)) return false;
       std::this_thread::sleep_until(
           from + std::chrono::duration<double>(static_cast<double>(taken_.size()) / rate));
@@ -1027,9 +1045,10 @@ class Keeper {
   std::vector<std::shared_ptr<Exchange>> kept_;
 };
 
-// Waits for `condition`, at most the watchdog's time.
-bool waitFor(const std::function<bool()>& condition) {
-  const auto until = std::chrono::steady_clock::now() + kWatchdog;
+// Waits for `condition`, at most `limit`.
+bool waitFor(const std::function<bool()>& condition,
+             std::chrono::steady_clock::duration limit = kWatchdog) {
+  const auto until = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -1072,19 +1091,78 @@ int serverSockets(std::uint16_t port) {
   return static_cast<int>(serverSocketInodes(port).size());
 }
 
-// Whether the kernel would take more of what the server writes to the
-// connection from `peerPort`: its descriptor is this process's.
-bool serverMayWrite(std::uint16_t port, std::uint16_t peerPort) {
-  const auto inodes = serverSocketInodes(port, peerPort);
-  if (inodes.size() != 1) return false;
-  const std::string target = "socket:[" + inodes.front() + "]";
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ignored;
-    if (std::filesystem::read_symlink(entry.path(), ignored) != target) continue;
-    pollfd room{std::stoi(entry.path().filename().string()), POLLOUT, 0};
-    return ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT) != 0;
+// What the server has done with an answer, read from its kernel's counters.
+struct ServerWrites {
+  std::uint64_t written = 0;       // by the server into its kernel
+  std::uint64_t sent = 0;          // put on the wire by its kernel
+  std::uint64_t acknowledged = 0;  // taken by the client's kernel
+};
+
+// The server's socket of the connection from `peerPort`: its descriptor is
+// this process's. Found once; its counters are read as often as needed.
+class ServerSocket {
+ public:
+  ServerSocket(std::uint16_t port, std::uint16_t peerPort) {
+    // The kernel's table is read in pieces while other sockets come and go:
+    // a line may be missed, or seen twice.
+    for (int tries = 0; tries < 20 && descriptor_ < 0; ++tries) {
+      if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const auto inodes = serverSocketInodes(port, peerPort);
+      if (inodes.empty() || std::any_of(inodes.begin(), inodes.end(),
+                                        [&](const auto& inode) { return inode != inodes.front(); }))
+        continue;
+      const std::string target = "socket:[" + inodes.front() + "]";
+      for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(entry.path(), ignored) != target) continue;
+        descriptor_ = std::stoi(entry.path().filename().string());
+        target_ = target;
+        break;
+      }
+    }
   }
-  return false;
+  // False once the server has closed it (its descriptor may be another's).
+  bool open() const {
+    std::error_code ignored;
+    return descriptor_ >= 0 &&
+           std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor_), ignored) ==
+               target_;
+  }
+  // Whether the kernel would take more of what the server writes.
+  bool mayWrite() const {
+    pollfd room{descriptor_, POLLOUT, 0};
+    return open() && ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT) != 0;
+  }
+  std::optional<ServerWrites> writes() const {
+    if (!open()) return std::nullopt;
+    const auto taken = takenBytes(descriptor_);
+    int held = 0;  // what its kernel holds, unsent or not acknowledged
+    if (!taken || ::ioctl(descriptor_, SIOCOUTQ, &held) != 0) return std::nullopt;
+    return ServerWrites{taken->acknowledged + static_cast<std::uint64_t>(held), taken->sent,
+                        taken->acknowledged};
+  }
+
+ private:
+  int descriptor_ = -1;
+  std::string target_;
+};
+
+// Has `reader` take what has come of its answer (`bodyBytes` of body),
+// `readSize` at a time, until the server can see that its client takes it:
+// the client's kernel acknowledged bytes that were not on the wire before,
+// and the server wrote more of the answer. A reader the test feeds so is seen
+// taking whenever the test says, however slowly the machine runs; false when
+// the connection ended first.
+bool feed(Reader& reader, const ServerSocket& server, std::size_t bodyBytes, std::size_t readSize) {
+  const auto before = server.writes();
+  const auto until = std::chrono::steady_clock::now() + kWatchdog;
+  while (before && !reader.tookWhole(bodyBytes)) {
+    const auto now = server.writes();
+    if (!now || std::chrono::steady_clock::now() > until) return false;
+    if (now->acknowledged > before->sent && now->written > before->written) return true;
+    if (!reader.takeWithin(readSize, std::chrono::milliseconds(10))) return false;
+  }
+  return before.has_value();
 }
 
 // A big answer in memory or from a file, and a small one.
@@ -1172,41 +1250,64 @@ TEST_F(HttpServerTest, AnAnswerMustBeTakenSoonAfterItsFirstByte) {
 }
 
 // At the server's cap an answer whose client took nothing of it for a while
-// gives way before a request still coming; one being taken never does.
+// gives way before a request still coming; one being taken never does. The
+// stall is certain (the server wrote nothing more of it for longer than the
+// stall window) and the answer being taken is fed by the test, its taking
+// seen by the server just before each newcomer, however busy the machine.
 TEST_F(HttpServerTest, AtTheCapAStalledAnswerGivesWayFirst) {
   BigAnswers answers;
   ServerOptions options;
   options.ioThreads = 1;
   options.maxConnections = 4;
-  // Long enough that a reader the busy machine leaves without a CPU for a
-  // moment is still seen taking its answer.
   options.answerStalledSeconds = 2;
   options.answerSeconds = 60;
+  options.requestSeconds = 60;  // the slow head is slow, never late
   start(answers.handler(), options);
   Client idle(port());
   idle.send(get("/small"));
   ASSERT_TRUE(idle.receive());
   Reader slowHead(port());
   slowHead.send("GET /half");
-  Reader moving(port());
+  // Clients of their own, each within its share of the answers' room.
+  Reader moving(port(), "127.0.0.3");
   moving.send(get("/text"));
-  std::future<bool> movingGotAll = std::async(
-      std::launch::async, [&] { return moving.takeAnswer(answers.text.size(), 1024 * 1024); });
-  Reader stalled(port());
+  Reader stalled(port(), "127.0.0.4");
   stalled.send(get("/text"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // it stalls
+  ASSERT_TRUE(stalled.take(16));
+  ASSERT_TRUE(stalled.taken().starts_with("HTTP/1.1 200")) << stalled.taken();
+  const ServerSocket movingSocket(port(), moving.localPort());
+  const auto feedMoving = [&] { return feed(moving, movingSocket, answers.text.size(), 8 * 1024); };
+  // The stalled answer's last write is longer ago than the stall window.
+  const auto stallWindow = std::chrono::seconds(options.answerStalledSeconds);
+  const ServerSocket stalledSocket(port(), stalled.localPort());
+  std::optional<std::uint64_t> lastWritten;
+  auto writtenAt = std::chrono::steady_clock::now();
+  for (const auto until = writtenAt + kWatchdog;
+       std::chrono::steady_clock::now() - writtenAt < stallWindow + std::chrono::milliseconds(500);
+       std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the stalled answer kept moving";
+    ASSERT_TRUE(feedMoving());
+    const auto writes = stalledSocket.writes();
+    ASSERT_TRUE(writes) << "the stalled answer ended";
+    if (writes->written != lastWritten) {
+      lastWritten = writes->written;
+      writtenAt = std::chrono::steady_clock::now();
+    }
+  }
 
+  ASSERT_TRUE(feedMoving());
   Client first(port());
   first.send(get("/small"));
   ASSERT_TRUE(first.receive());
-  EXPECT_TRUE(stalled.endedWithin(std::chrono::seconds(2)));
+  EXPECT_TRUE(stalled.endedWithin(std::chrono::seconds(10)));
   EXPECT_FALSE(slowHead.endedWithin(std::chrono::milliseconds(200)));
+  ASSERT_TRUE(feedMoving());
   Client second(port());
   second.send(get("/small"));
   ASSERT_TRUE(second.receive());
-  EXPECT_TRUE(slowHead.endedWithin(std::chrono::seconds(2)));
-  ASSERT_EQ(movingGotAll.wait_for(kWatchdog), std::future_status::ready);
-  EXPECT_TRUE(movingGotAll.get()) << "the answer being taken gave way";
+  EXPECT_TRUE(slowHead.endedWithin(std::chrono::seconds(10)));
+  EXPECT_TRUE(moving.takeAnswer(answers.text.size(), answers.text.size()))
+      << "the answer being taken gave way after " << moving.taken().size() << " bytes";
 }
 
 // What answers hold until their clients take them is counted against the
@@ -1377,51 +1478,133 @@ TEST_F(HttpServerTest, AStreamCutWhileAPieceIsWrittenEndsCleanly) {
   EXPECT_EQ(answerTo(other, get("/small")), "small");
 }
 
-// A client taking its answer steadily, a little at a time, is never cut
-// however full the room is and however often newcomers need its place:
-// whether an answer is being taken is judged by what its client took within
-// the stall window, not by whether the kernel has room at one instant. The
-// newcomers' own answers, never read, give way.
-TEST_F(HttpServerTest, AnAnswerTakenSteadilyIsNeverCut) {
+// A closed connection takes nothing more into its client's count: the
+// pieces of a stream whose connection closed (here at its idle time between
+// pieces) go nowhere, even one its handler writes on the connection's own
+// I/O thread, which another request then holds. Its client's next answer,
+// on the other thread meanwhile, is not refused for them; and once every
+// connection is gone an answer as large as the room fits again.
+TEST_F(HttpServerTest, AClosedConnectionTakesNoMoreIntoTheLedger) {
   ServerOptions options;
-  options.ioThreads = 1;
+  options.ioThreads = 2;  // connections go to each in turn
+  options.idleSeconds = 1;
   options.maxAnswerBytesInMemory = 1024 * 1024;
-  options.maxAnswerBytesPerClient = 1024 * 1024;
-  options.answerStalledSeconds = 1;
-  options.answerSeconds = 60;
-  const std::string answer(768 * 1024, 'a');
-  const std::string newcomers(200 * 1024, 'n');
+  options.maxAnswerBytesPerClient = 256 * 1024;
+  const std::string piece(200 * 1024, 'p');
+  const std::string answer(200 * 1024, 'a');
+  const std::string roomful(768 * 1024, 'r');
+  Gate gate;
+  std::shared_ptr<Exchange> stream;  // touched on the first I/O thread only
   start(
       [&](std::shared_ptr<Exchange> exchange) {
-        exchange->respond(
-            Response::text(200, exchange->request().path == "/steady" ? answer : newcomers));
+        const std::string& path = exchange->request().path;
+        if (path == "/stream") {
+          exchange->beginStream(200, {{"Content-Type", "text/plain"}});
+          stream = std::move(exchange);
+        } else if (path == "/hold") {
+          stream->writeChunk(piece);
+          gate.hold();
+          stream.reset();
+          exchange->respond(Response::text(200, "held"));
+        } else {
+          exchange->respond(Response::text(200, path == "/roomful" ? roomful : answer));
+        }
       },
       options);
-  Reader steady(port(), "127.0.0.3");
-  steady.send(get("/steady"));
-  std::future<bool> gotAll = std::async(
-      std::launch::async, [&] { return steady.takeAnswer(answer.size(), 192 * 1024, 1024); });
-  std::vector<std::unique_ptr<Reader>> unread;
-  int served = 0;
-  const auto until = std::chrono::steady_clock::now() + kWatchdog;
-  for (int i = 0; gotAll.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
-    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the steady answer never ended";
-    const std::string from = "127.0.1." + std::to_string(i % 250 + 1);
-    unread.push_back(std::make_unique<Reader>(port(), from.c_str()));
-    unread.back()->send(get("/newcomer"));
-    if (unread.back()->take(1)) ++served;
-    if (unread.size() > 16) unread.erase(unread.begin());
+  Reader streamed(port(), "127.0.0.3");  // the first thread's
+  streamed.send(get("/stream"));
+  ASSERT_TRUE(streamed.take(1));
+  ASSERT_TRUE(streamed.endedWithin(kWatchdog)) << "the stream outlived its idle time";
+  Client other(port(), "127.0.0.5");   // the second's
+  Client holder(port(), "127.0.0.4");  // the first's, held
+  holder.send(get("/hold"));
+  ASSERT_TRUE(gate.waitHeld());
+  Client sameClient(port(), "127.0.0.3");  // the second's
+  sameClient.send(get("/answer"));
+  auto reply = sameClient.receive();
+  gate.release();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result_int(), 200) << "refused for a closed connection's piece";
+  EXPECT_EQ(reply->body().size(), answer.size());
+  ASSERT_TRUE(holder.receive());  // the stream's exchange is gone
+  // The others close at their idle time.
+  ASSERT_TRUE(waitFor([&] { return serverSockets(port()) == 0; }));
+  Client newcomer(port(), "127.0.0.6");
+  newcomer.send(get("/roomful"));
+  auto roomfulReply = newcomer.receive();
+  ASSERT_TRUE(roomfulReply);
+  EXPECT_EQ(roomfulReply->result_int(), 200) << "the room never came back";
+}
+
+// A client taking its answer is never cut however full the room is and
+// however often newcomers need its place, whether it takes a little at a
+// time or in bursts with pauses shorter than the stall window between them:
+// whether an answer is being taken is judged by what its client took within
+// the stall window, not by whether the kernel has room at one instant, nor
+// by what it took in the last second. The test feeds the reader, each time
+// until the server can see it took some; the newcomers' own answers, never
+// read, give way.
+TEST_F(HttpServerTest, AnAnswerItsClientIsTakingIsNeverCut) {
+  struct Case {
+    const char* what;
+    int stalledSeconds;
+    std::size_t readSize;
+    // Between the reader's takes; a newcomer comes 3/4 of the way through.
+    std::chrono::milliseconds pause;
+    int rounds;  // 0: until the answer is whole
+  };
+  const Case cases[] = {
+      {"a little at a time", 2, 1024, std::chrono::milliseconds(0), 0},
+      {"in bursts every 2 s", 5, 64 * 1024, std::chrono::milliseconds(2000), 3},
+  };
+  const std::string answer(768 * 1024, 'a');
+  const std::string newcomers(200 * 1024, 'n');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerOptions options;
+    options.ioThreads = 1;
+    options.maxAnswerBytesInMemory = 1024 * 1024;
+    options.maxAnswerBytesPerClient = 1024 * 1024;
+    options.answerStalledSeconds = c.stalledSeconds;
+    options.answerSeconds = 60;
+    start(
+        [&](std::shared_ptr<Exchange> exchange) {
+          exchange->respond(
+              Response::text(200, exchange->request().path == "/taken" ? answer : newcomers));
+        },
+        options);
+    Reader reader(port(), "127.0.0.3");
+    reader.send(get("/taken"));
+    ASSERT_TRUE(reader.take(1));
+    const ServerSocket readerSocket(port(), reader.localPort());
+    std::vector<std::unique_ptr<Reader>> unread;
+    int served = 0;
+    for (int round = 0; c.rounds == 0 ? !reader.tookWhole(answer.size()) : round < c.rounds;
+         ++round) {
+      const auto tookAt = std::chrono::steady_clock::now();
+      ASSERT_TRUE(feed(reader, readerSocket, answer.size(), c.readSize))
+          << "the answer being taken was cut after " << reader.taken().size() << " bytes";
+      std::this_thread::sleep_until(tookAt + c.pause * 3 / 4);
+      const std::string from = "127.0.1." + std::to_string(round % 250 + 1);
+      unread.push_back(std::make_unique<Reader>(port(), from.c_str()));
+      unread.back()->send(get("/newcomer"));
+      if (unread.back()->take(16) && unread.back()->taken().starts_with("HTTP/1.1 200")) ++served;
+      if (unread.size() > 16) unread.erase(unread.begin());
+      std::this_thread::sleep_until(tookAt + c.pause);
+    }
+    EXPECT_TRUE(reader.takeAnswer(answer.size(), answer.size()))
+        << "the answer being taken was cut after " << reader.taken().size() << " bytes";
+    EXPECT_GT(served, 0);
   }
-  EXPECT_TRUE(gotAll.get()) << "the answer being taken was cut after " << steady.taken().size()
-                            << " bytes";
-  EXPECT_GT(served, 0);
 }
 
 // Answers of one piece the kernel did not take whole wait in the ledger like
 // any other, and those told to give way to a newcomer close: the connections
 // of the client holding most end, not only their count. Their client takes
 // nothing; the person's answer is larger than what the kernels go on taking
-// of theirs can leave free, so that some must give way to it.
+// of theirs can leave free, so that some must give way to it. Told a second
+// after their first bytes, long after the kernels stopped taking them by
+// themselves, they are judged within about a second (ten allowed here).
 TEST_F(HttpServerTest, OnePieceAnswersToldToGiveWayClose) {
   ServerOptions options;
   options.ioThreads = 1;  // the answers are offered before the newcomer is read
@@ -1460,6 +1643,7 @@ TEST_F(HttpServerTest, OnePieceAnswersToldToGiveWayClose) {
       if (!asked[i] && !holding[i]->endedWithin(std::chrono::milliseconds(0))) return false;
     return true;
   }));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   Client person(port(), "127.0.0.4");
   person.send(get("/page"));
   auto reply = person.receive();
@@ -1471,10 +1655,54 @@ TEST_F(HttpServerTest, OnePieceAnswersToldToGiveWayClose) {
     reader.takeWhatHasCome();
     return reader.taken().find("HTTP/1.1 503") == std::string::npos;
   };
-  EXPECT_TRUE(waitFor([&] {
-    return std::any_of(holding.begin(), holding.end(),
-                       [&](const std::unique_ptr<Reader>& reader) { return gaveWay(*reader); });
-  })) << "nobody told to give way closed";
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return std::any_of(holding.begin(), holding.end(),
+                           [&](const std::unique_ptr<Reader>& reader) { return gaveWay(*reader); });
+      },
+      std::chrono::seconds(10)))
+      << "nobody told to give way closed within ten seconds";
+}
+
+// A one-piece answer the kernel took part of holds only what is left of it:
+// a client whose one-piece answers were mostly taken by the kernels gets its
+// next one, where the same answers held whole would pass its share.
+TEST_F(HttpServerTest, AOnePieceAnswerHoldsOnlyWhatTheKernelLeft) {
+  ServerOptions options;
+  options.ioThreads = 1;
+  options.maxAnswerBytesInMemory = 1024 * 1024;
+  // What two pieces leave and a whole piece fit; three whole pieces do not.
+  options.maxAnswerBytesPerClient = 144 * 1024;
+  options.answerSeconds = 300;
+  const std::string first(8 * 1024, 'f');
+  const std::string piece(60 * 1024, 'p');
+  std::atomic<int> offered{0};
+  start(
+      [&](std::shared_ptr<Exchange> exchange) {
+        if (exchange->request().path == "/first") {
+          exchange->respond(Response::text(200, first));
+          return;
+        }
+        exchange->respond(Response::text(200, piece));  // offered on this thread
+        ++offered;
+      },
+      options);
+  // The kernels take a first answer whole and part of the piece behind it.
+  std::vector<std::unique_ptr<Reader>> holding;
+  for (int i = 0; i < 2; ++i) {
+    holding.push_back(std::make_unique<Reader>(port(), "127.0.0.3"));
+    holding.back()->send(get("/first") + get("/piece"));
+  }
+  ASSERT_TRUE(waitFor([&] { return offered == 2; }));
+  for (const auto& reader : holding) {
+    const auto writes = ServerSocket(port(), reader->localPort()).writes();
+    ASSERT_TRUE(writes);
+    ASSERT_LT(writes->written, first.size() + piece.size()) << "the kernel took the piece whole";
+  }
+  Reader next(port(), "127.0.0.3");
+  next.send(get("/piece"));
+  ASSERT_TRUE(next.take(16));
+  EXPECT_TRUE(next.taken().starts_with("HTTP/1.1 200")) << next.taken();
 }
 
 // An answer offered to the kernel in one piece has the answer's time, not
@@ -1533,7 +1761,7 @@ TEST_F(HttpServerTest, AGiveWayNeverCutsAnAnswerItsClientHasBegunTaking) {
   // more of the answer.
   ASSERT_TRUE(waitFor([&] {
     taker.takeWhatHasCome();
-    return serverMayWrite(port(), taker.localPort());
+    return ServerSocket(port(), taker.localPort()).mayWrite();
   }));
   gate.release();
   EXPECT_TRUE(taker.takeAnswer(answers.text.size(), answers.text.size()))
