@@ -1031,6 +1031,10 @@ class Connection : public std::enable_shared_from_this<Connection>, public Clien
   void sendOut() {
     socket_.async_write_some(beast::buffers_prefix(kAnswerPiece, out_),
                              [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                               // A write done before the connection closed
+                               // ends there: what is left goes nowhere.
+                               if (!ec && !self->socket_.is_open())
+                                 ec = net::error::operation_aborted;
                                if (!ec) {
                                  self->out_.consume(n);
                                  self->answerTaken_ += n;
