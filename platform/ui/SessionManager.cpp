@@ -200,12 +200,13 @@ void SessionManager::dispose(std::shared_ptr<Session> session) {
 }
 
 void SessionManager::closeAll() {
-  std::vector<std::shared_ptr<Session>> all;
   {
+    // Told under the table's lock, which a session's end takes to leave the
+    // table: this thread holds no session of its own, so each is freed by its
+    // end on a worker (dispose), many at once, not here one by one.
     std::shared_lock lock(mutex_);
-    for (auto& [id, s] : sessions_) all.push_back(s);
+    for (const auto& [id, s] : sessions_) s->close();
   }
-  for (auto& s : all) s->close();
   // Give running events a moment to see the end.
   for (int i = 0; i < 50 && sessionCount() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
