@@ -207,9 +207,18 @@ void SessionManager::closeAll() {
     std::shared_lock lock(mutex_);
     for (const auto& [id, s] : sessions_) s->close();
   }
-  // Give running events a moment to see the end.
-  for (int i = 0; i < 50 && sessionCount() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Running events finish and the ended sessions are freed, however many:
+  // nothing of theirs may outlive the server they answer through. The wait
+  // goes on while they go, and ends after a second in which none went.
+  constexpr auto kStep = std::chrono::milliseconds(20);
+  constexpr int kStillSteps = 50;
+  int held = sessionsHeld_.load();
+  for (int still = 0; held > 0 && still < kStillSteps;) {
+    std::this_thread::sleep_for(kStep);
+    const int now = sessionsHeld_.load();
+    still = now < held ? 0 : still + 1;
+    held = now;
+  }
 }
 
 std::vector<SessionSummary> SessionManager::list() const {

@@ -387,7 +387,8 @@ TEST_F(UiSessionTurn, TheControlPanelEndsASessionWhoseTurnDoesNotComeBack) {
 }
 
 // At the server's stop every session ends and is freed by its end on a
-// worker, many at once: the thread that stops them frees none one by one.
+// worker, many at once: the thread that stops them frees none one by one,
+// and goes on (to stop the server they answer through) once all are freed.
 TEST_F(UiSessionTurn, TheStopFreesTheSessionsOnTheWorkers) {
   constexpr int kPages = 20;
   for (int i = 1; i < kPages; ++i)
@@ -397,10 +398,8 @@ TEST_F(UiSessionTurn, TheStopFreesTheSessionsOnTheWorkers) {
   stoppingThread = std::this_thread::get_id();
 
   manager_.closeAll();
-  EXPECT_EQ(manager_.sessionCount(), 0u);
-  for (int i = 0; i < 1000 && formsFreed.load() < freedBefore + kPages; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   stoppingThread = std::thread::id();
+  EXPECT_EQ(manager_.sessionCount(), 0u);
   EXPECT_EQ(formsFreed.load(), freedBefore + kPages);
   EXPECT_EQ(formsFreedByTheStop.load(), 0);
 }
