@@ -193,8 +193,10 @@ void Application::stop() {
   module_->onBeforeShutdown();
   if (impl_->sessions) impl_->sessions->closeAll();
   if (impl_->server) impl_->server->stop();
-  impl_->server.reset();
+  // The sessions go before the server: one still ending frees its requests,
+  // which belong to the server's connections.
   impl_->sessions.reset();
+  impl_->server.reset();
   // Nothing is refused any more: the refusals counted and not yet written go
   // to the log now.
   base::RefusalLog::shared().flush();

@@ -206,7 +206,8 @@ std::string encodeCookieName(std::string_view name) {
 }
 
 Session::Session(SessionManager& manager, std::string id, std::string browserToken)
-    : manager_(manager),
+    : held_(manager),
+      manager_(manager),
       id_(std::move(id)),
       browserToken_(std::move(browserToken)),
       unconfirmed_(manager.keptBatches()) {

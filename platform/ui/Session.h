@@ -32,6 +32,7 @@
 #include "platform/http/Server.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/PostsInFlight.h"
+#include "platform/ui/SessionManager.h"
 #include "platform/ui/UnconfirmedBatches.h"
 
 namespace ui {
@@ -393,6 +394,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void wakeParked();
   void eventBoundary(EventBoundary where);
 
+  SessionManager::Held held_;  // first: counts until the last member is gone
   SessionManager& manager_;
   std::string id_;
   std::string browserToken_;

@@ -200,15 +200,25 @@ void SessionManager::dispose(std::shared_ptr<Session> session) {
 }
 
 void SessionManager::closeAll() {
-  std::vector<std::shared_ptr<Session>> all;
   {
+    // Told under the table's lock, which a session's end takes to leave the
+    // table: this thread holds no session of its own, so each is freed by its
+    // end on a worker (dispose), many at once, not here one by one.
     std::shared_lock lock(mutex_);
-    for (auto& [id, s] : sessions_) all.push_back(s);
+    for (const auto& [id, s] : sessions_) s->close();
   }
-  for (auto& s : all) s->close();
-  // Give running events a moment to see the end.
-  for (int i = 0; i < 50 && sessionCount() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Running events finish and the ended sessions are freed, however many:
+  // nothing of theirs may outlive the server they answer through. The wait
+  // goes on while they go, and ends after a second in which none went.
+  constexpr auto kStep = std::chrono::milliseconds(20);
+  constexpr int kStillSteps = 50;
+  int held = sessionsHeld_.load();
+  for (int still = 0; held > 0 && still < kStillSteps;) {
+    std::this_thread::sleep_for(kStep);
+    const int now = sessionsHeld_.load();
+    still = now < held ? 0 : still + 1;
+    held = now;
+  }
 }
 
 std::vector<SessionSummary> SessionManager::list() const {

@@ -3,6 +3,7 @@
 // sessions, and the browser runtime's routes ("/" and "/ov/...").
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -84,8 +85,21 @@ class SessionManager {
   std::shared_ptr<Session> find(const std::string& id) const;
   // Called by a session that ended.
   void remove(const std::string& id);
-  // Ends every session (server shutdown).
+  // Ends every session (server shutdown); returns once they were freed, or
+  // once their frees stopped coming for a while (a turn that never returns).
   void closeAll();
+  // Counts a session from its first member to its last, so that the stop
+  // knows when the sessions it ended are freed.
+  class Held {
+   public:
+    explicit Held(SessionManager& manager) : count_(manager.sessionsHeld_) { ++count_; }
+    ~Held() { --count_; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    std::atomic<int>& count_;
+  };
   // Checks idle sessions now (the reaper does it every few seconds).
   void reap();
   // The sessions alive, for the session monitor, oldest activity first.
@@ -168,7 +182,8 @@ class SessionManager {
   std::string sessionIdOfPost(const std::string& postId, std::string_view path, bool& former) const;
 
   ServerModule& module_;
-  KeptBatchRoom keptBatches_;  // outlives the sessions, which keep batches in it
+  std::atomic<int> sessionsHeld_{0};  // outlives the workers, which free sessions
+  KeptBatchRoom keptBatches_;         // outlives the sessions, which keep batches in it
   WorkerPool workers_;
   PageRate pageRate_;
   // Pages whose session has not started yet, and those waiting for a place.

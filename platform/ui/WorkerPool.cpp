@@ -347,7 +347,13 @@ WorkerPool::~WorkerPool() {
   for (Worker* w : state_->idle) w->wake.release();
   state_->idle.clear();
   state_->changed.notify_all();
-  state_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state_->threads == 0; });
+  // However long the queue is (a stop frees every session's page there), the
+  // wait goes on while it moves; it ends after a spell in which nothing was
+  // taken from it (a task that never returns).
+  for (unsigned long long seen = state_->taken + 1; state_->threads > 0 && state_->taken != seen;) {
+    seen = state_->taken;
+    state_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state_->threads == 0; });
+  }
   lock.unlock();
   if (state_->watcher.joinable()) state_->watcher.join();
 }

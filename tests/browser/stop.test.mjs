@@ -1,12 +1,17 @@
 // The server stops on SIGINT and SIGTERM every time, also while the embedded
 // Firebird engine (which starts threads and installs signal handlers of its
-// own) is loaded and sessions have used it; a server that hangs fails its
-// stop in seconds.
+// own) is loaded and sessions have used it, and while it holds thousands of
+// log-in pages; a server that hangs fails its stop in seconds, and what a
+// user saved before the stop is there after it.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import http from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { Session } from '../../bench/lib/soak_session.mjs';
 import { after, before, test } from './lib/timed-test.mjs';
+import { copyFixtures } from './lib/fixtures.mjs';
 import { freePort, launchBrowserContexts, startApp, startServer } from './lib/harness.mjs';
 import { clickAsPerson } from './lib/pointer.mjs';
 
@@ -96,3 +101,85 @@ test('a server that does not answer its stop signal fails the stop in seconds', 
     server.cleanup();
   }
 });
+
+// The log-in pages a crowded server holds: each `GET /` without cookies
+// makes a session of its own, and none is used.
+const CROWD_PAGES = 2_000;
+// Ending that many sessions is a moment's work; the limit is for a busy
+// machine.
+const CROWDED_STOP_LIMIT_MS = 30_000;
+
+// The purchases in the embedded database of server home `home`, read by
+// isql-fb's engine while no server has the file open.
+function purchases(home) {
+  const out = execFileSync('isql-fb', ['-q', '-user', 'SYSDBA', join(home, 'files', 'database', 'ov_db.fdb')],
+    { input: 'set list on;\nselect count(*) as n from compras;\n', env: { ...process.env, ...env }, timeout: 60_000 });
+  return Number(/^N\s+(\d+)/m.exec(out.toString())[1]);
+}
+
+// The product's server over a copy of the database of the fixtures (or of
+// home `from`), the caps on pages and sessions lifted; `counted(n)` hears
+// the purchases in it before it starts.
+async function productServer({ from = null, counted = () => {} } = {}) {
+  return startServer({
+    env,
+    config: `[App]\r\napp_port=${await freePort()}\r\nlanguage=pt_BR\r\n` +
+      '[Server]\r\nmax_sessions=0\r\nmax_sessions_per_address=0\r\npages_per_minute_per_address=0\r\n' +
+      '[Layout]\r\nmenu_type=3\r\n',
+    prepare: (home) => {
+      if (from) cpSync(join(from, 'files', 'database'), join(home, 'files', 'database'), { recursive: true });
+      else copyFixtures('firebird', home);
+      counted(purchases(home));
+    },
+  });
+}
+
+// A user of `server` over the raw protocol, logged in and in the seeded
+// company; `agent` carries its posts.
+async function userAtWork(server, agent) {
+  const user = new Session(server, agent, { times: [], posts: 0, stop: true });
+  await user.open();
+  await user.login();
+  return user;
+}
+
+async function openPages(server, count) {
+  let next = 0;
+  await Promise.all(Array.from({ length: 16 }, async () => {
+    for (let i = next++; i < count; i = next++) {
+      const page = await fetch(server.url + '/', { signal: AbortSignal.timeout(60_000) });
+      await page.arrayBuffer();
+      assert.equal(page.status, 200, `page ${i}`);
+    }
+  }));
+}
+
+test('a server holding thousands of log-in pages stops on SIGINT, and a save answered just before is kept',
+  { timeout: 300_000 }, async () => {
+    let stored = 0;
+    const server = await productServer({ counted: (n) => (stored = n) });
+    const agent = new http.Agent({ keepAlive: true });
+    try {
+      await openPages(server, CROWD_PAGES);
+      // A user at work saves a new purchase; once its answer came, the stop.
+      const user = await userAtWork(server, agent);
+      await user.openMenu('Compras');
+      await user.saveRound();
+      assert.equal(await server.stop('SIGINT', { timeoutMs: CROWDED_STOP_LIMIT_MS }), 0);
+      assert.equal(purchases(server.home), stored + 1);
+
+      // Started again on that database, the server works, and keeps it.
+      const again = await productServer({ from: server.home });
+      try {
+        await userAtWork(again, agent);
+        assert.equal(await again.stop('SIGTERM', { timeoutMs: STOP_LIMIT_MS }), 0);
+        assert.equal(purchases(again.home), stored + 1);
+      } finally {
+        again.cleanup();
+      }
+    } finally {
+      agent.destroy();
+      await server.stop('SIGKILL').catch(() => {});
+      server.cleanup();
+    }
+  });

@@ -5,6 +5,7 @@
 // its end answers each of them 410, and the control panel ends a session
 // whose turn does not come back. A turn whose answer cannot be sent ends its
 // session. The log names who posted a refused post and which session ended.
+// The server's stop frees its sessions on the workers.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -98,6 +99,12 @@ Gate* gate = nullptr;
 
 std::atomic<int> sessionsDestroyed{0};
 
+// The main forms freed, and of them those freed on the thread that stopped
+// the sessions.
+std::atomic<int> formsFreed{0};
+std::atomic<int> formsFreedByTheStop{0};
+std::atomic<std::thread::id> stoppingThread;
+
 class TTurnMainModule : public ui::MainModule {
  public:
   using ui::MainModule::MainModule;
@@ -124,6 +131,10 @@ class TfrmTurn : public ui::Form {
     return info;
   }
   const ui::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  ~TfrmTurn() override {
+    if (std::this_thread::get_id() == stoppingThread.load()) ++formsFreedByTheStop;
+    ++formsFreed;
+  }
 
  private:
   void build() {
@@ -373,6 +384,24 @@ TEST_F(UiSessionTurn, TheControlPanelEndsASessionWhoseTurnDoesNotComeBack) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(sessionsDestroyed.load(), destroyedBefore + 1);
   gate = nullptr;
+}
+
+// At the server's stop every session ends and is freed by its end on a
+// worker, many at once: the thread that stops them frees none one by one,
+// and goes on (to stop the server they answer through) once all are freed.
+TEST_F(UiSessionTurn, TheStopFreesTheSessionsOnTheWorkers) {
+  constexpr int kPages = 20;
+  for (int i = 1; i < kPages; ++i)
+    fake::readPage(fake::send(manager_, fake::pageRequest(kAddress))->wait());
+  ASSERT_EQ(manager_.sessionCount(), static_cast<size_t>(kPages));
+  const int freedBefore = formsFreed.load();
+  stoppingThread = std::this_thread::get_id();
+
+  manager_.closeAll();
+  stoppingThread = std::thread::id();
+  EXPECT_EQ(manager_.sessionCount(), 0u);
+  EXPECT_EQ(formsFreed.load(), freedBefore + kPages);
+  EXPECT_EQ(formsFreedByTheStop.load(), 0);
 }
 
 // A connection that cannot carry a session's answer; a refusal still goes.
