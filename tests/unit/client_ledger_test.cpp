@@ -391,6 +391,30 @@ bool floodWaiting(ClientLedger& ledger, std::vector<std::shared_ptr<Named>>& all
   return allFit;
 }
 
+// A ledger whose answers wait for their clients and never stall, with the
+// names of those told to give way.
+struct WaitingAnswers {
+  explicit WaitingAnswers(ClientLedger::Limits limits)
+      : ledger([&] {
+          limits.stalledAfter = std::chrono::hours(1);
+          return limits;
+        }()) {}
+  bool waiting(const std::string& name, const std::string& key, std::uint64_t bytes) {
+    return answerWaiting(ledger, all, shed, name, key, bytes);
+  }
+  bool flood(int clients, int answers, std::uint64_t bytes) {
+    return floodWaiting(ledger, all, shed, clients, answers, bytes);
+  }
+  // Those not told to give way close.
+  void releaseTheRest() {
+    for (auto& member : all)
+      if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+  }
+  ClientLedger ledger;
+  std::vector<std::string> shed;
+  std::vector<std::shared_ptr<Named>> all;
+};
+
 // Many clients each holding a little fill the room, as a flood of unread
 // answers from hundreds of addresses does: the room divided among them,
 // those holding more than their part give way to a person's answer, its
@@ -417,29 +441,23 @@ TEST(ClientLedger, ManyClientsEachHoldingALittleNeverKeepAPersonOut) {
     limits.connections = 2 * c.clients * c.answers;
     limits.answerBytes = c.clients * c.answers * c.bytes;
     limits.answerBytesPerClient = limits.answerBytes;
-    limits.stalledAfter = std::chrono::hours(1);  // none stalls here
-    ClientLedger ledger(limits);
-    std::vector<std::string> shed;
-    std::vector<std::shared_ptr<Named>> all;
-    auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
-      return answerWaiting(ledger, all, shed, name, key, bytes);
-    };
-    ASSERT_TRUE(floodWaiting(ledger, all, shed, c.clients, c.answers, c.bytes));
-    ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
+    WaitingAnswers room(limits);
+    auto& shed = room.shed;
+    ASSERT_TRUE(room.flood(c.clients, c.answers, c.bytes));
+    ASSERT_EQ(room.ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
     EXPECT_TRUE(shed.empty()) << "a flood's answers never take each other's places";
-    EXPECT_FALSE(waiting("flood 0, one more", "198.51.100.0", c.bytes));
+    EXPECT_FALSE(room.waiting("flood 0, one more", "198.51.100.0", c.bytes));
     EXPECT_TRUE(shed.empty());
     int person = 0;
     for (const auto& [name, bytes] : c.people)
-      EXPECT_TRUE(waiting(name, "192.0.2." + std::to_string(++person), bytes)) << name;
+      EXPECT_TRUE(room.waiting(name, "192.0.2." + std::to_string(++person), bytes)) << name;
     ASSERT_FALSE(shed.empty()) << "those holding more than their part gave way";
     const std::size_t gaveWay = shed.size();
     const std::string& first = shed.front();  // "flood <client>.<answer>"
     const std::string client = first.substr(6, first.find('.') - 6);
-    EXPECT_FALSE(waiting("again", "198.51.100." + client, c.bytes)) << "one that gave way";
+    EXPECT_FALSE(room.waiting("again", "198.51.100." + client, c.bytes)) << "one that gave way";
     EXPECT_EQ(shed.size(), gaveWay);
-    for (auto& member : all)
-      if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+    room.releaseTheRest();
   }
 }
 
@@ -450,28 +468,23 @@ TEST(ClientLedger, AnswersToldToGiveWayCountAsFreeWhileTheyClose) {
   ClientLedger::Limits limits;
   limits.answerBytes = 10 * 60 + 2 * 2 * 60;  // ten clients of one answer, two of two
   limits.answerBytesPerClient = limits.answerBytes;
-  limits.stalledAfter = std::chrono::hours(1);  // none stalls here
-  ClientLedger ledger(limits);
-  std::vector<std::string> shed;
-  std::vector<std::shared_ptr<Named>> all;
-  auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
-    return answerWaiting(ledger, all, shed, name, key, bytes);
-  };
+  WaitingAnswers room(limits);
+  auto& [ledger, shed, all] = room;
   for (int i = 0; i < 10; ++i)
-    ASSERT_TRUE(waiting("one " + std::to_string(i), "198.51.100." + std::to_string(i), 60));
+    ASSERT_TRUE(room.waiting("one " + std::to_string(i), "198.51.100." + std::to_string(i), 60));
   for (const char* name : {"two 0.0", "two 0.1", "two 1.0", "two 1.1"})
-    ASSERT_TRUE(waiting(name, std::string("203.0.113.") + name[4], 60));
+    ASSERT_TRUE(room.waiting(name, std::string("203.0.113.") + name[4], 60));
   ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
-  EXPECT_TRUE(waiting("log-in", "192.0.2.1", 85));
+  EXPECT_TRUE(room.waiting("log-in", "192.0.2.1", 85));
   std::sort(shed.begin(), shed.end());
   EXPECT_EQ(shed, (std::vector<std::string>{"two 0.0", "two 1.0"}));
-  EXPECT_TRUE(waiting("event", "192.0.2.2", 30));
+  EXPECT_TRUE(room.waiting("event", "192.0.2.2", 30));
   EXPECT_EQ(shed.size(), 2u) << "the room of those closing took it";
   auto named = [&](const std::string& name) {
     return *std::find_if(all.begin(), all.end(), [&](auto& m) { return m->name == name; });
   };
   ledger.answerWaits(*named("two 0.0"), {});  // its client took some: it stays
-  EXPECT_TRUE(waiting("click", "192.0.2.3", 10));
+  EXPECT_TRUE(room.waiting("click", "192.0.2.3", 10));
   EXPECT_EQ(shed.size(), 3u) << "one that stays counts again";
   EXPECT_EQ(shed.back(), "two 0.1");
   for (auto& member : all) ledger.release(*member);
@@ -484,19 +497,12 @@ TEST(ClientLedger, APersonsLargeAnswerDisplacesWhatItAddsWhenSmallOnesFillTheRoo
   ClientLedger::Limits limits;
   limits.answerBytes = 16 * 40 * 100;  // sixteen clients of forty answers
   limits.answerBytesPerClient = 4000;
-  limits.stalledAfter = std::chrono::hours(1);  // none stalls here
-  ClientLedger ledger(limits);
-  std::vector<std::string> shed;
-  std::vector<std::shared_ptr<Named>> all;
-  auto waiting = [&](const std::string& name, const std::string& key, std::uint64_t bytes) {
-    return answerWaiting(ledger, all, shed, name, key, bytes);
-  };
-  ASSERT_TRUE(floodWaiting(ledger, all, shed, 16, 40, 100));
-  ASSERT_EQ(ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
-  EXPECT_TRUE(waiting("person's screen", "192.0.2.1", 2000));
-  EXPECT_EQ(shed.size(), 20u) << "as much as the answer adds gave way";
-  for (auto& member : all)
-    if (std::find(shed.begin(), shed.end(), member->name) == shed.end()) ledger.release(*member);
+  WaitingAnswers room(limits);
+  ASSERT_TRUE(room.flood(16, 40, 100));
+  ASSERT_EQ(room.ledger.answerBytesHeld(), limits.answerBytes) << "the room is full";
+  EXPECT_TRUE(room.waiting("person's screen", "192.0.2.1", 2000));
+  EXPECT_EQ(room.shed.size(), 20u) << "as much as the answer adds gave way";
+  room.releaseTheRest();
 }
 
 // When those who would give way hold too little together, the newcomer's
