@@ -469,7 +469,9 @@ TEST(ClientLedger, AnswersToldToGiveWayCountAsFreeWhileTheyClose) {
   limits.answerBytes = 10 * 60 + 2 * 2 * 60;  // ten clients of one answer, two of two
   limits.answerBytesPerClient = limits.answerBytes;
   WaitingAnswers room(limits);
-  auto& [ledger, shed, all] = room;
+  ClientLedger& ledger = room.ledger;
+  auto& shed = room.shed;
+  auto& all = room.all;
   for (int i = 0; i < 10; ++i)
     ASSERT_TRUE(room.waiting("one " + std::to_string(i), "198.51.100." + std::to_string(i), 60));
   for (const char* name : {"two 0.0", "two 0.1", "two 1.0", "two 1.1"})
